@@ -1,0 +1,23 @@
+# The two commands of the README. Both configure and build as needed.
+BUILD_DIR ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+.PHONY: run test
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+# Runs the main job on the bundled example.
+run: $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	@if [ -x $(BUILD_DIR)/tools/vexo-spirv ]; then \
+	  $(BUILD_DIR)/tools/vexo-spirv examples/module.vexo; \
+	else \
+	  echo "vexo-spirv is not built yet; running the support library's tests instead"; \
+	  $(BUILD_DIR)/tests/tarn-tests --gtest_brief=1; \
+	fi
+
+test: $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
