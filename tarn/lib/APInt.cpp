@@ -215,13 +215,15 @@ StringRef takeSign(StringRef str, bool &negative) {
   return str;
 }
 
-// The unsigned value of the digits of `digits` in `radix`, at a width large
-// enough to hold it; nullopt if a character is not a digit or it is empty.
-std::optional<APInt> parseMagnitude(StringRef digits, unsigned radix) {
+// The unsigned value of the digits of `digits` in `radix`, modulo
+// 2^wrapWidth when that is given, otherwise at a width large enough to hold
+// it; nullopt if a character is not a digit or there is none. The cost is
+// linear in the text for a fixed width.
+std::optional<APInt> parseMagnitude(StringRef digits, unsigned radix, std::optional<unsigned> wrapWidth = std::nullopt) {
   if (digits.empty() || !isSupportedRadix(radix))
     return std::nullopt;
-  unsigned width = std::max(1u, APInt::getBitsNeeded(digits, uint8_t(radix)));
-  unsigned numWords = APInt::getNumWords(width);
+  unsigned width = wrapWidth ? *wrapWidth : std::max(1u, APInt::getBitsNeeded(digits, uint8_t(radix)));
+  unsigned numWords = std::max(1u, APInt::getNumWords(width));
   SmallVector<Word, 8> words(numWords, 0);
   if (radix != 10) {
     unsigned bitsPerDigit = radix == 16 ? 4 : radix == 8 ? 3 : 1;
@@ -230,8 +232,10 @@ std::optional<APInt> parseMagnitude(StringRef digits, unsigned radix) {
       int d = digitValue(digits[i], radix);
       if (d < 0)
         return std::nullopt;
+      if (bit >= numWords * WordBits)
+        continue; // wrapped away
       words[bit / WordBits] |= Word(d) << (bit % WordBits);
-      if (bit % WordBits + bitsPerDigit > WordBits)
+      if (bit % WordBits + bitsPerDigit > WordBits && bit / WordBits + 1 < numWords)
         words[bit / WordBits + 1] |= Word(d) >> (WordBits - bit % WordBits);
     }
     return APInt(width, ArrayRef<Word>(words.data(), numWords));
@@ -248,10 +252,21 @@ std::optional<APInt> parseMagnitude(StringRef digits, unsigned radix) {
       scale *= 10;
     }
     Word carry = multiplyAddSmall(words.data(), used, scale, chunk);
-    if (carry)
+    if (carry && used < numWords)
       words[used++] = carry;
   }
   return APInt(width, ArrayRef<Word>(words.data(), numWords));
+}
+
+// A lower bound on the bits of the value of `digits` (leading zeros
+// skipped), so that checked parsing can refuse huge text without reading it.
+unsigned minimumBits(StringRef digits, unsigned radix) {
+  size_t first = digits.find_first_not_of('0');
+  if (first == StringRef::npos)
+    return 0;
+  size_t significant = digits.size() - first;
+  size_t bitsPerDigit = radix == 2 ? 1 : radix == 16 ? 4 : 3; // 10^k >= 8^k
+  return unsigned(std::min<size_t>((significant - 1) * bitsPerDigit + 1, UINT32_MAX));
 }
 
 [[noreturn]] void fatal(const std::string &message) { report_fatal_error(StringRef(message)); }
@@ -318,10 +333,10 @@ APInt::APInt(unsigned numBits, StringRef str, uint8_t radix) : bitWidth(numBits)
   else
     value.words = new uint64_t[getNumWords()]();
   bool negative;
-  std::optional<APInt> magnitude = parseMagnitude(takeSign(str, negative), radix);
+  std::optional<APInt> magnitude = parseMagnitude(takeSign(str, negative), radix, numBits);
   if (!magnitude)
     fatal("APInt: invalid integer text '" + str.str() + "' in radix " + std::to_string(radix));
-  *this = magnitude->zextOrTrunc(numBits);
+  *this = std::move(*magnitude);
   if (negative)
     negate();
 }
@@ -357,7 +372,10 @@ unsigned APInt::getBitsNeeded(StringRef str, uint8_t radix) {
 
 std::optional<APInt> APInt::fromString(unsigned numBits, StringRef str, uint8_t radix, bool isSigned) {
   bool negative;
-  std::optional<APInt> magnitude = parseMagnitude(takeSign(str, negative), radix);
+  StringRef digits = takeSign(str, negative);
+  if (minimumBits(digits, radix) > numBits)
+    return std::nullopt;
+  std::optional<APInt> magnitude = parseMagnitude(digits, radix);
   if (!magnitude)
     return std::nullopt;
   unsigned active = magnitude->getActiveBits();
@@ -502,15 +520,6 @@ APInt APInt::getSplat(unsigned numBits, const APInt &pattern) {
 
 // ---------------------------------------------------------------------------
 // Queries
-
-int64_t APInt::getSExtValue() const {
-  if (bitWidth == 0)
-    return 0;
-  if (bitWidth >= WordBits)
-    return int64_t(getRawData()[0]);
-  unsigned shift = WordBits - bitWidth;
-  return int64_t(value.single << shift) >> shift;
-}
 
 bool APInt::isAllOnes() const { return countr_one() == bitWidth; }
 
@@ -765,12 +774,8 @@ APInt APInt::byteSwap() const {
 // ---------------------------------------------------------------------------
 // Arithmetic
 
-APInt &APInt::operator+=(const APInt &rhs) {
-  checkSameWidth(rhs, "addition");
-  if (isSingleWord())
-    value.single += rhs.value.single;
-  else
-    addWords(value.words, value.words, rhs.value.words, getNumWords());
+APInt &APInt::addSlowCase(const APInt &rhs) {
+  addWords(value.words, value.words, rhs.value.words, getNumWords());
   return clearUnusedBits();
 }
 
@@ -786,12 +791,8 @@ APInt &APInt::operator+=(uint64_t rhs) {
   return clearUnusedBits();
 }
 
-APInt &APInt::operator-=(const APInt &rhs) {
-  checkSameWidth(rhs, "subtraction");
-  if (isSingleWord())
-    value.single -= rhs.value.single;
-  else
-    subtractWords(value.words, value.words, rhs.value.words, getNumWords());
+APInt &APInt::subtractSlowCase(const APInt &rhs) {
+  subtractWords(value.words, value.words, rhs.value.words, getNumWords());
   return clearUnusedBits();
 }
 
@@ -808,12 +809,7 @@ APInt &APInt::operator-=(uint64_t rhs) {
   return clearUnusedBits();
 }
 
-APInt &APInt::operator*=(const APInt &rhs) {
-  checkSameWidth(rhs, "multiplication");
-  if (isSingleWord()) {
-    value.single *= rhs.value.single;
-    return clearUnusedBits();
-  }
+APInt &APInt::multiplySlowCase(const APInt &rhs) {
   unsigned n = getNumWords();
   SmallVector<Word, 8> product(n);
   multiplyWordsTruncated(product.data(), value.words, rhs.value.words, n);
@@ -830,11 +826,10 @@ APInt &APInt::operator*=(uint64_t rhs) {
   return clearUnusedBits();
 }
 
-APInt &APInt::operator&=(const APInt &rhs) {
-  checkSameWidth(rhs, "and");
+APInt &APInt::andSlowCase(const APInt &rhs) {
   Word *w = words();
   const Word *r = rhs.words();
-  for (unsigned i = 0, n = std::max(1u, getNumWords()); i < n; ++i)
+  for (unsigned i = 0, n = getNumWords(); i < n; ++i)
     w[i] &= r[i];
   return *this;
 }
@@ -846,11 +841,10 @@ APInt &APInt::operator&=(uint64_t rhs) {
   return *this;
 }
 
-APInt &APInt::operator|=(const APInt &rhs) {
-  checkSameWidth(rhs, "or");
+APInt &APInt::orSlowCase(const APInt &rhs) {
   Word *w = words();
   const Word *r = rhs.words();
-  for (unsigned i = 0, n = std::max(1u, getNumWords()); i < n; ++i)
+  for (unsigned i = 0, n = getNumWords(); i < n; ++i)
     w[i] |= r[i];
   return *this;
 }
@@ -860,11 +854,10 @@ APInt &APInt::operator|=(uint64_t rhs) {
   return clearUnusedBits();
 }
 
-APInt &APInt::operator^=(const APInt &rhs) {
-  checkSameWidth(rhs, "xor");
+APInt &APInt::xorSlowCase(const APInt &rhs) {
   Word *w = words();
   const Word *r = rhs.words();
-  for (unsigned i = 0, n = std::max(1u, getNumWords()); i < n; ++i)
+  for (unsigned i = 0, n = getNumWords(); i < n; ++i)
     w[i] ^= r[i];
   return *this;
 }
@@ -1187,7 +1180,7 @@ APInt APInt::rotr(const APInt &amount) const { return rotr(rotateAmount(amount, 
 // ---------------------------------------------------------------------------
 // Comparisons
 
-int APInt::compare(const APInt &rhs) const {
+int APInt::compareSlowCase(const APInt &rhs) const {
   if (bitWidth != rhs.bitWidth) {
     unsigned width = std::max(bitWidth, rhs.bitWidth);
     return zext(width).compare(rhs.zext(width));
@@ -1200,7 +1193,7 @@ int APInt::compare(const APInt &rhs) const {
   return 0;
 }
 
-int APInt::compareSigned(const APInt &rhs) const {
+int APInt::compareSignedSlowCase(const APInt &rhs) const {
   if (bitWidth != rhs.bitWidth) {
     unsigned width = std::max(bitWidth, rhs.bitWidth);
     return sext(width).compareSigned(rhs.sext(width));

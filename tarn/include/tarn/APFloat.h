@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace tarn {
 
@@ -29,6 +30,7 @@ enum class RoundingMode : int8_t {
 // storage size and how infinities and NaNs are encoded. Obtained from the
 // APFloat accessors (APFloat::IEEEsingle() ...); compared by address.
 struct fltSemantics;
+struct APFloatDetail;
 
 class [[nodiscard]] APFloat {
 public:
@@ -100,8 +102,12 @@ public:
   // --- Construction ------------------------------------------------------
   // Positive zero.
   explicit APFloat(const fltSemantics &sem);
-  // The integer `value`, rounded to nearest-even.
-  APFloat(const fltSemantics &sem, uint64_t value);
+  // The integer `value` (of any integer type), rounded to nearest-even.
+  template <typename Int, std::enable_if_t<std::is_integral_v<Int>> * = nullptr>
+  APFloat(const fltSemantics &sem, Int value) : APFloat(sem) {
+    (void)convertFromAPInt(APInt(64, uint64_t(value), std::is_signed_v<Int>), std::is_signed_v<Int>,
+                           RoundingMode::NearestTiesToEven);
+  }
   // Parses decimal or hexadecimal text (see convertFromString); malformed
   // text is a fatal error, so parsers use fromString instead.
   APFloat(const fltSemantics &sem, StringRef text);
@@ -109,9 +115,10 @@ public:
   APFloat(const fltSemantics &sem, const APInt &bits);
   explicit APFloat(double value);
   explicit APFloat(float value);
-  // Forbid the surprising conversions through uint64_t.
-  APFloat(const fltSemantics &, int) = delete;
-  APFloat(const fltSemantics &, double) = delete;
+  // A host floating-point value is not an integer: use APFloat(double)
+  // and convert.
+  template <typename Float, std::enable_if_t<std::is_floating_point_v<Float>> * = nullptr>
+  APFloat(const fltSemantics &, Float) = delete;
 
   APFloat(const APFloat &) = default;
   APFloat(APFloat &&) = default;
@@ -231,6 +238,10 @@ public:
   std::string toString() const;
   void print(raw_ostream &os) const;
   void dump() const;
+  // The same text as toString, always from the exact big-integer search
+  // (toString takes the host library's shortest conversion for single and
+  // double, which is exact too). Lets tests compare the two.
+  void toStringBySearch(SmallVectorImpl<char> &out) const;
 
   friend hash_code hash_value(const APFloat &value);
   // The exponent of the leading bit (floor(log2|x|)) of finite non-zero
@@ -242,7 +253,6 @@ public:
   friend APFloat frexp(const APFloat &value, int &exp, roundingMode rm);
 
 private:
-  struct Unpacked;
   APFloat(const fltSemantics &sem, fltCategory category, bool negative);
 
   void makeZero(bool negative);
@@ -252,16 +262,18 @@ private:
   void makeSmallest(bool negative);
   void makeSmallestNormalized(bool negative);
   void initFromBits(const APInt &bits);
+  void initFromWord(uint64_t bits);
+  uint64_t bitcastToWord() const;
   opStatus roundExact(bool negative, int exponent, APInt mantissa, bool sticky, roundingMode rm);
   opStatus addOrSubtract(const APFloat &rhs, bool subtract, roundingMode rm);
-  opStatus convertFromDecimal(bool negative, StringRef digits, roundingMode rm);
-  opStatus convertFromHex(bool negative, StringRef digits, roundingMode rm);
+  // nullopt for malformed text.
+  std::optional<opStatus> convertFromDecimal(bool negative, StringRef digits, roundingMode rm);
+  std::optional<opStatus> convertFromHex(bool negative, StringRef digits, roundingMode rm);
+  std::optional<opStatus> convertFromShortDecimal(bool negative, StringRef digits, int64_t exp, roundingMode rm);
   opStatus handleNaNOperands(const APFloat &rhs);
   opStatus handleNaNOperands(const APFloat &b, const APFloat &c);
   opStatus remainderImpl(const APFloat &rhs, bool roundToNearest);
   void quietInPlace();
-  bool isSignificandAllOnes() const;
-  void toStringShortest(SmallVectorImpl<char> &out) const;
 
   friend struct APFloatDetail;
 

@@ -123,7 +123,14 @@ public:
   // The low 64 bits, zero- or sign-extended from the width when narrower.
   // 0 for width 0. Bits above 64 are ignored.
   uint64_t getZExtValue() const { return isSingleWord() ? value.single : value.words[0]; }
-  int64_t getSExtValue() const;
+  int64_t getSExtValue() const {
+    if (bitWidth == 0)
+      return 0;
+    if (bitWidth >= APINT_BITS_PER_WORD)
+      return int64_t(getRawData()[0]);
+    unsigned shift = APINT_BITS_PER_WORD - bitWidth;
+    return int64_t(value.single << shift) >> shift;
+  }
   // The unsigned value, or `limit` if it is larger.
   uint64_t getLimitedValue(uint64_t limit = UINT64_MAX) const {
     return ugt(limit) ? limit : getZExtValue();
@@ -222,17 +229,54 @@ public:
   APInt byteSwap() const;
 
   // --- Arithmetic (wrap-around; operands must have the same width) --------
-  APInt &operator+=(const APInt &rhs);
+  APInt &operator+=(const APInt &rhs) {
+    checkSameWidth(rhs, "addition");
+    if (!isSingleWord())
+      return addSlowCase(rhs);
+    value.single += rhs.value.single;
+    return clearUnusedBits();
+  }
+  APInt &operator-=(const APInt &rhs) {
+    checkSameWidth(rhs, "subtraction");
+    if (!isSingleWord())
+      return subtractSlowCase(rhs);
+    value.single -= rhs.value.single;
+    return clearUnusedBits();
+  }
+  APInt &operator*=(const APInt &rhs) {
+    checkSameWidth(rhs, "multiplication");
+    if (!isSingleWord())
+      return multiplySlowCase(rhs);
+    value.single *= rhs.value.single;
+    return clearUnusedBits();
+  }
+  APInt &operator&=(const APInt &rhs) {
+    checkSameWidth(rhs, "and");
+    if (!isSingleWord())
+      return andSlowCase(rhs);
+    value.single &= rhs.value.single;
+    return *this;
+  }
+  APInt &operator|=(const APInt &rhs) {
+    checkSameWidth(rhs, "or");
+    if (!isSingleWord())
+      return orSlowCase(rhs);
+    value.single |= rhs.value.single;
+    return *this;
+  }
+  APInt &operator^=(const APInt &rhs) {
+    checkSameWidth(rhs, "xor");
+    if (!isSingleWord())
+      return xorSlowCase(rhs);
+    value.single ^= rhs.value.single;
+    return *this;
+  }
+  // The uint64_t forms read `rhs` zero-extended (or truncated) to the width.
   APInt &operator+=(uint64_t rhs);
-  APInt &operator-=(const APInt &rhs);
   APInt &operator-=(uint64_t rhs);
-  APInt &operator*=(const APInt &rhs);
   APInt &operator*=(uint64_t rhs);
-  APInt &operator&=(const APInt &rhs);
   APInt &operator&=(uint64_t rhs);
-  APInt &operator|=(const APInt &rhs);
   APInt &operator|=(uint64_t rhs);
-  APInt &operator^=(const APInt &rhs);
   APInt &operator^=(uint64_t rhs);
   APInt &operator<<=(unsigned shift);
   APInt &operator<<=(const APInt &shift);
@@ -335,8 +379,17 @@ public:
   bool sgt(int64_t rhs) const { return getSignificantBits() > 64 ? !isNegative() : getSExtValue() > rhs; }
   bool sge(int64_t rhs) const { return !slt(rhs); }
   // -1, 0 or 1.
-  int compare(const APInt &rhs) const;
-  int compareSigned(const APInt &rhs) const;
+  int compare(const APInt &rhs) const {
+    if (bitWidth != rhs.bitWidth || !isSingleWord())
+      return compareSlowCase(rhs);
+    return (value.single > rhs.value.single) - (value.single < rhs.value.single);
+  }
+  int compareSigned(const APInt &rhs) const {
+    if (bitWidth != rhs.bitWidth || !isSingleWord())
+      return compareSignedSlowCase(rhs);
+    int64_t a = getSExtValue(), b = rhs.getSExtValue();
+    return (a > b) - (a < b);
+  }
   // Equal as unsigned numbers, whatever the widths.
   static bool isSameValue(const APInt &a, const APInt &b);
 
@@ -399,6 +452,14 @@ private:
   void initSlowCase(const APInt &other);
   void assignSlowCase(const APInt &rhs);
   bool equalSlowCase(const APInt &rhs) const;
+  int compareSlowCase(const APInt &rhs) const;
+  int compareSignedSlowCase(const APInt &rhs) const;
+  APInt &addSlowCase(const APInt &rhs);
+  APInt &subtractSlowCase(const APInt &rhs);
+  APInt &multiplySlowCase(const APInt &rhs);
+  APInt &andSlowCase(const APInt &rhs);
+  APInt &orSlowCase(const APInt &rhs);
+  APInt &xorSlowCase(const APInt &rhs);
   unsigned countLeadingZerosSlowCase() const;
   // A zero value of the given width with uninitialised storage allocated.
   static APInt allocateZero(unsigned numBits);

@@ -32,8 +32,17 @@ public:
   template <typename A> ArrayRef(const std::vector<T, A> &v) : ptr(v.data()), len(v.size()) {}
   template <size_t N> constexpr ArrayRef(const std::array<T, N> &a) : ptr(a.data()), len(N) {}
   template <size_t N> constexpr ArrayRef(const T (&a)[N]) : ptr(a), len(N) {}
+  // Views the list's array, which lives to the end of the full expression
+  // that made the list: fine for arguments, wrong for stored views.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winit-list-lifetime"
+#endif
   constexpr ArrayRef(const std::initializer_list<T> &list)
       : ptr(list.begin() == list.end() ? nullptr : list.begin()), len(list.size()) {}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   ArrayRef(const SmallVectorImpl<T> &v);
   // An ArrayRef<U*> views as ArrayRef<const U*>.
   template <typename U, std::enable_if_t<std::is_convertible_v<U *const *, T const *>> * = nullptr>

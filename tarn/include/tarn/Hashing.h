@@ -4,6 +4,8 @@
 #ifndef TARN_HASHING_H
 #define TARN_HASHING_H
 
+#include "tarn/ArrayRef.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +92,8 @@ template <typename A, typename B> hash_code hash_value(const std::pair<A, B> &p)
 // The XXH3 64-bit hash, exactly as the public reference algorithm computes
 // it with seed 0.
 uint64_t xxh3_64bits(const uint8_t *data, size_t size);
+inline uint64_t xxh3_64bits(ArrayRef<uint8_t> bytes) { return xxh3_64bits(bytes.data(), bytes.size()); }
+// Any contiguous byte container or string.
 template <typename Bytes> uint64_t xxh3_64bits(const Bytes &bytes) {
   return xxh3_64bits(reinterpret_cast<const uint8_t *>(std::data(bytes)), std::size(bytes));
 }

@@ -1,5 +1,6 @@
 // Small range and callable utilities: function_ref, iterator_range,
-// mapped_iterator, interleave and range forms of the standard algorithms.
+// mapped_iterator, interleave, reverse/zip/enumerate/seq and the other range
+// adaptors, and range forms of the standard algorithms.
 #ifndef TARN_STLEXTRAS_H
 #define TARN_STLEXTRAS_H
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -125,6 +127,122 @@ template <typename Range> bool is_sorted(Range &&r) { return std::is_sorted(std:
 template <typename R1, typename R2> bool equal(R1 &&a, R2 &&b) { return std::equal(std::begin(a), std::end(a), std::begin(b), std::end(b)); }
 template <typename Range, typename Out> Out copy(Range &&r, Out out) { return std::copy(std::begin(r), std::end(r), out); }
 template <typename Range> size_t range_size(Range &&r) { return size_t(std::distance(std::begin(r), std::end(r))); }
+
+// The range backwards; needs bidirectional iterators.
+template <typename Range> auto reverse(Range &&range) {
+  return make_range(std::make_reverse_iterator(std::end(range)), std::make_reverse_iterator(std::begin(range)));
+}
+// The range without its first (or last) `n` elements; it must hold them.
+template <typename Range> auto drop_begin(Range &&range, size_t n = 1) {
+  return make_range(std::next(std::begin(range), std::ptrdiff_t(n)), std::end(range));
+}
+template <typename Range> auto drop_end(Range &&range, size_t n = 1) {
+  return make_range(std::begin(range), std::prev(std::end(range), std::ptrdiff_t(n)));
+}
+
+// An iterator that steps past an element when it is dereferenced, so that
+// the loop body may erase the element it is given:
+//   for (Operation &op : make_early_inc_range(block)) op.erase();
+template <typename It> class early_inc_iterator {
+public:
+  using iterator_category = std::input_iterator_tag;
+  using difference_type = typename std::iterator_traits<It>::difference_type;
+  using value_type = typename std::iterator_traits<It>::value_type;
+  using reference = decltype(*std::declval<It &>());
+  using pointer = void;
+
+  explicit early_inc_iterator(It it) : current(std::move(it)) {}
+  reference operator*() {
+    It element = current;
+    ++current;
+    return *element;
+  }
+  early_inc_iterator &operator++() { return *this; }
+  friend bool operator==(const early_inc_iterator &a, const early_inc_iterator &b) { return a.current == b.current; }
+  friend bool operator!=(const early_inc_iterator &a, const early_inc_iterator &b) { return !(a == b); }
+
+private:
+  It current;
+};
+template <typename Range> auto make_early_inc_range(Range &&range) {
+  using It = decltype(std::begin(range));
+  return make_range(early_inc_iterator<It>(std::begin(range)), early_inc_iterator<It>(std::end(range)));
+}
+
+// Walks several ranges in step and ends with the shortest; each element is a
+// tuple of references:  for (auto [type, value] : zip(types, values)) ...
+template <typename... Its> class zip_iterator {
+public:
+  using iterator_category = std::forward_iterator_tag;
+  using difference_type = std::ptrdiff_t;
+  using reference = std::tuple<decltype(*std::declval<Its &>())...>;
+  using value_type = reference;
+  using pointer = void;
+
+  explicit zip_iterator(Its... its) : its(std::move(its)...) {}
+  reference operator*() const {
+    return std::apply([](const auto &...it) { return reference(*it...); }, its);
+  }
+  zip_iterator &operator++() {
+    std::apply([](auto &...it) { (++it, ...); }, its);
+    return *this;
+  }
+  // Equal as soon as any one position is equal: the shortest range ends all.
+  friend bool operator==(const zip_iterator &a, const zip_iterator &b) {
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      return ((std::get<I>(a.its) == std::get<I>(b.its)) || ...);
+    }(std::index_sequence_for<Its...>{});
+  }
+  friend bool operator!=(const zip_iterator &a, const zip_iterator &b) { return !(a == b); }
+
+private:
+  std::tuple<Its...> its;
+};
+template <typename... Ranges> auto zip(Ranges &&...ranges) {
+  using Iterator = zip_iterator<decltype(std::begin(ranges))...>;
+  return make_range(Iterator(std::begin(ranges)...), Iterator(std::end(ranges)...));
+}
+
+// The integers [begin, end).
+template <typename T> class seq_iterator {
+public:
+  using iterator_category = std::forward_iterator_tag;
+  using difference_type = std::ptrdiff_t;
+  using value_type = T;
+  using reference = T;
+  using pointer = void;
+
+  explicit seq_iterator(T value) : value(value) {}
+  T operator*() const { return value; }
+  seq_iterator &operator++() {
+    ++value;
+    return *this;
+  }
+  friend bool operator==(seq_iterator a, seq_iterator b) { return a.value == b.value; }
+  friend bool operator!=(seq_iterator a, seq_iterator b) { return a.value != b.value; }
+
+private:
+  T value;
+};
+template <typename T> iterator_range<seq_iterator<T>> seq(T begin, T end) {
+  return make_range(seq_iterator<T>(begin), seq_iterator<T>(end < begin ? begin : end));
+}
+
+template <typename Container, typename Range> void append_range(Container &container, Range &&range) {
+  container.insert(container.end(), std::begin(range), std::end(range));
+}
+// Removes the elements that satisfy `pred` from a vector-like container.
+template <typename Container, typename Pred> void erase_if(Container &container, Pred pred) {
+  container.erase(std::remove_if(container.begin(), container.end(), pred), container.end());
+}
+template <typename Range, typename Pred> auto find_if_not(Range &&r, Pred p) {
+  return std::find_if_not(std::begin(r), std::end(r), p);
+}
+template <typename Range, typename T> auto count(Range &&r, const T &v) { return std::count(std::begin(r), std::end(r), v); }
+template <typename Range> bool hasSingleElement(Range &&r) {
+  auto it = std::begin(r), end = std::end(r);
+  return it != end && std::next(it) == end;
+}
 
 // Pairs each element of a range with its index.
 template <typename Range> auto enumerate(Range &&range) {

@@ -1,0 +1,194 @@
+#include "tarn/SourceMgr.h"
+#include "tarn/Twine.h"
+#include "tarn/raw_ostream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tarn {
+
+struct SourceMgr::Buffer {
+  std::unique_ptr<MemoryBuffer> memory;
+  unsigned firstLine;
+  // Offsets of the '\n' bytes, found on first use.
+  mutable std::vector<size_t> newlines;
+  mutable bool newlinesFound = false;
+
+  bool contains(const char *ptr) const { return ptr >= memory->getBufferStart() && ptr <= memory->getBufferEnd(); }
+  size_t offsetOf(SMLoc loc) const { return size_t(loc.getPointer() - memory->getBufferStart()); }
+
+  const std::vector<size_t> &getNewlines() const {
+    if (newlinesFound)
+      return newlines;
+    const char *start = memory->getBufferStart(), *end = memory->getBufferEnd();
+    for (const char *p = start; p < end;) {
+      const void *hit = std::memchr(p, '\n', size_t(end - p));
+      if (!hit)
+        break;
+      const char *newline = static_cast<const char *>(hit);
+      newlines.push_back(size_t(newline - start));
+      p = newline + 1;
+    }
+    newlinesFound = true;
+    return newlines;
+  }
+  // The 0-based index of the line holding byte `offset`.
+  size_t lineIndexOf(size_t offset) const {
+    const std::vector<size_t> &lines = getNewlines();
+    return size_t(std::lower_bound(lines.begin(), lines.end(), offset) - lines.begin());
+  }
+  // The byte range [begin, end) of a 0-based line, without its line break.
+  std::pair<size_t, size_t> lineBounds(size_t index) const {
+    const std::vector<size_t> &lines = getNewlines();
+    size_t begin = index == 0 ? 0 : lines[index - 1] + 1;
+    size_t end = index < lines.size() ? lines[index] : memory->getBufferSize();
+    if (end > begin && memory->getBufferStart()[end - 1] == '\r')
+      --end;
+    return {begin, end};
+  }
+};
+
+SourceMgr::SourceMgr() = default;
+SourceMgr::SourceMgr(SourceMgr &&) noexcept = default;
+SourceMgr &SourceMgr::operator=(SourceMgr &&) noexcept = default;
+SourceMgr::~SourceMgr() = default;
+
+unsigned SourceMgr::AddNewSourceBuffer(std::unique_ptr<MemoryBuffer> buffer, unsigned firstLine) {
+  auto entry = std::make_unique<Buffer>();
+  entry->memory = std::move(buffer);
+  entry->firstLine = firstLine;
+  buffers.push_back(std::move(entry));
+  return unsigned(buffers.size());
+}
+
+unsigned SourceMgr::AddNewSourceBuffer(std::string contents, std::string identifier, unsigned firstLine) {
+  return AddNewSourceBuffer(std::make_unique<MemoryBuffer>(std::move(contents), std::move(identifier)), firstLine);
+}
+
+const MemoryBuffer *SourceMgr::getMemoryBuffer(unsigned id) const {
+  if (id == 0 || id > buffers.size())
+    return nullptr;
+  return buffers[id - 1]->memory.get();
+}
+
+unsigned SourceMgr::FindBufferContainingLoc(SMLoc loc) const {
+  if (!loc.isValid())
+    return 0;
+  // Diagnostics come in runs from one buffer: try the last hit first.
+  if (lastFound && buffers[lastFound - 1]->contains(loc.getPointer()))
+    return lastFound;
+  for (size_t i = 0; i < buffers.size(); ++i) {
+    if (buffers[i]->contains(loc.getPointer())) {
+      lastFound = unsigned(i + 1);
+      return lastFound;
+    }
+  }
+  return 0;
+}
+
+const SourceMgr::Buffer *SourceMgr::bufferFor(SMLoc loc, unsigned bufferId) const {
+  if (!loc.isValid())
+    return nullptr;
+  if (bufferId == 0)
+    bufferId = FindBufferContainingLoc(loc);
+  if (bufferId == 0 || bufferId > buffers.size())
+    return nullptr;
+  const Buffer *buffer = buffers[bufferId - 1].get();
+  return buffer->contains(loc.getPointer()) ? buffer : nullptr;
+}
+
+std::pair<unsigned, unsigned> SourceMgr::getLineAndColumn(SMLoc loc, unsigned bufferId) const {
+  const Buffer *buffer = bufferFor(loc, bufferId);
+  if (!buffer)
+    return {0, 0};
+  size_t offset = buffer->offsetOf(loc);
+  size_t index = buffer->lineIndexOf(offset);
+  size_t lineBegin = buffer->lineBounds(index).first;
+  return {unsigned(buffer->firstLine + index), unsigned(offset - lineBegin + 1)};
+}
+
+StringRef SourceMgr::getLineText(SMLoc loc, unsigned bufferId) const {
+  const Buffer *buffer = bufferFor(loc, bufferId);
+  if (!buffer)
+    return StringRef();
+  auto [begin, end] = buffer->lineBounds(buffer->lineIndexOf(buffer->offsetOf(loc)));
+  return buffer->memory->getBuffer().slice(begin, end);
+}
+
+SMLoc SourceMgr::FindLocForLineAndColumn(unsigned bufferId, unsigned line, unsigned column) const {
+  if (bufferId == 0 || bufferId > buffers.size() || column == 0)
+    return SMLoc();
+  const Buffer *buffer = buffers[bufferId - 1].get();
+  if (line < buffer->firstLine || line - buffer->firstLine > buffer->getNewlines().size())
+    return SMLoc();
+  auto [begin, end] = buffer->lineBounds(line - buffer->firstLine);
+  if (column - 1 > end - begin)
+    return SMLoc();
+  return SMLoc::getFromPointer(buffer->memory->getBufferStart() + begin + column - 1);
+}
+
+SMDiagnostic SourceMgr::GetMessage(SMLoc loc, DiagKind kind, const Twine &message, ArrayRef<SMRange> ranges) const {
+  const Buffer *buffer = bufferFor(loc, 0);
+  if (!buffer)
+    return SMDiagnostic("", 0, 0, kind, message.str(), "", {});
+  size_t offset = buffer->offsetOf(loc);
+  size_t index = buffer->lineIndexOf(offset);
+  auto [begin, end] = buffer->lineBounds(index);
+  const char *start = buffer->memory->getBufferStart();
+
+  // The parts of the ranges that fall on the diagnostic's line.
+  std::vector<std::pair<unsigned, unsigned>> lineRanges;
+  for (const SMRange &range : ranges) {
+    if (!range.Start.isValid() || !range.End.isValid() || !buffer->contains(range.Start.getPointer()) ||
+        !buffer->contains(range.End.getPointer()))
+      continue;
+    size_t first = std::max(size_t(range.Start.getPointer() - start), begin);
+    size_t last = std::min(size_t(range.End.getPointer() - start), end);
+    if (first < last)
+      lineRanges.emplace_back(unsigned(first - begin), unsigned(last - begin));
+  }
+  return SMDiagnostic(buffer->memory->getBufferIdentifier().str(), unsigned(buffer->firstLine + index),
+                      unsigned(offset - begin + 1), kind, message.str(),
+                      buffer->memory->getBuffer().slice(begin, end).str(), std::move(lineRanges));
+}
+
+void SourceMgr::PrintMessage(raw_ostream &os, SMLoc loc, DiagKind kind, const Twine &message,
+                             ArrayRef<SMRange> ranges, bool showLine) const {
+  GetMessage(loc, kind, message, ranges).print(os, showLine);
+}
+
+StringRef getDiagKindName(SMDiagnostic::Kind kind) {
+  switch (kind) {
+  case SMDiagnostic::Error: return "error";
+  case SMDiagnostic::Warning: return "warning";
+  case SMDiagnostic::Note: return "note";
+  case SMDiagnostic::Remark: return "remark";
+  }
+  return "error";
+}
+
+void SMDiagnostic::print(raw_ostream &os, bool showLine) const {
+  if (line != 0)
+    os << filename << ':' << line << ':' << column << ": ";
+  os << getDiagKindName(kind) << ": " << message << '\n';
+  if (!showLine || line == 0)
+    return;
+  os << lineText << '\n';
+
+  // The caret line keeps the source line's tabs, so that the caret stays
+  // under its column however tabs are displayed; ranges are underlined.
+  size_t width = column;
+  for (const auto &range : ranges)
+    width = std::max<size_t>(width, range.second);
+  std::string marks(width, ' ');
+  for (size_t i = 0; i < width && i < lineText.size(); ++i)
+    if (lineText[i] == '\t')
+      marks[i] = '\t';
+  for (const auto &range : ranges)
+    std::fill(marks.begin() + range.first, marks.begin() + range.second, '~');
+  marks[column - 1] = '^';
+  marks.erase(marks.find_last_not_of(' ') + 1);
+  os << marks << '\n';
+}
+
+} // namespace tarn

@@ -1,0 +1,149 @@
+#include "tarn/SourceMgr.h"
+#include "tarn/Twine.h"
+#include "tarn/raw_ostream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace tarn;
+
+namespace {
+
+class SourceMgrTest : public ::testing::Test {
+protected:
+  unsigned add(std::string text, std::string name = "input.vexo", unsigned firstLine = 1) {
+    return mgr.AddNewSourceBuffer(std::move(text), std::move(name), firstLine);
+  }
+  SMLoc at(unsigned id, size_t offset) {
+    return SMLoc::getFromPointer(mgr.getMemoryBuffer(id)->getBufferStart() + offset);
+  }
+  std::string message(SMLoc loc, SourceMgr::DiagKind kind, StringRef text, ArrayRef<SMRange> ranges = {}) {
+    std::string out;
+    raw_string_ostream os(out);
+    mgr.PrintMessage(os, loc, kind, text, ranges);
+    return out;
+  }
+
+  SourceMgr mgr;
+};
+
+TEST_F(SourceMgrTest, LineAndColumn) {
+  unsigned id = add("first\nsecond line\n\nlast");
+  EXPECT_EQ(id, 1u);
+  struct Case {
+    size_t offset;
+    unsigned line, column;
+  };
+  const Case cases[] = {
+      {0, 1, 1},  {4, 1, 5},  {5, 1, 6}, // the '\n' ends its own line
+      {6, 2, 1},  {12, 2, 7}, {18, 3, 1}, {19, 4, 1}, {23, 4, 5}, // the end of the buffer
+  };
+  for (const Case &c : cases) {
+    auto [line, column] = mgr.getLineAndColumn(at(id, c.offset));
+    EXPECT_EQ(line, c.line) << "offset " << c.offset;
+    EXPECT_EQ(column, c.column) << "offset " << c.offset;
+  }
+  EXPECT_EQ(mgr.getLineText(at(id, 8)), "second line");
+  EXPECT_EQ(mgr.getLineText(at(id, 18)), "");
+  EXPECT_EQ(mgr.getLineText(at(id, 20)), "last");
+  EXPECT_EQ(mgr.FindLocForLineAndColumn(id, 2, 3), at(id, 8));
+  EXPECT_EQ(mgr.FindLocForLineAndColumn(id, 4, 5), at(id, 23));
+  EXPECT_FALSE(mgr.FindLocForLineAndColumn(id, 4, 6).isValid());
+  EXPECT_FALSE(mgr.FindLocForLineAndColumn(id, 5, 1).isValid());
+}
+
+TEST_F(SourceMgrTest, FindsTheBufferOfALocation) {
+  unsigned a = add("aaaa", "a.vexo");
+  unsigned b = add("bb\nbb", "b.vexo", 40);
+  EXPECT_EQ(mgr.FindBufferContainingLoc(at(b, 3)), b);
+  EXPECT_EQ(mgr.FindBufferContainingLoc(at(a, 1)), a);
+  EXPECT_EQ(mgr.getLineAndColumn(at(b, 4)), std::make_pair(41u, 2u)) << "numbered from the given first line";
+  std::string elsewhere = "not managed";
+  EXPECT_EQ(mgr.FindBufferContainingLoc(SMLoc::getFromPointer(elsewhere.data())), 0u);
+  EXPECT_EQ(mgr.FindBufferContainingLoc(SMLoc()), 0u);
+  EXPECT_EQ(mgr.getLineAndColumn(SMLoc()), std::make_pair(0u, 0u));
+  EXPECT_EQ(mgr.getMemoryBuffer(b)->getBufferIdentifier(), "b.vexo");
+  EXPECT_EQ(mgr.getMemoryBuffer(3), nullptr);
+}
+
+TEST_F(SourceMgrTest, PrintsMessageWithSourceLineAndCaret) {
+  unsigned id = add("module {\n  %0 = spirv.Undef : i32\n}\n");
+  EXPECT_EQ(message(at(id, 16), SourceMgr::Error, "unknown operation"),
+            "input.vexo:2:8: error: unknown operation\n"
+            "  %0 = spirv.Undef : i32\n"
+            "       ^\n");
+  EXPECT_EQ(message(at(id, 0), SourceMgr::Note, "see here"),
+            "input.vexo:1:1: note: see here\n"
+            "module {\n"
+            "^\n");
+  EXPECT_EQ(message(at(id, 8), SourceMgr::Warning, "at line end"),
+            "input.vexo:1:9: warning: at line end\n"
+            "module {\n"
+            "        ^\n");
+  EXPECT_EQ(message(at(id, 2), SourceMgr::Remark, "r"), "input.vexo:1:3: remark: r\nmodule {\n  ^\n");
+}
+
+TEST_F(SourceMgrTest, CaretKeepsTabsAndHandlesLineBreakKinds) {
+  unsigned id = add("\tx\t= 1\r\nnext");
+  EXPECT_EQ(message(at(id, 5), SourceMgr::Error, "bad"),
+            "input.vexo:1:6: error: bad\n"
+            "\tx\t= 1\n"
+            "\t \t  ^\n")
+      << "tabs are copied so that the caret lines up; '\\r' is not part of the line";
+  EXPECT_EQ(mgr.getLineAndColumn(at(id, 8)), std::make_pair(2u, 1u));
+}
+
+TEST_F(SourceMgrTest, UnderlinesRangesOnTheLine) {
+  unsigned id = add("%x = spirv.IAdd %a, %b : i32\n");
+  SMRange operand(at(id, 16), at(id, 18));
+  EXPECT_EQ(message(at(id, 5), SourceMgr::Error, "type mismatch", operand),
+            "input.vexo:1:6: error: type mismatch\n"
+            "%x = spirv.IAdd %a, %b : i32\n"
+            "     ^          ~~\n");
+}
+
+TEST_F(SourceMgrTest, LocationOutsideEveryBufferPrintsTheMessageAlone) {
+  EXPECT_EQ(message(SMLoc(), SourceMgr::Error, "no location"), "error: no location\n");
+}
+
+TEST_F(SourceMgrTest, ManyLinesAreFast) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i)
+    text += "%" + std::to_string(i) + " = spirv.Constant 1 : i32\n";
+  unsigned id = add(text);
+  size_t offset = text.rfind('%');
+  // A quadratic line search would take minutes here.
+  for (int i = 0; i < 200000; ++i)
+    ASSERT_EQ(mgr.getLineAndColumn(at(id, offset + 1)).first, 200000u);
+}
+
+TEST(MemoryBufferTest, ReadsFilesAndReportsErrors) {
+  char path[] = "/tmp/tarn-memorybuffer-XXXXXX";
+  int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::string contents(100000, 'x');
+  contents += "end";
+  ASSERT_EQ(::write(fd, contents.data(), contents.size()), ssize_t(contents.size()));
+  ::close(fd);
+
+  std::string error;
+  auto buffer = MemoryBuffer::getFileOrSTDIN(path, error);
+  ASSERT_TRUE(succeeded(buffer)) << error;
+  EXPECT_EQ((*buffer)->getBuffer(), contents);
+  EXPECT_EQ((*buffer)->getBufferIdentifier(), path);
+  EXPECT_EQ(*(*buffer)->getBufferEnd(), '\0') << "the contents are NUL-terminated";
+  ::unlink(path);
+
+  auto missing = MemoryBuffer::getFileOrSTDIN("/nonexistent/file.vexo", error);
+  EXPECT_TRUE(failed(missing));
+  EXPECT_EQ(error, "No such file or directory");
+  auto directory = MemoryBuffer::getFile("/tmp", error);
+  EXPECT_TRUE(failed(directory));
+  EXPECT_EQ(error, "Is a directory");
+}
+
+} // namespace
