@@ -502,6 +502,11 @@ TEST(APIntTest, BitsAndConstants) {
   inserted.insertBits(APInt(8, 0xab), 12);
   EXPECT_EQ(inserted.getZExtValue(), 0xab000u);
   EXPECT_EQ(APInt(8, 0x12).concat(APInt(8, 0x34)), APInt(16, 0x1234));
+  EXPECT_TRUE(APInt(16, 255).isIntN(8));
+  EXPECT_FALSE(APInt(16, 256).isIntN(8));
+  EXPECT_FALSE(APInt(16, 255).isSignedIntN(8));
+  EXPECT_TRUE(APInt(16, uint64_t(-128), true).isSignedIntN(8));
+  EXPECT_FALSE(APInt(16, uint64_t(-129), true).isSignedIntN(8));
   EXPECT_DEATH((void)APInt(8, 0).setBit(8), "bit 8 out of range for width 8");
 }
 
