@@ -1,0 +1,227 @@
+"""Generates the enum attribute classes from a table of enum attributes.
+
+    qyt.py enum-attrs --defs DEFS.py --out-header OUT.h.inc --out-source OUT.cpp
+                      [--header-include PATH]
+
+DEFS.py makes one `EnumAttrDefinitions` over the enumerations of an enum
+definition file, which it imports (the folder of DEFS.py is on the path),
+and gives one row per attribute class, in the declaration order of the
+enumerations:
+
+    import SPIRVEnums
+    attrs = EnumAttrDefinitions(SPIRVEnums.defs, dialect="spirv")
+    attrs.table('''
+        #  class       enumeration  kind   mnemonic  definition name
+        ScopeAttr      Scope        plain  scope     SPIRV_ScopeAttr
+    ''')
+
+Each class is named after its enumeration with "Attr" appended; its kind
+(plain or bit) must be the enumeration's; its registered name is the dialect
+name, ".", and the mnemonic; the definition name is what the parameter
+failure message of its parser names. The header (OUT.h.inc) declares the
+storage types, the classes and their list `EnumAttributeClasses`; the source
+defines their members. The shared parser and the dispatch are hand-written
+beside the header that PATH names, which the source includes.
+"""
+
+import os
+import re
+import sys
+
+from .emit import Writer, generated_banner, quote, write_file
+from .enums import BIT, PLAIN, Definitions
+from .errors import QytError
+from .loader import load_definitions
+
+_IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
+_COLUMNS = ("class", "enumeration", "kind", "mnemonic", "definition name")
+
+
+class EnumAttr:
+    """One row of the table."""
+
+    def __init__(self, cls, enum, kind, mnemonic, definition_name):
+        self.cls = cls
+        self.enum = enum
+        self.kind = kind
+        self.mnemonic = mnemonic
+        self.definition_name = definition_name
+
+
+class EnumAttrDefinitions:
+    """The enum attribute classes of one dialect, over one set of enumerations."""
+
+    def __init__(self, enums, dialect):
+        if not isinstance(enums, Definitions):
+            raise QytError("EnumAttrDefinitions needs the Definitions object of an enum definition file")
+        self.enums = enums
+        self.dialect = dialect
+        self.attrs = []
+
+    @property
+    def namespace(self):
+        return self.enums.namespace
+
+    def table(self, text, count=None):
+        """Adds the rows of `text`: five columns separated by blanks; lines
+        that are empty or start with "#" are skipped."""
+        for number, line in enumerate(text.splitlines(), 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            columns = line.split()
+            if len(columns) != len(_COLUMNS):
+                raise QytError(f"table line {number}: expected the {len(_COLUMNS)} columns "
+                               f"{', '.join(_COLUMNS)}, got '{line}'")
+            self._add(*columns)
+        if count is not None and len(self.attrs) != count:
+            raise QytError(f"the table has {len(self.attrs)} rows, but the definition says {count}")
+
+    def _add(self, cls, enum_name, kind, mnemonic, definition_name):
+        context = f"row {cls}"
+        enum = next((enum for enum in self.enums.enums if enum.name == enum_name), None)
+        if enum is None:
+            raise QytError(f"{context}: '{enum_name}' is no enumeration of the enum definitions")
+        if cls != enum.name + "Attr":
+            raise QytError(f"{context}: the class of {enum.name} is named {enum.name}Attr")
+        if kind not in (PLAIN, BIT):
+            raise QytError(f"{context}: the kind is '{PLAIN}' or '{BIT}', not '{kind}'")
+        if kind != enum.kind:
+            raise QytError(f"{context}: {enum.name} is a {enum.kind} enumeration, not {kind}")
+        for what, word in (("mnemonic", mnemonic), ("definition name", definition_name)):
+            if not _IDENTIFIER.match(word):
+                raise QytError(f"{context}: the {what} '{word}' is no identifier")
+        for other in self.attrs:
+            if other.enum is enum:
+                raise QytError(f"{context}: {enum.name} has a row already ({other.cls})")
+            if other.mnemonic == mnemonic:
+                raise QytError(f"{context}: the mnemonic '{mnemonic}' is taken by {other.cls}")
+        if self.attrs and self.enums.enums.index(enum) < self.enums.enums.index(self.attrs[-1].enum):
+            raise QytError(f"{context}: rows follow the declaration order of the enumerations, "
+                           f"and {enum.name} is declared before {self.attrs[-1].enum.name}")
+        self.attrs.append(EnumAttr(cls, enum, kind, mnemonic, definition_name))
+
+
+# --- C++ -------------------------------------------------------------------------
+
+
+def _qualified(namespace, name):
+    return f"::{namespace}::{name}"
+
+
+def generate_header(defs, source_name):
+    w = Writer()
+    for line in generated_banner(source_name):
+        w.line(line)
+    w.line("// Included by the enum attribute header, after the shared storage and syntax.")
+    w.line()
+    w.line(f"namespace {defs.namespace} {{")
+    w.line()
+    w.line("namespace detail {")
+    for attr in defs.attrs:
+        storage = f"{attr.cls}Storage"
+        w.line(f"struct {storage} final : EnumAttrStorage<{storage}> {{")
+        w.line(f"  using EnumAttrStorage<{storage}>::EnumAttrStorage;")
+        w.line("};")
+    w.line("} // namespace detail")
+    w.line()
+    for attr in defs.attrs:
+        _emit_class(w, defs, attr)
+    w.line("// Every enum attribute class, in the declaration order of the enumerations.")
+    w.line("using EnumAttributeClasses = AttributeClassList<")
+    for index, attr in enumerate(defs.attrs):
+        w.line(f"    {attr.cls}{'>;' if index + 1 == len(defs.attrs) else ','}")
+    w.line()
+    w.line(f"}} // namespace {defs.namespace}")
+    w.line()
+    for attr in defs.attrs:
+        w.line(f"VEXO_DECLARE_EXPLICIT_TYPE_ID({defs.namespace}::{attr.cls})")
+    return w.text()
+
+
+def _emit_class(w, defs, attr):
+    enum, cls = attr.enum.name, attr.cls
+    example = "|".join(case.keyword for case in attr.enum.named_bits[:2]) if attr.kind == BIT \
+        else attr.enum.cases[0].keyword
+    w.line(f"// `#{defs.dialect}.{attr.mnemonic}<{example}>`: {'a set of flags' if attr.kind == BIT else 'one value'}"
+           f" of {enum}.")
+    w.line(f"class {cls} : public ::vexo::Attribute::AttrBase<{cls}, ::vexo::Attribute, detail::{cls}Storage> {{")
+    w.line("public:")
+    w.depth += 1
+    w.line("using Base::Base;")
+    w.line(f"using ValueType = {enum};")
+    w.line(f"static constexpr ::tarn::StringLiteral name = {quote(defs.dialect + '.' + attr.mnemonic)};")
+    w.line(f"static constexpr ::tarn::StringLiteral mnemonic = {quote(attr.mnemonic)};")
+    w.line()
+    w.line("// Any 32-bit value is accepted, also one that names no case.")
+    w.line(f"static {cls} get(::vexo::VEXOContext *context, {enum} value);")
+    w.line(f"{enum} getValue() const {{ return {enum}(getImpl()->value); }}")
+    w.line("// The stripped form, from \"<\" to \">\"; the type is not used.")
+    w.line("static ::vexo::Attribute parse(::vexo::AsmParser &parser, ::vexo::Type type);")
+    w.line("void print(::vexo::AsmPrinter &printer) const;")
+    w.close("};")
+    w.line()
+
+
+def generate_source(defs, source_name, header_include):
+    w = Writer()
+    for line in generated_banner(source_name):
+        w.line(line)
+    w.line(f"#include {quote(header_include)}")
+    w.line()
+    w.line(f"using namespace {defs.namespace};")
+    w.line()
+    for attr in defs.attrs:
+        w.line(f"VEXO_DEFINE_EXPLICIT_TYPE_ID({defs.namespace}::{attr.cls})")
+    w.line()
+    w.line("namespace {")
+    for attr in defs.attrs:
+        enum = attr.enum.name
+        w.line(f"constexpr detail::EnumAttrSyntax k{attr.cls}Syntax = {{")
+        w.line(f"    {quote(_qualified(defs.namespace, enum))}, {quote(attr.definition_name)}, "
+               f"{'true' if attr.kind == BIT else 'false'},")
+        w.line(f"    &EnumTraits<{enum}>::keywords, &detail::symbolizeAsNumber<{enum}>}};")
+    w.line("} // namespace")
+    for attr in defs.attrs:
+        _emit_members(w, attr)
+    return w.text()
+
+
+def _emit_members(w, attr):
+    enum, cls = attr.enum.name, attr.cls
+    w.line()
+    w.line(f"{cls} {cls}::get(::vexo::VEXOContext *context, {enum} value) {{")
+    w.line("  return Base::get(context, uint32_t(value));")
+    w.line("}")
+    w.line(f"::vexo::Attribute {cls}::parse(::vexo::AsmParser &parser, ::vexo::Type) {{")
+    w.line(f"  std::optional<uint32_t> value = detail::parseEnumAttrValue(parser, k{cls}Syntax);")
+    w.line(f"  return value ? get(parser.getContext(), {enum}(*value)) : ::vexo::Attribute();")
+    w.line("}")
+    w.line(f"void {cls}::print(::vexo::AsmPrinter &printer) const {{")
+    w.line(f"  printer.getStream() << '<' << stringify{enum}(getValue()) << '>';")
+    w.line("}")
+
+
+# --- command ---------------------------------------------------------------------
+
+
+def add_arguments(parser):
+    parser.add_argument("--defs", required=True, help="the enum attribute table (Python)")
+    parser.add_argument("--out-header", required=True, help="the class declarations to write")
+    parser.add_argument("--out-source", required=True, help="the members to write")
+    parser.add_argument("--header-include", help="the header that the source includes "
+                        "(default: the output header's file name)")
+
+
+def run(args):
+    # The table imports the enum definitions that sit beside it.
+    folder = os.path.dirname(os.path.abspath(args.defs))
+    if folder not in sys.path:
+        sys.path.insert(0, folder)
+    defs = load_definitions(args.defs, EnumAttrDefinitions)
+    if not defs.attrs:
+        raise QytError(f"{args.defs}: the table has no rows")
+    source_name = os.path.basename(args.defs)
+    header_include = args.header_include or os.path.basename(args.out_header)
+    write_file(args.out_header, generate_header(defs, source_name))
+    write_file(args.out_source, generate_source(defs, source_name, header_include))

@@ -1,0 +1,61 @@
+"""Generates the operation classes of one subsystem from its definitions.
+
+    qyt.py ops --defs DEFS.py --out-header OUT.h --out-source OUT.cpp
+               [--header-include PATH] [-I DIR]...
+
+DEFS.py makes one `Subsystem`; PATH is how the source includes the header
+(default: its file name). A definition file may import modules that sit
+beside it or in a -I folder. Outputs are rewritten only when their text
+changes, so unchanged generated code does not rebuild.
+"""
+
+import os
+import sys
+
+from ..loader import load_definitions
+from .emit_ops import generate_header, generate_source
+from .errors import QytError
+from .model import Subsystem
+
+
+def load_subsystem(path, include_dirs=()):
+    for folder in [os.path.dirname(os.path.abspath(path))] + [os.path.abspath(d) for d in include_dirs]:
+        if folder not in sys.path:
+            sys.path.insert(0, folder)
+    return load_definitions(path, Subsystem)
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    folder = os.path.dirname(os.path.abspath(path))
+    os.makedirs(folder, exist_ok=True)
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+def add_arguments(parser):
+    parser.add_argument("--defs", required=True, help="the operation definition file (Python)")
+    parser.add_argument("--out-header", required=True, help="the class declarations to write")
+    parser.add_argument("--out-source", required=True, help="the members to write")
+    parser.add_argument("--header-include", help="how the source includes the header")
+    parser.add_argument("-I", dest="include_dirs", action="append", default=[],
+                        help="a folder of modules that definition files import")
+
+
+def run(args):
+    subsystem = load_subsystem(args.defs, args.include_dirs)
+    source_name = os.path.basename(args.defs)
+    try:
+        header = generate_header(subsystem, source_name)
+        source = generate_source(subsystem, source_name, args.header_include or os.path.basename(args.out_header))
+    except QytError as error:
+        raise QytError(f"{args.defs}: {error}") from None
+    write_if_changed(args.out_header, header)
+    write_if_changed(args.out_source, source)

@@ -1,0 +1,885 @@
+"""C++ for the operation classes of one subsystem: a header with the class
+declarations and a source with their members, the constraint checkers the
+subsystem uses, and the TypeIDs.
+
+Every member is one function, written out in the order of the class. The
+names used inside generated code (`builder`, `state`, `prop`, ...) are
+local and never seen by users of the classes.
+"""
+
+from . import traits as traitlib
+from .builders import BuilderSet
+from .cpp import Writer, quote
+from .errors import QytError
+from .formats import ParserEmitter, PrinterEmitter, compile_format
+from .model import SEGMENT_SIZES_NAME, camel
+
+EMITTER = "::tarn::function_ref<::vexo::InFlightDiagnostic()>"
+EFFECTS = "::tarn::SmallVectorImpl<::vexo::SideEffects::EffectInstance<::vexo::MemoryEffects::Effect>>"
+INFER_PARAMS = ("::vexo::VEXOContext *context, ::std::optional<::vexo::Location> location, "
+                "::vexo::ValueRange operands, ::vexo::DictionaryAttr attributes, "
+                "::vexo::PropertyRef properties, ::vexo::RegionRange regions, "
+                "::tarn::SmallVectorImpl<::vexo::Type> &inferredReturnTypes")
+
+
+def attr_value_type(attr):
+    c = attr.constraint
+    return c.value_type if c.has_value_form else attr.storage
+
+
+def attr_value_of(attr, handle):
+    c = attr.constraint
+    return c.get_value.format(handle) if c.has_value_form else handle
+
+
+def attr_make(attr, value, ctx):
+    return attr.constraint.make_value.format(value, ctx=ctx)
+
+
+class OpEmitter:
+    def __init__(self, op, dialect):
+        self.op = op
+        self.dialect = dialect
+        self.cls = op.cls
+        self.base = f"detail::{op.cls}GenericAdaptorBase"
+        self.fmt = compile_format(op) if op.format is not None else None
+        self.traits = traitlib.trait_list(op, dialect)
+        self.builders = BuilderSet(op)
+        self.has_effects = "::vexo::MemoryEffectOpInterface::Trait" in self.traits
+        self.has_availability = dialect.has_availability
+        if traitlib.has_interface(op, dialect, "InferTypeOpInterface") and not op.has_inference:
+            raise QytError(f"{op.where()}: InferTypeOpInterface without an inference rule")
+
+    @property
+    def props(self):
+        return self.op.properties_type
+
+    # =====================================================================
+    # Header
+
+    def declare(self, w):
+        self.declare_adaptor_base(w)
+        self.declare_generic_adaptor(w)
+        self.declare_adaptor(w)
+        self.declare_class(w)
+
+    def declare_adaptor_base(self, w):
+        op = self.op
+        w.line("namespace detail {")
+        if op.has_properties:
+            # Defined before the adaptor base so that its member initializers
+            # serve the base's default arguments.
+            self.declare_properties_struct(w)
+        with w.block(f"class {op.cls}GenericAdaptorBase", ";"):
+            w.access("public")
+            if op.has_properties:
+                w.line(f"using Properties = {op.cls}Properties;")
+            w.access("protected")
+            w.line("::vexo::DictionaryAttr attributes_;")
+            w.line("::std::optional<::vexo::OperationName> opName_;")
+            if op.has_properties:
+                w.line("Properties properties;")
+            w.line("::vexo::RegionRange regions_;")
+            w.line("")
+            w.access("public")
+            w.line(f"{op.cls}GenericAdaptorBase(::vexo::DictionaryAttr attrs = {{}}, "
+                   f"const {self.props} &properties = {{}}, ::vexo::RegionRange regions = {{}});")
+            w.line(f"{op.cls}GenericAdaptorBase({op.cls} op);")
+            if op.has_operand_positions:
+                w.line("std::pair<unsigned, unsigned> getQYTOperandIndexAndLength(unsigned index, unsigned operandCount);")
+            if op.has_properties:
+                w.line("const Properties &getProperties() { return properties; }")
+            w.line("::vexo::DictionaryAttr getAttributes() { return attributes_; }")
+            for attr in op.attributes:
+                w.line(f"{attr.storage} get{attr.upper}Attr();")
+                w.line(f"{self.getter_type(attr)} get{attr.upper}();")
+            w.line("::vexo::RegionRange getRegions() { return regions_; }")
+            for i, region in enumerate(op.regions):
+                w.line(f"::vexo::Region &{region.accessor}() {{ return *regions_[{i}]; }}")
+        w.line("} // namespace detail")
+        w.line("")
+
+    def declare_properties_struct(self, w):
+        op = self.op
+        with w.block(f"struct {op.cls}Properties", ";"):
+            for attr in op.attributes_by_name:
+                w.line(f"{attr.storage} {attr.name};")
+            if op.segmented:
+                w.line(f"::std::array<int32_t, {len(op.operands)}> {SEGMENT_SIZES_NAME} = {{}};")
+            w.line("")
+            # Handles compare by identity.
+            terms = [f"{a.name} == rhs.{a.name}" for a in op.attributes_by_name]
+            if op.segmented:
+                terms.append(f"{SEGMENT_SIZES_NAME} == rhs.{SEGMENT_SIZES_NAME}")
+            w.line(f"bool operator==(const {op.cls}Properties &rhs) const {{")
+            w.line(f"  return {' && '.join(terms)};")
+            w.line("}")
+            w.line(f"bool operator!=(const {op.cls}Properties &rhs) const {{ return !(*this == rhs); }}")
+
+    def declare_generic_adaptor(self, w):
+        op = self.op
+        name = f"{op.cls}GenericAdaptor"
+        w.line("template <typename RangeT>")
+        with w.block(f"class {name} : public {self.base}", ";"):
+            w.line("using ValueT = ::std::remove_cvref_t<decltype(*::std::declval<RangeT>().begin())>;")
+            w.line(f"using Base = {self.base};")
+            w.line("")
+            w.access("public")
+            w.line(f"{name}(RangeT values, ::vexo::DictionaryAttr attrs = {{}}, const {self.props} &properties = {{}},")
+            w.line(f"    ::vexo::RegionRange regions = {{}})")
+            w.line("    : Base(attrs, properties, regions), operands_(values) {}")
+            w.line(f"template <typename LateInst = {op.cls}, typename = ::std::enable_if_t<::std::is_same_v<LateInst, {op.cls}>>>")
+            w.line(f"{name}(RangeT values, LateInst op) : Base(op), operands_(values) {{}}")
+            if op.has_operand_positions:
+                w.line("std::pair<unsigned, unsigned> getQYTOperandIndexAndLength(unsigned index) {")
+                w.line("  return Base::getQYTOperandIndexAndLength(index, static_cast<unsigned>(operands_.size()));")
+                w.line("}")
+            w.line("RangeT getQYTOperands(unsigned index) {")
+            if op.has_operand_positions:
+                w.line("  auto range = getQYTOperandIndexAndLength(index);")
+            else:
+                w.line("  std::pair<unsigned, unsigned> range(index, 1u);")
+            w.line("  return operands_.slice(range.first, range.second);")
+            w.line("}")
+            for i, group in enumerate(op.operands):
+                if group.is_single:
+                    w.line(f"ValueT {group.accessor}() {{ return *getQYTOperands({i}).begin(); }}")
+                elif group.is_optional:
+                    w.line(f"ValueT {group.accessor}() {{")
+                    w.line(f"  auto operands = getQYTOperands({i});")
+                    w.line("  return operands.empty() ? ValueT{} : *operands.begin();")
+                    w.line("}")
+                else:
+                    w.line(f"RangeT {group.accessor}() {{ return getQYTOperands({i}); }}")
+            w.line("RangeT getOperands() { return operands_; }")
+            w.line("")
+            w.access("private")
+            w.line("RangeT operands_;")
+        w.line("")
+
+    def declare_adaptor(self, w):
+        op = self.op
+        with w.block(f"class {op.cls}Adaptor : public {op.cls}GenericAdaptor<::vexo::ValueRange>", ";"):
+            w.access("public")
+            w.line(f"using {op.cls}GenericAdaptor::{op.cls}GenericAdaptor;")
+            w.line(f"{op.cls}Adaptor({op.cls} op);")
+            w.line("::tarn::LogicalResult verify(::vexo::Location loc);")
+        w.line("")
+
+    def getter_type(self, attr):
+        value = attr_value_type(attr)
+        return f"::std::optional<{value}>" if attr.optional else value
+
+    def declare_class(self, w):
+        op = self.op
+        traits = ",\n    ".join(self.traits)
+        w.line(f"class {op.cls} : public ::vexo::Op<{op.cls},")
+        w.line(f"    {traits}> {{")
+        w.depth += 1
+        w.access("public")
+        w.line("using Op::Op;")
+        w.line("using Op::print;")
+        w.line("using ::vexo::OpState::getOperation;")
+        w.line(f"using Adaptor = {op.cls}Adaptor;")
+        w.line(f"template <typename RangeT> using GenericAdaptor = {op.cls}GenericAdaptor<RangeT>;")
+        w.line("using FoldAdaptor = GenericAdaptor<::tarn::ArrayRef<::vexo::Attribute>>;")
+        if op.has_properties:
+            w.line(f"using Properties = {self.base}::Properties;")
+            w.line("Properties &getProperties() { return getOperation()->getProperties<Properties>(); }")
+        w.line(f"static constexpr ::tarn::StringLiteral getOperationName() {{ return ::tarn::StringLiteral({quote(op.name)}); }}")
+        self.declare_attribute_names(w)
+        self.declare_value_accessors(w)
+        self.declare_attribute_accessors(w)
+        self.declare_property_hooks(w)
+        self.builders.declare(w, self.cls)
+        if op.has_inference:
+            w.line(f"static ::tarn::LogicalResult inferReturnTypes({INFER_PARAMS});")
+        w.line("::tarn::LogicalResult verifyInvariantsImpl();")
+        w.line("::tarn::LogicalResult verifyInvariants();")
+        if "verify" in op.hand:
+            w.line("::tarn::LogicalResult verify();")
+        if "verifyRegions" in op.hand:
+            w.line("::tarn::LogicalResult verifyRegions();")
+        w.line("static ::tarn::ParseResult parse(::vexo::OpAsmParser &parser, ::vexo::OperationState &result);")
+        w.line("void print(::vexo::OpAsmPrinter &printer);")
+        if "fold" in op.hand:
+            w.line("::vexo::OpFoldResult fold(FoldAdaptor adaptor);")
+        if "canonicalize" in op.hand:
+            w.line("static void getCanonicalizationPatterns(::vexo::RewritePatternSet &results, ::vexo::VEXOContext *context);")
+        if "result_names" in op.hand:
+            w.line("void getAsmResultNames(::tarn::function_ref<void(::vexo::Value, ::tarn::StringRef)> setNameFn);")
+        if self.has_effects:
+            w.line(f"void getEffects({EFFECTS} &effects);")
+        if self.has_availability:
+            self.declare_availability(w)
+        if op.extra_decls:
+            w.lines_of(op.extra_decls)
+        if op.attributes or op.segmented:
+            w.line("")
+            w.access("private")
+            w.line("::vexo::StringAttr getAttributeNameForIndex(unsigned index) {")
+            w.line("  return getAttributeNameForIndex((*this)->getName(), index);")
+            w.line("}")
+            w.line("static ::vexo::StringAttr getAttributeNameForIndex(::vexo::OperationName name, unsigned index) {")
+            w.line("  return name.getAttributeNames()[index];")
+            w.line("}")
+        w.depth -= 1
+        w.line("};")
+        w.line("")
+
+    def declare_attribute_names(self, w):
+        op = self.op
+        if not op.attribute_name_table:
+            return
+        w.line("static ::tarn::ArrayRef<::tarn::StringRef> getAttributeNames();")
+        for index, name in enumerate(op.attribute_name_table):
+            upper = camel(name) if name != SEGMENT_SIZES_NAME else "OperandSegmentSizes"
+            w.line(f"::vexo::StringAttr get{upper}AttrName() {{ return getAttributeNameForIndex({index}); }}")
+            w.line(f"static ::vexo::StringAttr get{upper}AttrName(::vexo::OperationName name) {{")
+            w.line(f"  return getAttributeNameForIndex(name, {index});")
+            w.line("}")
+
+    def declare_value_accessors(self, w):
+        op = self.op
+        if op.has_operand_positions:
+            w.line("std::pair<unsigned, unsigned> getQYTOperandIndexAndLength(unsigned index);")
+        w.line("::vexo::OperandRange getQYTOperands(unsigned index);")
+        for group in op.operands:
+            if group.is_variadic:
+                w.line(f"::vexo::OperandRange {group.accessor}();")
+            else:
+                w.line(f"::vexo::Value {group.accessor}();")
+        for group in op.operands:
+            if group.is_variable_length:
+                w.line(f"::vexo::MutableOperandRange {group.accessor}Mutable();")
+        if op.has_result_positions:
+            w.line("std::pair<unsigned, unsigned> getQYTResultIndexAndLength(unsigned index);")
+        w.line("::vexo::ResultRange getQYTResults(unsigned index);")
+        for group in op.results:
+            if group.is_variadic:
+                w.line(f"::vexo::ResultRange {group.accessor}();")
+            else:
+                w.line(f"::vexo::Value {group.accessor}();")
+        for i, region in enumerate(op.regions):
+            w.line(f"::vexo::Region &{region.accessor}() {{ return (*this)->getRegion({i}); }}")
+        for i, successor in enumerate(op.successors):
+            if successor.variadic:
+                w.line(f"::vexo::SuccessorRange {successor.accessor}();")
+            else:
+                w.line(f"::vexo::Block *{successor.accessor}() {{ return (*this)->getSuccessor({i}); }}")
+
+    def declare_attribute_accessors(self, w):
+        for attr in self.op.attributes:
+            u = attr.upper
+            w.line(f"{attr.storage} get{u}Attr();")
+            w.line(f"{self.getter_type(attr)} get{u}();")
+            w.line(f"void set{u}Attr({attr.storage} attr);")
+            if attr.constraint.has_value_form:
+                w.line(f"void set{u}({self.getter_type(attr)} value);")
+            if attr.optional:
+                w.line(f"::vexo::Attribute remove{u}Attr();")
+
+    def declare_property_hooks(self, w):
+        op, p = self.op, self.props
+        if not op.has_properties:
+            # The hooks of empty properties come from the op base class.
+            if op.hand_parser:
+                w.line(f"static ::tarn::LogicalResult setPropertiesFromParsedAttr({p} &prop, ::vexo::Attribute attr, {EMITTER} emitError);")
+            return
+        w.line(f"static ::tarn::LogicalResult setPropertiesFromAttr({p} &prop, ::vexo::Attribute attr, {EMITTER} emitError);")
+        w.line(f"static ::vexo::Attribute getPropertiesAsAttr(::vexo::VEXOContext *ctx, const {p} &prop);")
+        w.line(f"static ::tarn::hash_code computePropertiesHash(const {p} &prop);")
+        w.line(f"static ::std::optional<::vexo::Attribute> getInherentAttr(::vexo::VEXOContext *ctx, const {p} &prop, ::tarn::StringRef name);")
+        w.line(f"static void setInherentAttr({p} &prop, ::tarn::StringRef name, ::vexo::Attribute value);")
+        w.line(f"static void populateInherentAttrs(::vexo::VEXOContext *ctx, const {p} &prop, ::vexo::NamedAttrList &attrs);")
+        w.line(f"static ::tarn::LogicalResult verifyInherentAttrs(::vexo::OperationName opName, ::vexo::NamedAttrList &attrs, {EMITTER} emitError);")
+        if op.hand_parser:
+            w.line(f"static ::tarn::LogicalResult setPropertiesFromParsedAttr({p} &prop, ::vexo::Attribute attr, {EMITTER} emitError);")
+        if op.has_properties:
+            w.line("static ::tarn::LogicalResult readProperties(::vexo::DialectBytecodeReader &reader, ::vexo::OperationState &state);")
+            w.line("void writeProperties(::vexo::DialectBytecodeWriter &writer);")
+
+    def declare_availability(self, w):
+        d = self.dialect
+        w.line(f"::tarn::SmallVector<::tarn::ArrayRef<{d.capability_enum}>, 1> getCapabilities();")
+        w.line(f"::tarn::SmallVector<::tarn::ArrayRef<{d.extension_enum}>, 1> getExtensions();")
+        w.line(f"::std::optional<{d.version_enum}> getMinVersion();")
+        w.line(f"::std::optional<{d.version_enum}> getMaxVersion();")
+
+    # =====================================================================
+    # Source
+
+    def define(self, w):
+        self.define_adaptors(w)
+        self.define_attribute_names(w)
+        self.define_value_accessors(w)
+        self.define_attribute_accessors(w)
+        self.define_property_hooks(w)
+        self.builders.define(w, self.cls)
+        self.define_inference(w)
+        self.define_verifiers(w)
+        self.define_syntax(w)
+        self.define_effects(w)
+        if self.has_availability and "availability" not in self.op.hand:
+            self.define_availability(w)
+
+    # -- adaptors ------------------------------------------------------------
+
+    def define_adaptors(self, w):
+        op, cls, base = self.op, self.cls, self.base
+        init = ["attributes_(attrs)"]
+        if op.has_properties:
+            init.append("properties(properties)")
+        init.append("regions_(regions)")
+        w.line(f"{base}::{cls}GenericAdaptorBase(::vexo::DictionaryAttr attrs, const {self.props} &properties,")
+        w.line(f"    ::vexo::RegionRange regions)")
+        w.line(f"    : {', '.join(init)} {{")
+        if not op.has_properties:
+            w.line("  (void)properties;")
+        w.line("  if (attributes_)")
+        w.line(f"    opName_.emplace({quote(op.name)}, attributes_.getContext());")
+        w.line("}")
+        w.line("")
+        init = ["attributes_(op->getDiscardableAttrDictionary())", "opName_(op->getName())"]
+        if op.has_properties:
+            init.append("properties(op.getProperties())")
+        init.append("regions_(op->getRegions())")
+        w.line(f"{base}::{cls}GenericAdaptorBase({cls} op)")
+        w.line(f"    : {', '.join(init)} {{}}")
+        w.line("")
+        if op.has_operand_positions:
+            with w.block(f"std::pair<unsigned, unsigned> {base}::getQYTOperandIndexAndLength(unsigned index, unsigned operandCount)"):
+                self.operand_positions_body(w, "properties", "operandCount")
+            w.line("")
+        for attr in op.attributes:
+            with w.block(f"{attr.storage} {base}::get{attr.upper}Attr()"):
+                w.line(f"return properties.{attr.name};")
+            w.line("")
+            with w.block(f"{self.getter_type(attr)} {base}::get{attr.upper}()"):
+                self.getter_body(w, attr)
+            w.line("")
+        w.line(f"{cls}Adaptor::{cls}Adaptor({cls} op) : {cls}GenericAdaptor(op->getOperands(), op) {{}}")
+        w.line("")
+        with w.block(f"::tarn::LogicalResult {cls}Adaptor::verify(::vexo::Location loc)"):
+            self.adaptor_verify_body(w)
+        w.line("")
+
+    def operand_positions_body(self, w, props, count):
+        op = self.op
+        if op.segmented:
+            w.line(f"(void){count};")
+            w.line("unsigned start = 0;")
+            w.line("for (unsigned i = 0; i < index; ++i)")
+            w.line(f"  start += static_cast<unsigned>({props}.{SEGMENT_SIZES_NAME}[i]);")
+            w.line(f"return {{start, static_cast<unsigned>({props}.{SEGMENT_SIZES_NAME}[index])}};")
+            return
+        self.positions_body(w, op.operands, op.variable_operand_index, count)
+
+    def positions_body(self, w, groups, variable, count):
+        singles = sum(1 for g in groups if g.is_single)
+        w.line(f"unsigned variableSize = {count} > {singles}u ? {count} - {singles}u : 0u;")
+        if variable > 0:
+            w.line(f"if (index < {variable}u)")
+            w.line("  return {index, 1u};")
+        w.line(f"if (index == {variable}u)")
+        w.line("  return {index, variableSize};")
+        w.line("return {index + variableSize - 1u, 1u};")
+
+    def getter_body(self, w, attr):
+        handle = f"get{attr.upper}Attr()"
+        if attr.optional:
+            w.line(f"auto attr = {handle};")
+            if attr.constraint.has_value_form:
+                w.line(f"return attr ? ::std::optional<{attr_value_type(attr)}>({attr_value_of(attr, 'attr')}) : ::std::nullopt;")
+            else:
+                w.line(f"return attr ? ::std::optional<{attr.storage}>(attr) : ::std::nullopt;")
+        else:
+            w.line(f"auto attr = {handle};")
+            w.line(f"return {attr_value_of(attr, 'attr')};")
+
+    def adaptor_verify_body(self, w):
+        op = self.op
+        if not any(a.required or a.constraint.narrower_than_storage for a in op.attributes):
+            w.line("(void)loc;")
+            w.line("return ::tarn::success();")
+            return
+        used = [a for a in op.attributes_by_name if a.required or a.constraint.narrower_than_storage]
+        for attr in used:
+            w.line(f"auto {attr.name}Attr = getProperties().{attr.name};")
+        for attr in op.attributes_by_name:
+            if attr.required:
+                w.line(f"if (!{attr.name}Attr)")
+                message = f"'{op.name}' op requires attribute '{attr.name}'"
+                w.line(f"  return ::vexo::emitError(loc, {quote(message)});")
+        for attr in op.attributes:
+            c = attr.constraint
+            if not c.narrower_than_storage:
+                continue
+            message = f"'{op.name}' op attribute '{attr.name}' failed to satisfy constraint: {c.description}"
+            w.line(f"if ({attr.name}Attr && !({c.extra_test(attr.name + 'Attr')}))")
+            w.line(f"  return ::vexo::emitError(loc, {quote(message)});")
+        w.line("return ::tarn::success();")
+
+    # -- names and accessors -----------------------------------------------------
+
+    def define_attribute_names(self, w):
+        op = self.op
+        if not op.attribute_name_table:
+            return
+        with w.block(f"::tarn::ArrayRef<::tarn::StringRef> {self.cls}::getAttributeNames()"):
+            names = ", ".join(f"::tarn::StringRef({quote(n)})" for n in op.attribute_name_table)
+            w.line(f"static const ::tarn::StringRef attrNames[] = {{{names}}};")
+            w.line("return ::tarn::ArrayRef<::tarn::StringRef>(attrNames);")
+        w.line("")
+
+    def define_value_accessors(self, w):
+        op, cls = self.op, self.cls
+        if op.has_operand_positions:
+            with w.block(f"std::pair<unsigned, unsigned> {cls}::getQYTOperandIndexAndLength(unsigned index)"):
+                if op.segmented:
+                    w.line("const auto &sizes = getProperties()." + SEGMENT_SIZES_NAME + ";")
+                    w.line("unsigned start = 0;")
+                    w.line("for (unsigned i = 0; i < index; ++i)")
+                    w.line("  start += static_cast<unsigned>(sizes[i]);")
+                    w.line("return {start, static_cast<unsigned>(sizes[index])};")
+                else:
+                    w.line("unsigned count = (*this)->getNumOperands();")
+                    self.positions_body(w, op.operands, op.variable_operand_index, "count")
+            w.line("")
+        with w.block(f"::vexo::OperandRange {cls}::getQYTOperands(unsigned index)"):
+            if op.has_operand_positions:
+                w.line("auto range = getQYTOperandIndexAndLength(index);")
+            else:
+                w.line("std::pair<unsigned, unsigned> range(index, 1u);")
+            w.line("return (*this)->getOperands().slice(range.first, range.second);")
+        w.line("")
+        for i, group in enumerate(op.operands):
+            if group.is_variadic:
+                with w.block(f"::vexo::OperandRange {cls}::{group.accessor}()"):
+                    w.line(f"return getQYTOperands({i});")
+            elif group.is_optional:
+                with w.block(f"::vexo::Value {cls}::{group.accessor}()"):
+                    w.line(f"auto operands = getQYTOperands({i});")
+                    w.line("return operands.empty() ? ::vexo::Value() : *operands.begin();")
+            else:
+                with w.block(f"::vexo::Value {cls}::{group.accessor}()"):
+                    w.line(f"return *getQYTOperands({i}).begin();")
+            w.line("")
+        for i, group in enumerate(op.operands):
+            if not group.is_variable_length:
+                continue
+            with w.block(f"::vexo::MutableOperandRange {cls}::{group.accessor}Mutable()"):
+                w.line(f"auto range = getQYTOperandIndexAndLength({i});")
+                if op.segmented:
+                    w.line("::vexo::MutableOperandRange::OperandSegment segment{")
+                    w.line(f"    {i}u, ::vexo::NamedAttribute(getOperandSegmentSizesAttrName(),")
+                    w.line(f"              ::vexo::DenseI32ArrayAttr::get(getContext(), getProperties().{SEGMENT_SIZES_NAME}))}};")
+                    w.line("return ::vexo::MutableOperandRange(getOperation(), range.first, range.second, segment);")
+                else:
+                    w.line("return ::vexo::MutableOperandRange(getOperation(), range.first, range.second);")
+            w.line("")
+        if op.has_result_positions:
+            with w.block(f"std::pair<unsigned, unsigned> {cls}::getQYTResultIndexAndLength(unsigned index)"):
+                w.line("unsigned count = (*this)->getNumResults();")
+                self.positions_body(w, op.results, op.variable_result_index, "count")
+            w.line("")
+        with w.block(f"::vexo::ResultRange {cls}::getQYTResults(unsigned index)"):
+            if op.has_result_positions:
+                w.line("auto range = getQYTResultIndexAndLength(index);")
+            else:
+                w.line("std::pair<unsigned, unsigned> range(index, 1u);")
+            w.line("return (*this)->getResults().slice(range.first, range.second);")
+        w.line("")
+        for i, group in enumerate(op.results):
+            if group.is_variadic:
+                with w.block(f"::vexo::ResultRange {cls}::{group.accessor}()"):
+                    w.line(f"return getQYTResults({i});")
+            elif group.is_optional:
+                with w.block(f"::vexo::Value {cls}::{group.accessor}()"):
+                    w.line(f"auto results = getQYTResults({i});")
+                    w.line("return results.empty() ? ::vexo::Value() : ::vexo::Value(*results.begin());")
+            else:
+                with w.block(f"::vexo::Value {cls}::{group.accessor}()"):
+                    w.line(f"return *getQYTResults({i}).begin();")
+            w.line("")
+        singles = sum(1 for s in op.successors if not s.variadic)
+        for successor in op.successors:
+            if successor.variadic:
+                with w.block(f"::vexo::SuccessorRange {cls}::{successor.accessor}()"):
+                    w.line(f"return (*this)->getSuccessors().slice({singles}u);")
+                w.line("")
+
+    def define_attribute_accessors(self, w):
+        cls = self.cls
+        for attr in self.op.attributes:
+            u = attr.upper
+            with w.block(f"{attr.storage} {cls}::get{u}Attr()"):
+                w.line(f"return getProperties().{attr.name};")
+            w.line("")
+            with w.block(f"{self.getter_type(attr)} {cls}::get{u}()"):
+                self.getter_body(w, attr)
+            w.line("")
+            with w.block(f"void {cls}::set{u}Attr({attr.storage} attr)"):
+                w.line(f"getProperties().{attr.name} = attr;")
+            w.line("")
+            if attr.constraint.has_value_form:
+                with w.block(f"void {cls}::set{u}({self.getter_type(attr)} value)"):
+                    if attr.optional:
+                        w.line("if (!value) {")
+                        w.line(f"  getProperties().{attr.name} = nullptr;")
+                        w.line("  return;")
+                        w.line("}")
+                        made = attr_make(attr, "*value", "getContext()")
+                    else:
+                        made = attr_make(attr, "value", "getContext()")
+                    w.line(f"getProperties().{attr.name} = {made};")
+                w.line("")
+            if attr.optional:
+                with w.block(f"::vexo::Attribute {cls}::remove{u}Attr()"):
+                    w.line(f"::vexo::Attribute old = getProperties().{attr.name};")
+                    w.line(f"getProperties().{attr.name} = nullptr;")
+                    w.line("return old;")
+                w.line("")
+
+    # -- property hooks ------------------------------------------------------------
+
+    def define_property_hooks(self, w):
+        from .properties import PropertyHooks
+        PropertyHooks(self).define(w)
+
+    # -- inference -------------------------------------------------------------------
+
+    def define_inference(self, w):
+        op = self.op
+        if op.infer is None:
+            return
+        with w.block(f"::tarn::LogicalResult {self.cls}::inferReturnTypes({INFER_PARAMS})"):
+            w.line("(void)context;")
+            w.line("(void)location;")
+            w.line("(void)operands;")
+            w.line("(void)attributes;")
+            w.line("(void)properties;")
+            w.line("(void)regions;")
+            w.lines_of(op.infer.body())
+        w.line("")
+
+    # -- verification -----------------------------------------------------------------
+
+    def define_verifiers(self, w):
+        op, cls = self.op, self.cls
+        prefix = self.dialect.checker_prefix
+        with w.block(f"::tarn::LogicalResult {cls}::verifyInvariantsImpl()"):
+            for attr in op.attributes_by_name:
+                w.line(f"auto {attr.name}Attr = getProperties().{attr.name};")
+                if attr.required:
+                    w.line(f"if (!{attr.name}Attr)")
+                    w.line(f"  return emitOpError({quote(f'requires attribute {chr(39)}{attr.name}{chr(39)}')});")
+            for attr in op.attributes:
+                checker = attr.constraint.checker_name(prefix)
+                w.line(f"if (::tarn::failed({checker}(*this, {attr.name}Attr, {quote(attr.name)})))")
+                w.line("  return ::tarn::failure();")
+            self.verify_groups(w, op.operands, "operand", "getQYTOperands")
+            self.verify_groups(w, op.results, "result", "getQYTResults")
+            if op.predicates:
+                w.line("::vexo::Operation *op = getOperation();")
+                w.line("(void)op;")
+            for predicate in op.predicates:
+                w.line(f"if (!({predicate.cpp}))")
+                w.line(f"  return emitOpError({quote('failed to verify that ' + predicate.summary)});")
+            for i, region in enumerate(op.regions):
+                c = region.constraint
+                if c is None:
+                    continue
+                with w.block(""):
+                    w.line(f"::vexo::Region &region = (*this)->getRegion({i});")
+                    w.line(f"if (!({c.predicate.replace('$_self', 'region')}))")
+                    text = f" ('{region.name}') "
+                    w.line(f"  return emitOpError(\"region #\") << {i}u << {quote(text)}")
+                    w.line(f"         << {quote('failed to verify constraint: ' + c.description)};")
+            w.line("return ::tarn::success();")
+        w.line("")
+        with w.block(f"::tarn::LogicalResult {cls}::verifyInvariants()"):
+            if "verify" in op.hand:
+                w.line("if (::tarn::succeeded(verifyInvariantsImpl()) && ::tarn::succeeded(verify()))")
+                w.line("  return ::tarn::success();")
+                w.line("return ::tarn::failure();")
+            else:
+                w.line("return verifyInvariantsImpl();")
+        w.line("")
+
+    def verify_groups(self, w, groups, kind, getter):
+        if not groups:
+            return
+        prefix = self.dialect.checker_prefix
+        with w.block(""):
+            w.line("unsigned index = 0;")
+            w.line("(void)index;")
+            for i, group in enumerate(groups):
+                c = group.constraint
+                w.line(f"auto valueGroup{i} = {getter}({i});")
+                if group.is_optional:
+                    w.line(f"if (valueGroup{i}.size() > 1)")
+                    w.line(f"  return emitOpError(\"{kind} group starting at #\") << index")
+                    w.line(f"         << \" requires 0 or 1 element, but found \" << valueGroup{i}.size();")
+                if c is None:
+                    w.line(f"index += static_cast<unsigned>(valueGroup{i}.size());")
+                    continue
+                with w.block(f"for (auto value : valueGroup{i})"):
+                    w.line(f"if (::tarn::failed({c.checker_name(prefix)}(getOperation(), value.getType(), {quote(kind)}, index++)))")
+                    w.line("  return ::tarn::failure();")
+
+    # -- syntax --------------------------------------------------------------------------
+
+    def define_syntax(self, w):
+        if self.fmt is None:
+            return
+        with w.block(f"::tarn::ParseResult {self.cls}::parse(::vexo::OpAsmParser &parser, ::vexo::OperationState &result)"):
+            ParserEmitter(self.fmt, w, self.props).emit()
+        w.line("")
+        with w.block(f"void {self.cls}::print(::vexo::OpAsmPrinter &printer)"):
+            PrinterEmitter(self.fmt, w).emit()
+        w.line("")
+
+    def define_effects(self, w):
+        if not self.has_effects:
+            return
+        with w.block(f"void {self.cls}::getEffects({EFFECTS} &effects)"):
+            w.line("(void)effects;")
+        w.line("")
+
+    # -- availability --------------------------------------------------------------------
+
+    def enum_attrs_for(self, kind):
+        """Required enum attributes whose enumeration has availability of `kind`."""
+        return [a for a in self.op.attributes
+                if a.required and a.is_enum and kind in a.constraint.availability]
+
+    def merge_enum_lists(self, w, kind, function, out):
+        for attr in self.enum_attrs_for(kind):
+            enum = attr.constraint.enum
+            with w.block(f"if (auto attr = get{attr.upper}Attr())"):
+                if attr.constraint.bit_enum:
+                    w.line("uint32_t bits = static_cast<uint32_t>(attr.getValue());")
+                    with w.block("for (unsigned i = 0; i != 32; ++i)"):
+                        w.line("uint32_t bit = bits & (1u << i);")
+                        w.line("if (bit == 0)")
+                        w.line("  continue;")
+                        w.line(f"if (auto list = {function}(static_cast<{enum}>(bit)))")
+                        w.line(f"  {out}.push_back(*list);")
+                else:
+                    w.line(f"if (auto list = {function}(attr.getValue()))")
+                    w.line(f"  {out}.push_back(*list);")
+
+    def define_availability(self, w):
+        d, op, cls = self.dialect, self.op, self.cls
+        ns = d.availability_namespace
+        avail = op.availability
+        for kind, enum, requirements, method in (
+                ("capabilities", d.capability_enum, avail.capabilities, "getCapabilities"),
+                ("extensions", d.extension_enum, avail.extensions, "getExtensions")):
+            with w.block(f"::tarn::SmallVector<::tarn::ArrayRef<{enum}>, 1> {cls}::{method}()"):
+                w.line(f"::tarn::SmallVector<::tarn::ArrayRef<{enum}>, 1> lists;")
+                for i, alternatives in enumerate(requirements):
+                    values = ", ".join(f"{enum}::{v}" for v in alternatives)
+                    w.line(f"static const {enum} own{i}[] = {{{values}}};")
+                    w.line(f"lists.push_back(::tarn::ArrayRef<{enum}>(own{i}));")
+                self.merge_enum_lists(w, kind, f"{ns}::{method}", "lists")
+                w.line("return lists;")
+            w.line("")
+        version = d.version_enum
+        with w.block(f"::std::optional<{version}> {cls}::getMinVersion()"):
+            w.line(f"{version} minimum = {version}::{avail.min_version or d.default_min_version};")
+            for attr in self.enum_attrs_for("min_version"):
+                enum = attr.constraint.enum
+                with w.block(f"if (auto attr = get{attr.upper}Attr())"):
+                    if attr.constraint.bit_enum:
+                        w.line("uint32_t bits = static_cast<uint32_t>(attr.getValue());")
+                        with w.block("for (unsigned i = 0; i != 32; ++i)"):
+                            w.line("uint32_t bit = bits & (1u << i);")
+                            w.line("if (bit == 0)")
+                            w.line("  continue;")
+                            w.line(f"if (auto version = {ns}::getMinVersion(static_cast<{enum}>(bit)))")
+                            w.line("  minimum = ::std::max(minimum, *version);")
+                    else:
+                        w.line(f"if (auto version = {ns}::getMinVersion(attr.getValue()))")
+                        w.line("  minimum = ::std::max(minimum, *version);")
+            w.line("return minimum;")
+        w.line("")
+        with w.block(f"::std::optional<{version}> {cls}::getMaxVersion()"):
+            w.line(f"return {version}::{avail.max_version or d.default_max_version};")
+        w.line("")
+
+
+# =====================================================================
+# Constraint checkers
+
+
+def used_constraints(ops):
+    types, attrs = {}, {}
+
+    def add(table, constraint, kind):
+        if constraint is None:
+            return
+        if constraint.number is None:
+            raise QytError(f"{kind} constraint '{constraint.description}' has no checker number")
+        other = table.get(constraint.number)
+        if other is not None and other.description != constraint.description:
+            raise QytError(f"{kind} checker {constraint.number} has two descriptions: "
+                           f"'{other.description}' and '{constraint.description}'")
+        table[constraint.number] = constraint
+
+    for op in ops:
+        for group in op.operands + op.results:
+            add(types, group.constraint, "type")
+        for attr in op.attributes:
+            add(attrs, attr.constraint, "attribute")
+    return [types[n] for n in sorted(types)], [attrs[n] for n in sorted(attrs)]
+
+
+def emit_checkers(w, ops, prefix):
+    types, attrs = used_constraints(ops)
+    helpers = []
+    for c in types:
+        for helper in c.helpers:
+            if helper not in helpers:
+                helpers.append(helper)
+    for helper in helpers:
+        w.lines_of(helper)
+        w.line("")
+    for c in types:
+        w.line(f"[[maybe_unused]] static ::tarn::LogicalResult {c.checker_name(prefix)}(")
+        w.line("    ::vexo::Operation *op, ::vexo::Type type, ::tarn::StringRef valueKind, unsigned valueIndex) {")
+        w.depth += 1
+        w.line(f"if (!({c.test('type')}))")
+        text = f" must be {c.description}, but got "
+        w.line(f"  return op->emitOpError(valueKind) << \" #\" << valueIndex << {quote(text)} << type;")
+        w.line("return ::tarn::success();")
+        w.depth -= 1
+        w.line("}")
+        w.line("")
+    for c in attrs:
+        name = c.checker_name(prefix)
+        w.line(f"[[maybe_unused]] static ::tarn::LogicalResult {name}(")
+        w.line(f"    ::vexo::Attribute attr, ::tarn::StringRef attrName, {EMITTER} emitError) {{")
+        w.depth += 1
+        w.line(f"if (!attr || {c.test('attr')})")
+        w.line("  return ::tarn::success();")
+        w.line("if (!emitError)")
+        w.line("  return ::tarn::failure();")
+        text = "' failed to satisfy constraint: " + c.description
+        w.line(f"return emitError() << \"attribute '\" << attrName << {quote(text)};")
+        w.depth -= 1
+        w.line("}")
+        w.line("")
+        w.line(f"[[maybe_unused]] static ::tarn::LogicalResult {name}(")
+        w.line("    ::vexo::Operation *op, ::vexo::Attribute attr, ::tarn::StringRef attrName) {")
+        w.line(f"  return {name}(attr, attrName, [op]() -> ::vexo::InFlightDiagnostic {{ return op->emitOpError(); }});")
+        w.line("}")
+        w.line("")
+
+
+# =====================================================================
+# Files
+
+
+def _namespace_open(w, ns):
+    w.line(f"namespace {ns} {{")
+
+
+def _namespace_close(w, ns):
+    w.line(f"}} // namespace {ns}")
+
+
+def generate_header(subsystem, source_name):
+    d = subsystem.dialect
+    emitters = [OpEmitter(op, d) for op in subsystem.ops]
+    guard = subsystem.header_guard or f"QYT_GENERATED_{subsystem.name.upper()}_H"
+    w = Writer()
+    w.line(f"// Operation classes of {subsystem.name}, generated by qyt from {source_name}.")
+    w.line("// Do not edit: change the definitions and rebuild.")
+    w.line(f"#ifndef {guard}")
+    w.line(f"#define {guard}")
+    w.line("")
+    framework = ["vexo/IR/OpDefinition.h", "vexo/IR/Builders.h",
+                 "vexo/IR/BuiltinAttributes.h", "vexo/IR/BuiltinTypes.h"]
+    for emitter in emitters:
+        for trait in emitter.traits:
+            header = traitlib.TRAIT_HEADERS.get(trait)
+            if header and header not in framework:
+                framework.append(header)
+    for include in framework:
+        w.line(f'#include "{include}"')
+    for include in subsystem.header_includes:
+        w.line(f"#include {include}")
+    w.line("")
+    w.line("#include <array>")
+    w.line("#include <optional>")
+    w.line("")
+    _namespace_open(w, d.cpp_namespace)
+    for op in subsystem.ops:
+        w.line(f"class {op.cls};")
+    w.line("")
+    for emitter in emitters:
+        emitter.declare(w)
+    w.line("namespace detail {")
+    for op in subsystem.ops:
+        w.line(f"void register{op.cls}(::vexo::Dialect &dialect);")
+    w.line("} // namespace detail")
+    _namespace_close(w, d.cpp_namespace)
+    w.line("")
+    for op in subsystem.ops:
+        w.line(f"VEXO_DECLARE_EXPLICIT_TYPE_ID({d.cpp_namespace}::{op.cls})")
+    w.line("")
+    w.line(f"#endif // {guard}")
+    return w.text()
+
+
+def generate_source(subsystem, source_name, header_path):
+    d = subsystem.dialect
+    emitters = [OpEmitter(op, d) for op in subsystem.ops]
+    w = Writer()
+    w.line(f"// Members of the operation classes of {subsystem.name}, generated by qyt from {source_name}.")
+    w.line("// Do not edit: change the definitions and rebuild.")
+    w.line(f"#include \"{header_path}\"")
+    w.line("")
+    for include in ["vexo/Bytecode/BytecodeImplementation.h", "vexo/IR/AsmParser.h", "vexo/IR/Diagnostics.h",
+                    "vexo/IR/OpAsmPrinter.h", "tarn/ErrorHandling.h"]:
+        w.line(f'#include "{include}"')
+    for include in subsystem.source_includes:
+        w.line(f"#include {include}")
+    w.line("")
+    _namespace_open(w, d.cpp_namespace)
+    w.line("")
+    emit_checkers(w, subsystem.ops, d.checker_prefix)
+    for emitter in emitters:
+        w.line(f"//===--- {emitter.op.cls} ({emitter.op.name}) ---===//")
+        w.line("")
+        emitter.define(w)
+    w.line("namespace detail {")
+    for op in subsystem.ops:
+        with w.block(f"void register{op.cls}(::vexo::Dialect &dialect)"):
+            w.line(f"::vexo::RegisteredOperationName::insert<{op.cls}>(dialect);")
+    w.line("} // namespace detail")
+    _namespace_close(w, d.cpp_namespace)
+    w.line("")
+    for op in subsystem.ops:
+        w.line(f"VEXO_DEFINE_EXPLICIT_TYPE_ID({d.cpp_namespace}::{op.cls})")
+    return w.text()
+
+
+def generate_registration(subsystems, dialect, function_name, includes):
+    """One function that registers the classes of every subsystem in ascending
+    byte-wise order of class name."""
+    ops = sorted((op for s in subsystems for op in s.ops), key=lambda o: o.cls.encode())
+    w = Writer()
+    w.line("// Registration of the dialect's operation classes, generated by qyt.")
+    w.line("// Do not edit: change the definitions and rebuild.")
+    for include in includes:
+        w.line(f"#include {include}")
+    w.line("")
+    _namespace_open(w, dialect.cpp_namespace)
+    with w.block(f"void {function_name}(::vexo::Dialect &dialect)"):
+        for op in ops:
+            w.line(f"detail::register{op.cls}(dialect);")
+    _namespace_close(w, dialect.cpp_namespace)
+    return w.text()

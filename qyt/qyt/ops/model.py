@@ -1,0 +1,372 @@
+"""The model of an operation definition: what one `Op(...)` record holds.
+
+An operation lists its arguments (operand groups and inherent attributes
+together) in declaration order, then its results, regions and successors.
+Two orders matter to the generated code:
+- declaration order: the order of `args` (typed builder parameters,
+  attribute checks, enum merges of availability, parsed-property reads);
+- name order: the inherent attribute names sorted by their bytes (the
+  attribute-name table, the properties struct, presence checks, property
+  conversion and bytecode).
+"""
+
+from .constraints import AttrConstraint, RegionConstraint, TypeConstraint
+from .errors import QytError
+
+SINGLE, OPTIONAL, VARIADIC = "single", "optional", "variadic"
+
+SEGMENT_SIZES_NAME = "operandSegmentSizes"
+SEGMENT_SIZES_LEGACY_NAME = "operand_segment_sizes"
+
+
+def camel(name):
+    """snake_case (or lowerCamel) to UpperCamel at the underscores."""
+    return "".join(part[:1].upper() + part[1:] for part in name.split("_") if part)
+
+
+class ValueGroup:
+    """An operand or result group: a single value, an optional one or a variadic."""
+
+    def __init__(self, name, constraint, kind=SINGLE, cpp_class=None):
+        if constraint is not None and not isinstance(constraint, TypeConstraint):
+            raise QytError(f"group '{name}': constraint must be a type constraint, not {constraint!r}")
+        self.name = name
+        self.constraint = constraint
+        self.kind = kind
+        # The C++ class of the value's type when the definition names one: the
+        # declarative parser then reads the type with the parser's typed read
+        # ("invalid kind of type specified" for another class), and a single
+        # result's typed-result trait takes it.
+        self.cpp_class = cpp_class
+
+    @property
+    def is_single(self):
+        return self.kind == SINGLE
+
+    @property
+    def is_optional(self):
+        return self.kind == OPTIONAL
+
+    @property
+    def is_variadic(self):
+        return self.kind == VARIADIC
+
+    @property
+    def is_variable_length(self):
+        return self.kind != SINGLE
+
+    @property
+    def accessor(self):
+        return "get" + camel(self.name)
+
+
+class Operand(ValueGroup):
+    is_attribute = False
+
+
+class Result(ValueGroup):
+    pass
+
+
+class Attribute:
+    """An inherent attribute: its name, constraint (which gives the storage
+    class and value form) and whether it is required."""
+
+    is_attribute = True
+
+    def __init__(self, name, constraint, optional=False):
+        if not isinstance(constraint, AttrConstraint):
+            raise QytError(f"attribute '{name}': constraint must be an attribute constraint, not {constraint!r}")
+        self.name = name
+        self.constraint = constraint
+        self.optional = optional
+
+    @property
+    def required(self):
+        return not self.optional
+
+    @property
+    def storage(self):
+        return self.constraint.storage
+
+    @property
+    def upper(self):
+        return camel(self.name)
+
+    @property
+    def is_enum(self):
+        return self.constraint.enum is not None
+
+
+class Region:
+    def __init__(self, name, constraint=None):
+        if constraint is not None and not isinstance(constraint, RegionConstraint):
+            raise QytError(f"region '{name}': constraint must be a region constraint")
+        self.name = name
+        self.constraint = constraint
+
+    @property
+    def accessor(self):
+        return "get" + camel(self.name)
+
+
+class Successor:
+    def __init__(self, name, variadic=False):
+        self.name = name
+        self.variadic = variadic
+
+    @property
+    def accessor(self):
+        return "get" + camel(self.name)
+
+
+class Predicate:
+    """A generated check: fails with "failed to verify that " + summary.
+
+    `cpp` is a C++ expression over `op` (the `::vexo::Operation *`) that holds
+    when the operation is valid."""
+
+    def __init__(self, summary, cpp):
+        self.summary = summary
+        self.cpp = cpp
+
+
+class TypeRelation:
+    """The type of `target` follows from the type of `source`.
+
+    With `transform` (a C++ expression over `$_self`, the source type) the
+    declarative parser first tests the source type against the source's
+    constraint and then computes the target type; without it the two types
+    are the same."""
+
+    def __init__(self, target, source, transform=None):
+        self.target = target
+        self.source = source
+        self.transform = transform
+
+
+class Availability:
+    """The operation's own availability; required enum attributes add theirs.
+
+    `capabilities` and `extensions` are lists of requirements, each a list of
+    alternatives (enumerant names); versions are enumerant names."""
+
+    def __init__(self, min_version=None, max_version=None, capabilities=(), extensions=()):
+        self.min_version = min_version
+        self.max_version = max_version
+        self.capabilities = [list(r) for r in capabilities]
+        self.extensions = [list(r) for r in extensions]
+
+
+class Builder:
+    """A hand-written build overload: its further parameters, each a pair
+    (C++ type, name), with an optional default in the declaration."""
+
+    def __init__(self, *params):
+        self.params = []
+        for param in params:
+            if isinstance(param, str):
+                ctype, _, name = param.rpartition(" ")
+                param = (ctype.strip(), name.strip())
+            if len(param) == 2:
+                param = (param[0], param[1], None)
+            self.params.append(tuple(param))
+
+
+HAND_WRITTEN_MEMBERS = {
+    "verify",          # LogicalResult verify()
+    "verifyRegions",   # LogicalResult verifyRegions()
+    "parse",           # parse and print are written by hand
+    "fold",            # OpFoldResult fold(FoldAdaptor)
+    "canonicalize",    # static getCanonicalizationPatterns(RewritePatternSet&, VEXOContext*)
+    "result_names",    # getAsmResultNames(function_ref<void(Value, StringRef)>)
+    "availability",    # the four availability methods
+    "inferReturnTypes",  # inferReturnTypes written by hand
+}
+
+
+class Op:
+    """One operation definition."""
+
+    def __init__(self, cls, name, args=(), results=(), regions=(), successors=(), traits=(),
+                 format=None, availability=None, infer=None, hand=(), builders=(), predicates=(),
+                 relations=(), segmented=False, extra_decls="", summary=""):
+        self.cls = cls
+        self.name = name
+        self.args = list(args)
+        self.results = list(results)
+        self.regions = list(regions)
+        self.successors = list(successors)
+        self.traits = list(traits)
+        self.format = format
+        self.availability = availability or Availability()
+        self.infer = infer
+        self.hand = set(hand)
+        self.builders = list(builders)
+        self.predicates = list(predicates)
+        self.relations = list(relations)
+        self.segmented = segmented
+        self.extra_decls = extra_decls
+        self.summary = summary
+        self.subsystem = None
+        self._validate()
+
+    # -- views ---------------------------------------------------------------
+
+    @property
+    def operands(self):
+        return [a for a in self.args if not a.is_attribute]
+
+    @property
+    def attributes(self):
+        """Inherent attributes in declaration order."""
+        return [a for a in self.args if a.is_attribute]
+
+    @property
+    def attributes_by_name(self):
+        """Inherent attributes in name order (ascending bytes)."""
+        return sorted(self.attributes, key=lambda a: a.name.encode())
+
+    @property
+    def attribute_name_table(self):
+        names = [a.name for a in self.attributes_by_name]
+        if self.segmented:
+            names.append(SEGMENT_SIZES_NAME)
+        return names
+
+    @property
+    def has_properties(self):
+        return bool(self.attributes) or self.segmented
+
+    @property
+    def properties_type(self):
+        return "Properties" if self.has_properties else "::vexo::EmptyProperties"
+
+    @property
+    def variable_operand_index(self):
+        """Index of the one optional or variadic operand group, or None."""
+        for i, group in enumerate(self.operands):
+            if group.is_variable_length:
+                return i
+        return None
+
+    @property
+    def variable_result_index(self):
+        for i, group in enumerate(self.results):
+            if group.is_variable_length:
+                return i
+        return None
+
+    @property
+    def has_operand_positions(self):
+        return self.segmented or self.variable_operand_index is not None
+
+    @property
+    def has_result_positions(self):
+        return self.variable_result_index is not None
+
+    @property
+    def has_inference(self):
+        return self.infer is not None or "inferReturnTypes" in self.hand
+
+    @property
+    def hand_parser(self):
+        return "parse" in self.hand
+
+    def find_value(self, name):
+        for group in self.operands + self.results:
+            if group.name == name:
+                return group
+        return None
+
+    def find_arg(self, name):
+        for arg in self.args:
+            if arg.name == name:
+                return arg
+        return None
+
+    def where(self):
+        return f"{self.name} ({self.cls})"
+
+    # -- validation ----------------------------------------------------------
+
+    def _validate(self):
+        if not self.cls or not self.name:
+            raise QytError("an operation needs a class name and an operation name")
+        seen = set()
+        for item in self.args + self.results + self.regions + self.successors:
+            if item.name in seen:
+                raise QytError(f"{self.where()}: the name '{item.name}' is used twice")
+            seen.add(item.name)
+        for item in self.args:
+            if not isinstance(item, (Operand, Attribute)):
+                raise QytError(f"{self.where()}: argument {item!r} is neither an operand nor an attribute")
+        if self.segmented:
+            if self.variable_operand_index is None and len(self.operands) < 2:
+                raise QytError(f"{self.where()}: operand segment sizes need several operand groups")
+        else:
+            variable = [g.name for g in self.operands if g.is_variable_length]
+            if len(variable) > 1:
+                raise QytError(f"{self.where()}: more than one optional or variadic operand group "
+                               f"({', '.join(variable)}) needs segmented=True")
+        variable_results = [g.name for g in self.results if g.is_variable_length]
+        if len(variable_results) > 1:
+            raise QytError(f"{self.where()}: more than one optional or variadic result group")
+        if self.segmented and any(a.name in (SEGMENT_SIZES_NAME, SEGMENT_SIZES_LEGACY_NAME) for a in self.attributes):
+            raise QytError(f"{self.where()}: '{SEGMENT_SIZES_NAME}' is not an attribute name of its own")
+        unknown = self.hand - HAND_WRITTEN_MEMBERS
+        if unknown:
+            raise QytError(f"{self.where()}: unknown hand-written members: {', '.join(sorted(unknown))}")
+        if self.infer is not None and "inferReturnTypes" in self.hand:
+            raise QytError(f"{self.where()}: an inference rule and a hand-written inferReturnTypes")
+        if self.format is None and not self.hand_parser:
+            raise QytError(f"{self.where()}: needs an assembly format or a hand-written parser")
+        if self.format is not None and self.hand_parser:
+            raise QytError(f"{self.where()}: has both an assembly format and a hand-written parser")
+        for relation in self.relations:
+            for name in (relation.target, relation.source):
+                if self.find_value(name) is None:
+                    raise QytError(f"{self.where()}: type relation names unknown value '{name}'")
+
+
+class Subsystem:
+    """A unit of generation: one header and one source for its operations."""
+
+    def __init__(self, name, dialect, header_includes=(), source_includes=(), header_guard=None):
+        self.name = name
+        self.dialect = dialect
+        self.header_includes = list(header_includes)
+        self.source_includes = list(source_includes)
+        self.header_guard = header_guard
+        self.ops = []
+
+    def add(self, op):
+        op.subsystem = self
+        self.ops.append(op)
+        return op
+
+
+class Dialect:
+    """What the generated code needs to know about the dialect as a whole."""
+
+    def __init__(self, name, cpp_namespace, checker_prefix, version_enum=None,
+                 capability_enum=None, extension_enum=None, availability_interfaces=(),
+                 availability_namespace=None, default_min_version=None, default_max_version=None):
+        self.name = name
+        self.cpp_namespace = cpp_namespace
+        self.checker_prefix = checker_prefix
+        # Availability: the C++ enums of versions, capabilities and
+        # extensions, the namespace of the per-value availability functions
+        # and the interface traits that the availability token expands to.
+        self.version_enum = version_enum
+        self.capability_enum = capability_enum
+        self.extension_enum = extension_enum
+        self.availability_interfaces = list(availability_interfaces)
+        self.availability_namespace = availability_namespace
+        # The versions an operation has when its definition names none.
+        self.default_min_version = default_min_version
+        self.default_max_version = default_max_version
+
+    @property
+    def has_availability(self):
+        return self.version_enum is not None

@@ -1,0 +1,267 @@
+"""The property members of an operation class: conversion from and to a
+dictionary, the hash, single inherent attributes by name, their list and
+their verification, the parsed-dictionary conversion of hand-written
+parsers, and the bytecode reading and writing at versions 5 and 6.
+
+Every member walks the attributes in name order except
+`setPropertiesFromParsedAttr`, which walks them in declaration order. The
+segment sizes are written as "operandSegmentSizes"; reading from a
+dictionary or by name accepts "operand_segment_sizes" too.
+"""
+
+from .cpp import quote
+from .model import SEGMENT_SIZES_LEGACY_NAME, SEGMENT_SIZES_NAME
+
+EMITTER = "::tarn::function_ref<::vexo::InFlightDiagnostic()>"
+SEGMENTS = SEGMENT_SIZES_NAME
+
+
+class PropertyHooks:
+    def __init__(self, emitter):
+        self.e = emitter
+        self.op = emitter.op
+        self.cls = emitter.cls
+        self.p = self.op.properties_type
+        self.n = len(self.op.operands)
+
+    def define(self, w):
+        if self.op.has_properties:
+            self.set_from_attr(w)
+            self.get_as_attr(w)
+            self.hash(w)
+            self.get_inherent(w)
+            self.set_inherent(w)
+            self.populate(w)
+            self.verify_inherent(w)
+            if self.op.hand_parser:
+                self.set_from_parsed(w)
+            self.read(w)
+            self.write(w)
+        else:
+            self.empty(w)
+
+    def segments_attr(self, ctx, prop="prop"):
+        return f"::vexo::DenseI32ArrayAttr::get({ctx}, ::tarn::ArrayRef<int32_t>({prop}.{SEGMENTS}.data(), {self.n}))"
+
+    # -- conversion ----------------------------------------------------------
+
+    def set_from_attr(self, w):
+        op = self.op
+        with w.block(f"::tarn::LogicalResult {self.cls}::setPropertiesFromAttr({self.p} &prop, ::vexo::Attribute attr, {EMITTER} emitError)"):
+            w.line("auto dict = ::tarn::dyn_cast_or_null<::vexo::DictionaryAttr>(attr);")
+            with w.block("if (!dict)"):
+                w.line("if (emitError)")
+                w.line('  emitError() << "expected DictionaryAttr to set properties";')
+                w.line("return ::tarn::failure();")
+            for attr in op.attributes_by_name:
+                with w.block(""):
+                    w.line(f"::vexo::Attribute value = dict.get({quote(attr.name)});")
+                    with w.block("if (value)"):
+                        w.line(f"auto converted = ::tarn::dyn_cast<{attr.storage}>(value);")
+                        with w.block("if (!converted)"):
+                            message = f"Invalid attribute `{attr.name}` in property conversion: "
+                            w.line("if (emitError)")
+                            w.line(f"  emitError() << {quote(message)} << value;")
+                            w.line("return ::tarn::failure();")
+                        w.line(f"prop.{attr.name} = converted;")
+            if op.segmented:
+                with w.block(""):
+                    w.line(f"::vexo::Attribute value = dict.get({quote(SEGMENTS)});")
+                    w.line("if (!value)")
+                    w.line(f"  value = dict.get({quote(SEGMENT_SIZES_LEGACY_NAME)});")
+                    w.line("if (!value)")
+                    w.line("  return ::tarn::success();")
+                    w.line("auto segmentEmitter = [&]() -> ::vexo::InFlightDiagnostic {")
+                    w.line(f"  ::vexo::InFlightDiagnostic diag = emitError();")
+                    w.line(f"  diag << {quote('for `' + SEGMENTS + '`: ')};")
+                    w.line("  return diag;")
+                    w.line("};")
+                    w.line(f"::tarn::MutableArrayRef<int32_t> entries(prop.{SEGMENTS}.data(), {self.n});")
+                    w.line("if (emitError)")
+                    w.line("  return ::vexo::convertFromAttribute(entries, value, segmentEmitter);")
+                    w.line(f"return ::vexo::convertFromAttribute(entries, value, {EMITTER}());")
+            w.line("return ::tarn::success();")
+        w.line("")
+
+    def get_as_attr(self, w):
+        op = self.op
+        with w.block(f"::vexo::Attribute {self.cls}::getPropertiesAsAttr(::vexo::VEXOContext *ctx, const {self.p} &prop)"):
+            w.line("::tarn::SmallVector<::vexo::NamedAttribute, 4> attrs;")
+            for attr in op.attributes_by_name:
+                w.line(f"if (prop.{attr.name})")
+                w.line(f"  attrs.push_back(::vexo::NamedAttribute(::vexo::StringAttr::get(ctx, {quote(attr.name)}), prop.{attr.name}));")
+            if op.segmented:
+                w.line(f"attrs.push_back(::vexo::NamedAttribute(::vexo::StringAttr::get(ctx, {quote(SEGMENTS)}),")
+                w.line(f"                                       {self.segments_attr('ctx')}));")
+            w.line("if (attrs.empty())")
+            w.line("  return {};")
+            w.line("return ::vexo::DictionaryAttr::get(ctx, attrs);")
+        w.line("")
+
+    def hash(self, w):
+        op = self.op
+        with w.block(f"::tarn::hash_code {self.cls}::computePropertiesHash(const {self.p} &prop)"):
+            terms = [f"::tarn::hash_value(prop.{a.name}.getAsOpaquePointer())" for a in op.attributes_by_name]
+            if op.segmented:
+                terms.append(f"::tarn::hash_combine_range(prop.{SEGMENTS}.begin(), prop.{SEGMENTS}.end())")
+            w.line(f"return ::tarn::hash_combine({', '.join(terms)});")
+        w.line("")
+
+    # -- single inherent attributes ---------------------------------------------
+
+    def get_inherent(self, w):
+        op = self.op
+        with w.block(f"::std::optional<::vexo::Attribute> {self.cls}::getInherentAttr(::vexo::VEXOContext *ctx, const {self.p} &prop, ::tarn::StringRef name)"):
+            w.line("(void)ctx;")
+            for attr in op.attributes_by_name:
+                w.line(f"if (name == {quote(attr.name)})")
+                w.line(f"  return ::vexo::Attribute(prop.{attr.name});")
+            if op.segmented:
+                w.line(f"if (name == {quote(SEGMENTS)} || name == {quote(SEGMENT_SIZES_LEGACY_NAME)})")
+                w.line(f"  return ::vexo::Attribute({self.segments_attr('ctx')});")
+            w.line("return ::std::nullopt;")
+        w.line("")
+
+    def set_inherent(self, w):
+        op = self.op
+        with w.block(f"void {self.cls}::setInherentAttr({self.p} &prop, ::tarn::StringRef name, ::vexo::Attribute value)"):
+            for attr in op.attributes_by_name:
+                with w.block(f"if (name == {quote(attr.name)})"):
+                    w.line(f"prop.{attr.name} = ::tarn::dyn_cast_or_null<{attr.storage}>(value);")
+                    w.line("return;")
+            if op.segmented:
+                with w.block(f"if (name == {quote(SEGMENTS)} || name == {quote(SEGMENT_SIZES_LEGACY_NAME)})"):
+                    w.line("auto array = ::tarn::dyn_cast_or_null<::vexo::DenseI32ArrayAttr>(value);")
+                    w.line(f"if (!array || array.size() != {self.n})")
+                    w.line("  return;")
+                    w.line("::std::copy(array.asArrayRef().begin(), array.asArrayRef().end(), prop." + SEGMENTS + ".begin());")
+                    w.line("return;")
+            w.line("(void)prop;")
+            w.line("(void)value;")
+        w.line("")
+
+    def populate(self, w):
+        op = self.op
+        with w.block(f"void {self.cls}::populateInherentAttrs(::vexo::VEXOContext *ctx, const {self.p} &prop, ::vexo::NamedAttrList &attrs)"):
+            w.line("(void)ctx;")
+            for attr in op.attributes_by_name:
+                w.line(f"if (prop.{attr.name})")
+                w.line(f"  attrs.append({quote(attr.name)}, prop.{attr.name});")
+            if op.segmented:
+                w.line(f"attrs.append({quote(SEGMENTS)}, {self.segments_attr('ctx')});")
+        w.line("")
+
+    def verify_inherent(self, w):
+        op = self.op
+        prefix = self.e.dialect.checker_prefix
+        with w.block(f"::tarn::LogicalResult {self.cls}::verifyInherentAttrs(::vexo::OperationName opName, ::vexo::NamedAttrList &attrs, {EMITTER} emitError)"):
+            for index, name in enumerate(op.attribute_name_table):
+                if name == SEGMENTS:
+                    continue
+                attr = op.find_arg(name)
+                checker = attr.constraint.checker_name(prefix)
+                with w.block(""):
+                    w.line(f"::vexo::Attribute attr = attrs.get(getAttributeNameForIndex(opName, {index}));")
+                    w.line(f"if (attr && ::tarn::failed({checker}(attr, {quote(name)}, emitError)))")
+                    w.line("  return ::tarn::failure();")
+            w.line("return ::tarn::success();")
+        w.line("")
+
+    def set_from_parsed(self, w):
+        op = self.op
+        with w.block(f"::tarn::LogicalResult {self.cls}::setPropertiesFromParsedAttr({self.p} &prop, ::vexo::Attribute attr, {EMITTER} emitError)"):
+            w.line("auto dict = ::tarn::dyn_cast_or_null<::vexo::DictionaryAttr>(attr);")
+            with w.block("if (!dict)"):
+                w.line("if (emitError)")
+                w.line('  emitError() << "expected DictionaryAttr to set properties";')
+                w.line("return ::tarn::failure();")
+            w.line(f"::vexo::StringAttr knownKeys[{len(op.attributes)}];")
+            for i, attr in enumerate(op.attributes):
+                with w.block(""):
+                    w.line(f"knownKeys[{i}] = ::vexo::StringAttr::get(dict.getContext(), {quote(attr.name)});")
+                    w.line(f"::vexo::Attribute value = dict.get(knownKeys[{i}]);")
+                    with w.block("if (!value)"):
+                        if attr.required:
+                            message = f"expected key entry for {attr.name} in DictionaryAttr to set Properties."
+                            w.line("if (emitError)")
+                            w.line(f"  emitError() << {quote(message)};")
+                            w.line("return ::tarn::failure();")
+                    w.line("else {")
+                    w.depth += 1
+                    w.line(f"auto converted = ::tarn::dyn_cast<{attr.storage}>(value);")
+                    with w.block("if (!converted)"):
+                        message = f"Invalid attribute `{attr.name}` in property conversion: "
+                        w.line("if (emitError)")
+                        w.line(f"  emitError() << {quote(message)} << value;")
+                        w.line("return ::tarn::failure();")
+                    w.line(f"prop.{attr.name} = converted;")
+                    w.depth -= 1
+                    w.line("}")
+            with w.block("for (const ::vexo::NamedAttribute &entry : dict.getValue())"):
+                w.line("if (::std::find(::std::begin(knownKeys), ::std::end(knownKeys), entry.getName()) != ::std::end(knownKeys))")
+                w.line("  continue;")
+                w.line("if (emitError)")
+                w.line("  emitError() << \"unknown key '\" << entry.getName().getValue() << \"' when parsing properties dictionary\";")
+                w.line("return ::tarn::failure();")
+            w.line("return ::tarn::success();")
+        w.line("")
+
+    # -- bytecode ------------------------------------------------------------------
+
+    def read(self, w):
+        op = self.op
+        with w.block(f"::tarn::LogicalResult {self.cls}::readProperties(::vexo::DialectBytecodeReader &reader, ::vexo::OperationState &state)"):
+            w.line("auto &prop = state.getOrAddProperties<Properties>();")
+            for attr in op.attributes_by_name:
+                call = "readAttribute" if attr.required else "readOptionalAttribute"
+                w.line(f"if (::tarn::failed(reader.{call}(prop.{attr.name})))")
+                w.line("  return ::tarn::failure();")
+            if op.segmented:
+                with w.block("if (reader.getBytecodeVersion() < 6)"):
+                    w.line("::vexo::DenseI32ArrayAttr sizes;")
+                    w.line("if (::tarn::failed(reader.readAttribute(sizes)))")
+                    w.line("  return ::tarn::failure();")
+                    w.line(f"if (sizes.size() > {self.n})")
+                    w.line('  return reader.emitError("size mismatch for operand/result_segment_size");')
+                    w.line(f"::std::copy(sizes.asArrayRef().begin(), sizes.asArrayRef().end(), prop.{SEGMENTS}.begin());")
+                    w.line("return ::tarn::success();")
+                w.line(f"return reader.readSparseArray(::tarn::MutableArrayRef<int32_t>(prop.{SEGMENTS}.data(), {self.n}));")
+            else:
+                w.line("return ::tarn::success();")
+        w.line("")
+
+    def write(self, w):
+        op = self.op
+        with w.block(f"void {self.cls}::writeProperties(::vexo::DialectBytecodeWriter &writer)"):
+            w.line("auto &prop = getProperties();")
+            for attr in op.attributes_by_name:
+                call = "writeAttribute" if attr.required else "writeOptionalAttribute"
+                w.line(f"writer.{call}(prop.{attr.name});")
+            if op.segmented:
+                w.line("if (writer.getBytecodeVersion() < 6)")
+                w.line(f"  writer.writeAttribute({self.segments_attr('getContext()')});")
+                w.line("else")
+                w.line(f"  writer.writeSparseArray(::tarn::ArrayRef<int32_t>(prop.{SEGMENTS}.data(), {self.n}));")
+        w.line("")
+
+    # -- empty properties --------------------------------------------------------------
+
+    def empty(self, w):
+        """Empty properties: the op base class has the trivial hooks; only the
+        parsed-dictionary conversion of a hand-written parser is generated."""
+        cls, p = self.cls, self.p
+        if self.op.hand_parser:
+            with w.block(f"::tarn::LogicalResult {cls}::setPropertiesFromParsedAttr({p} &prop, ::vexo::Attribute attr, {EMITTER} emitError)"):
+                w.line("(void)prop;")
+                w.line("auto dict = ::tarn::dyn_cast_or_null<::vexo::DictionaryAttr>(attr);")
+                with w.block("if (!dict)"):
+                    w.line("if (emitError)")
+                    w.line('  emitError() << "expected DictionaryAttr to set properties";')
+                    w.line("return ::tarn::failure();")
+                w.line("if (dict.empty())")
+                w.line("  return ::tarn::success();")
+                w.line("if (emitError)")
+                w.line("  emitError() << \"unknown key '\" << dict.getValue().front().getName().getValue()")
+                w.line("              << \"' when parsing properties dictionary\";")
+                w.line("return ::tarn::failure();")
+            w.line("")

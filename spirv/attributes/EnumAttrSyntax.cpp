@@ -1,0 +1,78 @@
+// The text form shared by every enum attribute class, and the dialect's
+// dispatch over the classes by mnemonic (parsing) and by class (printing).
+#include "spirv/SPIRVEnumAttrs.h"
+
+#include <string>
+
+namespace vexo::spirv {
+namespace {
+
+void emitKeywordListMessage(AsmParser &parser, tarn::SMLoc loc, const detail::EnumAttrSyntax &syntax) {
+  InFlightDiagnostic diag = parser.emitError(loc);
+  diag << "expected " << syntax.qualifiedEnumName << " to be one of: ";
+  diag.appendRange(syntax.keywords(), ", ");
+}
+
+// The names between the brackets; `start` is where the first one begins,
+// which is where an unknown name of a bit set is reported, whichever it is.
+std::optional<uint32_t> parseNames(AsmParser &parser, const detail::EnumAttrSyntax &syntax, tarn::SMLoc start) {
+  uint32_t accumulated = 0;
+  do {
+    std::string word;
+    if (parser.parseKeywordOrString(&word))
+      return std::nullopt;
+    std::optional<uint32_t> value = syntax.symbolize(word);
+    if (!value) {
+      emitKeywordListMessage(parser, start, syntax);
+      return std::nullopt;
+    }
+    accumulated |= *value;
+  } while (syntax.isBitEnum && tarn::succeeded(parser.parseOptionalVerticalBar()));
+  return accumulated;
+}
+
+template <typename... AttrTs>
+tarn::OptionalParseResult parseOneOf(AttributeClassList<AttrTs...>, tarn::StringRef mnemonic, AsmParser &parser,
+                                     Type type, Attribute &result) {
+  bool found = ((mnemonic == AttrTs::mnemonic && (result = AttrTs::parse(parser, type), true)) || ...);
+  if (!found)
+    return std::nullopt;
+  return tarn::ParseResult(tarn::success(bool(result)));
+}
+
+template <typename AttrT> void printWithMnemonic(AttrT attr, AsmPrinter &printer) {
+  printer.getStream() << AttrT::mnemonic;
+  attr.print(printer);
+}
+
+template <typename... AttrTs> bool printOneOf(AttributeClassList<AttrTs...>, Attribute attr, AsmPrinter &printer) {
+  return ((tarn::isa<AttrTs>(attr) && (printWithMnemonic(tarn::cast<AttrTs>(attr), printer), true)) || ...);
+}
+
+} // namespace
+
+std::optional<uint32_t> detail::parseEnumAttrValue(AsmParser &parser, const EnumAttrSyntax &syntax) {
+  if (parser.parseLess())
+    return std::nullopt;
+  std::optional<uint32_t> value = parseNames(parser, syntax, parser.getCurrentLocation());
+  if (!value) {
+    parser.emitError(parser.getCurrentLocation())
+        << "failed to parse " << syntax.definitionName << " parameter 'value' which is to be a `"
+        << syntax.qualifiedEnumName << "`";
+    return std::nullopt;
+  }
+  if (parser.parseGreater())
+    return std::nullopt;
+  return value;
+}
+
+tarn::OptionalParseResult parseEnumAttribute(tarn::StringRef mnemonic, AsmParser &parser, Type type,
+                                             Attribute &result) {
+  return parseOneOf(EnumAttributeClasses(), mnemonic, parser, type, result);
+}
+
+bool printEnumAttribute(Attribute attr, AsmPrinter &printer) {
+  return printOneOf(EnumAttributeClasses(), attr, printer);
+}
+
+} // namespace vexo::spirv

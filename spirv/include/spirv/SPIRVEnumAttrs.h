@@ -1,0 +1,95 @@
+// The enum attributes of the SPIR-V dialect: one uniqued, immutable attribute
+// class per enumeration (`ScopeAttr` for `Scope`), written as
+// `#spirv.<mnemonic><Name>` or, for bit sets, `#spirv.<mnemonic><A|B>`.
+// The classes are generated from spirv/defs/SPIRVEnumAttrs.py; this header
+// holds what they share and the dialect's dispatch by mnemonic and class.
+#ifndef SPIRV_SPIRVENUMATTRS_H
+#define SPIRV_SPIRVENUMATTRS_H
+
+#include "spirv/SPIRVEnums.h"
+
+#include "vexo/IR/AsmParser.h"
+#include "vexo/IR/AttributeSupport.h"
+#include "vexo/IR/Attributes.h"
+#include "vexo/IR/OpImplementation.h"
+
+#include "tarn/ArrayRef.h"
+#include "tarn/Hashing.h"
+#include "tarn/LogicalResult.h"
+#include "tarn/StringRef.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace vexo::spirv {
+
+// A list of attribute classes, for registering and dispatching over them.
+template <typename... AttrTs> struct AttributeClassList {};
+
+namespace detail {
+
+// The storage of every enum attribute: the 32-bit value, which is the key.
+// Each class has its own storage type (`ScopeAttrStorage`) derived from this.
+template <typename Derived> struct EnumAttrStorage : public AttributeStorage {
+  using KeyTy = uint32_t;
+
+  explicit EnumAttrStorage(uint32_t value) : value(value) {}
+  bool operator==(KeyTy key) const { return key == value; }
+  static tarn::hash_code hashKey(KeyTy key) { return tarn::hash_value(key); }
+  static Derived *construct(StorageUniquer::StorageAllocator &allocator, KeyTy key) {
+    return new (allocator.allocate<Derived>()) Derived(key);
+  }
+
+  const uint32_t value;
+};
+
+// What the text form of one enum attribute class needs to know.
+struct EnumAttrSyntax {
+  // The enumeration as the messages name it ("::vexo::spirv::Scope").
+  tarn::StringRef qualifiedEnumName;
+  // The name that the parameter failure message gives ("SPIRV_ScopeAttr").
+  tarn::StringRef definitionName;
+  // A bit set reads names separated by "|" and ORs them.
+  bool isBitEnum;
+  // The keywords in declaration order ("None" first for a bit set).
+  tarn::ArrayRef<tarn::StringRef> (*keywords)();
+  // One name (or, for a bit set, a text of names joined by "|") to its value.
+  std::optional<uint32_t> (*symbolize)(tarn::StringRef text);
+};
+
+template <typename EnumT> std::optional<uint32_t> symbolizeAsNumber(tarn::StringRef text) {
+  if (std::optional<EnumT> value = EnumTraits<EnumT>::symbolize(text))
+    return uint32_t(*value);
+  return std::nullopt;
+}
+
+// Reads the stripped form "<" name ">" (a bit set: names separated by "|").
+// A missing or unknown name reports two errors: "expected valid keyword or
+// string" or the keyword list (at the first name), then the parameter
+// failure message at the current token. A missing bracket reports only the
+// parser's own error. Nothing is returned after an error.
+std::optional<uint32_t> parseEnumAttrValue(AsmParser &parser, const EnumAttrSyntax &syntax);
+
+} // namespace detail
+} // namespace vexo::spirv
+
+// The 44 classes and `EnumAttributeClasses`, their list in the declaration
+// order of the enumerations.
+#include "spirv/SPIRVEnumAttrs.h.inc"
+
+namespace vexo::spirv {
+
+// Reads the enum attribute of `mnemonic` (the dialect's hook has read the
+// prefix and the mnemonic). No value when `mnemonic` names no enum
+// attribute; otherwise whether the parse succeeded, with the attribute (or
+// null) in `result`.
+tarn::OptionalParseResult parseEnumAttribute(tarn::StringRef mnemonic, AsmParser &parser, Type type,
+                                             Attribute &result);
+
+// Writes the mnemonic and the stripped form of an enum attribute; false,
+// writing nothing, for any other attribute.
+bool printEnumAttribute(Attribute attr, AsmPrinter &printer);
+
+} // namespace vexo::spirv
+
+#endif // SPIRV_SPIRVENUMATTRS_H

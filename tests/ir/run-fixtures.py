@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Runs the IR fixtures: every tests/ir/<area>/<name>.vexo against
+<name>.vexo.expected, which holds exactly what
+`vexo-spirv --split-input-file <name>.vexo` prints (output and diagnostics,
+in the order printed), run from the fixture's folder.
+
+For every chunk that verifies, the runner also checks that the printed form
+parses and prints again unchanged, that the generic form of it reads
+back to the same text, and that it survives a bytecode write and read at
+every bytecode version unchanged.
+
+A fixture whose first line is `// ARGS: ...` runs with those extra driver
+options (for instance --allow-unregistered-dialect), in every run.
+
+With --update the expectations are rewritten instead of compared; review
+every rewritten file like code.
+"""
+import argparse
+import difflib
+import os
+import subprocess
+import sys
+
+SEPARATOR = "// -----"
+ARGS_PREFIX = "// ARGS:"
+TIMEOUT_SECONDS = 60
+BYTECODE_VERSIONS = (5, 6)
+FIXTURE_SUFFIX = ".vexo"
+EXPECTED_SUFFIX = ".vexo.expected"
+
+
+class Failure(Exception):
+    pass
+
+
+def run(driver, args, cwd, stdin=None, merge_stderr=True, binary=False):
+    """Runs the driver; returns (exit status, stdout text, stderr text), or
+    stdout as bytes when `binary`."""
+    try:
+        proc = subprocess.run(
+            [driver] + args,
+            cwd=cwd,
+            input=stdin,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT if merge_stderr else subprocess.PIPE,
+            timeout=TIMEOUT_SECONDS,
+        )
+    except subprocess.TimeoutExpired:
+        raise Failure("timed out after %d s: %s" % (TIMEOUT_SECONDS, " ".join(args)))
+    out = proc.stdout if binary else proc.stdout.decode("utf-8", errors="replace")
+    err = "" if merge_stderr else proc.stderr.decode("utf-8", errors="replace")
+    if proc.returncode not in (0, 1):
+        raise Failure("exit status %d (expected 0 or 1) for %s\n%s%s" % (proc.returncode, " ".join(args), out[:2000], err))
+    return proc.returncode, out, err
+
+
+def split_chunks(text):
+    """Splits printed output at separator lines, keeping each chunk's text."""
+    chunks, current = [], []
+    for line in text.splitlines(keepends=True):
+        if line.rstrip("\n") == SEPARATOR:
+            chunks.append("".join(current))
+            current = []
+        else:
+            current.append(line)
+    chunks.append("".join(current))
+    return chunks
+
+
+def diff(expected, actual, what):
+    lines = difflib.unified_diff(
+        expected.splitlines(keepends=True), actual.splitlines(keepends=True), "expected " + what, "actual " + what
+    )
+    return "".join(lines)
+
+
+def fixture_args(path):
+    with open(path, errors="replace") as f:
+        first = f.readline()
+    return first[len(ARGS_PREFIX):].split() if first.startswith(ARGS_PREFIX) else []
+
+
+def check_round_trips(driver, fixture_dir, printed, extra):
+    """Every printed chunk must read back and print unchanged, directly and
+    through the generic form."""
+    chunks = [c for c in split_chunks(printed) if c.strip()]
+    if not chunks:
+        return
+    joined = ("%s\n" % SEPARATOR).join(chunks)
+    split = ["--split-input-file"] + extra
+    status, reprinted, err = run(driver, split + ["-"], fixture_dir, joined.encode(), False)
+    if status != 0 or reprinted != joined:
+        raise Failure("re-print check failed\n%s%s" % (err, diff(joined, reprinted, "re-print")))
+    status, generic, err = run(driver, split + ["--generic", "-"], fixture_dir, joined.encode(), False)
+    if status != 0:
+        raise Failure("generic print failed\n%s" % err)
+    status, regular, err = run(driver, split + ["-"], fixture_dir, generic.encode(), False)
+    if status != 0 or regular != joined:
+        raise Failure("generic round trip failed\n%s%s" % (err, diff(joined, regular, "generic round trip")))
+    for chunk in chunks:
+        check_bytecode_round_trip(driver, fixture_dir, chunk, extra)
+
+
+def check_bytecode_round_trip(driver, fixture_dir, chunk, extra):
+    """The chunk written as bytecode and read back prints unchanged."""
+    for version in BYTECODE_VERSIONS:
+        what = "bytecode round trip (version %d)" % version
+        write = extra + ["--emit-bytecode", "--bytecode-version=%d" % version, "-"]
+        status, data, err = run(driver, write, fixture_dir, chunk.encode(), False, binary=True)
+        if status != 0:
+            raise Failure("%s: the write failed\n%s" % (what, err))
+        status, printed, err = run(driver, extra + ["-"], fixture_dir, data, False)
+        if status != 0 or printed != chunk:
+            raise Failure("%s failed\n%s%s" % (what, err, diff(chunk, printed, what)))
+
+
+def run_fixture(driver, path, update):
+    fixture_dir, name = os.path.split(os.path.abspath(path))
+    expected_path = os.path.join(fixture_dir, name[: -len(FIXTURE_SUFFIX)] + EXPECTED_SUFFIX)
+    extra = fixture_args(path)
+    _, actual, _ = run(driver, ["--split-input-file"] + extra + [name], fixture_dir)
+    if update:
+        old = open(expected_path).read() if os.path.exists(expected_path) else None
+        if old != actual:
+            with open(expected_path, "w") as f:
+                f.write(actual)
+            print("updated %s" % os.path.relpath(expected_path))
+    else:
+        if not os.path.exists(expected_path):
+            raise Failure("missing %s (run tests/update-expected)" % expected_path)
+        expected = open(expected_path).read()
+        if expected != actual:
+            raise Failure(diff(expected, actual, name))
+    _, printed, _ = run(driver, ["--split-input-file"] + extra + [name], fixture_dir, None, False)
+    check_round_trips(driver, fixture_dir, printed, extra)
+
+
+def find_fixtures(root):
+    found = []
+    for folder, _, files in os.walk(root):
+        found += [os.path.join(folder, f) for f in files if f.endswith(FIXTURE_SUFFIX)]
+    return sorted(found)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--driver", required=True, help="path of the vexo-spirv executable")
+    parser.add_argument("--root", default=os.path.dirname(os.path.abspath(__file__)), help="fixture folder")
+    parser.add_argument("--update", action="store_true", help="rewrite the expectations")
+    parser.add_argument("fixtures", nargs="*", help="fixtures to run (default: all under --root)")
+    args = parser.parse_args()
+
+    fixtures = args.fixtures or find_fixtures(args.root)
+    passed = failed = 0
+    for path in fixtures:
+        try:
+            run_fixture(os.path.abspath(args.driver), path, args.update)
+            passed += 1
+        except Failure as failure:
+            failed += 1
+            print("FAIL %s\n%s" % (os.path.relpath(path, args.root), failure))
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,152 @@
+"""Builder overloads: the variants, their collisions and the traits of a class."""
+
+import unittest
+
+from qyt_test_support import (ANY, BOOL, DIALECT, FLAT, I32, STRING, VARIADIC_ANY, Builder, QytError, attr,
+                              function_body, header_of, infer_operand_type, make_op, operand, optional_operand,
+                              result, source_of, successor, variadic_operand, variadic_result)
+from qyt.ops.builders import BuilderSet
+from qyt.ops.traits import trait_list
+
+
+def build_params(op):
+    """The further parameter types of each build overload, in order."""
+    return [tuple(p[0] for p in o.params) for o in BuilderSet(op).overloads]
+
+
+GENERIC = ("::vexo::TypeRange", "::vexo::ValueRange", "::tarn::ArrayRef<::vexo::NamedAttribute>")
+
+
+class OverloadTest(unittest.TestCase):
+    def test_address_of_shape_has_typed_value_and_generic_forms(self):
+        op = make_op(cls="AddrOp", args=[attr("variable", FLAT)], results=[result("pointer", ANY)],
+                     builders=[Builder("::vexo::Value variable")], format="$variable attr-dict `:` type($pointer)")
+        self.assertEqual(build_params(op), [
+            ("::vexo::Value",),
+            ("::vexo::Type", "::vexo::FlatSymbolRefAttr"),
+            ("::vexo::TypeRange", "::vexo::FlatSymbolRefAttr"),
+            ("::vexo::Type", "::tarn::StringRef"),
+            ("::vexo::TypeRange", "::tarn::StringRef"),
+            GENERIC,
+            ("::vexo::TypeRange", "::vexo::ValueRange", "const Properties &", GENERIC[2]),
+        ])
+
+    def test_only_variadic_result_group_has_one_typed_variant(self):
+        op = make_op(cls="LoopLikeOp", results=[variadic_result("results", ANY)], format="attr-dict `:` type($results)")
+        typed = [p for p in build_params(op) if p == ("::vexo::TypeRange",)]
+        self.assertEqual(len(typed), 1)
+
+    def test_collective_form_that_reads_like_the_generic_one_is_left_out(self):
+        op = make_op(cls="ConstructOp", args=[variadic_operand("constituents", VARIADIC_ANY)],
+                     results=[result("result", ANY)],
+                     format="$constituents attr-dict `:` type($constituents) `->` type($result)")
+        params = build_params(op)
+        self.assertIn(("::vexo::Type", "::vexo::ValueRange"), params)
+        self.assertNotIn(("::vexo::TypeRange", "::vexo::ValueRange"), params)
+        self.assertIn(GENERIC, params)
+
+    def test_operation_without_results_keeps_its_type_range_form(self):
+        op = make_op(cls="YieldLikeOp", args=[operand("operand", ANY)], format="attr-dict $operand `:` type($operand)")
+        params = build_params(op)
+        self.assertIn(("::vexo::Value",), params)
+        self.assertIn(("::vexo::TypeRange", "::vexo::Value"), params)
+
+    def test_inferring_operation_adds_forms_without_result_types(self):
+        op = make_op(cls="XorOp", args=[operand("lhs", I32), operand("rhs", I32)], results=[result("res", I32)],
+                     infer=infer_operand_type(0), traits=["InferTypeOpInterface"],
+                     format="$lhs `,` $rhs attr-dict `:` type($lhs) `,` type($rhs) `->` type($res)")
+        params = build_params(op)
+        self.assertIn(("::vexo::Value", "::vexo::Value"), params)
+        self.assertIn(("::vexo::ValueRange", "::tarn::ArrayRef<::vexo::NamedAttribute>"), params)
+        self.assertIn(("::vexo::ValueRange", "const ::vexo::EmptyProperties &",
+                       "::tarn::ArrayRef<::vexo::NamedAttribute>"), params)
+        source = source_of(op)
+        typed = function_body(source, "void XorOp::build(::vexo::OpBuilder &builder, ::vexo::OperationState &state, "
+                                      "::vexo::Value lhs, ::vexo::Value rhs)")
+        self.assertIn("reportFatalInferReturnTypesError(state)", typed)
+        generic = function_body(source, "void XorOp::build(::vexo::OpBuilder &builder, ::vexo::OperationState &state, "
+                                        "::vexo::ValueRange operands, ::tarn::ArrayRef<::vexo::NamedAttribute> attributes)")
+        self.assertIn('report_fatal_error("Failed to infer result type(s).")', generic)
+
+    def test_hand_written_builder_that_collides_is_an_error(self):
+        with self.assertRaisesRegex(QytError, "reads like another builder"):
+            op = make_op(cls="ClashOp", args=[attr("name", STRING)],
+                         builders=[Builder(("::vexo::TypeRange", "types"), ("::vexo::ValueRange", "values"))])
+            BuilderSet(op)
+
+    def test_default_arguments_count_as_collisions(self):
+        op = make_op(cls="DefaultOp", args=[attr("name", STRING)],
+                     builders=[Builder(("::vexo::StringAttr", "name"), ("int", "extra", "0"))])
+        params = build_params(op)
+        # The typed form (StringAttr) reads like the hand-written one called without its default.
+        self.assertNotIn(("::vexo::StringAttr",), params)
+        self.assertIn(("::vexo::TypeRange", "::vexo::StringAttr"), params)
+
+    def test_each_build_has_two_creates(self):
+        op = make_op(cls="AddrOp", args=[attr("variable", FLAT)], results=[result("pointer", ANY)],
+                     format="$variable attr-dict `:` type($pointer)")
+        header = header_of(op)
+        self.assertEqual(header.count("static void build("), header.count("static AddrOp create(::vexo::OpBuilder &builder, ::vexo::Location location"))
+        self.assertEqual(header.count("static void build("), header.count("static AddrOp create(::vexo::ImplicitLocOpBuilder &builder"))
+        source = source_of(op)
+        create = function_body(source, "AddrOp AddrOp::create(::vexo::OpBuilder &builder, ::vexo::Location location, ::vexo::Type pointer")
+        self.assertIn("::vexo::OperationState state(location, getOperationName());", create)
+        self.assertIn("return ::tarn::dyn_cast<AddrOp>(op);", create)
+
+    def test_generic_build_converts_attributes_without_an_emitter(self):
+        op = make_op(cls="AddrOp", args=[attr("variable", FLAT)], results=[result("pointer", ANY)],
+                     format="$variable attr-dict `:` type($pointer)")
+        body = function_body(source_of(op), "void AddrOp::build(::vexo::OpBuilder &builder, ::vexo::OperationState &state, "
+                                            "::vexo::TypeRange resultTypes, ::vexo::ValueRange operands, "
+                                            "::tarn::ArrayRef<::vexo::NamedAttribute> attributes)")
+        self.assertIn("if (!attributes.empty())", body)
+        self.assertIn("noEmitter", body)
+        self.assertIn('report_fatal_error("Property conversion failed.")', body)
+
+    def test_segment_sizes_set_by_typed_builder(self):
+        op = make_op(cls="BrOp", segmented=True,
+                     args=[operand("cond", BOOL), optional_operand("maybe", ANY), variadic_operand("rest", VARIADIC_ANY)],
+                     successors=[successor("dest")],
+                     format="$cond (`,` $maybe^ `:` type($maybe))? `,` $rest `:` type($rest) `->` $dest attr-dict")
+        body = function_body(source_of(op), "void BrOp::build(::vexo::OpBuilder &builder, ::vexo::OperationState &state, "
+                                            "::vexo::Value cond, ::vexo::Value maybe, ::vexo::ValueRange rest, ::vexo::Block *dest)")
+        self.assertIn("operandSegmentSizes = {1, (maybe ? 1 : 0), static_cast<int32_t>(rest.size())};", body)
+        self.assertIn("if (maybe)", body)
+
+
+class TraitTest(unittest.TestCase):
+    def test_structural_traits_come_first_then_invariants_and_bytecode(self):
+        op = make_op(cls="AddrOp", args=[attr("variable", FLAT)], results=[result("pointer", ANY)],
+                     traits=["ConditionallySpeculatable", "AlwaysSpeculatableImplTrait", "MemoryEffectOpInterface"],
+                     format="$variable attr-dict `:` type($pointer)")
+        self.assertEqual(trait_list(op, DIALECT), [
+            "::vexo::OpTrait::ZeroRegions", "::vexo::OpTrait::OneResult",
+            "::vexo::OpTrait::OneTypedResult<::vexo::Type>::Impl", "::vexo::OpTrait::ZeroSuccessors",
+            "::vexo::OpTrait::ZeroOperands", "::vexo::OpTrait::OpInvariants", "::vexo::BytecodeOpInterface::Trait",
+            "::vexo::ConditionallySpeculatable::Trait", "::vexo::OpTrait::AlwaysSpeculatableImplTrait",
+            "::vexo::MemoryEffectOpInterface::Trait"])
+
+    def test_counts_and_segments(self):
+        op = make_op(cls="BrOp", segmented=True,
+                     args=[operand("cond", BOOL), variadic_operand("a", VARIADIC_ANY), variadic_operand("b", VARIADIC_ANY)],
+                     successors=[successor("t"), successor("f")], traits=["IsTerminator"],
+                     format="$cond `,` $t `(` $a `:` type($a) `)` `,` $f `(` $b `:` type($b) `)` attr-dict")
+        traits = trait_list(op, DIALECT)
+        self.assertEqual(traits[:7], [
+            "::vexo::OpTrait::ZeroRegions", "::vexo::OpTrait::ZeroResults", "::vexo::OpTrait::NSuccessors<2u>::Impl",
+            "::vexo::OpTrait::AtLeastNOperands<1u>::Impl", "::vexo::OpTrait::AttrSizedOperandSegments",
+            "::vexo::OpTrait::OpInvariants", "::vexo::BytecodeOpInterface::Trait"])
+
+    def test_traits_before_invariants_keep_their_place(self):
+        op = make_op(cls="RegionOp", traits=["SingleBlock", "OpInvariants", "IsTerminator"])
+        traits = trait_list(op, DIALECT)
+        self.assertLess(traits.index("::vexo::OpTrait::SingleBlock"), traits.index("::vexo::OpTrait::OpInvariants"))
+        self.assertNotIn("::vexo::BytecodeOpInterface::Trait", traits)  # no properties
+
+    def test_unknown_trait_is_an_error(self):
+        with self.assertRaisesRegex(QytError, "unknown trait 'Pure'"):
+            trait_list(make_op(cls="X", traits=["Pure"]), DIALECT)
+
+
+if __name__ == "__main__":
+    unittest.main()

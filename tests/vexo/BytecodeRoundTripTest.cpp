@@ -1,0 +1,393 @@
+// Whole IR through bytecode and back, at both versions: every builtin type,
+// attribute and location kind, properties through op hooks and through
+// their dictionary form, regions, blocks, successors and values used ahead
+// of their definition; and the refusals of the reader and the writer.
+#include "BytecodeTestUtils.h"
+
+#include "vexo/IR/BuiltinTypes.h"
+
+#include "tarn/APFloat.h"
+#include "tarn/APInt.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexo;
+using namespace vexo::bctest;
+using namespace tarn;
+
+namespace {
+
+// Builds unregistered and test-dialect ops into blocks.
+class IRBuilder {
+public:
+  explicit IRBuilder(VEXOContext *context) : context(context), b(context) {}
+
+  Operation *op(Block *block, StringRef name, TypeRange results = {}, ValueRange operands = {},
+                ArrayRef<NamedAttribute> attrs = {}, ArrayRef<Block *> successors = {}, unsigned numRegions = 0,
+                Location loc = Location()) {
+    OperationState state(loc ? loc : Location(UnknownLoc::get(context)), name);
+    state.addTypes(results);
+    state.addOperands(operands);
+    state.addAttributes(attrs);
+    state.addSuccessors(successors);
+    for (unsigned i = 0; i < numRegions; ++i)
+      state.addRegion();
+    Operation *created = Operation::create(state);
+    if (block)
+      block->push_back(created);
+    return created;
+  }
+
+  Block *block(Region &region, TypeRange argTypes = {}, ArrayRef<Location> argLocs = {}) {
+    auto *created = new Block();
+    region.push_back(created);
+    for (size_t i = 0; i < argTypes.size(); ++i)
+      created->addArgument(argTypes[i], i < argLocs.size() ? argLocs[i] : Location(UnknownLoc::get(context)));
+    return created;
+  }
+
+  NamedAttribute named(StringRef name, Attribute value) { return b.getNamedAttr(name, value); }
+
+  VEXOContext *context;
+  Builder b;
+};
+
+// One discardable attribute of every builtin kind.
+std::vector<NamedAttribute> everyAttributeKind(IRBuilder &ir) {
+  VEXOContext *ctx = ir.context;
+  Builder &b = ir.b;
+  Type i32 = b.getI32Type(), f32 = b.getF32Type();
+  std::vector<Type> types = {
+      b.getI1Type(), IntegerType::get(ctx, 7, IntegerType::Signed), IntegerType::get(ctx, 64, IntegerType::Unsigned),
+      IntegerType::get(ctx, 300), b.getIndexType(), b.getNoneType(), TokenType::get(ctx), Float16Type::get(ctx),
+      BFloat16Type::get(ctx), f32, Float64Type::get(ctx), Float80Type::get(ctx), Float128Type::get(ctx),
+      FloatTF32Type::get(ctx), Float8E4M3FNType::get(ctx), Float8E5M2Type::get(ctx), Float8E4M3Type::get(ctx),
+      VectorType::get({4, 2}, f32, {true, false}), VectorType::get({}, i32), VectorType::get({3}, b.getIndexType()),
+      RankedTensorType::get({ShapedType::kDynamic, 4}, i32), RankedTensorType::get({2}, f32, b.getStringAttr("enc")),
+      UnrankedTensorType::get(f32), b.getFunctionType({i32, f32}, {f32}), b.getFunctionType({}, {}),
+      b.getGraphType({i32}, {i32, i32})};
+  std::vector<Attribute> typeAttrs;
+  for (Type type : types)
+    typeAttrs.push_back(b.getTypeAttr(type));
+
+  APInt wide(128, ArrayRef<uint64_t>({0x0123456789abcdefULL, 0xfedcba9876543210ULL}));
+  std::vector<NamedAttribute> attrs = {
+      ir.named("a_bool", b.getBoolAttr(true)),
+      ir.named("a_i8", b.getI8IntegerAttr(-1)),
+      ir.named("a_i64", b.getI64IntegerAttr(INT64_MIN)),
+      ir.named("a_i128", b.getIntegerAttr(IntegerType::get(ctx, 128), wide)),
+      ir.named("a_index", b.getIndexAttr(-7)),
+      ir.named("a_ui32", b.getUI32IntegerAttr(4000000000u)),
+      ir.named("a_f16", b.getF16FloatAttr(1.5f)),
+      ir.named("a_f32_nan", b.getFloatAttr(f32, APFloat(APFloat::IEEEsingle(), APInt(32, 0x7fc00001)))),
+      ir.named("a_f64", b.getF64FloatAttr(-0.0)),
+      ir.named("a_f80", b.getFloatAttr(Float80Type::get(ctx), 3.25)),
+      ir.named("a_string", b.getStringAttr("quote\" backslash\\ newline\n nul\0?")),
+      ir.named("a_typed_string", StringAttr::get("typed", i32)),
+      ir.named("an_array", b.getArrayAttr({b.getI32IntegerAttr(1), b.getArrayAttr({}), b.getUnitAttr()})),
+      ir.named("a_dict", b.getDictionaryAttr({ir.named("z", b.getUnitAttr()), ir.named("y", b.getI32IntegerAttr(2))})),
+      ir.named("a_unit", b.getUnitAttr()),
+      ir.named("a_symbol", SymbolRefAttr::get(ctx, "outer", {FlatSymbolRefAttr::get(ctx, "inner"),
+                                                             FlatSymbolRefAttr::get(ctx, "leaf")})),
+      ir.named("a_flat_symbol", b.getSymbolRefAttr("quoted name")),
+      ir.named("types", b.getArrayAttr(typeAttrs)),
+      ir.named("dense_i32", b.getDenseI32ArrayAttr({1, -2, 3})),
+      ir.named("dense_i64", b.getDenseI64ArrayAttr({})),
+      ir.named("dense_bool", b.getDenseBoolArrayAttr({true, false, true})),
+      ir.named("dense_f64", DenseF64ArrayAttr::get(ctx, {0.5, -2.0})),
+      ir.named("dense_i8", DenseI8ArrayAttr::get(ctx, {-128, 127})),
+      ir.named("dense_i16", DenseI16ArrayAttr::get(ctx, {-300})),
+      ir.named("dense_f32", DenseF32ArrayAttr::get(ctx, {1.25f})),
+      ir.named("file_loc_attr", Attribute(FileLineColLoc::get(ctx, "other.vexo", 7, 9))),
+      // Kinds stored as their text.
+      ir.named("dense_ints", DenseElementsAttr::get(VectorType::get({2, 2}, i32), ArrayRef<int32_t>({1, -2, 3, 4}))),
+      ir.named("dense_splat", DenseElementsAttr::get(RankedTensorType::get({3}, f32), b.getF32FloatAttr(2.5f))),
+      ir.named("dense_bools", DenseElementsAttr::get(VectorType::get({2}, b.getI1Type()), ArrayRef<bool>({true, false}))),
+      ir.named("dense_strings", DenseStringElementsAttr::get(RankedTensorType::get({2}, b.getNoneType()),
+                                                             ArrayRef<StringRef>({"a", "b\"c"}))),
+  };
+  return attrs;
+}
+
+// A module exercising everything the bytecode must keep.
+ModuleOp buildSample(VEXOContext *context) {
+  IRBuilder ir(context);
+  Builder &b = ir.b;
+  Type i32 = b.getI32Type(), f32 = b.getF32Type(), i64 = b.getI64Type();
+  Location fileLoc = FileLineColLoc::get(context, "sample.vexo", 3, 14);
+  Location fused = FusedLoc::get(context, {fileLoc, FileLineColLoc::get(context, "other.vexo", 1, 1)},
+                                 b.getStringAttr("metadata"));
+
+  ModuleOp module = ModuleOp::create(fileLoc, "sample");
+  Operation *func = ir.op(module.getBody(), "test.func", {}, {}, {ir.named("sym_name", b.getStringAttr("f"))}, {}, 1,
+                          fused);
+  Region &body = func->getRegion(0);
+  Block *entry = ir.block(body, {i32, f32}, {fileLoc, UnknownLoc::get(context)});
+  Block *second = ir.block(body);
+  Block *exit = ir.block(body, {i64}, {fused});
+
+  // A use of a value that is defined in a later block.
+  Operation *defined = ir.op(nullptr, "test.def", {i64}, {}, everyAttributeKind(ir), {}, 0, fileLoc);
+  Operation *early = ir.op(entry, "test.use_ahead", {i32}, {defined->getResult(0)});
+  ir.op(entry, "test.cond_br", {}, {entry->getArgument(0)}, {}, {second, exit});
+  second->push_back(defined);
+
+  // Properties through op hooks, with a nested region using outer values.
+  Operation *props = ir.op(second, PropsOp::getOperationName(), {i32, f32},
+                           {entry->getArgument(0), early->getResult(0), defined->getResult(0)}, {}, {}, 1);
+  auto &p = props->getProperties<PropsOp::Properties>();
+  p.value = b.getArrayAttr({b.getI32IntegerAttr(1)});
+  p.count = b.getI64IntegerAttr(3);
+  p.operandSegmentSizes = {2, 1};
+  Block *nested = ir.block(props->getRegion(0), {f32});
+  ir.op(nested, "test.yield", {}, {nested->getArgument(0), entry->getArgument(1)});
+
+  Operation *bare = ir.op(second, PropsOp::getOperationName());
+  bare->getProperties<PropsOp::Properties>().value = b.getUnitAttr();
+
+  // Properties through their dictionary form.
+  Operation *dictProps = ir.op(second, DictPropsOp::getOperationName(), {i32}, {defined->getResult(0)});
+  dictProps->getProperties<DictPropsOp::Properties>().value = b.getStringAttr("kept");
+
+  // A graph-like use of an op's own result, and an empty region.
+  Operation *self = ir.op(second, "test.self", {i32}, {}, {}, {}, 1);
+  self->insertOperands(0, ValueRange(self->getResult(0)));
+  ir.op(second, "test.br", {}, {props->getResult(0)}, {}, {exit});
+  ir.op(exit, "test.return", {}, {exit->getArgument(0)});
+  return module;
+}
+
+class BytecodeRoundTripTest : public testing::TestWithParam<int64_t> {};
+
+TEST_P(BytecodeRoundTripTest, EverythingReadsBackUnchanged) {
+  BytecodeTestContext writeCtx;
+  ModuleOp module = buildSample(writeCtx.get());
+  std::string expected = describeIR(module);
+  FailureOr<std::string> bytes = writeToString(module, GetParam());
+  module->destroy();
+  ASSERT_TRUE(succeeded(bytes)) << testing::PrintToString(writeCtx.diagnostics.getMessages());
+
+  // Read into a fresh context, as another process would.
+  BytecodeTestContext readCtx;
+  Block block;
+  ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(readCtx.get()))))
+      << testing::PrintToString(readCtx.diagnostics.getMessages());
+  ASSERT_EQ(block.getOperations().size(), 1u);
+  EXPECT_EQ(describeIR(&block.front()), expected);
+  EXPECT_TRUE(readCtx.diagnostics.getMessages().empty());
+
+  // Writing what was read gives the same bytes.
+  FailureOr<std::string> again = writeToString(&block.front(), GetParam());
+  ASSERT_TRUE(succeeded(again));
+  EXPECT_EQ(*again, *bytes);
+}
+
+TEST_P(BytecodeRoundTripTest, SegmentSizesAndOptionalPropertiesReadBack) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  Operation *root = ir.op(nullptr, "test.root", {}, {}, {}, {}, 1);
+  Block *rootBody = ir.block(root->getRegion(0));
+  Operation *full = ir.op(rootBody, PropsOp::getOperationName());
+  full->getProperties<PropsOp::Properties>() = {ir.b.getI64IntegerAttr(9), {0, 5}, ir.b.getUnitAttr()};
+  Operation *sparse = ir.op(rootBody, PropsOp::getOperationName());
+  sparse->getProperties<PropsOp::Properties>() = {IntegerAttr(), {0, 0}, ir.b.getStringAttr("v")};
+
+  FailureOr<std::string> bytes = writeToString(root, GetParam());
+  ASSERT_TRUE(succeeded(bytes));
+  Block block;
+  ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(ctx.get()))));
+  Block &body = block.front().getRegion(0).front();
+  ASSERT_EQ(body.getOperations().size(), 2u);
+  EXPECT_TRUE(body.front().getProperties<PropsOp::Properties>() == full->getProperties<PropsOp::Properties>());
+  EXPECT_TRUE(body.back().getProperties<PropsOp::Properties>() == sparse->getProperties<PropsOp::Properties>());
+  root->destroy();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothVersions, BytecodeRoundTripTest, testing::Values(int64_t(5), int64_t(6)));
+
+TEST(BytecodeVersionTest, TheVersionsDifferOnlyInTheSegmentForm) {
+  BytecodeTestContext ctx;
+  ModuleOp module = buildSample(ctx.get());
+  FailureOr<std::string> v5 = writeToString(module, 5), v6 = writeToString(module, 6);
+  ASSERT_TRUE(succeeded(v5) && succeeded(v6));
+  EXPECT_NE(*v5, *v6);
+  module->destroy();
+}
+
+TEST(BytecodeVersionTest, UnsupportedVersionsAreRefusedNamingBothVersions) {
+  BytecodeTestContext ctx;
+  ModuleOp module = ModuleOp::create(UnknownLoc::get(ctx.get()));
+  for (int64_t version : {int64_t(4), int64_t(7)}) {
+    ctx.diagnostics.clear();
+    EXPECT_TRUE(failed(writeToString(module, version)));
+    EXPECT_EQ(ctx.diagnostics.getMessages(),
+              std::vector<std::string>{"cannot write bytecode version " + std::to_string(version) +
+                                       ": this writer writes versions 5 to 6"});
+  }
+
+  FailureOr<std::string> bytes = writeToString(module, 6);
+  ASSERT_TRUE(succeeded(bytes));
+  module->destroy();
+  for (char version : {'\x04', '\x07', '\x7f'}) {
+    std::string patched = *bytes;
+    patched[4] = version;
+    ctx.diagnostics.clear();
+    Block block;
+    EXPECT_TRUE(failed(readBytecodeFile(patched, &block, ParserConfig(ctx.get()))));
+    EXPECT_EQ(ctx.diagnostics.getMessages(),
+              std::vector<std::string>{"bytecode version " + std::to_string(int(version)) +
+                                       " is not supported: the current version is 6 (versions 5 to 6 can be read)"});
+  }
+}
+
+TEST(BytecodeReaderTest, TextIsNotBytecode) {
+  BytecodeTestContext ctx;
+  EXPECT_FALSE(isBytecode("module {}"));
+  EXPECT_FALSE(isBytecode("VXB"));
+  EXPECT_TRUE(isBytecode(StringRef("VXBC\x06", 5)));
+  Block block;
+  EXPECT_TRUE(failed(readBytecodeFile("module {}", &block, ParserConfig(ctx.get()))));
+  EXPECT_EQ(ctx.diagnostics.getMessages(), std::vector<std::string>{"input is not a bytecode file (no magic number)"});
+}
+
+TEST(BytecodeReaderTest, OperationsAreAppendedToTheBlock) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  Operation *root = ir.op(nullptr, "test.one");
+  FailureOr<std::string> bytes = writeToString(root, 6);
+  ASSERT_TRUE(succeeded(bytes));
+  Block block;
+  ir.op(&block, "test.existing");
+  ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(ctx.get()))));
+  ASSERT_EQ(block.getOperations().size(), 2u);
+  EXPECT_EQ(block.front().getName().getStringRef(), "test.existing");
+  EXPECT_EQ(block.back().getName().getStringRef(), "test.one");
+  root->destroy();
+}
+
+TEST(BytecodeReaderTest, UnregisteredOperationsNeedPermission) {
+  BytecodeTestContext writeCtx;
+  IRBuilder ir(writeCtx.get());
+  Operation *root = ir.op(nullptr, "test.unknown");
+  FailureOr<std::string> bytes = writeToString(root, 6);
+  ASSERT_TRUE(succeeded(bytes));
+  root->destroy();
+
+  VEXOContext strict;
+  CapturingDiagnosticHandler diagnostics(&strict);
+  Block block;
+  EXPECT_TRUE(failed(readBytecodeFile(*bytes, &block, ParserConfig(&strict))));
+  std::vector<std::string> messages = diagnostics.getMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("operation 'test.unknown' is not registered in this context"), std::string::npos)
+      << messages[0];
+}
+
+// A count that claims more items than the file could hold is refused
+// before anything is allocated for it.
+TEST(BytecodeReaderTest, ForgedCountsAreRefused) {
+  BytecodeTestContext ctx;
+  // The strings section claims 2^62 strings; the other sections are empty.
+  const std::string file("VXBC\x06\x00\x09\x80\x80\x80\x80\x80\x80\x80\x80\x40\x01\x00\x02\x00\x03\x00", 22);
+  Block block;
+  EXPECT_TRUE(failed(readBytecodeFile(file, &block, ParserConfig(ctx.get()))));
+  EXPECT_EQ(ctx.diagnostics.getMessages(),
+            std::vector<std::string>{"malformed bytecode at offset 16: count or length larger than the data that remains"});
+}
+
+TEST(BytecodeWriterTest, NestingIsLimited) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  auto nest = [&](unsigned depth) {
+    Operation *root = ir.op(nullptr, "test.nest", {}, {}, {}, {}, 1);
+    Operation *current = root;
+    for (unsigned i = 1; i < depth; ++i)
+      current = ir.op(ir.block(current->getRegion(0)), "test.nest", {}, {}, {}, {}, 1);
+    return root;
+  };
+  Operation *deep = nest(1000);
+  EXPECT_TRUE(failed(writeToString(deep, 6)));
+  EXPECT_EQ(ctx.diagnostics.getMessages(),
+            std::vector<std::string>{"regions nested deeper than 256 cannot be written to bytecode"});
+  deep->destroy();
+
+  Operation *allowed = nest(256);
+  FailureOr<std::string> bytes = writeToString(allowed, 6);
+  ASSERT_TRUE(succeeded(bytes));
+  Block block;
+  EXPECT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(ctx.get()))));
+  EXPECT_EQ(describeIR(&block.front()), describeIR(allowed));
+  allowed->destroy();
+}
+
+} // namespace
+
+namespace {
+TEST(BytecodeWriterTest, ABlockWritesAllItsOperations) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  Operation *container = ir.op(nullptr, "test.container", {}, {}, {}, {}, 1);
+  Block *body = ir.block(container->getRegion(0));
+  Operation *first = ir.op(body, "test.first", {ir.b.getI32Type()});
+  ir.op(body, "test.second", {}, {first->getResult(0)});
+
+  std::string bytes;
+  raw_string_ostream os(bytes);
+  ASSERT_TRUE(succeeded(writeBytecodeToFile(body, os)));
+  os.flush();
+  Block block;
+  ASSERT_TRUE(succeeded(readBytecodeFile(bytes, &block, ParserConfig(ctx.get()))));
+  ASSERT_EQ(block.getOperations().size(), 2u);
+  EXPECT_EQ(block.back().getOperand(0), block.front().getResult(0));
+  EXPECT_EQ(describeIR(&block.front()) + describeIR(&block.back()), describeIR(first) + describeIR(&body->back()));
+  container->destroy();
+}
+} // namespace
+
+namespace {
+// A dialect attribute goes through the dialect's own encoding when it
+// offers one, and through its text otherwise; both read back the same.
+TEST(BytecodeDialectEncodingTest, DialectAttributesUseTheirEncodingOrTheirText) {
+  for (bool binary : {true, false}) {
+    BytecodeTestDialect::encodePairsInBinary = binary;
+    BytecodeTestContext ctx;
+    IRBuilder ir(ctx.get());
+    PairAttr pair = PairAttr::get(ctx.get(), -42, "a label");
+    Operation *root = ir.op(nullptr, "test.holder", {}, {},
+                            {ir.named("pair", pair), ir.named("list", ir.b.getArrayAttr({pair, pair}))});
+    FailureOr<std::string> bytes = writeToString(root, 6);
+    BytecodeTestDialect::encodePairsInBinary = true;
+    ASSERT_TRUE(succeeded(bytes));
+    EXPECT_EQ(bytes->find("#bctest.pair<") != std::string::npos, !binary) << (binary ? "binary" : "text");
+
+    BytecodeTestContext readCtx;
+    Block block;
+    ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(readCtx.get()))))
+        << testing::PrintToString(readCtx.diagnostics.getMessages());
+    auto read = dyn_cast_or_null<PairAttr>(block.front().getDiscardableAttr("pair"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.getValue(), -42);
+    EXPECT_EQ(read.getLabel(), "a label");
+    EXPECT_EQ(describeIR(&block.front()), describeIR(root));
+    root->destroy();
+  }
+}
+
+// An unregistered op keeps its properties as an attribute.
+TEST(BytecodeWriterTest, UnregisteredOpsKeepTheirProperties) {
+  BytecodeTestContext ctx;
+  Builder b(ctx.get());
+  OperationState state(UnknownLoc::get(ctx.get()), "test.with_properties");
+  state.propertiesAttr = b.getDictionaryAttr({b.getNamedAttr("p", b.getI32IntegerAttr(5))});
+  Operation *op = Operation::create(state);
+  ASSERT_TRUE(op->getPropertiesAsAttribute());
+  for (int64_t version : {int64_t(5), int64_t(6)}) {
+    FailureOr<std::string> bytes = writeToString(op, version);
+    ASSERT_TRUE(succeeded(bytes));
+    Block block;
+    ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(ctx.get()))));
+    EXPECT_EQ(block.front().getPropertiesAsAttribute(), op->getPropertiesAsAttribute());
+  }
+  op->destroy();
+}
+} // namespace

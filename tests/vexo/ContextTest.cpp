@@ -1,0 +1,127 @@
+// Context services: TypeIDs, dialect loading by name, registered names,
+// promised interfaces.
+#include "TestDialect.h"
+
+#include "vexo/Dialect/UB/UBOps.h"
+#include "vexo/IR/Verifier.h"
+#include "vexo/Interfaces/GPUTargetAttrInterface.h"
+
+#include "tarn/raw_ostream.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexo;
+
+namespace {
+struct LocalClass {};
+namespace inner {
+struct LocalClass {};
+} // namespace inner
+} // namespace
+
+namespace typeid_test {
+struct Named {};
+} // namespace typeid_test
+
+TEST(TypeIDTest, IdentityOfClasses) {
+  EXPECT_EQ(TypeID::get<typeid_test::Named>(), TypeID::get<typeid_test::Named>());
+  EXPECT_NE(TypeID::get<typeid_test::Named>(), TypeID::get<int>());
+  // Classes of the same name in different anonymous scopes stay apart.
+  EXPECT_NE(TypeID::get<LocalClass>(), TypeID::get<inner::LocalClass>());
+  // Explicit ids: the dialect's macro-defined id.
+  EXPECT_EQ(TypeID::get<test::TestDialect>(), TypeID::get<test::TestDialect>());
+  EXPECT_NE(TypeID::get<test::TestDialect>(), TypeID::get<BuiltinDialect>());
+  // Template traits have ids of their own.
+  EXPECT_NE(TypeID::get<OpTrait::NOperands<2>::Impl>(), TypeID::get<OpTrait::NOperands<3>::Impl>());
+  EXPECT_EQ(TypeID::get<OpTrait::ZeroRegions>(), TypeID::get<OpTrait::ZeroRegions>());
+}
+
+TEST(ContextTest, DialectsLoadByNameThroughTheRegistry) {
+  DialectRegistry registry;
+  registry.insert<ub::UBDialect, test::TestDialect>();
+  VEXOContext context(registry);
+  EXPECT_TRUE(context.getLoadedDialect("builtin"));
+  EXPECT_FALSE(context.getLoadedDialect("ub"));
+  Dialect *ub = context.getOrLoadDialect("ub");
+  ASSERT_TRUE(ub);
+  EXPECT_EQ(ub->getNamespace(), "ub");
+  EXPECT_EQ(context.getOrLoadDialect<ub::UBDialect>(), ub);
+  EXPECT_EQ(context.getOrLoadDialect("nope"), nullptr);
+  EXPECT_TRUE(context.isOperationRegistered("ub.poison"));
+  EXPECT_TRUE(context.isOperationRegistered("builtin.module"));
+  EXPECT_FALSE(context.isOperationRegistered("test.add"));
+  context.getOrLoadDialect("test");
+  EXPECT_TRUE(context.isOperationRegistered("test.add"));
+
+  std::optional<RegisteredOperationName> add = RegisteredOperationName::lookup("test.add", &context);
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->getTypeID(), TypeID::get<test::AddOp>());
+  EXPECT_EQ(&add->getDialect(), context.getLoadedDialect("test"));
+  EXPECT_EQ(add->getDialectNamespace(), "test");
+  OperationName props("test.props", &context);
+  ASSERT_EQ(props.getAttributeNames().size(), 2u);
+  EXPECT_EQ(props.getAttributeNames()[1], StringAttr::get(&context, "label"));
+  OperationName unknown("other.thing", &context);
+  EXPECT_FALSE(unknown.isRegistered());
+  EXPECT_EQ(unknown, OperationName("other.thing", &context));
+  EXPECT_EQ(unknown.getDialectNamespace(), "other");
+}
+
+TEST(ContextTest, UnregisteredOpsNeedPermission) {
+  VEXOContext context;
+  context.loadDialect<ub::UBDialect>();
+  Location loc = UnknownLoc::get(&context);
+  ModuleOp module = ModuleOp::create(loc);
+  OpBuilder builder = OpBuilder::atBlockEnd(module.getBody());
+  OperationState inUB(loc, "ub.unknown");
+  builder.create(inUB);
+  {
+    CapturingDiagnosticHandler handler(&context);
+    EXPECT_TRUE(tarn::failed(verify(module)));
+    EXPECT_EQ(handler.getMessages(), std::vector<std::string>{"unregistered operation 'ub.unknown' found in dialect "
+                                                              "('ub') that does not allow unknown operations"});
+  }
+  context.allowUnregisteredDialects();
+  EXPECT_TRUE(tarn::succeeded(verify(module)));
+  module->erase();
+}
+
+TEST(ContextTest, PromisedInterfacesAnswerButDoNotCast) {
+  VEXOContext context;
+  auto *dialect = context.getOrLoadDialect<test::TestDialect>();
+  dialect->declarePromisedInterface<gpu::TargetAttrInterface, test::ParamAttr>();
+  EXPECT_TRUE((dialect->hasPromisedInterface<test::ParamAttr, gpu::TargetAttrInterface>()));
+  EXPECT_FALSE((dialect->hasPromisedInterface<test::ParamAttr, TypedAttr>()));
+  Attribute attr = test::ParamAttr::get(&context, 1, "x");
+  EXPECT_FALSE(tarn::dyn_cast<gpu::TargetAttrInterface>(attr));
+}
+
+TEST(ContextTest, PoisonAttributePrintsThroughItsDialect) {
+  VEXOContext context;
+  context.loadDialect<ub::UBDialect>();
+  std::string text;
+  tarn::raw_string_ostream os(text);
+  ub::PoisonAttr::get(&context).print(os);
+  EXPECT_EQ(text, "#ub.poison");
+  EXPECT_TRUE(tarn::isa<ub::PoisonAttrInterface>(Attribute(ub::PoisonAttr::get(&context))));
+}
+
+TEST(ContextTest, OpNamesBelongToTheirContext) {
+  // A later context (maybe at the same address) gets names of its own.
+  OperationName::Impl *first = nullptr;
+  {
+    auto context = std::make_unique<VEXOContext>();
+    first = OperationName("x.op", context.get()).getImpl();
+    EXPECT_EQ(OperationName("x.op", context.get()).getImpl(), first);
+  }
+  for (int i = 0; i < 3; ++i) {
+    auto context = std::make_unique<VEXOContext>();
+    OperationName name("x.op", context.get());
+    EXPECT_EQ(name.getContext(), context.get());
+    EXPECT_EQ(name.getStringRef(), "x.op");
+    std::string text = "x.other";
+    EXPECT_EQ(OperationName(text, context.get()).getStringRef(), "x.other");
+    text = "x.third"; // same buffer, other bytes
+    EXPECT_EQ(OperationName(text, context.get()).getStringRef(), "x.third");
+  }
+}

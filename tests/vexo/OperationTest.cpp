@@ -1,0 +1,408 @@
+// Operations: creation with inline properties, attributes, interfaces and
+// traits, regions and blocks, use lists, successors, builders and cloning.
+#include "TestDialect.h"
+
+#include "vexo/IR/Builders.h"
+#include "vexo/IR/IRMapping.h"
+#include "vexo/Dialect/UB/UBOps.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexo;
+
+namespace {
+
+class OperationTest : public ::testing::Test {
+protected:
+  OperationTest() {
+    context.loadDialect<test::TestDialect, ub::UBDialect>();
+    module = ModuleOp::create(loc);
+    builder.setInsertionPointToEnd(module.getBody());
+  }
+  ~OperationTest() override { module->erase(); }
+
+  Value constant(int64_t value) {
+    return builder.create<test::ConstantOp>(loc, builder.getI32IntegerAttr(int32_t(value)))->getResult(0);
+  }
+
+  VEXOContext context;
+  Location loc = UnknownLoc::get(&context);
+  OpBuilder builder{&context};
+  ModuleOp module;
+};
+
+TEST_F(OperationTest, InlinePropertiesAndAttributeRouting) {
+  OperationState state(loc, "test.props");
+  state.getOrAddProperties<test::PropsOp::Properties>().count = builder.getI32IntegerAttr(1);
+  // An inherent entry in the list wins over the properties set before it;
+  // other entries become discardables, sorted, the last of a name winning.
+  state.addAttribute("count", builder.getI32IntegerAttr(2));
+  state.addAttribute("zz", builder.getI32IntegerAttr(1));
+  state.addAttribute("aa", builder.getI32IntegerAttr(1));
+  state.addAttribute("zz", builder.getI32IntegerAttr(9));
+  auto op = tarn::cast<test::PropsOp>(builder.create(state));
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op.getProperties().count, builder.getI32IntegerAttr(2));
+  EXPECT_FALSE(op->getDiscardableAttr("count"));
+  ASSERT_EQ(op->getDiscardableAttrs().size(), 2u);
+  EXPECT_EQ(op->getDiscardableAttrs()[0].getName(), "aa");
+  EXPECT_EQ(op->getDiscardableAttr("zz"), builder.getI32IntegerAttr(9));
+
+  // getInherentAttr is engaged for an inherent name even when null.
+  std::optional<Attribute> label = op->getInherentAttr("label");
+  ASSERT_TRUE(label.has_value());
+  EXPECT_FALSE(*label);
+  EXPECT_FALSE(op->getInherentAttr("zz").has_value());
+
+  // setAttr routes inherent names to the properties.
+  op->setAttr("label", builder.getStringAttr("hi"));
+  EXPECT_EQ(op.getProperties().label, "hi");
+  EXPECT_FALSE(op->getDiscardableAttr("label"));
+  EXPECT_EQ(op->getAttr("label"), builder.getStringAttr("hi"));
+  // A value of the wrong kind leaves the attribute null.
+  op->setAttr("label", builder.getUnitAttr());
+  EXPECT_FALSE(op.getProperties().label);
+
+  DictionaryAttr all = op->getAttrDictionary();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all.getValue()[0].getName(), "aa");
+  EXPECT_EQ(all.getValue()[1].getName(), "count");
+  EXPECT_EQ(all.getValue()[2].getName(), "zz");
+
+  auto props = tarn::dyn_cast_or_null<DictionaryAttr>(op->getPropertiesAsAttribute());
+  ASSERT_TRUE(props);
+  EXPECT_EQ(props.get("count"), builder.getI32IntegerAttr(2));
+  EXPECT_EQ(op->getPropertiesStorageSize() % 8, 0u);
+  EXPECT_TRUE(op->getPropertiesStorage());
+}
+
+TEST_F(OperationTest, PropertiesFromAttributeConvertAndReport) {
+  OperationState state(loc, "test.props");
+  Operation *op = builder.create(state);
+  CapturingDiagnosticHandler handler(&context);
+  auto emitError = [&] { return vexo::emitError(loc); };
+  EXPECT_TRUE(tarn::failed(op->setPropertiesFromAttribute(builder.getUnitAttr(), emitError)));
+  EXPECT_TRUE(tarn::failed(op->setPropertiesFromAttribute(
+      builder.getDictionaryAttr({builder.getNamedAttr("count", builder.getStringAttr("no"))}), emitError)));
+  // Without an emitter a conversion fails silently.
+  EXPECT_TRUE(tarn::failed(op->setPropertiesFromAttribute(builder.getUnitAttr(), {})));
+  EXPECT_EQ(handler.getMessages(), (std::vector<std::string>{"expected DictionaryAttr to set properties",
+                                                             "Invalid attribute `count` in property conversion: \"no\""}));
+  EXPECT_TRUE(tarn::succeeded(op->setPropertiesFromAttribute(
+      builder.getDictionaryAttr({builder.getNamedAttr("count", builder.getI32IntegerAttr(5))}), emitError)));
+  EXPECT_EQ(op->getInherentAttr("count"), Attribute(builder.getI32IntegerAttr(5)));
+
+  // An op without properties accepts any dictionary.
+  Operation *add = builder.create<test::AddOp>(loc, constant(1), constant(2));
+  EXPECT_TRUE(tarn::succeeded(add->setPropertiesFromAttribute(builder.getDictionaryAttr({}), emitError)));
+  EXPECT_FALSE(add->getPropertiesAsAttribute());
+  EXPECT_FALSE(add->getPropertiesStorage());
+}
+
+TEST_F(OperationTest, InterfacesAreAnsweredPerClassAndTraitsQueried) {
+  Operation *add = builder.create<test::AddOp>(loc, constant(1), constant(2));
+  OperationState state(loc, "test.props");
+  Operation *props = builder.create(state);
+  Operation *constantOp = constant(3).getDefiningOp();
+
+  ASSERT_TRUE(tarn::isa<test::MagicOpInterface>(add));
+  EXPECT_EQ(tarn::cast<test::MagicOpInterface>(add).getMagic(), 7);
+  EXPECT_EQ(tarn::cast<test::MagicOpInterface>(props).getMagic(), 42);
+  EXPECT_FALSE(tarn::dyn_cast<test::MagicOpInterface>(constantOp));
+  EXPECT_TRUE(isMemoryEffectFree(add));
+  EXPECT_FALSE(isSpeculatable(add));
+  EXPECT_TRUE(isPure(constantOp));
+
+  EXPECT_TRUE(add->hasTrait<OpTrait::IsCommutative>());
+  EXPECT_TRUE(add->getName().hasTrait<OpTrait::SameOperandsAndResultType>());
+  EXPECT_FALSE(add->hasTrait<OpTrait::ConstantLike>());
+  EXPECT_TRUE(constantOp->hasTrait<OpTrait::ConstantLike>());
+  EXPECT_TRUE(tarn::isa<test::AddOp>(add));
+  EXPECT_FALSE(tarn::isa<test::ConstantOp>(add));
+  EXPECT_FALSE(tarn::dyn_cast<test::ConstantOp>(add));
+  EXPECT_TRUE(test::AddOp::hasTrait<OpTrait::NOperands<2>::Impl>());
+  // The trait list is kept in declaration order.
+  tarn::ArrayRef<TypeID> traits = add->getName().getTraitIDs();
+  ASSERT_GE(traits.size(), 2u);
+  EXPECT_EQ(traits[0], TypeID::get<OpTrait::ZeroRegions>());
+  EXPECT_EQ(traits[1], TypeID::get<OpTrait::OneResult>());
+
+  // Unregistered ops have no traits or interfaces, and their dialect is the
+  // loaded dialect their prefix names.
+  context.allowUnregisteredDialects();
+  OperationState unknown(loc, "test.unknown_thing");
+  Operation *unregistered = builder.create(unknown);
+  EXPECT_FALSE(unregistered->isRegistered());
+  EXPECT_EQ(unregistered->getDialect(), context.getLoadedDialect("test"));
+  EXPECT_FALSE(tarn::isa<test::MagicOpInterface>(unregistered));
+  EXPECT_TRUE(unregistered->mightHaveTrait<OpTrait::IsTerminator>());
+  OperationState noDialect(loc, "other.thing");
+  Operation *loose = Operation::create(noDialect);
+  EXPECT_EQ(loose->getDialect(), nullptr);
+  loose->destroy();
+}
+
+TEST_F(OperationTest, UseListsFollowSetOperandReplaceAndErase) {
+  Value one = constant(1), two = constant(2);
+  auto add = builder.create<test::AddOp>(loc, one, one);
+  auto second = builder.create<test::AddOp>(loc, one, two);
+  auto countUses = [](Value v) { return std::distance(v.use_begin(), v.use_end()); };
+  EXPECT_EQ(countUses(one), 3);
+  EXPECT_EQ(countUses(two), 1);
+  EXPECT_TRUE(two.hasOneUse());
+
+  add->setOperand(1, two);
+  EXPECT_EQ(countUses(one), 2);
+  EXPECT_EQ(countUses(two), 2);
+  EXPECT_EQ(add->getOpOperand(1).getOperandNumber(), 1u);
+
+  one.replaceAllUsesWith(two);
+  EXPECT_TRUE(one.use_empty());
+  EXPECT_EQ(countUses(two), 4);
+  for (OpOperand &use : two.getUses())
+    EXPECT_EQ(use.get(), two);
+
+  two.replaceUsesWithIf(one, [&](OpOperand &use) { return use.getOwner() == second.getOperation(); });
+  EXPECT_EQ(countUses(one), 2);
+  EXPECT_EQ(second->getOperand(0), one);
+
+  // Erasing a user removes its uses.
+  second->erase();
+  EXPECT_TRUE(one.use_empty());
+  EXPECT_EQ(countUses(two), 2);
+  add->erase();
+  EXPECT_TRUE(two.use_empty());
+}
+
+TEST_F(OperationTest, OperandStorageGrowsAndShrinksInPlace) {
+  Value a = constant(1), b = constant(2), c = constant(3);
+  OperationState state(loc, "test.props");
+  state.addOperands({a});
+  Operation *op = builder.create(state);
+  MutableOperandRange range(op, 1, 0);
+  range.append({b, c, b});
+  ASSERT_EQ(op->getNumOperands(), 4u);
+  EXPECT_EQ(op->getOperand(2), c);
+  EXPECT_EQ(std::distance(b.use_begin(), b.use_end()), 2);
+  EXPECT_EQ(range.size(), 3u);
+  range.erase(0, 2);
+  ASSERT_EQ(op->getNumOperands(), 2u);
+  EXPECT_EQ(op->getOperand(1), b);
+  EXPECT_TRUE(c.use_empty());
+  range.assign(ValueRange{c, c, c, c, c});
+  EXPECT_EQ(op->getNumOperands(), 6u);
+  EXPECT_EQ(std::distance(c.use_begin(), c.use_end()), 5);
+  op->setOperands(op->getOperands().slice(0, 2));
+  EXPECT_EQ(op->getNumOperands(), 2u);
+  EXPECT_EQ(op->getOperand(1), c);
+  EXPECT_EQ(std::distance(c.use_begin(), c.use_end()), 1);
+}
+
+TEST_F(OperationTest, SegmentBoundRangesUpdateTheirSizes) {
+  Value a = constant(1);
+  OperationState state(loc, "test.props");
+  state.addOperands({a, a});
+  Operation *op = builder.create(state);
+  op->setDiscardableAttr("sizes", builder.getDenseI32ArrayAttr({1, 1}));
+  NamedAttribute sizes(builder.getStringAttr("sizes"), op->getDiscardableAttr("sizes"));
+  MutableOperandRange second(op, 1, 1, {OperandSegment{1, sizes}});
+  second.append({a, a});
+  EXPECT_EQ(op->getDiscardableAttr("sizes"), builder.getDenseI32ArrayAttr({1, 3}));
+  second.clear();
+  EXPECT_EQ(op->getDiscardableAttr("sizes"), builder.getDenseI32ArrayAttr({1, 0}));
+  EXPECT_EQ(op->getNumOperands(), 1u);
+}
+
+TEST_F(OperationTest, RegionsBlocksAndArguments) {
+  OperationState state(loc, "test.region");
+  state.addRegion();
+  state.addRegion();
+  Operation *op = builder.create(state);
+  ASSERT_EQ(op->getNumRegions(), 2u);
+  Region &region = op->getRegion(1);
+  EXPECT_EQ(region.getParentOp(), op);
+  EXPECT_EQ(region.getRegionNumber(), 1u);
+  EXPECT_TRUE(region.empty());
+
+  OpBuilder::InsertionGuard guard(builder);
+  Block *entry = builder.createBlock(&region, {}, {builder.getI32Type(), builder.getF32Type()}, {loc, loc});
+  EXPECT_EQ(builder.getInsertionBlock(), entry);
+  EXPECT_TRUE(entry->isEntryBlock());
+  EXPECT_EQ(entry->getParentOp(), op);
+  ASSERT_EQ(entry->getNumArguments(), 2u);
+  BlockArgument arg = entry->getArgument(1);
+  EXPECT_EQ(arg.getOwner(), entry);
+  EXPECT_EQ(arg.getArgNumber(), 1u);
+  EXPECT_EQ(arg.getType(), Type(builder.getF32Type()));
+  EXPECT_FALSE(Value(arg).getDefiningOp());
+  EXPECT_TRUE(tarn::isa<BlockArgument>(Value(arg)));
+
+  Operation *ret = builder.create<test::ReturnOp>(loc);
+  EXPECT_EQ(entry->getTerminator(), ret);
+  EXPECT_EQ(ret->getParentOp(), op);
+  EXPECT_EQ(ret->getParentRegion(), &region);
+  EXPECT_TRUE(op->isProperAncestor(ret));
+
+  entry->insertArgument(0u, builder.getI1Type(), loc);
+  EXPECT_EQ(arg.getArgNumber(), 2u);
+  entry->eraseArgument(0);
+  EXPECT_EQ(arg.getArgNumber(), 1u);
+
+  // takeBody moves the blocks.
+  Region moved;
+  moved.takeBody(region);
+  EXPECT_TRUE(region.empty());
+  EXPECT_EQ(&moved.front(), entry);
+  region.takeBody(moved);
+  EXPECT_EQ(&region.front(), entry);
+}
+
+TEST_F(OperationTest, SuccessorsKeepBlockUses) {
+  OperationState state(loc, "test.region");
+  state.addRegion();
+  Operation *op = builder.create(state);
+  OpBuilder::InsertionGuard guard(builder);
+  Block *entry = builder.createBlock(&op->getRegion(0));
+  Block *target = builder.createBlock(&op->getRegion(0), {}, {builder.getI32Type()}, {loc});
+  Block *other = builder.createBlock(&op->getRegion(0));
+  builder.setInsertionPointToEnd(entry);
+  Value c = constant(5);
+  OperationState branch(loc, "test.br");
+  branch.addOperands({c});
+  branch.addSuccessors(target);
+  Operation *br = builder.create(branch);
+  EXPECT_EQ(br->getSuccessor(0), target);
+  EXPECT_EQ(target->getSinglePredecessor(), entry);
+  EXPECT_TRUE(other->hasNoPredecessors());
+  ASSERT_EQ(entry->getNumSuccessors(), 1u);
+  EXPECT_EQ(entry->getSuccessor(0), target);
+  br->setSuccessor(other, 0);
+  EXPECT_TRUE(target->hasNoPredecessors());
+  EXPECT_EQ(other->getUniquePredecessor(), entry);
+  auto branchOp = tarn::cast<BranchOpInterface>(br);
+  EXPECT_EQ(branchOp.getSuccessorOperands(0).size(), 1u);
+  EXPECT_EQ(branchOp.getSuccessorOperands(0)[0], c);
+}
+
+TEST_F(OperationTest, BuilderInsertionPoints) {
+  Value first = constant(1);
+  Operation *firstOp = first.getDefiningOp();
+  Value last = constant(3);
+  builder.setInsertionPoint(last.getDefiningOp());
+  Value middle = constant(2);
+  Block *body = module.getBody();
+  std::vector<Operation *> order;
+  for (Operation &op : *body)
+    order.push_back(&op);
+  EXPECT_EQ(order, (std::vector<Operation *>{firstOp, middle.getDefiningOp(), last.getDefiningOp()}));
+  EXPECT_TRUE(firstOp->isBeforeInBlock(middle.getDefiningOp()));
+  EXPECT_FALSE(last.getDefiningOp()->isBeforeInBlock(middle.getDefiningOp()));
+
+  builder.setInsertionPointAfter(firstOp);
+  Value afterFirst = constant(4);
+  EXPECT_EQ(firstOp->getNextNode(), afterFirst.getDefiningOp());
+
+  OpBuilder::InsertPoint saved = builder.saveInsertionPoint();
+  {
+    OpBuilder::InsertionGuard guard(builder);
+    builder.setInsertionPointToStart(body);
+    Operation *atStart = constant(0).getDefiningOp();
+    EXPECT_EQ(atStart, &body->front());
+  }
+  EXPECT_EQ(builder.getInsertionPoint(), saved.getPoint());
+
+  // With no insertion point, ops are made but not inserted; restoring "none"
+  // leaves none.
+  builder.clearInsertionPoint();
+  OpBuilder::InsertPoint none = builder.saveInsertionPoint();
+  EXPECT_FALSE(none.isSet());
+  Operation *loose = constant(9).getDefiningOp();
+  EXPECT_FALSE(loose->getBlock());
+  loose->destroy();
+  builder.setInsertionPointToEnd(body);
+  builder.restoreInsertionPoint(none);
+  EXPECT_FALSE(builder.getInsertionBlock());
+
+  // The listener hears of each insertion.
+  struct Recorder : OpBuilder::Listener {
+    std::vector<Operation *> ops;
+    std::vector<Block *> blocks;
+    void notifyOperationInserted(Operation *op, Block *, Block::iterator) override { ops.push_back(op); }
+    void notifyBlockInserted(Block *block, Region *, Region::iterator) override { blocks.push_back(block); }
+  } recorder;
+  OpBuilder listening(&context, &recorder);
+  listening.setInsertionPointToEnd(body);
+  Operation *heard = listening.create<test::ConstantOp>(loc, builder.getI32IntegerAttr(1));
+  EXPECT_EQ(recorder.ops, std::vector<Operation *>{heard});
+}
+
+TEST_F(OperationTest, PoisonIsAPureConstantFoldingToItsValue) {
+  auto poison = ub::PoisonOp::create(builder, loc, builder.getI32Type());
+  ASSERT_TRUE(poison);
+  EXPECT_TRUE(tarn::isa<ub::PoisonAttr>(Attribute(poison.getValue())));
+  EXPECT_TRUE(poison->hasTrait<OpTrait::ConstantLike>());
+  EXPECT_TRUE(isPure(poison));
+  EXPECT_FALSE(tarn::isa<TypedAttr>(Attribute(poison.getValue())));
+  tarn::SmallVector<OpFoldResult, 1> folded;
+  ASSERT_TRUE(tarn::succeeded(poison->getName().foldHook(poison, {}, folded)));
+  EXPECT_EQ(folded[0].get<Attribute>(), Attribute(poison.getValue()));
+}
+
+TEST_F(OperationTest, CloneMapsOperandsRegionsAndBlocks) {
+  OperationState state(loc, "test.region");
+  state.addRegion();
+  Operation *op = builder.create(state);
+  {
+    OpBuilder::InsertionGuard guard(builder);
+    Block *entry = builder.createBlock(&op->getRegion(0), {}, {builder.getI32Type()}, {loc});
+    Block *exit = builder.createBlock(&op->getRegion(0), {}, {builder.getI32Type()}, {loc});
+    builder.setInsertionPointToEnd(entry);
+    OperationState branch(loc, "test.br");
+    branch.addOperands({entry->getArgument(0)});
+    branch.addSuccessors(exit);
+    builder.create(branch);
+    builder.setInsertionPointToEnd(exit);
+    Value sum = builder.create<test::AddOp>(loc, exit->getArgument(0), exit->getArgument(0))->getResult(0);
+    OperationState ret(loc, "test.return");
+    ret.addOperands({sum});
+    builder.create(ret);
+  }
+  IRMapping mapper;
+  Operation *copy = op->clone(mapper);
+  ASSERT_EQ(copy->getRegion(0).size(), 2u);
+  Block &newEntry = copy->getRegion(0).front();
+  Block &newExit = copy->getRegion(0).back();
+  EXPECT_EQ(newEntry.back().getSuccessor(0), &newExit);
+  EXPECT_EQ(newEntry.back().getOperand(0), Value(newEntry.getArgument(0)));
+  Operation &newAdd = newExit.front();
+  EXPECT_EQ(newAdd.getOperand(0), Value(newExit.getArgument(0)));
+  EXPECT_EQ(newExit.back().getOperand(0), newAdd.getResult(0));
+  EXPECT_EQ(mapper.lookup(Value(op->getRegion(0).front().getArgument(0))), Value(newEntry.getArgument(0)));
+  copy->destroy();
+}
+
+TEST_F(OperationTest, WalkOrdersAndInterrupts) {
+  OperationState state(loc, "test.region");
+  state.addRegion();
+  Operation *outer = builder.create(state);
+  {
+    OpBuilder::InsertionGuard guard(builder);
+    builder.createBlock(&outer->getRegion(0));
+    constant(1);
+    builder.create<test::ReturnOp>(loc);
+  }
+  std::vector<std::string> pre, post;
+  module->walk<WalkOrder::PreOrder>([&](Operation *op) { pre.push_back(op->getName().getStringRef().str()); });
+  module->walk([&](Operation *op) { post.push_back(op->getName().getStringRef().str()); });
+  EXPECT_EQ(pre, (std::vector<std::string>{"builtin.module", "test.region", "test.constant", "test.return"}));
+  EXPECT_EQ(post, (std::vector<std::string>{"test.constant", "test.return", "test.region", "builtin.module"}));
+  int seen = 0;
+  WalkResult result = module->walk([&](test::ConstantOp) {
+    ++seen;
+    return WalkResult::interrupt();
+  });
+  EXPECT_TRUE(result.wasInterrupted());
+  EXPECT_EQ(seen, 1);
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The operation printer: SSA names and result-name hints, custom forms
+// only for verified ops, attribute dictionaries, regions, and the function
+// signature helpers read and printed back.
+#include "ParserTestDialect.h"
+
+#include "vexo/IR/Builders.h"
+#include "vexo/IR/OpAsmPrinter.h"
+#include "vexo/IR/Operation.h"
+#include "vexo/IR/Region.h"
+#include "vexo/IR/Verifier.h"
+#include "vexo/Interfaces/FunctionImplementation.h"
+
+#include "tarn/raw_ostream.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexo;
+using namespace vexo::ptest;
+using tarn::failure;
+using tarn::ParseResult;
+using tarn::success;
+
+namespace {
+
+// `ptest.hook : T, ...` with one result per type, printed back the same way.
+void installTypedResultSyntax() {
+  HookOp::parseHook = [](OpAsmParser &p, OperationState &s) -> ParseResult {
+    tarn::SmallVector<Type, 2> types;
+    if (p.parseColonTypeList(types))
+      return failure();
+    s.addTypes(TypeRange(tarn::ArrayRef<Type>(types)));
+    return success();
+  };
+  HookOp::printHook = [](HookOp op, OpAsmPrinter &p) {
+    p << " : " << op.getOperation()->getResultTypes();
+  };
+}
+
+TEST(ParserPrinterTest, ResultNameHintsAreUniquedAndSanitized) {
+  ParseFixture fixture;
+  installTypedResultSyntax();
+  HookOp::resultNames = {"cst", "", "42", "x y", "cst-1_si8"};
+  ASSERT_TRUE(tarn::succeeded(fixture.parse("%a:5 = ptest.hook : i32, i32, i32, i32, i32\n"
+                                            "%b = ptest.hook : i32\n"
+                                            "\"t.use\"(%a#1, %b) : (i32, i32) -> ()\n")));
+  EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()),
+            "%cst:2, %_42, %x_y, %cst-1_si8 = ptest.hook : i32, i32, i32, i32, i32\n"
+            "%cst_0 = ptest.hook : i32\n"
+            "\"t.use\"(%cst#1, %cst_0) : (i32, i32) -> ()\n");
+}
+
+TEST(ParserPrinterTest, CustomFormsNeedVerificationAndNumberingRestartsInIsolatedOps) {
+  ParseFixture fixture;
+  installTypedResultSyntax();
+  const char *text = R"(%0 = ptest.hook : i32
+"ptest.isolated"() ({
+  %1 = ptest.hook : i64
+  "t.use"(%1) : (i64) -> ()
+}) : () -> ()
+%2 = "t.after"(%0) : (i32) -> f32
+)";
+  ASSERT_TRUE(tarn::succeeded(fixture.parse(text)));
+  // Not verified: every op in the generic form.
+  EXPECT_EQ(fixture.print(), R"(%0 = "ptest.hook"() : () -> i32
+"ptest.isolated"() ({
+  %0 = "ptest.hook"() : () -> i64
+  "t.use"(%0) : (i64) -> ()
+}) : () -> ()
+%1 = "t.after"(%0) : (i32) -> f32
+)");
+  EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()), R"(%0 = ptest.hook : i32
+"ptest.isolated"() ({
+  %0 = ptest.hook : i64
+  "t.use"(%0) : (i64) -> ()
+}) : () -> ()
+%1 = "t.after"(%0) : (i32) -> f32
+)");
+  EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified().printGenericOpForm()), fixture.print());
+}
+
+TEST(ParserPrinterTest, AttrDictsAreSortedWithUnitsBareAndNamesQuotedWhenNeeded) {
+  ParseFixture fixture;
+  HookOp::parseHook = [](OpAsmParser &p, OperationState &s) { return p.parseOptionalAttrDict(s.attributes); };
+  HookOp::printHook = [](HookOp op, OpAsmPrinter &p) {
+    p.printOptionalAttrDict(op.getOperation()->getAttrs(), {"hidden"});
+  };
+  ASSERT_TRUE(tarn::succeeded(fixture.parse("ptest.hook {z = 1 : i32, hidden = 2, flag, \"odd name\" = \"v\"}\n"
+                                            "ptest.hook {hidden}\n")));
+  EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()),
+            "ptest.hook {flag, \"odd name\" = \"v\", z = 1 : i32}\n"
+            "ptest.hook\n");
+}
+
+TEST(ParserPrinterTest, RegionsPrintBlocksLabelsAndSuccessorOperands) {
+  ParseFixture fixture;
+  HookOp::parseHook = [](OpAsmParser &p, OperationState &s) -> ParseResult {
+    Block *dest = nullptr;
+    tarn::SmallVector<Value, 2> operands;
+    if (p.parseSuccessorAndUseList(dest, operands))
+      return failure();
+    s.addSuccessors(dest);
+    s.addOperands(operands);
+    return success();
+  };
+  HookOp::printHook = [](HookOp op, OpAsmPrinter &p) {
+    p << ' ';
+    p.printSuccessorAndUseList(op.getOperation()->getSuccessor(0), op.getOperation()->getOperands());
+  };
+  const char *text = R"("t.func"() ({
+^bb0(%arg0: i32):
+  ptest.hook ^bb1(%arg0 : i32)
+^bb1(%arg1: i32):
+  ptest.hook ^bb1
+}) : () -> ()
+)";
+  ASSERT_TRUE(tarn::succeeded(fixture.parse(text)));
+  EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()), text);
+}
+
+// ptest.hook @name(signature) attributes {...} {body}, as function-like ops
+// write it.
+void installFunctionSyntax() {
+  HookOp::parseHook = [](OpAsmParser &p, OperationState &s) -> ParseResult {
+    StringAttr name;
+    tarn::SmallVector<OpAsmParser::Argument, 4> args;
+    tarn::SmallVector<Type, 2> results;
+    tarn::SmallVector<DictionaryAttr, 2> resultAttrs;
+    bool variadic = false;
+    if (p.parseSymbolName(name, "sym_name", s.attributes) ||
+        function_interface_impl::parseFunctionSignatureWithArguments(p, true, args, variadic, results, resultAttrs))
+      return failure();
+    tarn::SmallVector<Type, 4> argTypes;
+    for (OpAsmParser::Argument &arg : args)
+      argTypes.push_back(arg.type);
+    Builder &b = p.getBuilder();
+    s.addAttribute("function_type", TypeAttr::get(FunctionType::get(p.getContext(), TypeRange(tarn::ArrayRef<Type>(argTypes)),
+                                                                    TypeRange(tarn::ArrayRef<Type>(results)))));
+    if (variadic)
+      s.addAttribute("variadic", b.getUnitAttr());
+    if (p.parseOptionalAttrDictWithKeyword(s.attributes))
+      return failure();
+    call_interface_impl::addArgAndResultAttrs(b, s, args, resultAttrs, "arg_attrs", "res_attrs");
+    Region *body = s.addRegion();
+    tarn::OptionalParseResult parsed = p.parseOptionalRegion(*body, args);
+    return failure(parsed.has_value() && failed(*parsed));
+  };
+  HookOp::printHook = [](HookOp hook, OpAsmPrinter &p) {
+    Operation *op = hook.getOperation();
+    auto type = tarn::cast<FunctionType>(op->getAttrOfType<TypeAttr>("function_type").getValue());
+    p << ' ';
+    p.printSymbolName(op->getAttrOfType<StringAttr>("sym_name").getValue());
+    call_interface_impl::printFunctionSignature(p, type.getInputs(), op->getAttrOfType<ArrayAttr>("arg_attrs"),
+                                                bool(op->getAttr("variadic")), type.getResults(),
+                                                op->getAttrOfType<ArrayAttr>("res_attrs"), &op->getRegion(0));
+    function_interface_impl::printFunctionAttributes(p, op, {"variadic"});
+    if (!op->getRegion(0).empty()) {
+      p << ' ';
+      p.printRegion(op->getRegion(0), /*printEntryBlockArgs=*/false);
+    }
+  };
+}
+
+TEST(ParserPrinterTest, FunctionSignaturesReadAndPrintBack) {
+  struct SignatureCase {
+    const char *text;
+    bool hasArgAttrs, hasResAttrs;
+  };
+  const SignatureCase cases[] = {
+      {"ptest.hook @def(%arg0: i32 {t.x = 1 : i32}, %arg1: f32) -> (i32 {t.r}, f32) attributes {t.a} {\n"
+       "  \"t.use\"(%arg0, %arg1) : (i32, f32) -> ()\n"
+       "}\n",
+       true, true},
+      {"ptest.hook @decl(i32, f32) -> i32\n", false, false},
+      {"ptest.hook @none()\n", false, false},
+      {"ptest.hook @variadic(i32, ...) -> (() -> ())\n", false, false},
+      {"ptest.hook @plain(%arg0: i32) -> (i32 {t.r}) {\n  \"t.use\"(%arg0) : (i32) -> ()\n}\n", false, true},
+  };
+  for (const SignatureCase &c : cases) {
+    ParseFixture fixture;
+    installFunctionSyntax();
+    ASSERT_TRUE(tarn::succeeded(fixture.parse(c.text))) << c.text << testing::PrintToString(fixture.errors());
+    EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()), c.text);
+    Operation &op = fixture.body().front();
+    EXPECT_EQ(bool(op.getAttr("arg_attrs")), c.hasArgAttrs) << c.text;
+    EXPECT_EQ(bool(op.getAttr("res_attrs")), c.hasResAttrs) << c.text;
+  }
+
+  ParseFixture mixed;
+  installFunctionSyntax();
+  EXPECT_TRUE(tarn::failed(mixed.parse("ptest.hook @f(%a: i32, f32)")));
+  EXPECT_EQ(mixed.errors(),
+            std::vector<std::string>{"1:24: expected an SSA name and a type, like the other arguments"});
+}
+
+TEST(ParserPrinterTest, VerifiedIRPrintsAndReadsBackUnchanged) {
+  const char *text = R"(%0:2 = "t.pair"() : () -> (i32, vector<[4]xf32>)
+"t.regions"(%0#0) ({
+^bb0(%arg0: i32, %arg1: tensor<2x?xf32>):
+  "t.br"(%arg0)[^bb1] : (i32) -> ()
+^bb1(%arg2: i32):
+  "t.end"(%arg2, %0#1) : (i32, vector<[4]xf32>) -> ()
+}, {
+^bb0:
+}, {
+}) {attr = dense<[1, 2]> : tensor<2xi16>, flag} : (i32) -> ()
+)";
+  ParseFixture first;
+  ASSERT_TRUE(tarn::succeeded(first.parse(text)));
+  std::string printed = first.print();
+  EXPECT_EQ(printed, text);
+  ParseFixture second;
+  ASSERT_TRUE(tarn::succeeded(second.parse(printed)));
+  EXPECT_EQ(second.print(), printed);
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// Malformed input never crashes the parser: deep nesting ends in one
+// diagnostic instead of a stack overflow, and random bytes, random tokens
+// and every truncation of a valid text either parse or fail with at least
+// one error, leaving the block as it was.
+#include "ParserTestDialect.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using namespace vexo;
+using namespace vexo::ptest;
+
+namespace {
+
+std::string repeat(const std::string &text, size_t count) {
+  std::string result;
+  result.reserve(text.size() * count);
+  for (size_t i = 0; i < count; ++i)
+    result += text;
+  return result;
+}
+
+// A failed parse reports an error and keeps nothing; a successful one
+// reports none.
+void expectConsistent(ParseFixture &fixture, bool parsed, const std::string &input) {
+  if (parsed) {
+    EXPECT_TRUE(fixture.errors().empty()) << input;
+    return;
+  }
+  EXPECT_FALSE(fixture.errors().empty()) << input;
+  EXPECT_TRUE(fixture.body().empty()) << input;
+}
+
+TEST(ParserRobustnessTest, DeepNestingEndsInOneDiagnostic) {
+  const size_t depth = 100000;
+  struct NestCase {
+    const char *name;
+    std::string text;
+  };
+  const NestCase cases[] = {
+      {"regions", repeat("\"t.r\"() ({\n", depth) + repeat("}) : () -> ()\n", depth)},
+      {"function types", "\"t.a\"() : () -> " + repeat("(", depth)},
+      {"vectors", "\"t.a\"() : () -> " + repeat("vector<", depth) + "f32" + repeat(">", depth)},
+      {"arrays", "\"t.a\"() {a = " + repeat("[", depth) + repeat("]", depth) + "} : () -> ()"},
+      {"dense literals", "\"t.a\"() {a = dense<" + repeat("[", depth) + "> : () -> ()"},
+      {"dialect bodies", "\"t.a\"() {a = #ptest.x" + repeat("<", depth) + "} : () -> ()"},
+  };
+  for (const NestCase &c : cases) {
+    ParseFixture fixture;
+    EXPECT_TRUE(tarn::failed(fixture.parse(c.text))) << c.name;
+    std::vector<std::string> errors = fixture.errors();
+    ASSERT_EQ(errors.size(), 1u) << c.name;
+    bool tooDeep = errors[0].find("nesting too deep") != std::string::npos;
+    bool unbalanced = errors[0].find("unbalanced") != std::string::npos;
+    EXPECT_TRUE(tooDeep || unbalanced) << c.name << ": " << errors[0];
+  }
+}
+
+TEST(ParserRobustnessTest, RandomBytesGiveDiagnostics) {
+  std::mt19937 random(20260101);
+  for (int i = 0; i < 2000; ++i) {
+    std::string input(random() % 64, '\0');
+    for (char &c : input)
+      c = char(random() % 256);
+    ParseFixture fixture;
+    expectConsistent(fixture, tarn::succeeded(fixture.parse(input)), input);
+  }
+}
+
+TEST(ParserRobustnessTest, RandomTokenSequencesGiveDiagnostics) {
+  const char *pieces[] = {"\"t.a\"", "(",     ")",      "{",      "}",        "[",      "]",       "<",     ">",
+                          ":",       ",",     "=",      "->",     "%0",       "%1#1",   "^bb0",    "^bb1",  "i32",
+                          "f32",     "index", "vector", "tensor", "4x",       "?x",     "dense",   "array", "sparse",
+                          "1",       "-2",    "1.5",    "0x10",   "\"str\"",  "@sym",   "::",      "#ptest.a",
+                          "!ptest.b", "loc",  "unknown", "fused", "true",     "unit",   "%0 = ",   "\n",    "*",
+                          "#alias",  "!alias", "ptest.hook", "module", "x",   "attributes"};
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    std::string input;
+    for (unsigned n = random() % 24; n > 0; --n)
+      input += std::string(pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))]) + " ";
+    ParseFixture fixture;
+    expectConsistent(fixture, tarn::succeeded(fixture.parse(input)), input);
+  }
+}
+
+TEST(ParserRobustnessTest, EveryTruncationParsesOrFailsCleanly) {
+  const std::string text = R"(!t = vector<[4]xf32>
+#a = dense<[1, 2]> : tensor<2xi32>
+%0:2 = "t.pair"() {a = #a, s = "esc\"aped", r = @a::@b, f = 0x7FC00000 : f32} : () -> (i32, !t)
+"t.regions"(%0#0) ({
+^bb0(%arg0: i32 loc("x.vexo":1:2)):
+  "t.br"(%arg0)[^bb1] : (i32) -> ()
+^bb1(%arg1: i32):
+  "t.end"(%arg1, %0#1) : (i32, !t) -> () loc(fused["a":1:1, unknown])
+}) : (i32) -> ()
+)";
+  size_t successes = 0;
+  for (size_t length = 0; length <= text.size(); ++length) {
+    std::string prefix = text.substr(0, length);
+    ParseFixture fixture;
+    bool parsed = tarn::succeeded(fixture.parse(prefix));
+    successes += parsed;
+    expectConsistent(fixture, parsed, prefix);
+  }
+  // The empty text, the whole text, and the prefixes that end after a
+  // complete definition or operation.
+  EXPECT_GE(successes, 3u);
+}
+
+TEST(ParserRobustnessTest, AFailedParseKeepsTheOpsAlreadyInTheBlock) {
+  ParseFixture fixture;
+  ASSERT_TRUE(tarn::succeeded(fixture.parse("\"t.first\"() : () -> ()")));
+  EXPECT_TRUE(tarn::failed(fixture.parse("%0 = \"t.a\"() : () -> i32\n\"t.b\"(%0, %9) : (i32, i32) -> ()")));
+  ASSERT_EQ(fixture.body().getOperations().size(), 1u);
+  EXPECT_EQ(fixture.body().front().getName().getStringRef(), "t.first");
+}
+
+} // namespace

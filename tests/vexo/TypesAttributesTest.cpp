@@ -1,0 +1,294 @@
+// Uniquing of types and attributes, builtin type queries and attribute
+// accessors.
+#include "TestDialect.h"
+
+#include "vexo/IR/BuiltinAttributes.h"
+#include "vexo/IR/BuiltinTypes.h"
+#include "vexo/IR/Diagnostics.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexo;
+
+namespace {
+
+class TypesAttributesTest : public ::testing::Test {
+protected:
+  TypesAttributesTest() { context.loadDialect<test::TestDialect>(); }
+  VEXOContext context;
+  Builder b{&context};
+};
+
+TEST_F(TypesAttributesTest, ParametricTypeIsUniquedByItsParameters) {
+  test::ParamType a = test::ParamType::get(&context, 8, "x");
+  test::ParamType same = test::ParamType::get(&context, 8, std::string("x"));
+  test::ParamType otherWidth = test::ParamType::get(&context, 16, "x");
+  test::ParamType otherTag = test::ParamType::get(&context, 8, "y");
+  EXPECT_EQ(a, same);
+  EXPECT_NE(a, otherWidth);
+  EXPECT_NE(a, otherTag);
+  EXPECT_EQ(a.getWidth(), 8u);
+  EXPECT_EQ(a.getTag(), "x");
+  EXPECT_TRUE(tarn::isa<test::ParamType>(Type(a)));
+  EXPECT_FALSE(tarn::isa<test::SingletonType>(Type(a)));
+  EXPECT_EQ(&a.getDialect(), context.getLoadedDialect("test"));
+  EXPECT_EQ(a.getContext(), &context);
+}
+
+TEST_F(TypesAttributesTest, GetCheckedReportsAndGivesNull) {
+  CapturingDiagnosticHandler handler(&context);
+  Location loc = UnknownLoc::get(&context);
+  auto emitError = [&] { return vexo::emitError(loc); };
+  EXPECT_FALSE(test::ParamType::getChecked(emitError, &context, 0, "x"));
+  EXPECT_TRUE(test::ParamType::getChecked(emitError, &context, 64, "x"));
+  ASSERT_EQ(handler.getMessages(), std::vector<std::string>{"width must be in 1..64, got 0"});
+}
+
+TEST_F(TypesAttributesTest, SingletonTypeIsOneObject) {
+  Type first = test::SingletonType::get(&context);
+  Type second = test::SingletonType::get(&context);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first.getAbstractType().getName(), "test.singleton");
+  // Another context has its own.
+  VEXOContext other;
+  other.loadDialect<test::TestDialect>();
+  EXPECT_NE(first, Type(test::SingletonType::get(&other)));
+}
+
+TEST_F(TypesAttributesTest, MutableTypeBodyIsSetOnce) {
+  test::StructType node = test::StructType::getIdentified(&context, "node");
+  EXPECT_EQ(node, test::StructType::getIdentified(&context, "node"));
+  EXPECT_FALSE(node.isBodySet());
+  EXPECT_TRUE(node.hasTrait<TypeTrait::IsMutable>());
+  Type i32 = b.getI32Type();
+  ASSERT_TRUE(tarn::succeeded(node.trySetBody({i32, node})));
+  EXPECT_TRUE(node.isBodySet());
+  // The same body again is accepted, another one refused and not applied.
+  EXPECT_TRUE(tarn::succeeded(node.trySetBody({i32, node})));
+  EXPECT_TRUE(tarn::failed(node.trySetBody({i32})));
+  ASSERT_EQ(node.getMembers().size(), 2u);
+  EXPECT_EQ(node.getMembers()[1], Type(node));
+}
+
+TEST_F(TypesAttributesTest, ParametricAttributeIsUniquedByItsParameters) {
+  test::ParamAttr a = test::ParamAttr::get(&context, 42, "l");
+  EXPECT_EQ(a, test::ParamAttr::get(&context, 42, "l"));
+  EXPECT_NE(a, test::ParamAttr::get(&context, 43, "l"));
+  EXPECT_NE(a, test::ParamAttr::get(&context, 42, "m"));
+  EXPECT_EQ(a.getValue(), 42);
+  EXPECT_EQ(a.getLabel(), "l");
+  Attribute generic = a;
+  EXPECT_TRUE(tarn::isa<test::ParamAttr>(generic));
+  EXPECT_FALSE(tarn::dyn_cast<IntegerAttr>(generic));
+  EXPECT_FALSE(tarn::isa<TypedAttr>(generic));
+}
+
+TEST_F(TypesAttributesTest, IntegerTypeQueries) {
+  struct Case {
+    Type type;
+    bool integer, signless, isSigned, isUnsigned, index, intOrFloat;
+    unsigned width;
+  } cases[] = {
+      {b.getI1Type(), true, true, false, false, false, true, 1},
+      {b.getI32Type(), true, true, false, false, false, true, 32},
+      {b.getIntegerType(8, true), true, false, true, false, false, true, 8},
+      {b.getIntegerType(16, false), true, false, false, true, false, true, 16},
+      {IntegerType::get(&context, 128), true, true, false, false, false, true, 128},
+      {b.getF16Type(), false, false, false, false, false, true, 16},
+      {b.getBF16Type(), false, false, false, false, false, true, 16},
+      {FloatTF32Type::get(&context), false, false, false, false, false, true, 19},
+      {Float80Type::get(&context), false, false, false, false, false, true, 80},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "type #" << (&c - cases));
+    EXPECT_EQ(c.type.isInteger(), c.integer);
+    EXPECT_EQ(c.type.isSignlessInteger(), c.signless);
+    EXPECT_EQ(c.type.isSignedInteger(), c.isSigned);
+    EXPECT_EQ(c.type.isUnsignedInteger(), c.isUnsigned);
+    EXPECT_EQ(c.type.isIndex(), c.index);
+    EXPECT_EQ(c.type.isIntOrFloat(), c.intOrFloat);
+    EXPECT_EQ(c.type.getIntOrFloatBitWidth(), c.width);
+  }
+  EXPECT_TRUE(b.getI32Type().isInteger(32));
+  EXPECT_TRUE(b.getIntegerType(32, true).isInteger(32));
+  EXPECT_FALSE(b.getIntegerType(32, true).isSignlessInteger(32));
+  EXPECT_TRUE(b.getIndexType().isIntOrIndexOrFloat());
+  EXPECT_FALSE(b.getBF16Type().isF16());
+  EXPECT_TRUE(b.getBF16Type().isBF16());
+  EXPECT_NE(Type(b.getF16Type()), Type(b.getBF16Type()));
+  EXPECT_TRUE(tarn::isa<FloatType>(Type(Float8E5M2Type::get(&context))));
+  EXPECT_EQ(IntegerType::get(&context, 32), b.getI32Type());
+}
+
+TEST_F(TypesAttributesTest, ShapedTypes) {
+  Type f32 = b.getF32Type();
+  VectorType vector = VectorType::get({2, 3}, f32);
+  EXPECT_EQ(vector.getNumElements(), 6);
+  EXPECT_EQ(vector, VectorType::get({2, 3}, f32, {false, false}));
+  EXPECT_NE(vector, VectorType::get({2, 3}, f32, {true, false}));
+  EXPECT_TRUE(tarn::isa<FixedVectorType>(Type(vector)));
+  EXPECT_FALSE(tarn::isa<FixedVectorType>(Type(VectorType::get({4}, f32, {true}))));
+  EXPECT_EQ(VectorType::get({}, f32).getNumElements(), 1);
+
+  auto shaped = tarn::dyn_cast<ShapedType>(Type(vector));
+  ASSERT_TRUE(shaped);
+  EXPECT_EQ(shaped.getRank(), 2);
+  EXPECT_EQ(shaped.getElementType(), f32);
+  EXPECT_EQ(shaped.clone(b.getI32Type()), Type(VectorType::get({2, 3}, b.getI32Type())));
+
+  auto unranked = tarn::dyn_cast<ShapedType>(Type(UnrankedTensorType::get(f32)));
+  ASSERT_TRUE(unranked);
+  EXPECT_FALSE(unranked.hasRank());
+  RankedTensorType tensor = RankedTensorType::get({ShapedType::kDynamic, 4}, f32);
+  EXPECT_TRUE(ShapedType(tensor).isDynamicDim(0));
+  EXPECT_FALSE(tarn::dyn_cast<ShapedType>(f32));
+  EXPECT_EQ(getElementTypeOrSelf(Type(tensor)), f32);
+  EXPECT_EQ(getElementTypeOrSelf(f32), f32);
+
+  // A vector of an odd element type is made; getChecked refuses it.
+  Type none = b.getNoneType();
+  EXPECT_TRUE(VectorType::get({2}, none));
+  CapturingDiagnosticHandler handler(&context);
+  auto emitError = [&] { return vexo::emitError(UnknownLoc::get(&context)); };
+  EXPECT_FALSE(VectorType::getChecked(emitError, {2}, none));
+  EXPECT_FALSE(VectorType::getChecked(emitError, {0}, f32));
+  EXPECT_EQ(handler.getDiagnostics().size(), 2u);
+}
+
+TEST_F(TypesAttributesTest, IntegerAttrReadsAndBoolIdentity) {
+  IntegerAttr minusOne = b.getIntegerAttr(b.getI8Type(), -1);
+  EXPECT_EQ(minusOne.getInt(), -1);
+  EXPECT_EQ(minusOne.getUInt(), 255u);
+  IntegerAttr u8 = b.getIntegerAttr(b.getIntegerType(8, false), 128);
+  EXPECT_EQ(u8.getSInt(), -128); // sign-extends whatever the signedness
+  EXPECT_EQ(u8.getUInt(), 128u);
+  EXPECT_EQ(b.getIntegerAttr(b.getI32Type(), 5), b.getI32IntegerAttr(5));
+  // The same value at another type is another attribute.
+  EXPECT_NE(Attribute(b.getIntegerAttr(b.getI32Type(), 5)), Attribute(b.getIntegerAttr(b.getI64Type(), 5)));
+
+  BoolAttr t = b.getBoolAttr(true);
+  EXPECT_EQ(Attribute(t), Attribute(b.getIntegerAttr(b.getI1Type(), 1)));
+  EXPECT_TRUE(tarn::isa<BoolAttr>(Attribute(b.getIntegerAttr(b.getI1Type(), 0))));
+  EXPECT_FALSE(tarn::isa<BoolAttr>(Attribute(b.getI32IntegerAttr(1))));
+  EXPECT_TRUE(t.getValue());
+  EXPECT_TRUE(tarn::isa<TypedAttr>(Attribute(t)));
+  EXPECT_EQ(tarn::cast<TypedAttr>(Attribute(t)).getType(), Type(b.getI1Type()));
+}
+
+TEST_F(TypesAttributesTest, FloatAttrIsRoundedAndUniquedBitwise) {
+  FloatAttr half = b.getFloatAttr(b.getF16Type(), 0.1);
+  EXPECT_EQ(half.getValue().bitcastToAPInt().getZExtValue(), 0x2E66u);
+  EXPECT_EQ(b.getFloatAttr(b.getF32Type(), 0.0), b.getFloatAttr(b.getF32Type(), 0.0));
+  EXPECT_NE(b.getFloatAttr(b.getF32Type(), 0.0), b.getFloatAttr(b.getF32Type(), -0.0));
+}
+
+TEST_F(TypesAttributesTest, DictionaryIsSortedUniqueAndLastWins) {
+  Attribute one = b.getI32IntegerAttr(1), two = b.getI32IntegerAttr(2);
+  DictionaryAttr dict = b.getDictionaryAttr(
+      {b.getNamedAttr("zeta", one), b.getNamedAttr("alpha", one), b.getNamedAttr("zeta", two)});
+  ASSERT_EQ(dict.size(), 2u);
+  EXPECT_EQ(dict.getValue()[0].getName(), "alpha");
+  EXPECT_EQ(dict.get("zeta"), two);
+  EXPECT_FALSE(dict.get("missing"));
+  EXPECT_EQ(dict, b.getDictionaryAttr({b.getNamedAttr("alpha", one), b.getNamedAttr("zeta", two)}));
+  EXPECT_TRUE(b.getDictionaryAttr({}).empty());
+  EXPECT_FALSE(DictionaryAttr());
+
+  NamedAttrList list;
+  list.append("b", one);
+  list.append("a", one);
+  list.append("b", two);
+  EXPECT_EQ(list.size(), 3u); // appends keep duplicates
+  EXPECT_EQ(list.get("b"), one);
+  ASSERT_TRUE(list.findDuplicate());
+  EXPECT_EQ(list.findDuplicate()->getName(), "b");
+  EXPECT_EQ(list.getDictionary(&context).get("b"), two);
+  EXPECT_EQ(list.erase("b"), one);
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_FALSE(list.findDuplicate());
+}
+
+TEST_F(TypesAttributesTest, I32ArrayAttrIsUniquedAndWraps) {
+  ArrayAttr a = b.getI32ArrayAttr({1, 2});
+  EXPECT_EQ(a, b.getI32ArrayAttr({1, 2}));
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(tarn::cast<IntegerAttr>(a[1]).getType(), Type(b.getI32Type()));
+  ArrayAttr big = b.getI32ArrayAttr({int32_t(uint32_t(4294967295u))});
+  EXPECT_EQ(tarn::cast<IntegerAttr>(big[0]).getInt(), -1);
+}
+
+TEST_F(TypesAttributesTest, SymbolReferences) {
+  FlatSymbolRefAttr flat = SymbolRefAttr::get(&context, "f");
+  EXPECT_TRUE(tarn::isa<FlatSymbolRefAttr>(Attribute(flat)));
+  EXPECT_EQ(flat.getValue(), "f");
+  SymbolRefAttr nested = SymbolRefAttr::get(&context, "a", {SymbolRefAttr::get(&context, "b")});
+  EXPECT_FALSE(tarn::isa<FlatSymbolRefAttr>(Attribute(nested)));
+  EXPECT_TRUE(tarn::isa<SymbolRefAttr>(Attribute(nested)));
+  EXPECT_EQ(nested.getRootReference(), "a");
+  EXPECT_EQ(nested.getLeafReference(), "b");
+}
+
+TEST_F(TypesAttributesTest, DenseElements) {
+  auto type = VectorType::get({2, 2}, b.getI8Type());
+  DenseElementsAttr values = DenseElementsAttr::get(ShapedType(type), tarn::ArrayRef<int32_t>{1, -2, 3, 4});
+  EXPECT_FALSE(values.isSplat());
+  EXPECT_EQ(values.getNumElements(), 4);
+  std::vector<int64_t> read;
+  for (tarn::APInt v : values.getValues<tarn::APInt>())
+    read.push_back(v.getSExtValue());
+  EXPECT_EQ(read, (std::vector<int64_t>{1, -2, 3, 4}));
+  EXPECT_TRUE(tarn::isa<DenseIntElementsAttr>(Attribute(values)));
+  EXPECT_TRUE(tarn::isa<ElementsAttr>(Attribute(values)));
+  auto viaInterface = tarn::cast<ElementsAttr>(Attribute(values)).tryGetValues<tarn::APInt>();
+  ASSERT_TRUE(tarn::succeeded(viaInterface));
+  EXPECT_EQ((*viaInterface)[1].getSExtValue(), -2);
+
+  // Equal elements collapse to a splat, which answers every index.
+  DenseElementsAttr splat = DenseElementsAttr::get(ShapedType(type), tarn::ArrayRef<int32_t>{7, 7, 7, 7});
+  EXPECT_TRUE(splat.isSplat());
+  EXPECT_EQ(splat.getValues<int64_t>()[3], 7);
+  EXPECT_EQ(splat, DenseElementsAttr::get(ShapedType(type), Attribute(b.getI8IntegerAttr(7))));
+
+  auto floats = DenseElementsAttr::get(ShapedType(VectorType::get({2}, b.getF32Type())),
+                                       tarn::ArrayRef<Attribute>{b.getF32FloatAttr(1.5f), b.getF32FloatAttr(2.0f)});
+  EXPECT_TRUE(tarn::isa<DenseFPElementsAttr>(Attribute(floats)));
+  EXPECT_EQ(floats.getValues<double>()[0], 1.5);
+  EXPECT_TRUE(tarn::failed(floats.tryGetValues<tarn::APInt>()));
+}
+
+TEST_F(TypesAttributesTest, ZeroAttrs) {
+  EXPECT_EQ(Attribute(b.getZeroAttr(b.getI32Type())), Attribute(b.getI32IntegerAttr(0)));
+  EXPECT_EQ(Attribute(b.getZeroAttr(b.getI1Type())), Attribute(b.getBoolAttr(false)));
+  EXPECT_EQ(Attribute(b.getZeroAttr(b.getF32Type())), Attribute(b.getF32FloatAttr(0)));
+  auto splat = tarn::dyn_cast<DenseElementsAttr>(Attribute(b.getZeroAttr(VectorType::get({4}, b.getI16Type()))));
+  ASSERT_TRUE(splat);
+  EXPECT_TRUE(splat.isSplat());
+  EXPECT_FALSE(b.getZeroAttr(b.getNoneType()));
+  EXPECT_FALSE(b.getZeroAttr(test::SingletonType::get(&context)));
+}
+
+TEST_F(TypesAttributesTest, DenseArrays) {
+  DenseI32ArrayAttr sizes = b.getDenseI32ArrayAttr({32, 1, 1});
+  EXPECT_EQ(sizes, b.getDenseI32ArrayAttr({32, 1, 1}));
+  EXPECT_EQ(sizes.size(), 3u);
+  EXPECT_EQ(sizes[0], 32);
+  EXPECT_TRUE(tarn::isa<DenseI32ArrayAttr>(Attribute(sizes)));
+  EXPECT_FALSE(tarn::isa<DenseI64ArrayAttr>(Attribute(sizes)));
+}
+
+TEST_F(TypesAttributesTest, FusedLocationsAreNormalised) {
+  Location a = FileLineColLoc::get(&context, "f.ir", 1, 2);
+  Location c = FileLineColLoc::get(&context, "f.ir", 3, 4);
+  Location unknown = UnknownLoc::get(&context);
+  EXPECT_EQ(b.getFusedLoc({a}), a);
+  EXPECT_EQ(b.getFusedLoc({unknown, a, unknown}), a);
+  EXPECT_EQ(b.getFusedLoc({}), unknown);
+  Location fused = b.getFusedLoc({c, a, c, b.getFusedLoc({a, c})});
+  auto asFused = tarn::dyn_cast<FusedLoc>(fused);
+  ASSERT_TRUE(asFused);
+  ASSERT_EQ(asFused.getLocations().size(), 2u);
+  EXPECT_EQ(asFused.getLocations()[0], c); // root first, order kept
+  EXPECT_EQ(asFused.getLocations()[1], a);
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+// The verifier: trait order with first-failure stop, the separate region
+// pass, dominance across blocks and regions, terminators, and discardable
+// attributes handed to the dialect's hook.
+#include "TestDialect.h"
+
+#include "vexo/IR/Verifier.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexo;
+
+namespace {
+
+class VerifierTest : public ::testing::Test {
+protected:
+  VerifierTest() {
+    context.loadDialect<test::TestDialect>();
+    module = ModuleOp::create(loc);
+    builder.setInsertionPointToEnd(module.getBody());
+    test::verificationLog().clear();
+  }
+  ~VerifierTest() override { module->erase(); }
+
+  Operation *makeOrdered(std::initializer_list<const char *> flags, bool withRegion = false) {
+    OperationState state(loc, "test.ordered");
+    for (const char *flag : flags)
+      state.addAttribute(flag, builder.getUnitAttr());
+    if (withRegion)
+      state.addRegion()->push_back(new Block());
+    return builder.create(state);
+  }
+  Value constant(int64_t value) {
+    return builder.create<test::ConstantOp>(loc, builder.getI32IntegerAttr(int32_t(value)))->getResult(0);
+  }
+  // A test.region op with `count` empty blocks in one region.
+  Operation *makeRegionOp(unsigned count) {
+    OperationState state(loc, "test.region");
+    Region *region = state.addRegion();
+    for (unsigned i = 0; i < count; ++i)
+      region->push_back(new Block());
+    return builder.create(state);
+  }
+
+  std::vector<std::string> verifyAndCollect() {
+    CapturingDiagnosticHandler handler(&context);
+    lastResult = verify(module);
+    return handler.getMessages();
+  }
+
+  VEXOContext context;
+  Location loc = UnknownLoc::get(&context);
+  OpBuilder builder{&context};
+  ModuleOp module;
+  tarn::LogicalResult lastResult = tarn::success();
+};
+
+TEST_F(VerifierTest, TraitsRunInDeclarationOrderThenVerifyThenRegionPass) {
+  makeOrdered({});
+  EXPECT_TRUE(verifyAndCollect().empty());
+  EXPECT_TRUE(tarn::succeeded(lastResult));
+  EXPECT_EQ(test::verificationLog(), (std::vector<std::string>{"first", "second", "verify", "region", "regions"}));
+}
+
+TEST_F(VerifierTest, FirstFailureStopsTheOpButSiblingsGoOn) {
+  makeOrdered({"fail_first"});
+  makeOrdered({});
+  std::vector<std::string> messages = verifyAndCollect();
+  EXPECT_TRUE(tarn::failed(lastResult));
+  EXPECT_EQ(messages, std::vector<std::string>{"'test.ordered' op first check failed"});
+  EXPECT_EQ(test::verificationLog(),
+            (std::vector<std::string>{"first", "first", "second", "verify", "region", "regions"}));
+}
+
+TEST_F(VerifierTest, RegionPassRunsAfterNestedOpsAndIsSkippedOnTheirFailure) {
+  Operation *outer = makeOrdered({}, /*withRegion=*/true);
+  {
+    OpBuilder::InsertionGuard guard(builder);
+    builder.setInsertionPointToEnd(&outer->getRegion(0).front());
+    makeOrdered({"fail_second"});
+  }
+  std::vector<std::string> messages = verifyAndCollect();
+  EXPECT_EQ(messages, std::vector<std::string>{"'test.ordered' op second check failed"});
+  // Outer op checks, then the nested op fails: no region pass for the outer.
+  EXPECT_EQ(test::verificationLog(), (std::vector<std::string>{"first", "second", "verify", "first", "second"}));
+
+  test::verificationLog().clear();
+  outer->getRegion(0).front().front().removeDiscardableAttr("fail_second");
+  EXPECT_TRUE(verifyAndCollect().empty());
+  EXPECT_EQ(test::verificationLog(), (std::vector<std::string>{"first", "second", "verify", "first", "second",
+                                                               "verify", "region", "regions", "region", "regions"}));
+  test::verificationLog().clear();
+  outer->setDiscardableAttr("fail_region", builder.getUnitAttr());
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.ordered' op region check failed"});
+}
+
+TEST_F(VerifierTest, DiscardableDialectAttributesGoToTheHookInSortedOrder) {
+  OperationState state(loc, "test.ordered");
+  state.addAttribute("test.zeta", builder.getUnitAttr());
+  state.addAttribute("plain", builder.getUnitAttr());
+  state.addAttribute("test.alpha", builder.getUnitAttr());
+  state.addAttribute("nodialect.x", builder.getUnitAttr());
+  builder.create(state);
+  module->setDiscardableAttr("test.on_module", builder.getUnitAttr());
+  EXPECT_TRUE(verifyAndCollect().empty());
+  ASSERT_GE(test::verificationLog().size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(test::verificationLog().begin(), test::verificationLog().begin() + 3),
+            (std::vector<std::string>{"attr:test.on_module", "attr:test.alpha", "attr:test.zeta"}));
+
+  test::verificationLog().clear();
+  OperationState bad(loc, "test.ordered");
+  bad.addAttribute("test.bad", builder.getUnitAttr());
+  builder.create(bad);
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"bad test attribute"});
+  // The hook failure stops the op before its traits.
+  EXPECT_EQ(test::verificationLog().back(), "attr:test.bad");
+}
+
+TEST_F(VerifierTest, BlocksOfRegisteredOpsNeedTerminators) {
+  makeRegionOp(1);
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.region' op block with no terminator"});
+  module->erase();
+  module = ModuleOp::create(loc);
+  builder.setInsertionPointToEnd(module.getBody());
+  Operation *op = makeRegionOp(1);
+  builder.setInsertionPointToEnd(&op->getRegion(0).front());
+  constant(1);
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.constant' op block with no terminator"});
+  builder.create<test::ReturnOp>(loc);
+  EXPECT_TRUE(verifyAndCollect().empty());
+  // A terminator must be last.
+  builder.setInsertionPointToEnd(&op->getRegion(0).front());
+  builder.create<test::ReturnOp>(loc);
+  builder.setInsertionPoint(&op->getRegion(0).front().back());
+  builder.create<test::ReturnOp>(loc);
+  EXPECT_FALSE(verifyAndCollect().empty());
+}
+
+TEST_F(VerifierTest, DominanceWithinABlock) {
+  Value later;
+  Operation *add;
+  {
+    Value a = constant(1);
+    add = builder.create<test::AddOp>(loc, a, a);
+    later = constant(2);
+  }
+  add->setOperand(1, later);
+  std::vector<std::string> messages = verifyAndCollect();
+  // The module body is a graph region: no order inside it.
+  EXPECT_TRUE(messages.empty());
+
+  Operation *region = makeRegionOp(1);
+  builder.setInsertionPointToEnd(&region->getRegion(0).front());
+  Value x = constant(1);
+  Operation *use = builder.create<test::AddOp>(loc, x, x);
+  Value y = constant(2);
+  builder.create<test::ReturnOp>(loc);
+  use->setOperand(0, y);
+  messages = verifyAndCollect();
+  EXPECT_EQ(messages, std::vector<std::string>{"'test.add' op operand #0 does not dominate this use"});
+  use->setOperand(0, x);
+  EXPECT_TRUE(verifyAndCollect().empty());
+}
+
+TEST_F(VerifierTest, DominanceAcrossBlocksAndRegions) {
+  // entry -> (left | right) -> join; a value of `left` used in `join`
+  // does not dominate it, one of `entry` does.
+  Operation *op = makeRegionOp(0);
+  Region &region = op->getRegion(0);
+  Block *entry = builder.createBlock(&region);
+  Block *left = builder.createBlock(&region);
+  Block *right = builder.createBlock(&region);
+  Block *join = builder.createBlock(&region);
+  auto branchTo = [&](Block *from, Block *to) {
+    builder.setInsertionPointToEnd(from);
+    OperationState br(loc, "test.br");
+    br.addSuccessors(to);
+    builder.create(br);
+  };
+  builder.setInsertionPointToEnd(entry);
+  Value inEntry = constant(1);
+  OperationState cond(loc, "test.br");
+  cond.addSuccessors(left);
+  builder.create(cond);
+  // Make `right` reachable too: entry's terminator goes to left only, so
+  // left branches to right, and both reach join.
+  builder.setInsertionPointToEnd(left);
+  Value inLeft = constant(2);
+  OperationState toRight(loc, "test.br");
+  toRight.addSuccessors(right);
+  builder.create(toRight);
+  branchTo(right, join);
+  builder.setInsertionPointToEnd(join);
+  Operation *use = builder.create<test::AddOp>(loc, inEntry, inLeft);
+  builder.create<test::ReturnOp>(loc);
+  // left dominates right and join here (a chain): accepted.
+  EXPECT_TRUE(verifyAndCollect().empty());
+
+  // Add an edge entry -> join through a second path: make entry branch to
+  // right instead, so left no longer dominates join.
+  entry->back().setSuccessor(right, 0);
+  left->back().setSuccessor(join, 0);
+  std::vector<std::string> messages = verifyAndCollect();
+  EXPECT_EQ(messages, std::vector<std::string>{"'test.add' op operand #1 does not dominate this use"});
+  use->setOperand(1, inEntry);
+  EXPECT_TRUE(verifyAndCollect().empty());
+
+  // A value defined in a nested region is not visible outside it.
+  builder.setInsertionPoint(use);
+  Operation *inner = makeRegionOp(1);
+  builder.setInsertionPointToEnd(&inner->getRegion(0).front());
+  Value nested = constant(3);
+  // A use of an outer value from inside the nested region is fine.
+  builder.create<test::AddOp>(loc, inEntry, nested);
+  builder.create<test::ReturnOp>(loc);
+  EXPECT_TRUE(verifyAndCollect().empty());
+  use->setOperand(0, nested);
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op operand #0 does not dominate this use"});
+  use->setOperand(0, inEntry);
+}
+
+TEST_F(VerifierTest, IsolatedFromAboveAndSymbolChecks) {
+  Value outside = constant(1);
+  OperationState state(loc, "test.isolated");
+  state.addRegion()->push_back(new Block());
+  Operation *isolated = builder.create(state);
+  builder.setInsertionPointToEnd(&isolated->getRegion(0).front());
+  Operation *use = builder.create<test::AddOp>(loc, outside, outside);
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op using value defined outside the region"});
+  use->erase();
+  EXPECT_TRUE(verifyAndCollect().empty());
+
+  // Symbols: results forbidden, a SymbolTable parent required.
+  builder.setInsertionPointToEnd(module.getBody());
+  OperationState symbol(loc, "test.symbol");
+  symbol.addAttribute("sym_name", builder.getStringAttr("s"));
+  symbol.addTypes(builder.getI32Type());
+  Operation *withResult = builder.create(symbol);
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.symbol' op symbols must not have results"});
+  withResult->erase();
+  OperationState region(loc, "test.region");
+  region.addRegion()->push_back(new Block());
+  Operation *notATable = builder.create(region);
+  builder.setInsertionPointToEnd(&notATable->getRegion(0).front());
+  OperationState nestedSymbol(loc, "test.symbol");
+  nestedSymbol.addAttribute("sym_name", builder.getStringAttr("t"));
+  builder.create(nestedSymbol);
+  builder.create<test::ReturnOp>(loc);
+  EXPECT_EQ(verifyAndCollect(),
+            std::vector<std::string>{"'test.symbol' op symbol's parent must have the SymbolTable trait"});
+}
+
+TEST_F(VerifierTest, UnregisteredOpsGetOnlyAttributeChecksAndNestedOps) {
+  context.allowUnregisteredDialects();
+  OperationState state(loc, "other.op");
+  state.addAttribute("test.alpha", builder.getUnitAttr());
+  state.addRegion()->push_back(new Block());
+  Operation *unknown = builder.create(state);
+  builder.setInsertionPointToEnd(&unknown->getRegion(0).front());
+  makeOrdered({"fail_first"});
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.ordered' op first check failed"});
+  EXPECT_EQ(test::verificationLog().front(), "attr:test.alpha");
+}
+
+} // namespace
+
+namespace {
+
+class FunctionVerifierTest : public VerifierTest {
+protected:
+  Operation *makeFunc(ArrayAttr argAttrs, ArrayAttr resAttrs) {
+    OperationState state(loc, "test.func");
+    state.addAttribute("sym_name", builder.getStringAttr("f"));
+    Type i32 = builder.getI32Type();
+    state.addAttribute("function_type", builder.getTypeAttr(builder.getFunctionType({i32, i32}, {i32})));
+    if (argAttrs)
+      state.addAttribute("arg_attrs", argAttrs);
+    if (resAttrs)
+      state.addAttribute("res_attrs", resAttrs);
+    state.addRegion();
+    return builder.create(state);
+  }
+  DictionaryAttr dict(tarn::StringRef name) {
+    return builder.getDictionaryAttr({builder.getNamedAttr(name, builder.getUnitAttr())});
+  }
+};
+
+TEST_F(FunctionVerifierTest, ChecksRunInOrderAndReachTheDialectHooks) {
+  Operation *func = makeFunc(builder.getArrayAttr({dict("test.a"), builder.getDictionaryAttr({})}),
+                             builder.getArrayAttr({dict("test.r")}));
+  EXPECT_TRUE(verifyAndCollect().empty());
+  EXPECT_EQ(test::verificationLog(),
+            (std::vector<std::string>{"type", "arg:0:0:test.a", "result:0:0:test.r", "body"}));
+  auto function = tarn::cast<FunctionOpInterface>(func);
+  EXPECT_EQ(function.getNumArguments(), 2u);
+  EXPECT_EQ(function.getArgAttrDict(0).size(), 1u);
+  // Out of range gives an empty dictionary.
+  EXPECT_TRUE(function.getArgAttrDict(7).empty());
+}
+
+TEST_F(FunctionVerifierTest, ArgumentAttributesMustBeDialectPrefixedDictionaries) {
+  makeFunc(builder.getArrayAttr({dict("plain"), builder.getDictionaryAttr({})}), ArrayAttr());
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.func' op arguments may only have dialect attributes"});
+  module->erase();
+  module = ModuleOp::create(loc);
+  builder.setInsertionPointToEnd(module.getBody());
+  test::verificationLog().clear();
+  makeFunc(builder.getArrayAttr({dict("test.a")}), ArrayAttr());
+  std::vector<std::string> messages = verifyAndCollect();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("expects argument attribute array"), std::string::npos) << messages[0];
+  // verifyType ran first, the body check never.
+  EXPECT_EQ(test::verificationLog(), std::vector<std::string>{"type"});
+}
+
+} // namespace

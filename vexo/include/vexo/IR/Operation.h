@@ -1,0 +1,369 @@
+// Operation: the generic IR node. One allocation holds, in this order, the
+// results (in reverse, just before the object), the Operation itself, its
+// properties, its successors, its regions and its operands. Operands may
+// later move to a separate array when they outgrow the inline space.
+//
+// Attributes come in two kinds: inherent ones, kept in the properties and
+// reached through the registered name's hooks, and discardable ones, kept in
+// a sorted dictionary. When an op is made from an OperationState, the
+// state's properties are taken first, then each attribute-list entry with an
+// inherent name is applied through `setInherentAttr` (so the entry wins,
+// and a value of the wrong kind leaves the attribute null for verification
+// to report), and the remaining entries are kept, sorted, as discardables
+// (the last of repeated names wins).
+#ifndef VEXO_IR_OPERATION_H
+#define VEXO_IR_OPERATION_H
+
+#include "vexo/IR/Block.h"
+#include "vexo/IR/Diagnostics.h"
+#include "vexo/IR/OperationSupport.h"
+#include "vexo/IR/Region.h"
+#include "vexo/IR/Visitors.h"
+
+#include "tarn/ArrayRef.h"
+#include "tarn/Twine.h"
+
+#include <optional>
+
+namespace vexo {
+class IRMapping;
+
+class alignas(8) Operation {
+public:
+  // Creates an op from its parts; `regions` are moved in.
+  static Operation *create(Location location, OperationName name, TypeRange resultTypes, ValueRange operands,
+                           NamedAttrList &&attributes, PropertyRef properties, BlockRange successors,
+                           unsigned numRegions);
+  static Operation *create(Location location, OperationName name, TypeRange resultTypes, ValueRange operands,
+                           DictionaryAttr attributes, PropertyRef properties, BlockRange successors,
+                           unsigned numRegions);
+  // Creates an op from a state, taking its regions.
+  static Operation *create(const OperationState &state);
+
+  // Unlinks (when in a block) and destroys the op with its regions. The
+  // results must have no uses left.
+  void erase();
+  // Destroys an op that is in no block.
+  void destroy();
+  // Unlinks the op from its block without destroying it.
+  void remove();
+
+  // A deep copy: operands are mapped through `mapper` (unmapped ones kept),
+  // results and nested values and blocks are recorded in it.
+  Operation *clone(IRMapping &mapper);
+  Operation *clone();
+  Operation *cloneWithoutRegions(IRMapping &mapper);
+  Operation *cloneWithoutRegions();
+
+  OperationName getName() const { return name; }
+  bool isRegistered() const { return name.isRegistered(); }
+  std::optional<RegisteredOperationName> getRegisteredInfo() const { return name.getRegisteredInfo(); }
+  Location getLoc() const { return location; }
+  void setLoc(Location loc) { location = loc; }
+  VEXOContext *getContext() const { return location.getContext(); }
+  // The op's dialect; for an unregistered op, its prefix's loaded dialect
+  // or null.
+  Dialect *getDialect() const { return name.getDialect(); }
+
+  // Position.
+  Block *getBlock() const { return block; }
+  Region *getParentRegion() const;
+  // The op owning the region of this op's block; null when none.
+  Operation *getParentOp() const;
+  template <typename OpTy> OpTy getParentOfType();
+  template <template <typename> class Trait> Operation *getParentWithTrait();
+  bool isAncestor(Operation *other);
+  bool isProperAncestor(Operation *other);
+  Operation *getNextNode() const { return next; }
+  Operation *getPrevNode() const { return prev; }
+  // Whether this op comes before `other` in the same block.
+  bool isBeforeInBlock(Operation *other);
+  void moveBefore(Operation *existingOp);
+  void moveBefore(Block *block, Block::iterator iterator);
+  void moveAfter(Operation *existingOp);
+  void moveAfter(Block *block, Block::iterator iterator);
+
+  // Operands.
+  unsigned getNumOperands() const { return numOperands; }
+  Value getOperand(unsigned i) const { return operands[i].get(); }
+  void setOperand(unsigned i, Value value) { operands[i].set(value); }
+  void setOperands(ValueRange values);
+  // Replaces [start, start+length) with `values`, growing or shrinking.
+  void setOperands(unsigned start, unsigned length, ValueRange values);
+  void insertOperands(unsigned index, ValueRange values);
+  void eraseOperand(unsigned index) { eraseOperands(index, 1); }
+  void eraseOperands(unsigned index, unsigned count = 1);
+  OperandRange getOperands() const { return OperandRange(operands, numOperands); }
+  tarn::MutableArrayRef<OpOperand> getOpOperands() { return tarn::MutableArrayRef<OpOperand>(operands, numOperands); }
+  OpOperand &getOpOperand(unsigned i) { return operands[i]; }
+  TypeRange getOperandTypes() const { return getOperands().getTypes(); }
+  using operand_iterator = OperandRange::iterator;
+  operand_iterator operand_begin() const { return getOperands().begin(); }
+  operand_iterator operand_end() const { return getOperands().end(); }
+  // Clears every operand of this op and the ops inside it.
+  void dropAllReferences();
+  void dropAllDefinedValueUses();
+
+  // Results.
+  unsigned getNumResults() const { return numResults; }
+  OpResult getResult(unsigned i) const { return OpResult(getResultImpl(i)); }
+  ResultRange getResults() const { return ResultRange(numResults ? getResultImpl(0) : nullptr, numResults); }
+  ResultRange getOpResults() const { return getResults(); }
+  TypeRange getResultTypes() const { return getResults().getTypes(); }
+  using result_iterator = ResultRange::iterator;
+  result_iterator result_begin() const { return getResults().begin(); }
+  result_iterator result_end() const { return getResults().end(); }
+  bool use_empty() const { return getResults().use_empty(); }
+  bool hasOneUse() const { return getResults().hasOneUse(); }
+  std::vector<Operation *> getUsers() const { return getResults().getUsers(); }
+  void replaceAllUsesWith(ValueRange values) { getResults().replaceAllUsesWith(values); }
+  void replaceAllUsesWith(Operation *op) { getResults().replaceAllUsesWith(op); }
+  void replaceUsesWithIf(ValueRange values, tarn::function_ref<bool(OpOperand &)> shouldReplace) {
+    getResults().replaceUsesWithIf(values, shouldReplace);
+  }
+
+  // Regions.
+  unsigned getNumRegions() const { return numRegions; }
+  tarn::MutableArrayRef<Region> getRegions() {
+    return tarn::MutableArrayRef<Region>(getRegionStorage(), numRegions);
+  }
+  Region &getRegion(unsigned i) { return getRegionStorage()[i]; }
+
+  // Successors.
+  unsigned getNumSuccessors() const { return numSuccessors; }
+  Block *getSuccessor(unsigned i) { return getSuccessorStorage()[i].get(); }
+  void setSuccessor(Block *block, unsigned i) { getSuccessorStorage()[i].set(block); }
+  SuccessorRange getSuccessors() { return SuccessorRange(getSuccessorStorage(), numSuccessors); }
+  tarn::MutableArrayRef<BlockOperand> getBlockOperands() {
+    return tarn::MutableArrayRef<BlockOperand>(getSuccessorStorage(), numSuccessors);
+  }
+
+  // Attributes. `getAttr` looks at the inherent attributes first (on an op
+  // with properties, an inherent name answers even when null), then at the
+  // discardables; `setAttr` routes inherent names to the properties.
+  Attribute getAttr(StringAttr name);
+  Attribute getAttr(tarn::StringRef name);
+  template <typename AttrT> AttrT getAttrOfType(tarn::StringRef name) {
+    return tarn::dyn_cast_or_null<AttrT>(getAttr(name));
+  }
+  template <typename AttrT> AttrT getAttrOfType(StringAttr name) {
+    return tarn::dyn_cast_or_null<AttrT>(getAttr(name));
+  }
+  bool hasAttr(tarn::StringRef name) { return bool(getAttr(name)); }
+  template <typename AttrT> bool hasAttrOfType(tarn::StringRef name) { return bool(getAttrOfType<AttrT>(name)); }
+  void setAttr(StringAttr name, Attribute value);
+  void setAttr(tarn::StringRef name, Attribute value);
+  // Removes a discardable attribute, or clears an inherent one; returns the
+  // old value.
+  Attribute removeAttr(StringAttr name);
+  Attribute removeAttr(tarn::StringRef name);
+  // Inherent attributes and discardables, sorted by name.
+  DictionaryAttr getAttrDictionary();
+  tarn::ArrayRef<NamedAttribute> getAttrs() { return getAttrDictionary().getValue(); }
+  // Replaces every attribute: inherent names go to the properties.
+  void setAttrs(DictionaryAttr newAttrs);
+  void setAttrs(tarn::ArrayRef<NamedAttribute> newAttrs);
+
+  // Engaged exactly for an inherent name, even when the value is null.
+  std::optional<Attribute> getInherentAttr(tarn::StringRef name);
+  void setInherentAttr(StringAttr name, Attribute value);
+
+  Attribute getDiscardableAttr(tarn::StringRef name) { return discardableAttrs.get(name); }
+  Attribute getDiscardableAttr(StringAttr name) { return discardableAttrs.get(name); }
+  void setDiscardableAttr(StringAttr name, Attribute value);
+  void setDiscardableAttr(tarn::StringRef name, Attribute value);
+  Attribute removeDiscardableAttr(StringAttr name);
+  Attribute removeDiscardableAttr(tarn::StringRef name);
+  DictionaryAttr getDiscardableAttrDictionary() const { return discardableAttrs; }
+  tarn::ArrayRef<NamedAttribute> getDiscardableAttrs() const { return discardableAttrs.getValue(); }
+  void setDiscardableAttrs(DictionaryAttr newAttrs);
+  void setDiscardableAttrs(tarn::ArrayRef<NamedAttribute> newAttrs);
+
+  // Properties.
+  // The inline properties; empty for an op without properties.
+  PropertyRef getPropertiesStorage() {
+    return propertiesSize ? PropertyRef(getPropertiesData(), name.getPropertiesTypeID()) : PropertyRef();
+  }
+  template <typename PropertiesT> PropertiesT &getProperties() { return *getPropertiesStorage().as<PropertiesT>(); }
+  unsigned getPropertiesStorageSize() const { return propertiesSize; }
+  // The properties as a dictionary (null when there are none to show).
+  Attribute getPropertiesAsAttribute();
+  tarn::LogicalResult setPropertiesFromAttribute(Attribute attr, EmitErrorFn emitError = {});
+  // Copies properties of this op's type into this op.
+  void copyProperties(PropertyRef source);
+  tarn::hash_code hashProperties();
+
+  // Traits and interfaces.
+  template <template <typename> class Trait> bool hasTrait() { return name.hasTrait<Trait>(); }
+  template <template <typename> class Trait> bool mightHaveTrait() { return name.mightHaveTrait<Trait>(); }
+
+  // Walks this op and the ops nested in it (post-order unless asked). The
+  // callback takes Operation* or an op class or interface (other ops are
+  // passed over) and returns void or WalkResult.
+  template <WalkOrder Order = WalkOrder::PostOrder, typename FnT> auto walk(FnT &&callback) {
+    return detail::walkAs<Order>(this, std::forward<FnT>(callback));
+  }
+
+  // Diagnostics. Only emitOpError adds the prefix `'NAME' op `.
+  InFlightDiagnostic emitError(const tarn::Twine &message = {});
+  InFlightDiagnostic emitOpError(const tarn::Twine &message = {});
+  InFlightDiagnostic emitWarning(const tarn::Twine &message = {});
+  InFlightDiagnostic emitRemark(const tarn::Twine &message = {});
+
+  // Printing; the text printer provides these.
+  void print(tarn::raw_ostream &os, const OpPrintingFlags &flags = OpPrintingFlags());
+  void dump();
+
+  // Internal: the storage of result `i`.
+  detail::OpResultImpl *getResultImpl(unsigned i) const {
+    return reinterpret_cast<detail::OpResultImpl *>(const_cast<Operation *>(this)) - 1 - i;
+  }
+  void *getPropertiesData() { return reinterpret_cast<char *>(this + 1); }
+  // Whether verification has passed since the op was last changed by the
+  // verifier's caller; printers consult it.
+  bool isKnownVerified() const { return knownVerified; }
+  void setKnownVerified(bool verified) { knownVerified = verified; }
+
+private:
+  Operation(Location location, OperationName name, unsigned numResults, unsigned numSuccessors,
+            unsigned numRegions, unsigned propertiesSize, unsigned operandCapacity, unsigned numOperands);
+  ~Operation();
+
+  BlockOperand *getSuccessorStorage() const {
+    return reinterpret_cast<BlockOperand *>(reinterpret_cast<char *>(const_cast<Operation *>(this) + 1) +
+                                            propertiesSize);
+  }
+  Region *getRegionStorage() const { return reinterpret_cast<Region *>(getSuccessorStorage() + numSuccessors); }
+  OpOperand *getInlineOperandStorage() const {
+    return reinterpret_cast<OpOperand *>(getRegionStorage() + numRegions);
+  }
+  void growOperandStorage(unsigned newCapacity);
+  void applyAttributes(NamedAttrList &&attributes);
+
+  friend class OpList;
+  friend class Block;
+
+  Operation *prev = nullptr;
+  Operation *next = nullptr;
+  Block *block = nullptr;
+  unsigned orderIndex = 0;
+  unsigned numResults;
+  unsigned numSuccessors;
+  unsigned numRegions : 31;
+  unsigned knownVerified : 1;
+  unsigned propertiesSize;
+  unsigned numOperands;
+  unsigned operandCapacity;
+  bool operandsOnHeap = false;
+  OpOperand *operands;
+  Location location;
+  OperationName name;
+  DictionaryAttr discardableAttrs;
+};
+
+tarn::raw_ostream &operator<<(tarn::raw_ostream &os, Operation &op);
+
+//===----------------------------------------------------------------------===//
+// Inline definitions that need the complete Operation.
+//===----------------------------------------------------------------------===//
+
+inline OpList::iterator &OpList::iterator::operator++() {
+  op = op->getNextNode();
+  return *this;
+}
+inline OpList::iterator &OpList::iterator::operator--() {
+  op = op ? op->getPrevNode() : list->getTail();
+  return *this;
+}
+inline unsigned OpOperand::getOperandNumber() const {
+  return unsigned(this - getOwner()->getOpOperands().data());
+}
+inline unsigned BlockOperand::getOperandNumber() const {
+  return unsigned(this - getOwner()->getBlockOperands().data());
+}
+inline Block *PredecessorIterator::operator*() const { return use->getOwner()->getBlock(); }
+
+template <typename OpTy> OpTy Operation::getParentOfType() {
+  for (Operation *op = getParentOp(); op; op = op->getParentOp())
+    if (auto typed = tarn::dyn_cast<OpTy>(op))
+      return typed;
+  return OpTy();
+}
+template <template <typename> class Trait> Operation *Operation::getParentWithTrait() {
+  for (Operation *op = getParentOp(); op; op = op->getParentOp())
+    if (op->hasTrait<Trait>())
+      return op;
+  return nullptr;
+}
+
+template <typename OpT> std::vector<OpT> Block::getOps() {
+  std::vector<OpT> result;
+  for (Operation &op : *this)
+    if (auto typed = tarn::dyn_cast<OpT>(&op))
+      result.push_back(typed);
+  return result;
+}
+template <typename OpT> std::vector<OpT> Region::getOps() {
+  std::vector<OpT> result;
+  for (Block &block : *this)
+    for (Operation &op : block)
+      if (auto typed = tarn::dyn_cast<OpT>(&op))
+        result.push_back(typed);
+  return result;
+}
+
+namespace detail {
+template <typename T> struct FirstArgument;
+template <typename R, typename A, typename... Rest> struct FirstArgument<R (*)(A, Rest...)> {
+  using type = A;
+};
+template <typename R, typename C, typename A, typename... Rest> struct FirstArgument<R (C::*)(A, Rest...)> {
+  using type = A;
+};
+template <typename R, typename C, typename A, typename... Rest>
+struct FirstArgument<R (C::*)(A, Rest...) const> {
+  using type = A;
+};
+template <typename FnT> struct CallbackArgument {
+  using type = typename FirstArgument<decltype(&std::remove_cvref_t<FnT>::operator())>::type;
+};
+template <typename R, typename A> struct CallbackArgument<R (*)(A)> {
+  using type = A;
+};
+template <typename R, typename A> struct CallbackArgument<R (&)(A)> {
+  using type = A;
+};
+
+template <WalkOrder Order, typename FnT> auto walkAs(Operation *op, FnT &&callback) {
+  using ArgT = std::remove_cvref_t<typename CallbackArgument<FnT>::type>;
+  using RetT = decltype(callback(std::declval<typename CallbackArgument<FnT>::type>()));
+  if constexpr (std::is_same_v<ArgT, Operation *>) {
+    if constexpr (std::is_same_v<RetT, void>)
+      return detail::walk(op, tarn::function_ref<void(Operation *)>(callback), Order);
+    else
+      return detail::walk(op, tarn::function_ref<WalkResult(Operation *)>(callback), Order);
+  } else if constexpr (std::is_same_v<ArgT, Operation>) {
+    auto wrapped = [&](Operation *nested) { return callback(*nested); };
+    return walkAs<Order>(op, [&](Operation *nested) -> RetT { return wrapped(nested); });
+  } else {
+    if constexpr (std::is_same_v<RetT, void>) {
+      auto filtered = [&](Operation *nested) {
+        if (auto typed = tarn::dyn_cast<ArgT>(nested))
+          callback(typed);
+      };
+      return detail::walk(op, tarn::function_ref<void(Operation *)>(filtered), Order);
+    } else {
+      auto filtered = [&](Operation *nested) -> WalkResult {
+        if (auto typed = tarn::dyn_cast<ArgT>(nested))
+          return callback(typed);
+        return WalkResult::advance();
+      };
+      return detail::walk(op, tarn::function_ref<WalkResult(Operation *)>(filtered), Order);
+    }
+  }
+}
+} // namespace detail
+
+} // namespace vexo
+
+#endif

@@ -1,0 +1,175 @@
+// StorageUniquer: makes and finds the immutable storage behind types and
+// attributes, so that equal parameters give the identical object. Storage is
+// allocated in an arena that lives as long as the uniquer (the context's).
+//
+// A parametric storage class provides:
+//   using KeyTy = ...;                         the key (often a std::tuple)
+//   bool operator==(const KeyTy &) const;      compares a candidate
+//   static Storage *construct(StorageAllocator &, const KeyTy &);
+// and optionally `static KeyTy getKey(Args...)` (to build the key from the
+// `get` arguments) and `static tarn::hash_code hashKey(const KeyTy &)`
+// (otherwise the key, or each tuple element in order, is hashed through
+// `hash_value`). A mutable storage adds
+//   LogicalResult mutate(StorageAllocator &, Args...);
+// which runs under the uniquer's lock. One mutex guards all of it.
+#ifndef VEXO_IR_STORAGEUNIQUER_H
+#define VEXO_IR_STORAGEUNIQUER_H
+
+#include "vexo/IR/TypeID.h"
+
+#include "tarn/ArrayRef.h"
+#include "tarn/Hashing.h"
+#include "tarn/LogicalResult.h"
+#include "tarn/STLExtras.h"
+#include "tarn/StringRef.h"
+
+#include <cstring>
+#include <memory>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace vexo {
+
+namespace detail {
+struct StorageUniquerImpl;
+
+// Hashes one key part: arrays element by element, anything else through
+// its `hash_value`.
+template <typename T> tarn::hash_code hashKeyPart(const T &value) {
+  using tarn::hash_value;
+  return hash_value(value);
+}
+template <typename T> tarn::hash_code hashKeyPart(const tarn::ArrayRef<T> &values) {
+  return tarn::hash_combine_range(values.begin(), values.end());
+}
+// Hashes a tuple element by element, in order; any other key as one part.
+template <typename T> tarn::hash_code hashStorageKey(const T &key) { return hashKeyPart(key); }
+template <typename... Ts> tarn::hash_code hashStorageKey(const std::tuple<Ts...> &key) {
+  return std::apply([](const auto &...parts) { return tarn::hash_combine(hashKeyPart(parts)...); }, key);
+}
+} // namespace detail
+
+class StorageUniquer {
+public:
+  // The arena. Everything allocated here lives until the uniquer dies.
+  class StorageAllocator {
+  public:
+    void *allocate(size_t size, size_t alignment);
+    template <typename T> T *allocate() { return static_cast<T *>(allocate(sizeof(T), alignof(T))); }
+
+    // Copies the elements into the arena (aligned to at least 8 bytes for
+    // 8-byte elements, to the element's own alignment otherwise).
+    template <typename T> tarn::ArrayRef<T> copyInto(tarn::ArrayRef<T> elements) {
+      static_assert(std::is_trivially_copyable_v<T> || std::is_trivially_destructible_v<T>,
+                    "arena arrays are never destroyed");
+      if (elements.empty())
+        return tarn::ArrayRef<T>();
+      T *result = static_cast<T *>(allocate(elements.size() * sizeof(T), alignof(T)));
+      std::uninitialized_copy(elements.begin(), elements.end(), result);
+      return tarn::ArrayRef<T>(result, elements.size());
+    }
+    // Copies the bytes with a trailing NUL outside the returned length.
+    tarn::StringRef copyInto(tarn::StringRef text);
+
+    // Runs `destroy(object)` when the arena dies (for storage that owns heap
+    // memory of its own).
+    void registerDestructor(void *object, void (*destroy)(void *));
+
+  private:
+    friend class StorageUniquer;
+    friend struct detail::StorageUniquerImpl;
+    explicit StorageAllocator(detail::StorageUniquerImpl &impl) : impl(impl) {}
+    detail::StorageUniquerImpl &impl;
+  };
+
+  // The base of every uniqued storage.
+  class BaseStorage {};
+
+  StorageUniquer();
+  ~StorageUniquer();
+  StorageUniquer(const StorageUniquer &) = delete;
+  StorageUniquer &operator=(const StorageUniquer &) = delete;
+
+  // Registration is optional for parametric storage (the first `get` does it).
+  template <typename Storage> void registerParametricStorageType(TypeID) {}
+  // A singleton is made at once and initialised by `initFn`.
+  template <typename Storage>
+  void registerSingletonStorageType(TypeID id, tarn::function_ref<void(Storage *)> initFn = {}) {
+    auto ctor = [&](StorageAllocator &allocator) -> BaseStorage * {
+      Storage *storage = new (allocator.allocate<Storage>()) Storage();
+      registerDestructorIfNeeded(allocator, storage);
+      if (initFn)
+        initFn(storage);
+      return storage;
+    };
+    registerSingletonImpl(id, ctor);
+  }
+
+  // The unique storage for the key built from `args`.
+  template <typename Storage, typename... Args>
+  Storage *get(tarn::function_ref<void(Storage *)> initFn, TypeID id, Args &&...args) {
+    auto key = getKey<Storage>(std::forward<Args>(args)...);
+    unsigned hash = unsigned(size_t(hashKey<Storage>(key)));
+    auto isEqual = [&](const BaseStorage *existing) { return static_cast<const Storage &>(*existing) == key; };
+    auto ctor = [&](StorageAllocator &allocator) -> BaseStorage * {
+      Storage *storage = Storage::construct(allocator, key);
+      registerDestructorIfNeeded(allocator, storage);
+      if (initFn)
+        initFn(storage);
+      return storage;
+    };
+    return static_cast<Storage *>(getParametricImpl(id, hash, isEqual, ctor));
+  }
+
+  // The singleton storage of `id`.
+  template <typename Storage> Storage *get(TypeID id) { return static_cast<Storage *>(getSingletonImpl(id)); }
+
+  // Changes a mutable storage under the lock.
+  template <typename Storage, typename... Args>
+  tarn::LogicalResult mutate(TypeID, Storage *storage, Args &&...args) {
+    tarn::LogicalResult result = tarn::success();
+    auto mutateFn = [&](StorageAllocator &allocator) {
+      result = storage->mutate(allocator, std::forward<Args>(args)...);
+    };
+    mutateImpl(mutateFn);
+    return result;
+  }
+
+  // Runs `fn` under the uniquer's lock (dialect loading shares it).
+  void runLocked(tarn::function_ref<void()> fn);
+  // Turns locking off for single-threaded use.
+  void disableMultithreading(bool disable = true);
+
+  StorageAllocator &getAllocator();
+
+private:
+  template <typename Storage, typename... Args> static auto getKey(Args &&...args) {
+    if constexpr (requires { Storage::getKey(std::forward<Args>(args)...); })
+      return Storage::getKey(std::forward<Args>(args)...);
+    else
+      return typename Storage::KeyTy(std::forward<Args>(args)...);
+  }
+  template <typename Storage, typename KeyT> static tarn::hash_code hashKey(const KeyT &key) {
+    if constexpr (requires { Storage::hashKey(key); })
+      return Storage::hashKey(key);
+    else
+      return detail::hashStorageKey(key);
+  }
+  template <typename Storage> static void registerDestructorIfNeeded(StorageAllocator &allocator, Storage *s) {
+    if constexpr (!std::is_trivially_destructible_v<Storage>)
+      allocator.registerDestructor(s, [](void *p) { static_cast<Storage *>(p)->~Storage(); });
+  }
+
+  BaseStorage *getParametricImpl(TypeID id, unsigned hash, tarn::function_ref<bool(const BaseStorage *)> isEqual,
+                                 tarn::function_ref<BaseStorage *(StorageAllocator &)> ctor);
+  void registerSingletonImpl(TypeID id, tarn::function_ref<BaseStorage *(StorageAllocator &)> ctor);
+  BaseStorage *getSingletonImpl(TypeID id);
+  void mutateImpl(tarn::function_ref<void(StorageAllocator &)> fn);
+
+  std::unique_ptr<detail::StorageUniquerImpl> impl;
+};
+
+} // namespace vexo
+
+#endif

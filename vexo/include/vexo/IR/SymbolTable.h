@@ -1,0 +1,199 @@
+// Symbols and symbol tables. A symbol is an op with a "sym_name" string
+// attribute directly in the block of an op with the SymbolTable trait.
+// SymbolTable maps names to the symbols of one table op; the static lookups
+// walk nested tables; SymbolTableCollection caches tables for repeated
+// lookups (the verifier shares one for every `verifySymbolUses`).
+//
+// The SymbolTable trait's region check: names are unique ("redefinition of
+// symbol named 'x'"), then each op implementing SymbolUserOpInterface among
+// the table's ops (outside nested tables) checks its uses.
+#ifndef VEXO_IR_SYMBOLTABLE_H
+#define VEXO_IR_SYMBOLTABLE_H
+
+#include "vexo/IR/OpDefinition.h"
+
+#include "tarn/StringRef.h"
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+namespace vexo {
+class SymbolTableCollection;
+
+class SymbolTable {
+public:
+  // Builds the map of the symbols directly in `symbolTableOp`'s block.
+  explicit SymbolTable(Operation *symbolTableOp);
+
+  // The symbol named `name`, or null.
+  Operation *lookup(tarn::StringRef name) const;
+  Operation *lookup(StringAttr name) const { return lookup(name.getValue()); }
+  template <typename T> T lookup(tarn::StringRef name) const { return tarn::dyn_cast_or_null<T>(lookup(name)); }
+  // Inserts `symbol` (at `insertPt`, or before the terminator / at the end)
+  // renaming it with a `_N` suffix when the name is taken; returns the name.
+  StringAttr insert(Operation *symbol, Block::iterator insertPt = {});
+  // Removes `symbol` from the table and its block without destroying it.
+  void remove(Operation *symbol);
+  // Removes and destroys `symbol`.
+  void erase(Operation *symbol);
+  Operation *getOp() const { return symbolTableOp; }
+
+  static tarn::StringRef getSymbolAttrName() { return "sym_name"; }
+  static tarn::StringRef getVisibilityAttrName() { return "sym_visibility"; }
+  // The symbol name of `symbol`, or null.
+  static StringAttr getSymbolName(Operation *symbol);
+  static void setSymbolName(Operation *symbol, StringAttr name);
+  static void setSymbolName(Operation *symbol, tarn::StringRef name);
+
+  // `from` itself when it is a symbol table, else its nearest symbol table
+  // ancestor, else null.
+  static Operation *getNearestSymbolTable(Operation *from);
+  // The symbol named `name` directly in `symbolTableOp` (linear search).
+  static Operation *lookupSymbolIn(Operation *symbolTableOp, StringAttr name);
+  static Operation *lookupSymbolIn(Operation *symbolTableOp, tarn::StringRef name);
+  // The root name in `symbolTableOp`, then each nested name in turn.
+  static Operation *lookupSymbolIn(Operation *symbolTableOp, SymbolRefAttr name);
+  // Looks `symbol` up from the nearest symbol table of `from`; null when
+  // `from` is null or nothing matches.
+  static Operation *lookupNearestSymbolFrom(Operation *from, StringAttr symbol);
+  static Operation *lookupNearestSymbolFrom(Operation *from, SymbolRefAttr symbol);
+  template <typename T> static T lookupNearestSymbolFrom(Operation *from, StringAttr symbol) {
+    return tarn::dyn_cast_or_null<T>(lookupNearestSymbolFrom(from, symbol));
+  }
+  template <typename T> static T lookupNearestSymbolFrom(Operation *from, SymbolRefAttr symbol) {
+    return tarn::dyn_cast_or_null<T>(lookupNearestSymbolFrom(from, symbol));
+  }
+
+private:
+  Operation *symbolTableOp;
+  std::unordered_map<std::string_view, Operation *> symbols;
+  unsigned uniquingCounter = 0;
+};
+
+// Symbol tables built once and reused.
+class SymbolTableCollection {
+public:
+  Operation *lookupSymbolIn(Operation *symbolTableOp, StringAttr symbol);
+  Operation *lookupSymbolIn(Operation *symbolTableOp, SymbolRefAttr name);
+  Operation *lookupNearestSymbolFrom(Operation *from, StringAttr symbol);
+  Operation *lookupNearestSymbolFrom(Operation *from, SymbolRefAttr symbol);
+  template <typename T> T lookupNearestSymbolFrom(Operation *from, SymbolRefAttr symbol) {
+    return tarn::dyn_cast_or_null<T>(lookupNearestSymbolFrom(from, symbol));
+  }
+  template <typename T> T lookupNearestSymbolFrom(Operation *from, StringAttr symbol) {
+    return tarn::dyn_cast_or_null<T>(lookupNearestSymbolFrom(from, symbol));
+  }
+  SymbolTable &getSymbolTable(Operation *op);
+  // Forgets the cached table of `op` (after its symbols changed).
+  void invalidateSymbolTable(Operation *op) { tables.erase(op); }
+
+private:
+  std::unordered_map<Operation *, std::unique_ptr<SymbolTable>> tables;
+};
+
+namespace detail {
+tarn::LogicalResult verifySymbolTable(Operation *op);
+tarn::LogicalResult verifySymbol(Operation *op, bool isOptional);
+// The collection shared by the symbol-use checks of one verification, or
+// null outside one.
+SymbolTableCollection *getActiveSymbolTableCollection();
+class ActiveSymbolTableCollectionScope {
+public:
+  ActiveSymbolTableCollectionScope(SymbolTableCollection &collection);
+  ~ActiveSymbolTableCollectionScope();
+
+private:
+  SymbolTableCollection *previous;
+};
+} // namespace detail
+
+namespace OpTrait {
+// Marks an op whose single block holds symbols.
+template <typename ConcreteType> class SymbolTable : public TraitBase<ConcreteType, SymbolTable> {
+public:
+  static tarn::LogicalResult verifyRegionTrait(Operation *op) { return detail::verifySymbolTable(op); }
+  Operation *lookupSymbol(tarn::StringRef name) {
+    return vexo::SymbolTable::lookupSymbolIn(this->getOperation(), name);
+  }
+  template <typename T> T lookupSymbol(tarn::StringRef name) { return tarn::dyn_cast_or_null<T>(lookupSymbol(name)); }
+  Operation *lookupSymbol(SymbolRefAttr name) { return vexo::SymbolTable::lookupSymbolIn(this->getOperation(), name); }
+  template <typename T> T lookupSymbol(SymbolRefAttr name) { return tarn::dyn_cast_or_null<T>(lookupSymbol(name)); }
+};
+} // namespace OpTrait
+
+//===----------------------------------------------------------------------===//
+// Symbol interfaces
+//===----------------------------------------------------------------------===//
+
+namespace detail {
+struct SymbolOpInterfaceTraits {
+  struct Concept {
+    virtual ~Concept() = default;
+    virtual bool isOptionalSymbol(Operation *op) const = 0;
+    virtual bool isDeclaration(Operation *op) const = 0;
+  };
+  template <typename ConcreteOp> struct Model : Concept {
+    bool isOptionalSymbol(Operation *op) const override {
+      if constexpr (requires(ConcreteOp o) { o.isOptionalSymbol(); })
+        return ConcreteOp(op).isOptionalSymbol();
+      else
+        return false;
+    }
+    bool isDeclaration(Operation *op) const override {
+      if constexpr (requires(ConcreteOp o) { o.isDeclaration(); })
+        return ConcreteOp(op).isDeclaration();
+      else
+        return false;
+    }
+  };
+};
+struct SymbolUserOpInterfaceTraits {
+  struct Concept {
+    virtual ~Concept() = default;
+    virtual tarn::LogicalResult verifySymbolUses(Operation *op, SymbolTableCollection &symbolTable) const = 0;
+  };
+  template <typename ConcreteOp> struct Model : Concept {
+    tarn::LogicalResult verifySymbolUses(Operation *op, SymbolTableCollection &symbolTable) const override {
+      return ConcreteOp(op).verifySymbolUses(symbolTable);
+    }
+  };
+};
+} // namespace detail
+
+// An op that defines a symbol named by its "sym_name". A nameless optional
+// symbol (a module without a name) is not checked.
+class SymbolOpInterface : public OpInterface<SymbolOpInterface, detail::SymbolOpInterfaceTraits> {
+public:
+  using OpInterface::OpInterface;
+  template <typename ConcreteOp> struct Trait : public OpInterface::Trait<ConcreteOp> {
+    // "symbols must not have results"; a missing name; "symbol's parent
+    // must have the SymbolTable trait" (when the parent is registered).
+    static tarn::LogicalResult verifyTrait(Operation *op) {
+      return detail::verifySymbol(op, detail::SymbolOpInterfaceTraits::Model<ConcreteOp>().isOptionalSymbol(op));
+    }
+  };
+
+  StringAttr getNameAttr() { return SymbolTable::getSymbolName(getOperation()); }
+  tarn::StringRef getName() {
+    StringAttr name = getNameAttr();
+    return name ? name.getValue() : tarn::StringRef();
+  }
+  void setName(StringAttr name) { SymbolTable::setSymbolName(getOperation(), name); }
+  void setName(tarn::StringRef name) { SymbolTable::setSymbolName(getOperation(), name); }
+  bool isOptionalSymbol() { return getImpl()->isOptionalSymbol(getOperation()); }
+  bool isDeclaration() { return getImpl()->isDeclaration(getOperation()); }
+};
+
+// An op that refers to symbols and checks those references.
+class SymbolUserOpInterface : public OpInterface<SymbolUserOpInterface, detail::SymbolUserOpInterfaceTraits> {
+public:
+  using OpInterface::OpInterface;
+  tarn::LogicalResult verifySymbolUses(SymbolTableCollection &symbolTable) {
+    return getImpl()->verifySymbolUses(getOperation(), symbolTable);
+  }
+};
+
+} // namespace vexo
+
+#endif

@@ -1,0 +1,31 @@
+// The verifier. For each op, in this order:
+//  1. each discardable attribute whose prefix names a loaded dialect, in
+//     sorted order, goes to that dialect's `verifyOperationAttribute`;
+//  2. a registered op runs its traits' checks in declaration order, then
+//     its `verify()`; the first failure ends the op;
+//  3. its nested ops, then: every block of a registered op without
+//     NoTerminator must end in an IsTerminator op ("block with no
+//     terminator"), and every operand must be defined by a value that
+//     dominates it (same block: earlier; other blocks: a dominating block;
+//     enclosing regions: an ancestor);
+//  4. the region pass: the traits' region checks in order, then
+//     `verifyRegions()`.
+// A failed op's nested ops and region pass are skipped; its siblings go on,
+// and verification fails overall. An unregistered op gets step 1 and its
+// nested ops; it is refused unless the context allows unregistered dialects
+// or its loaded dialect allows unknown operations.
+#ifndef VEXO_IR_VERIFIER_H
+#define VEXO_IR_VERIFIER_H
+
+#include "tarn/LogicalResult.h"
+
+namespace vexo {
+class Operation;
+
+// Verifies `op` and everything nested in it. With `verifyRecursively`
+// false, only `op` itself.
+tarn::LogicalResult verify(Operation *op, bool verifyRecursively = true);
+
+} // namespace vexo
+
+#endif

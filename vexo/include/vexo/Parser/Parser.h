@@ -1,0 +1,53 @@
+// Entry points of the text parser: read the operations (and alias
+// definitions) of a source text into a block. Locations name the source
+// and count lines from `firstLine`, so a chunk cut from a larger file keeps
+// the file's line numbers. Every error is reported through the context's
+// diagnostics; a parse during which any error was reported fails, even when
+// the hook that reported it returned a value.
+//
+// The choices the syntax leaves open:
+// - an op's location is its first token, unless `loc(...)` follows the op;
+// - aliases (`#a = ...`, `!t = ...`) are expanded and never printed;
+// - the generic form is `"name"(operands)[successors] <{properties}>
+//   ({regions}) {attributes} : (types) -> results`; the properties go
+//   through the op's lenient `setPropertiesFromAttr`, with errors at `<`,
+//   after the inherent names of `{...}` passed `verifyInherentAttrs`;
+// - a name repeated in an attribute dictionary is an error ("attribute 'x'
+//   occurs more than once in the attribute list"), except in the
+//   `parseOptionalAttrDict` of a custom form, which keeps what is written;
+// - a dialect hook that fails without a word gets one "failed to parse
+//   dialect type/attribute";
+// - regions, types and attributes nest at most 256 deep.
+#ifndef VEXO_PARSER_PARSER_H
+#define VEXO_PARSER_PARSER_H
+
+#include "tarn/LogicalResult.h"
+#include "tarn/StringRef.h"
+
+namespace tarn {
+class SourceMgr;
+}
+
+namespace vexo {
+class Block;
+class VEXOContext;
+
+class ParserConfig {
+public:
+  explicit ParserConfig(VEXOContext *context) : context(context) {}
+  VEXOContext *getContext() const { return context; }
+
+private:
+  VEXOContext *context;
+};
+
+// Parses `source` and appends its top-level operations to `block`. On
+// failure nothing is appended.
+tarn::LogicalResult parseSourceString(tarn::StringRef source, Block *block, const ParserConfig &config,
+                                      tarn::StringRef sourceName = "", unsigned firstLine = 1);
+// The same for the main buffer of `sourceMgr`, named after it.
+tarn::LogicalResult parseSourceFile(const tarn::SourceMgr &sourceMgr, Block *block, const ParserConfig &config);
+
+} // namespace vexo
+
+#endif

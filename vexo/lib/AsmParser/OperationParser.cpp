@@ -1,0 +1,996 @@
+// Operations, regions, blocks and SSA names, the OpAsmParser services, and
+// the entry points of the parser.
+//
+// Names: `%name` values are visible in the region that defines them and in
+// its nested regions, except across an op that is isolated from above,
+// which starts a fresh scope. A use before the definition gets a
+// placeholder value of the used type, replaced when the definition comes;
+// names still undefined when their isolated scope ends are errors. Blocks
+// may be used as successors before their label, within one region.
+#include "Parser.h"
+
+#include "vexo/IR/Dialect.h"
+#include "vexo/IR/OpDefinition.h"
+#include "vexo/IR/Operation.h"
+#include "vexo/IR/Region.h"
+#include "vexo/IR/VEXOContext.h"
+
+#include "tarn/DenseMap.h"
+#include "tarn/SourceMgr.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+using namespace vexo;
+using namespace vexo::detail;
+using tarn::failure;
+using tarn::ParseResult;
+using tarn::SMLoc;
+using tarn::StringRef;
+using tarn::success;
+
+using UnresolvedOperand = OpAsmParser::UnresolvedOperand;
+using Argument = OpAsmParser::Argument;
+
+namespace vexo {
+namespace detail {
+
+class OperationParser : public Parser {
+public:
+  OperationParser(ParserState &state, Block *topLevelBlock);
+  ~OperationParser() override;
+
+  // Parses the whole input into the top-level block.
+  ParseResult parseTopLevel();
+
+  //===--------------------------------------------------------------------===//
+  // SSA values
+  //===--------------------------------------------------------------------===//
+
+  ParseResult parseSSAUse(UnresolvedOperand &result, bool allowResultNumber = true);
+  Value resolveSSAUse(const UnresolvedOperand &use, Type type);
+  ParseResult addDefinition(const UnresolvedOperand &name, Value value, bool allowShadowing = false);
+  void pushSSANameScope(bool isIsolated);
+  // Ends the innermost region's names; at the end of an isolated scope,
+  // reports the names used but never defined when `reportUndefined`.
+  ParseResult popSSANameScope(bool reportUndefined = true);
+
+  //===--------------------------------------------------------------------===//
+  // Operations, regions and blocks
+  //===--------------------------------------------------------------------===//
+
+  ParseResult parseOperation();
+  Operation *parseGenericOperation();
+  ParseResult parseGenericOperationAfterOpName(OperationState &result, SMLoc nameLoc);
+  Operation *parseCustomOperation(unsigned numResults);
+  Operation *createAndInsert(OperationState &state);
+
+  ParseResult parseRegion(Region &region, tarn::ArrayRef<Argument> entryArguments, bool isIsolated,
+                          bool enableNameShadowing = false);
+  ParseResult parseSuccessor(Block *&dest);
+  ParseResult parseOptionalBlockArgList(Block *owner);
+  ParseResult parseArgument(Argument &result, bool allowType, bool allowAttrs);
+
+  // Whether regions parsed for the op now being read are isolated.
+  bool currentOpIsIsolated() const { return !isolatedStack.empty() && isolatedStack.back(); }
+
+private:
+  struct ValueDefinition {
+    Value value;
+    SMLoc loc;
+  };
+  using Definitions = tarn::SmallVector<ValueDefinition, 1>;
+  // The names of one isolated scope. Names `%N`, as the printer writes
+  // them, live in pages indexed by N (no hashing); others in a map.
+  struct IsolatedNameScope {
+    static constexpr unsigned kPageBits = 10;
+    static constexpr unsigned kMaxNumbered = 1u << 22;
+
+    // N for a name `%N` (no leading zero) below kMaxNumbered.
+    static std::optional<unsigned> getNumber(StringRef name) {
+      StringRef digits = name.drop_front();
+      if (digits.empty() || digits.size() > 7 || (digits[0] == '0' && digits.size() > 1))
+        return std::nullopt;
+      unsigned number = 0;
+      for (char c : digits) {
+        if (c < '0' || c > '9')
+          return std::nullopt;
+        number = number * 10 + unsigned(c - '0');
+      }
+      if (number >= kMaxNumbered)
+        return std::nullopt;
+      return number;
+    }
+    Definitions &get(StringRef name) {
+      std::optional<unsigned> number = getNumber(name);
+      if (!number)
+        return named[name];
+      unsigned page = *number >> kPageBits;
+      if (page >= pages.size())
+        pages.resize(page + 1);
+      if (!pages[page])
+        pages[page] = std::make_unique<Definitions[]>(1u << kPageBits);
+      return pages[page][*number & ((1u << kPageBits) - 1)];
+    }
+    Definitions *find(StringRef name) {
+      std::optional<unsigned> number = getNumber(name);
+      if (!number) {
+        auto it = named.find(name);
+        return it == named.end() ? nullptr : &it->second;
+      }
+      unsigned page = *number >> kPageBits;
+      if (page >= pages.size() || !pages[page])
+        return nullptr;
+      return &pages[page][*number & ((1u << kPageBits) - 1)];
+    }
+    void forget(StringRef name) {
+      if (!getNumber(name)) {
+        named.erase(name);
+        return;
+      }
+      if (Definitions *definitions = find(name))
+        definitions->clear();
+    }
+    template <typename Fn> void forEach(Fn fn) {
+      for (auto &[name, definitions] : named)
+        fn(definitions);
+      for (auto &page : pages)
+        if (page)
+          for (unsigned i = 0; i < (1u << kPageBits); ++i)
+            fn(page[i]);
+    }
+
+    tarn::DenseMap<StringRef, Definitions> named;
+    std::vector<std::unique_ptr<Definitions[]>> pages;
+    // Per nested region: the names it defined (dropped when it ends) and
+    // the definitions it shadowed (restored then).
+    struct RegionScope {
+      tarn::SmallVector<StringRef, 8> defined;
+      tarn::SmallVector<std::pair<StringRef, tarn::SmallVector<ValueDefinition, 1>>, 2> shadowed;
+    };
+    tarn::SmallVector<RegionScope, 4> regionScopes;
+  };
+  struct BlockDefinition {
+    Block *block = nullptr;
+    SMLoc loc;
+    bool defined = false;
+  };
+  using BlockScope = tarn::DenseMap<StringRef, BlockDefinition>;
+
+  bool isForwardRef(Value value) const { return forwardRefs.count(value.getAsOpaquePointer()) != 0; }
+  Block *getBlockNamed(StringRef name, SMLoc loc);
+  ParseResult defineBlockNamed(StringRef name, SMLoc loc, Block *&block);
+  ParseResult parseBlock(Region &region, Block *&block);
+  ParseResult parseBlockBody(Block *block);
+  ParseResult popBlockScope();
+  ParseResult parseTrailingLocation(Operation *op);
+  // Erases the ops this parse appended after `lastBefore` (all when null).
+  void eraseParsedOps(Operation *lastBefore);
+
+  // Placeholders for forward references live as arguments of this block,
+  // which outlives every op the parse made.
+  std::unique_ptr<Block> forwardRefBlock;
+  tarn::DenseMap<const void *, SMLoc> forwardRefs;
+  // Blocks referenced but never defined, kept alive until the parse ends.
+  std::vector<std::unique_ptr<Block>> orphanBlocks;
+
+  std::vector<IsolatedNameScope> nameScopes;
+  std::vector<BlockScope> blockScopes;
+  std::vector<bool> isolatedStack;
+
+  Block *topLevelBlock;
+  Block *insertBlock = nullptr;
+};
+
+} // namespace detail
+} // namespace vexo
+
+OperationParser::OperationParser(ParserState &state, Block *topLevelBlock)
+    : Parser(state), forwardRefBlock(std::make_unique<Block>()), topLevelBlock(topLevelBlock) {}
+
+OperationParser::~OperationParser() {
+  // Nothing may use a placeholder or an orphan block once the parse ends.
+  for (Value placeholder : forwardRefBlock->getArguments())
+    placeholder.dropAllUses();
+}
+
+//===----------------------------------------------------------------------===//
+// SSA values
+//===----------------------------------------------------------------------===//
+
+static std::string describeValueName(const UnresolvedOperand &use) {
+  std::string name = use.name.str();
+  if (use.number)
+    name += "#" + std::to_string(use.number);
+  return name;
+}
+
+void OperationParser::pushSSANameScope(bool isIsolated) {
+  if (isIsolated || nameScopes.empty())
+    nameScopes.emplace_back();
+  nameScopes.back().regionScopes.emplace_back();
+}
+
+ParseResult OperationParser::popSSANameScope(bool reportUndefined) {
+  IsolatedNameScope &scope = nameScopes.back();
+  IsolatedNameScope::RegionScope regionScope = std::move(scope.regionScopes.back());
+  scope.regionScopes.pop_back();
+  // At the end of the isolated scope everything goes at once.
+  bool scopeEnds = scope.regionScopes.empty();
+  for (StringRef name : scopeEnds ? tarn::ArrayRef<StringRef>() : tarn::ArrayRef<StringRef>(regionScope.defined)) {
+    Definitions *definitions = scope.find(name);
+    if (!definitions)
+      continue;
+    // Keep placeholders: a later definition further out may resolve them.
+    bool anyForward = false;
+    for (ValueDefinition &def : *definitions) {
+      if (def.value && isForwardRef(def.value))
+        anyForward = true;
+      else
+        def = ValueDefinition();
+    }
+    if (!anyForward)
+      scope.forget(name);
+  }
+  for (auto &[name, definitions] : regionScope.shadowed)
+    scope.get(name) = definitions;
+  if (!scopeEnds)
+    return success();
+
+  // The isolated scope ends: every use must have found its definition.
+  ParseResult result = success();
+  if (!reportUndefined) {
+    nameScopes.pop_back();
+    return result;
+  }
+  tarn::SmallVector<const char *, 4> undefined;
+  if (!forwardRefs.empty()) {
+    scope.forEach([&](Definitions &definitions) {
+      for (ValueDefinition &def : definitions)
+        if (def.value && isForwardRef(def.value))
+          undefined.push_back(def.loc.getPointer());
+    });
+  }
+  std::sort(undefined.begin(), undefined.end());
+  for (const char *loc : undefined)
+    result = emitError(SMLoc::getFromPointer(loc), "use of undeclared SSA value name");
+  nameScopes.pop_back();
+  return result;
+}
+
+ParseResult OperationParser::parseSSAUse(UnresolvedOperand &result, bool allowResultNumber) {
+  if (getToken().isNot(Token::percent_identifier))
+    return emitWrongTokenError("expected SSA operand");
+  result.location = getLoc();
+  result.name = getTokenSpelling();
+  result.number = 0;
+  consumeToken();
+  if (getToken().is(Token::hash_identifier)) {
+    std::optional<unsigned> number = getToken().getHashIdentifierNumber();
+    if (!number)
+      return emitWrongTokenError("invalid SSA value result number");
+    if (!allowResultNumber)
+      return emitWrongTokenError("result number not allowed here");
+    result.number = *number;
+    consumeToken();
+  }
+  return success();
+}
+
+Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
+  IsolatedNameScope &scope = nameScopes.back();
+  Definitions &definitions = scope.get(use.name);
+  if (use.number < definitions.size() && definitions[use.number].value) {
+    Value existing = definitions[use.number].value;
+    if (existing.getType() == type)
+      return existing;
+    InFlightDiagnostic diag = emitError(use.location);
+    diag << "use of value '" << describeValueName(use) << "' expects different type than prior uses: " << type
+         << " vs " << existing.getType();
+    diag.attachNote(getEncodedSourceLocation(definitions[use.number].loc)) << "prior use here";
+    return nullptr;
+  }
+  // A number past the results of a known definition cannot appear later.
+  bool allDefined = !definitions.empty();
+  for (ValueDefinition &def : definitions)
+    allDefined &= def.value && !isForwardRef(def.value);
+  if (allDefined) {
+    (void)emitError(use.location, "reference to invalid result number");
+    return nullptr;
+  }
+  if (definitions.size() <= use.number)
+    definitions.resize(use.number + 1);
+  Value placeholder = forwardRefBlock->addArgument(type, getEncodedSourceLocation(use.location));
+  forwardRefs[placeholder.getAsOpaquePointer()] = use.location;
+  definitions[use.number] = {placeholder, use.location};
+  return placeholder;
+}
+
+ParseResult OperationParser::addDefinition(const UnresolvedOperand &name, Value value, bool allowShadowing) {
+  IsolatedNameScope &scope = nameScopes.back();
+  IsolatedNameScope::RegionScope &regionScope = scope.regionScopes.back();
+  Definitions &definitions = scope.get(name.name);
+  if (!definitions.empty() && allowShadowing && name.number == 0) {
+    regionScope.shadowed.push_back({name.name, definitions});
+    definitions.clear();
+  }
+  if (definitions.size() <= name.number)
+    definitions.resize(name.number + 1);
+  ValueDefinition &def = definitions[name.number];
+  if (def.value && !isForwardRef(def.value)) {
+    InFlightDiagnostic diag = emitError(name.location);
+    diag << "redefinition of SSA value '" << describeValueName(name) << "'";
+    diag.attachNote(getEncodedSourceLocation(def.loc)) << "previously defined here";
+    return failure();
+  }
+  if (def.value) {
+    if (def.value.getType() != value.getType()) {
+      InFlightDiagnostic diag = emitError(name.location);
+      diag << "definition of SSA value '" << describeValueName(name) << "' has type " << value.getType();
+      diag.attachNote(getEncodedSourceLocation(def.loc)) << "previously used here with type " << def.value.getType();
+      return failure();
+    }
+    def.value.replaceAllUsesWith(value);
+    forwardRefs.erase(def.value.getAsOpaquePointer());
+  }
+  def = {value, name.location};
+  regionScope.defined.push_back(name.name);
+  return success();
+}
+
+//===----------------------------------------------------------------------===//
+// Top level
+//===----------------------------------------------------------------------===//
+
+ParseResult OperationParser::parseTopLevel() {
+  Operation *lastBefore = topLevelBlock->empty() ? nullptr : &topLevelBlock->back();
+  consumeToken();
+  pushSSANameScope(/*isIsolated=*/true);
+  insertBlock = topLevelBlock;
+  ParseResult result = success();
+  while (getToken().isNot(Token::eof)) {
+    if (getToken().is(Token::error)) {
+      result = failure();
+      break;
+    }
+    ParseResult step = getToken().is(Token::hash_identifier)          ? parseAttributeAliasDef()
+                       : getToken().is(Token::exclamation_identifier) ? parseTypeAliasDef()
+                                                                       : parseOperation();
+    if (failed(step)) {
+      result = failure();
+      break;
+    }
+  }
+  if (failed(popSSANameScope(/*reportUndefined=*/succeeded(result))))
+    result = failure();
+  if (succeeded(result) && state.errorCount != 0)
+    result = failure();
+  if (failed(result))
+    eraseParsedOps(lastBefore);
+  return result;
+}
+
+void OperationParser::eraseParsedOps(Operation *lastBefore) {
+  std::vector<Operation *> ops;
+  bool isNew = lastBefore == nullptr;
+  for (Operation &op : *topLevelBlock) {
+    if (isNew)
+      ops.push_back(&op);
+    isNew |= &op == lastBefore;
+  }
+  for (Operation *op : ops)
+    op->dropAllReferences();
+  for (Operation *op : ops)
+    op->erase();
+}
+
+//===----------------------------------------------------------------------===//
+// Operations
+//===----------------------------------------------------------------------===//
+
+ParseResult OperationParser::parseOperation() {
+  // The results bound: `%a, %b:2 =`.
+  struct ResultGroup {
+    StringRef name;
+    unsigned count;
+    SMLoc loc;
+  };
+  tarn::SmallVector<ResultGroup, 2> groups;
+  unsigned numResults = 0;
+  if (getToken().is(Token::percent_identifier)) {
+    auto parseResultName = [&]() -> ParseResult {
+      if (getToken().isNot(Token::percent_identifier))
+        return emitWrongTokenError("expected valid ssa identifier");
+      ResultGroup group{getTokenSpelling(), 1, getLoc()};
+      consumeToken();
+      if (consumeIf(Token::colon)) {
+        std::optional<uint64_t> count =
+            getToken().is(Token::integer) ? getToken().getUInt64IntegerValue() : std::nullopt;
+        if (!count || *count < 1 || *count > UINT32_MAX)
+          return emitWrongTokenError("expected integer number of results");
+        group.count = unsigned(*count);
+        consumeToken();
+      }
+      numResults += group.count;
+      groups.push_back(group);
+      return success();
+    };
+    if (parseCommaSeparatedList(Delimiter::None, parseResultName) ||
+        parseToken(Token::equal, "expected '=' after SSA name"))
+      return failure();
+  }
+
+  Operation *op = nullptr;
+  SMLoc opLoc = getLoc();
+  if (getToken().is(Token::string))
+    op = parseGenericOperation();
+  else if (getToken().isKeyword())
+    op = parseCustomOperation(numResults);
+  else
+    return emitWrongTokenError("expected operation name in quotes");
+  if (!op)
+    return failure();
+
+  if (groups.empty())
+    return success();
+  if (op->getNumResults() != numResults)
+    return emitError(opLoc) << "operation defines " << op->getNumResults() << " results but was provided "
+                            << numResults << " to bind";
+  unsigned resultIndex = 0;
+  for (const ResultGroup &group : groups)
+    for (unsigned i = 0; i < group.count; ++i)
+      if (addDefinition({group.loc, group.name, i}, op->getResult(resultIndex++)))
+        return failure();
+  return success();
+}
+
+ParseResult OperationParser::parseTrailingLocation(Operation *op) {
+  std::optional<Location> loc;
+  if (parseOptionalLocationSpecifier(loc))
+    return failure();
+  if (loc)
+    op->setLoc(*loc);
+  return success();
+}
+
+Operation *OperationParser::createAndInsert(OperationState &state) {
+  Operation *op = Operation::create(state);
+  insertBlock->push_back(op);
+  return op;
+}
+
+Operation *OperationParser::parseGenericOperation() {
+  SMLoc nameLoc = getLoc();
+  Location srcLoc = getEncodedSourceLocation(nameLoc);
+  StringRef spelling = getTokenSpelling();
+  if (spelling.size() == 2) {
+    (void)emitError("empty operation name is invalid");
+    return nullptr;
+  }
+  auto [cached, isNew] = state.operationNames.try_emplace(spelling);
+  if (isNew)
+    cached->second = OperationName(getToken().getStringValue(), getContext());
+  OperationName opName = cached->second;
+  StringRef name = opName.getStringRef();
+  consumeToken(Token::string);
+
+  if (!opName.isRegistered()) {
+    Dialect *dialect = opName.getDialect();
+    if (!getContext()->allowsUnregisteredDialects() && !(dialect && dialect->allowsUnknownOperations())) {
+      (void)(emitError(nameLoc) << "unregistered operation '" << name << "'");
+      return nullptr;
+    }
+  }
+  OperationState result(srcLoc, opName);
+  if (parseGenericOperationAfterOpName(result, nameLoc))
+    return nullptr;
+  Operation *op = createAndInsert(result);
+  if (parseTrailingLocation(op))
+    return nullptr;
+  return op;
+}
+
+ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &result, SMLoc nameLoc) {
+  tarn::SmallVector<UnresolvedOperand, 4> operands;
+  auto parseOperandElement = [&]() -> ParseResult {
+    UnresolvedOperand operand;
+    if (parseSSAUse(operand))
+      return failure();
+    operands.push_back(operand);
+    return success();
+  };
+  if (getToken().isNot(Token::l_paren))
+    return emitWrongTokenError("expected '(' to start operand list");
+  if (parseCommaSeparatedList(Delimiter::Paren, parseOperandElement, "in operand list"))
+    return failure();
+
+  if (getToken().is(Token::l_square)) {
+    auto parseSuccessorElement = [&]() -> ParseResult {
+      Block *dest = nullptr;
+      if (parseSuccessor(dest))
+        return failure();
+      result.addSuccessors(dest);
+      return success();
+    };
+    if (parseCommaSeparatedList(Delimiter::Square, parseSuccessorElement, "in successor list"))
+      return failure();
+  }
+
+  SMLoc propertiesLoc;
+  Attribute properties;
+  if (getToken().is(Token::less)) {
+    propertiesLoc = getLoc();
+    consumeToken();
+    if (getToken().isNot(Token::l_brace))
+      return emitWrongTokenError("expected '{' to start the properties");
+    properties = parseAttribute();
+    if (!properties || parseToken(Token::greater, "expected '>' to close the properties"))
+      return failure();
+  }
+
+  bool isolated = result.name.hasTrait<OpTrait::IsIsolatedFromAbove>();
+  if (getToken().is(Token::l_paren)) {
+    auto parseRegionElement = [&]() -> ParseResult {
+      return parseRegion(*result.addRegion(), {}, isolated);
+    };
+    if (parseCommaSeparatedList(Delimiter::Paren, parseRegionElement, "in region list"))
+      return failure();
+  }
+
+  SMLoc attrsLoc = getLoc();
+  if (getToken().is(Token::l_brace) && parseAttributeDict(result.attributes))
+    return failure();
+
+  if (parseToken(Token::colon, "expected ':' followed by operation type"))
+    return failure();
+  SMLoc typeLoc = getLoc();
+  Type type = parseType();
+  if (!type)
+    return failure();
+  auto fnType = tarn::dyn_cast<FunctionType>(type);
+  if (!fnType)
+    return emitError(typeLoc, "expected function type");
+  if (fnType.getNumInputs() != operands.size())
+    return emitError(typeLoc) << "expected " << unsigned(operands.size()) << " operand type"
+                              << (operands.size() == 1 ? "" : "s") << " but had " << fnType.getNumInputs();
+  for (size_t i = 0; i < operands.size(); ++i) {
+    Value value = resolveSSAUse(operands[i], fnType.getInput(unsigned(i)));
+    if (!value)
+      return failure();
+    result.operands.push_back(value);
+  }
+  result.addTypes(fnType.getResults());
+
+  OperationName name = result.name;
+  if (name.isRegistered()) {
+    auto emitAtAttrs = [&]() { return emitError(attrsLoc); };
+    if (failed(name.verifyInherentAttrs(result.attributes, emitAtAttrs)))
+      return failure();
+  }
+  if (properties) {
+    if (name.isRegistered() && !name.hasProperties())
+      return emitError(propertiesLoc) << "'" << name.getStringRef() << "' op has no properties";
+    if (name.isRegistered()) {
+      // Check the conversion once with diagnostics; the op's creation then
+      // converts again into its own storage.
+      auto align = std::align_val_t(name.getImpl()->propertiesAlign);
+      void *storage = ::operator new(name.getPropertiesStorageSize(), align);
+      name.initOpProperties(storage, nullptr);
+      auto emitAtProperties = [&]() { return emitError(propertiesLoc); };
+      tarn::LogicalResult converted = name.setOpPropertiesFromAttribute(storage, properties, emitAtProperties);
+      name.destroyOpProperties(storage);
+      ::operator delete(storage, align);
+      if (failed(converted))
+        return failure();
+    }
+    result.propertiesAttr = properties;
+  }
+  (void)nameLoc;
+  return success();
+}
+
+Operation *OperationParser::parseCustomOperation(unsigned numResults) {
+  SMLoc nameLoc = getLoc();
+  Location srcLoc = getEncodedSourceLocation(nameLoc);
+  StringRef name = getTokenSpelling();
+  std::optional<RegisteredOperationName> info = RegisteredOperationName::lookup(name, getContext());
+  if (!info && !name.contains('.'))
+    info = RegisteredOperationName::lookup(("builtin." + name).str(), getContext());
+
+  if (!info) {
+    // An unknown op of a dialect that allows them reads in generic form
+    // after its bare name.
+    OperationName opName(name, getContext());
+    Dialect *dialect = opName.getDialect();
+    if (!dialect || !dialect->allowsUnknownOperations()) {
+      (void)(emitError(nameLoc) << "custom op '" << name << "' is unknown");
+      return nullptr;
+    }
+    consumeToken();
+    OperationState result(srcLoc, opName);
+    if (parseGenericOperationAfterOpName(result, nameLoc))
+      return nullptr;
+    Operation *op = createAndInsert(result);
+    if (parseTrailingLocation(op))
+      return nullptr;
+    return op;
+  }
+
+  OperationName::ParseAssemblyFn parseFn = info->getParseAssemblyFn();
+  if (!parseFn) {
+    (void)(emitError(nameLoc) << "custom op '" << name << "' has no custom assembly form");
+    return nullptr;
+  }
+  consumeToken();
+  OperationState result(srcLoc, *info);
+  OpAsmParser parser(*this, nameLoc, numResults);
+  unsigned errorsBefore = state.errorCount;
+  isolatedStack.push_back(info->hasTrait<OpTrait::IsIsolatedFromAbove>());
+  ParseResult parsed = parseFn(parser, result);
+  isolatedStack.pop_back();
+  // A hook that reported an error has failed, whatever it returned.
+  if (failed(parsed) || state.errorCount != errorsBefore)
+    return nullptr;
+  std::optional<Location> trailing;
+  if (parseOptionalLocationSpecifier(trailing))
+    return nullptr;
+  if (trailing)
+    result.location = *trailing;
+  return createAndInsert(result);
+}
+
+//===----------------------------------------------------------------------===//
+// Regions and blocks
+//===----------------------------------------------------------------------===//
+
+Block *OperationParser::getBlockNamed(StringRef name, SMLoc loc) {
+  BlockDefinition &def = blockScopes.back()[name];
+  if (!def.block) {
+    orphanBlocks.push_back(std::make_unique<Block>());
+    def.block = orphanBlocks.back().get();
+    def.loc = loc;
+  }
+  return def.block;
+}
+
+ParseResult OperationParser::defineBlockNamed(StringRef name, SMLoc loc, Block *&block) {
+  BlockDefinition &def = blockScopes.back()[name];
+  if (def.defined)
+    return emitError(loc) << "redefinition of block '" << name << "'";
+  if (!def.block) {
+    orphanBlocks.push_back(std::make_unique<Block>());
+    def.block = orphanBlocks.back().get();
+  }
+  def.defined = true;
+  def.loc = loc;
+  block = def.block;
+  return success();
+}
+
+ParseResult OperationParser::popBlockScope() {
+  ParseResult result = success();
+  tarn::SmallVector<std::pair<const char *, StringRef>, 2> undefined;
+  for (auto &[name, def] : blockScopes.back())
+    if (!def.defined)
+      undefined.push_back({def.loc.getPointer(), name});
+  std::sort(undefined.begin(), undefined.end());
+  for (auto &[loc, name] : undefined)
+    result = emitError(SMLoc::getFromPointer(loc)) << "reference to an undefined block '" << name << "'";
+  blockScopes.pop_back();
+  return result;
+}
+
+ParseResult OperationParser::parseSuccessor(Block *&dest) {
+  if (getToken().isNot(Token::caret_identifier))
+    return emitWrongTokenError("expected block name");
+  dest = getBlockNamed(getTokenSpelling(), getLoc());
+  consumeToken();
+  return success();
+}
+
+ParseResult OperationParser::parseArgument(Argument &result, bool allowType, bool allowAttrs) {
+  if (parseSSAUse(result.ssaName, /*allowResultNumber=*/false))
+    return failure();
+  if (allowType) {
+    if (parseToken(Token::colon, "expected ':' and type after the argument name"))
+      return failure();
+    result.type = parseType();
+    if (!result.type)
+      return failure();
+  }
+  if (allowAttrs && getToken().is(Token::l_brace)) {
+    Attribute attrs = parseAttribute();
+    if (!attrs)
+      return failure();
+    result.attrs = tarn::cast<DictionaryAttr>(attrs);
+  }
+  return parseOptionalLocationSpecifier(result.sourceLoc);
+}
+
+ParseResult OperationParser::parseOptionalBlockArgList(Block *owner) {
+  if (getToken().isNot(Token::l_paren))
+    return success();
+  auto parseArgumentElement = [&]() -> ParseResult {
+    Argument argument;
+    if (parseArgument(argument, /*allowType=*/true, /*allowAttrs=*/false))
+      return failure();
+    Location loc = argument.sourceLoc ? *argument.sourceLoc : getEncodedSourceLocation(argument.ssaName.location);
+    BlockArgument value = owner->addArgument(argument.type, loc);
+    return addDefinition(argument.ssaName, value);
+  };
+  return parseCommaSeparatedList(Delimiter::Paren, parseArgumentElement, "in block argument list");
+}
+
+ParseResult OperationParser::parseRegion(Region &region, tarn::ArrayRef<Argument> entryArguments, bool isIsolated,
+                                         bool enableNameShadowing) {
+  if (parseToken(Token::l_brace, "expected '{' to begin a region") || enterNesting())
+    return failure();
+  pushSSANameScope(isIsolated);
+  blockScopes.emplace_back();
+  Block *savedInsertBlock = insertBlock;
+  auto finish = [&](ParseResult result) -> ParseResult {
+    insertBlock = savedInsertBlock;
+    if (succeeded(result) && failed(popBlockScope()))
+      result = failure();
+    else if (failed(result))
+      blockScopes.pop_back();
+    if (failed(popSSANameScope(/*reportUndefined=*/succeeded(result))))
+      result = failure();
+    exitNesting();
+    return result;
+  };
+
+  if (!entryArguments.empty() && getToken().is(Token::caret_identifier))
+    return finish(emitError("invalid block name in region with named arguments"));
+  if (entryArguments.empty() && consumeIf(Token::r_brace))
+    return finish(success());
+
+  // The entry block without a label: its ops come straight after `{`.
+  if (getToken().isNot(Token::caret_identifier)) {
+    auto entry = std::make_unique<Block>();
+    Block *block = entry.release();
+    region.push_back(block);
+    for (const Argument &argument : entryArguments) {
+      if (!argument.type)
+        return finish(emitError(argument.ssaName.location, "region argument missing type"));
+      Location loc =
+          argument.sourceLoc ? *argument.sourceLoc : getEncodedSourceLocation(argument.ssaName.location);
+      if (addDefinition(argument.ssaName, block->addArgument(argument.type, loc), enableNameShadowing))
+        return finish(failure());
+    }
+    if (parseBlockBody(block))
+      return finish(failure());
+  }
+  while (getToken().is(Token::caret_identifier)) {
+    Block *block = nullptr;
+    if (parseBlock(region, block))
+      return finish(failure());
+  }
+  return finish(parseToken(Token::r_brace, "expected '}' to end a region"));
+}
+
+ParseResult OperationParser::parseBlock(Region &region, Block *&block) {
+  SMLoc loc = getLoc();
+  StringRef name = getTokenSpelling();
+  consumeToken(Token::caret_identifier);
+  if (defineBlockNamed(name, loc, block))
+    return failure();
+  // Move the block from the orphans into the region, in label order.
+  for (auto it = orphanBlocks.begin(); it != orphanBlocks.end(); ++it) {
+    if (it->get() == block) {
+      it->release();
+      orphanBlocks.erase(it);
+      break;
+    }
+  }
+  region.push_back(block);
+  if (parseOptionalBlockArgList(block) || parseToken(Token::colon, "expected ':' after block name"))
+    return failure();
+  return parseBlockBody(block);
+}
+
+ParseResult OperationParser::parseBlockBody(Block *block) {
+  Block *saved = insertBlock;
+  insertBlock = block;
+  ParseResult result = success();
+  while (!getToken().isAny(Token::caret_identifier, Token::r_brace, Token::eof)) {
+    if (getToken().is(Token::error) || parseOperation()) {
+      result = failure();
+      break;
+    }
+  }
+  insertBlock = saved;
+  return result;
+}
+
+//===----------------------------------------------------------------------===//
+// OpAsmParser
+//===----------------------------------------------------------------------===//
+
+OpAsmParser::OpAsmParser(OperationParser &parser, SMLoc nameLoc, unsigned numResults)
+    : AsmParser(parser, nameLoc), numResults(numResults) {}
+
+OperationParser &OpAsmParser::getOperationParser() const { return static_cast<OperationParser &>(impl); }
+
+ParseResult OpAsmParser::parseOperand(UnresolvedOperand &result, bool allowResultNumber) {
+  return getOperationParser().parseSSAUse(result, allowResultNumber);
+}
+
+tarn::OptionalParseResult OpAsmParser::parseOptionalOperand(UnresolvedOperand &result, bool allowResultNumber) {
+  if (impl.getToken().isNot(Token::percent_identifier))
+    return std::nullopt;
+  return parseOperand(result, allowResultNumber);
+}
+
+ParseResult OpAsmParser::parseOperandList(tarn::SmallVectorImpl<UnresolvedOperand> &result, Delimiter delimiter,
+                                          bool allowResultNumber, int requiredOperandCount) {
+  SMLoc startLoc = getCurrentLocation();
+  size_t before = result.size();
+  auto parseElement = [&]() -> ParseResult {
+    UnresolvedOperand operand;
+    if (parseOperand(operand, allowResultNumber))
+      return failure();
+    result.push_back(operand);
+    return success();
+  };
+  if (delimiter == Delimiter::None) {
+    if (impl.getToken().is(Token::percent_identifier) && impl.parseCommaSeparatedList(Delimiter::None, parseElement))
+      return failure();
+  } else if (impl.parseCommaSeparatedList(delimiter, parseElement)) {
+    return failure();
+  }
+  size_t count = result.size() - before;
+  if (requiredOperandCount != -1 && count != size_t(requiredOperandCount))
+    return emitError(startLoc) << "expected " << requiredOperandCount << " operand"
+                               << (requiredOperandCount == 1 ? "" : "s");
+  return success();
+}
+
+ParseResult OpAsmParser::parseTrailingOperandList(tarn::SmallVectorImpl<UnresolvedOperand> &result,
+                                                  Delimiter delimiter) {
+  if (failed(parseOptionalComma()))
+    return success();
+  return parseOperandList(result, delimiter);
+}
+
+ParseResult OpAsmParser::resolveOperand(const UnresolvedOperand &operand, Type type,
+                                        tarn::SmallVectorImpl<Value> &result) {
+  Value value = getOperationParser().resolveSSAUse(operand, type);
+  if (!value)
+    return failure();
+  result.push_back(value);
+  return success();
+}
+
+ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, Type type,
+                                         tarn::SmallVectorImpl<Value> &result) {
+  for (const UnresolvedOperand &operand : operands)
+    if (resolveOperand(operand, type, result))
+      return failure();
+  return success();
+}
+
+ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, TypeRange types, SMLoc loc,
+                                         tarn::SmallVectorImpl<Value> &result) {
+  if (operands.size() != types.size())
+    return emitError(loc) << "number of operands and types do not match: got " << unsigned(operands.size())
+                          << " operands and " << unsigned(types.size()) << " types";
+  for (size_t i = 0; i < operands.size(); ++i)
+    if (resolveOperand(operands[i], types[i], result))
+      return failure();
+  return success();
+}
+
+ParseResult OpAsmParser::parseArgument(Argument &result, bool allowType, bool allowAttrs) {
+  return getOperationParser().parseArgument(result, allowType, allowAttrs);
+}
+
+tarn::OptionalParseResult OpAsmParser::parseOptionalArgument(Argument &result, bool allowType, bool allowAttrs) {
+  if (impl.getToken().isNot(Token::percent_identifier))
+    return std::nullopt;
+  return parseArgument(result, allowType, allowAttrs);
+}
+
+ParseResult OpAsmParser::parseArgumentList(tarn::SmallVectorImpl<Argument> &result, Delimiter delimiter,
+                                           bool allowType, bool allowAttrs) {
+  auto parseElement = [&]() -> ParseResult {
+    Argument argument;
+    if (parseArgument(argument, allowType, allowAttrs))
+      return failure();
+    result.push_back(argument);
+    return success();
+  };
+  if (delimiter == Delimiter::None && impl.getToken().isNot(Token::percent_identifier))
+    return success();
+  return impl.parseCommaSeparatedList(delimiter, parseElement);
+}
+
+ParseResult OpAsmParser::parseRegion(Region &region, tarn::ArrayRef<Argument> arguments, bool enableNameShadowing) {
+  OperationParser &parser = getOperationParser();
+  return parser.parseRegion(region, arguments, parser.currentOpIsIsolated(), enableNameShadowing);
+}
+
+tarn::OptionalParseResult OpAsmParser::parseOptionalRegion(Region &region, tarn::ArrayRef<Argument> arguments,
+                                                           bool enableNameShadowing) {
+  if (impl.getToken().isNot(Token::l_brace))
+    return std::nullopt;
+  return parseRegion(region, arguments, enableNameShadowing);
+}
+
+tarn::OptionalParseResult OpAsmParser::parseOptionalRegion(std::unique_ptr<Region> &region,
+                                                           tarn::ArrayRef<Argument> arguments,
+                                                           bool enableNameShadowing) {
+  if (impl.getToken().isNot(Token::l_brace))
+    return std::nullopt;
+  auto newRegion = std::make_unique<Region>();
+  if (parseRegion(*newRegion, arguments, enableNameShadowing))
+    return tarn::OptionalParseResult(failure());
+  region = std::move(newRegion);
+  return tarn::OptionalParseResult(success());
+}
+
+ParseResult OpAsmParser::parseSuccessor(Block *&dest) { return getOperationParser().parseSuccessor(dest); }
+
+tarn::OptionalParseResult OpAsmParser::parseOptionalSuccessor(Block *&dest) {
+  if (impl.getToken().isNot(Token::caret_identifier))
+    return std::nullopt;
+  return parseSuccessor(dest);
+}
+
+ParseResult OpAsmParser::parseSuccessorAndUseList(Block *&dest, tarn::SmallVectorImpl<Value> &operands) {
+  if (parseSuccessor(dest))
+    return failure();
+  if (impl.getToken().isNot(Token::l_paren))
+    return success();
+  impl.consumeToken();
+  tarn::SmallVector<UnresolvedOperand, 4> uses;
+  tarn::SmallVector<Type, 4> types;
+  SMLoc loc = getCurrentLocation();
+  if (parseOperandList(uses) || parseColonTypeList(types) || parseRParen())
+    return failure();
+  return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(uses), TypeRange(tarn::ArrayRef<Type>(types)), loc,
+                         operands);
+}
+
+ParseResult OpAsmParser::parseOptionalLocationSpecifier(std::optional<Location> &result) {
+  return impl.parseOptionalLocationSpecifier(result);
+}
+
+Operation *OpAsmParser::parseGenericOperation(Block *insertBlock, Block::iterator insertPoint) {
+  OperationParser &parser = getOperationParser();
+  if (parser.getToken().isNot(Token::string)) {
+    (void)parser.emitWrongTokenError("expected operation name in quotes");
+    return nullptr;
+  }
+  // The op lands in the block being parsed; move it where it was asked for.
+  Operation *op = parser.parseGenericOperation();
+  if (!op)
+    return nullptr;
+  op->remove();
+  insertBlock->insert(insertPoint, op);
+  return op;
+}
+
+ParseResult OpAsmParser::parseGenericOperationAfterOpName(OperationState &result) {
+  return getOperationParser().parseGenericOperationAfterOpName(result, getCurrentLocation());
+}
+
+//===----------------------------------------------------------------------===//
+// Entry points
+//===----------------------------------------------------------------------===//
+
+tarn::LogicalResult vexo::parseSourceString(StringRef source, Block *block, const ParserConfig &config,
+                                            StringRef sourceName, unsigned firstLine) {
+  ParserState state(source, config, sourceName, firstLine);
+  ErrorCounter counter(config.getContext(), state.errorCount);
+  OperationParser parser(state, block);
+  return parser.parseTopLevel();
+}
+
+tarn::LogicalResult vexo::parseSourceFile(const tarn::SourceMgr &sourceMgr, Block *block, const ParserConfig &config) {
+  const tarn::MemoryBuffer *buffer = sourceMgr.getMemoryBuffer(sourceMgr.getMainFileID());
+  if (!buffer)
+    return failure();
+  return parseSourceString(buffer->getBuffer(), block, config, buffer->getBufferIdentifier());
+}

@@ -1,0 +1,248 @@
+// The shared machinery of the parser: tokens, locations, errors, lists,
+// the nesting limit and numbers.
+#include "Parser.h"
+
+#include "tarn/APFloat.h"
+
+#include <cstring>
+
+using namespace vexo;
+using namespace vexo::detail;
+using tarn::failure;
+using tarn::ParseResult;
+using tarn::SMLoc;
+using tarn::StringRef;
+using tarn::success;
+
+//===----------------------------------------------------------------------===//
+// LineTracker and ParserState
+//===----------------------------------------------------------------------===//
+
+std::pair<unsigned, unsigned> LineTracker::getLineAndColumn(const char *ptr) {
+  while (cursor < ptr) {
+    const void *newline = std::memchr(cursor, '\n', size_t(ptr - cursor));
+    if (!newline) {
+      cursor = ptr;
+      break;
+    }
+    cursor = static_cast<const char *>(newline) + 1;
+    cursorLineStart = cursor;
+    ++cursorLine;
+  }
+  while (ptr < cursorLineStart) {
+    // Back to the end of the previous line, then to its start.
+    --cursorLine;
+    const char *lineEnd = cursorLineStart - 1;
+    cursorLineStart = lineEnd;
+    while (cursorLineStart > start && cursorLineStart[-1] != '\n')
+      --cursorLineStart;
+  }
+  cursor = ptr;
+  return {cursorLine, unsigned(ptr - cursorLineStart) + 1};
+}
+
+ParserState::ParserState(StringRef source, const ParserConfig &config, StringRef sourceName, unsigned firstLine)
+    : lex(source), previousTokenEnd(source.begin()), config(config), context(config.getContext()), sourceName(StringAttr::get(context, sourceName)),
+      lines(source.begin(), firstLine) {}
+
+ErrorCounter::ErrorCounter(VEXOContext *context, unsigned &count)
+    : ScopedDiagnosticHandler(context, [&count](Diagnostic &diag) {
+        if (diag.getSeverity() == DiagnosticSeverity::Error)
+          ++count;
+        return failure(); // Let the next handler print it.
+      }) {}
+
+//===----------------------------------------------------------------------===//
+// Tokens and errors
+//===----------------------------------------------------------------------===//
+
+Location Parser::getEncodedSourceLocation(SMLoc loc) {
+  auto [line, column] = state.lines.getLineAndColumn(loc.getPointer());
+  return FileLineColLoc::get(state.sourceName, line, column);
+}
+
+InFlightDiagnostic Parser::emitError(const tarn::Twine &message) { return emitError(getLoc(), message); }
+
+InFlightDiagnostic Parser::emitError(SMLoc loc, const tarn::Twine &message) {
+  InFlightDiagnostic diag = vexo::emitError(getEncodedSourceLocation(loc), message);
+  if (getToken().is(Token::error))
+    diag.abandon();
+  return diag;
+}
+
+InFlightDiagnostic Parser::emitWrongTokenError(const tarn::Twine &message) {
+  if (getToken().is(Token::eof))
+    return emitError(SMLoc::getFromPointer(state.bodyEndLoc ? state.bodyEndLoc : state.previousTokenEnd), message);
+  return emitError(getLoc(), message);
+}
+
+void Parser::consumeToken() {
+  if (state.curToken.getLocPointer())
+    state.previousTokenEnd = state.curToken.getEndPointer();
+  state.lex.lexToken(state.curToken);
+  if (state.curToken.is(Token::error))
+    reportLexerError();
+}
+
+void Parser::reportLexerError() {
+  SMLoc loc = SMLoc::getFromPointer(state.lex.getErrorLoc());
+  (void)vexo::emitError(getEncodedSourceLocation(loc), state.lex.getErrorMessage());
+}
+
+void Parser::resetToken(const char *pointer) {
+  state.lex.resetPointer(pointer);
+  consumeToken();
+}
+
+ParseResult Parser::parseToken(Token::Kind kind, const tarn::Twine &message) {
+  if (consumeIf(kind))
+    return success();
+  return emitWrongTokenError(message);
+}
+
+ParseResult Parser::parseCommaSeparatedList(Delimiter delimiter, tarn::function_ref<ParseResult()> parseElement,
+                                            StringRef context) {
+  Token::Kind left = Token::eof, right = Token::eof;
+  bool optional = false;
+  switch (delimiter) {
+  case Delimiter::None:
+    break;
+  case Delimiter::OptionalParen:
+    optional = true;
+    [[fallthrough]];
+  case Delimiter::Paren:
+    left = Token::l_paren;
+    right = Token::r_paren;
+    break;
+  case Delimiter::OptionalSquare:
+    optional = true;
+    [[fallthrough]];
+  case Delimiter::Square:
+    left = Token::l_square;
+    right = Token::r_square;
+    break;
+  case Delimiter::OptionalLessGreater:
+    optional = true;
+    [[fallthrough]];
+  case Delimiter::LessGreater:
+    left = Token::less;
+    right = Token::greater;
+    break;
+  case Delimiter::OptionalBraces:
+    optional = true;
+    [[fallthrough]];
+  case Delimiter::Braces:
+    left = Token::l_brace;
+    right = Token::r_brace;
+    break;
+  }
+
+  auto suffix = [&]() { return context.empty() ? std::string() : " " + context.str(); };
+  if (left == Token::eof) {
+    if (parseElement())
+      return failure();
+    while (consumeIf(Token::comma))
+      if (parseElement())
+        return failure();
+    return success();
+  }
+  if (getToken().isNot(left)) {
+    if (optional)
+      return success();
+    return emitWrongTokenError("expected '" + Token::getTokenSpelling(left) + "'" + suffix());
+  }
+  consumeToken();
+  if (consumeIf(right))
+    return success();
+  if (parseElement())
+    return failure();
+  while (consumeIf(Token::comma))
+    if (parseElement())
+      return failure();
+  if (consumeIf(right))
+    return success();
+  return emitWrongTokenError("expected ',' or '" + Token::getTokenSpelling(right) + "'" + suffix());
+}
+
+ParseResult Parser::parseCommaSeparatedListUntil(Token::Kind rightToken,
+                                                 tarn::function_ref<ParseResult()> parseElement,
+                                                 bool allowEmptyList) {
+  if (getToken().is(rightToken)) {
+    if (!allowEmptyList)
+      return emitWrongTokenError("expected list element");
+    consumeToken();
+    return success();
+  }
+  if (parseElement())
+    return failure();
+  while (consumeIf(Token::comma))
+    if (parseElement())
+      return failure();
+  return parseToken(rightToken, "expected ',' or '" + Token::getTokenSpelling(rightToken) + "'");
+}
+
+ParseResult Parser::enterNesting() {
+  if (state.nestingDepth >= ParserState::kMaxNestingDepth)
+    return emitError(tarn::Twine("nesting too deep: more than ") + tarn::Twine(ParserState::kMaxNestingDepth) +
+                     " levels of regions, types and attributes");
+  ++state.nestingDepth;
+  return success();
+}
+
+//===----------------------------------------------------------------------===//
+// Numbers
+//===----------------------------------------------------------------------===//
+
+tarn::APInt detail::getIntegerTokenValue(const Token &tok, bool negative) {
+  StringRef spelling = tok.getSpelling();
+  uint8_t radix = 10;
+  if (spelling.size() > 2 && spelling[1] == 'x') {
+    radix = 16;
+    spelling = spelling.drop_front(2);
+  }
+  std::optional<tarn::APInt> magnitude = tarn::APInt::fromStringAnyWidth(spelling, radix);
+  tarn::APInt value = magnitude ? *magnitude : tarn::APInt(1, 0);
+  value = value.zext(value.getBitWidth() + 1);
+  if (negative)
+    value.negate();
+  return value;
+}
+
+tarn::OptionalParseResult Parser::parseOptionalInteger(tarn::APInt &result) {
+  bool negative = false;
+  if (getToken().is(Token::minus)) {
+    negative = true;
+    consumeToken();
+    if (getToken().isNot(Token::integer))
+      return ParseResult(emitWrongTokenError("expected integer value"));
+  }
+  if (getToken().isNot(Token::integer))
+    return std::nullopt;
+  result = getIntegerTokenValue(getToken(), negative);
+  consumeToken();
+  return success();
+}
+
+ParseResult Parser::parseFloatFromToken(const Token &tok, bool negative, const tarn::fltSemantics &semantics,
+                                        tarn::APFloat &result) {
+  SMLoc loc = SMLoc::getFromPointer(tok.getLocPointer());
+  if (tok.is(Token::integer) && tok.getSpelling().starts_with("0x")) {
+    if (negative)
+      return emitError(loc, "hexadecimal float literal should not have a leading minus");
+    tarn::APInt bits = getIntegerTokenValue(tok, false);
+    unsigned width = tarn::APFloat::getSizeInBits(semantics);
+    if (bits.getActiveBits() > width)
+      return emitError(loc, "hexadecimal float constant out of range for type");
+    result = tarn::APFloat(semantics, bits.zextOrTrunc(width));
+    return success();
+  }
+  if (tok.isNot(Token::floatliteral) && tok.isNot(Token::integer))
+    return emitError(loc, "expected floating point literal");
+  std::optional<tarn::APFloat> value = tarn::APFloat::fromString(semantics, tok.getSpelling());
+  if (!value)
+    return emitError(loc, "invalid floating point literal");
+  result = *value;
+  if (negative)
+    result.changeSign();
+  return success();
+}

@@ -1,0 +1,238 @@
+// The recursive-descent parser of the textual IR. ParserState holds what
+// one parse shares (the lexer, the current token, aliases, the nesting
+// depth and the error count); Parser reads types, attributes and locations
+// with one token of lookahead; OperationParser (OperationParser.cpp) adds
+// operations, regions, blocks and SSA names.
+#ifndef VEXO_LIB_ASMPARSER_PARSER_H
+#define VEXO_LIB_ASMPARSER_PARSER_H
+
+#include "Lexer.h"
+
+#include "vexo/IR/AsmParser.h"
+#include "vexo/IR/Builders.h"
+#include "vexo/IR/BuiltinAttributes.h"
+#include "vexo/IR/BuiltinTypes.h"
+#include "vexo/IR/Diagnostics.h"
+#include "vexo/Parser/Parser.h"
+
+#include "tarn/DenseMap.h"
+#include "tarn/SmallVector.h"
+#include "tarn/SourceMgr.h"
+
+#include <cstring>
+#include <utility>
+
+namespace vexo {
+namespace detail {
+
+// Turns buffer positions into 1-based line and column numbers. Queries
+// move a cursor forward or backward from the last one, so a parse that
+// asks in source order pays for each byte once.
+class LineTracker {
+public:
+  LineTracker(const char *bufferStart, unsigned firstLine)
+      : start(bufferStart), cursor(bufferStart), cursorLineStart(bufferStart), cursorLine(firstLine) {}
+
+  std::pair<unsigned, unsigned> getLineAndColumn(const char *ptr);
+
+private:
+  const char *start;
+  const char *cursor, *cursorLineStart;
+  unsigned cursorLine;
+};
+
+// What one parse shares between its nested parsers.
+struct ParserState {
+  ParserState(tarn::StringRef source, const ParserConfig &config, tarn::StringRef sourceName, unsigned firstLine);
+
+  // The deepest nesting of regions, types and attributes accepted; deeper
+  // input is refused with a diagnostic instead of overflowing the stack.
+  static constexpr unsigned kMaxNestingDepth = 256;
+
+  Lexer lex;
+  Token curToken;
+  // Where the token before the current one ended: errors about a missing
+  // token at the end of input point there.
+  const char *previousTokenEnd;
+  // Inside a dialect body, the end of the body stands for the token that
+  // follows it in the text: errors about what is missing point there.
+  const char *bodyEndLoc = nullptr;
+  const ParserConfig &config;
+  VEXOContext *context;
+  StringAttr sourceName;
+  LineTracker lines;
+
+  // `#name = attr` and `!name = type` definitions, by name without prefix.
+  tarn::DenseMap<tarn::StringRef, Attribute> attributeAliases;
+  tarn::DenseMap<tarn::StringRef, Type> typeAliases;
+
+  // Types met again and again, kept to skip the uniquer: integer types up
+  // to 128 bits by signedness and width, and the last function type.
+  Type integerTypes[3][129] = {};
+  tarn::SmallVector<Type, 4> lastFunctionInputs, lastFunctionResults;
+  Type lastFunctionType;
+  // Operation names by their spelling in the text (quotes included).
+  tarn::DenseMap<tarn::StringRef, OperationName> operationNames;
+
+  unsigned nestingDepth = 0;
+  // The types being parsed by `tryStartCyclicParse`, outermost first.
+  tarn::SmallVector<const void *, 4> cyclicParseStack;
+  // Errors reported during the parse, from any source.
+  unsigned errorCount = 0;
+};
+
+class Parser {
+public:
+  using Delimiter = AsmParser::Delimiter;
+
+  explicit Parser(ParserState &state) : state(state), builder(state.context) {}
+  virtual ~Parser() = default;
+
+  ParserState &getState() { return state; }
+  VEXOContext *getContext() const { return state.context; }
+  Builder &getBuilder() { return builder; }
+
+  //===--------------------------------------------------------------------===//
+  // Tokens, locations and errors
+  //===--------------------------------------------------------------------===//
+
+  const Token &getToken() const { return state.curToken; }
+  tarn::StringRef getTokenSpelling() const { return state.curToken.getSpelling(); }
+  tarn::SMLoc getLoc() const { return tarn::SMLoc::getFromPointer(state.curToken.getLocPointer()); }
+  Location getEncodedSourceLocation(tarn::SMLoc loc);
+
+  // Errors are not reported while the current token is a lexer error: the
+  // lexer already said what is wrong there.
+  InFlightDiagnostic emitError(const tarn::Twine &message = {});
+  InFlightDiagnostic emitError(tarn::SMLoc loc, const tarn::Twine &message = {});
+  // An error at the current token about what it should have been.
+  InFlightDiagnostic emitWrongTokenError(const tarn::Twine &message = {});
+
+  void consumeToken();
+  void consumeToken(Token::Kind kind) {
+    (void)kind;
+    consumeToken();
+  }
+  bool consumeIf(Token::Kind kind) {
+    if (getToken().isNot(kind))
+      return false;
+    consumeToken();
+    return true;
+  }
+  // Continues lexing at `pointer` (inside the current buffer).
+  void resetToken(const char *pointer);
+  tarn::ParseResult parseToken(Token::Kind kind, const tarn::Twine &message);
+
+  // Runs `parseElement` for each element of a comma-separated list.
+  tarn::ParseResult parseCommaSeparatedList(Delimiter delimiter, tarn::function_ref<tarn::ParseResult()> parseElement,
+                                            tarn::StringRef context = {});
+  tarn::ParseResult parseCommaSeparatedListUntil(Token::Kind rightToken,
+                                                 tarn::function_ref<tarn::ParseResult()> parseElement,
+                                                 bool allowEmptyList = true);
+
+  // Enters one level of nesting; fails with a diagnostic past the limit.
+  tarn::ParseResult enterNesting();
+  void exitNesting() { --state.nestingDepth; }
+
+  //===--------------------------------------------------------------------===//
+  // Numbers and keywords
+  //===--------------------------------------------------------------------===//
+
+  tarn::OptionalParseResult parseOptionalInteger(tarn::APInt &result);
+  tarn::ParseResult parseFloatFromToken(const Token &tok, bool negative, const tarn::fltSemantics &semantics,
+                                        tarn::APFloat &result);
+
+  //===--------------------------------------------------------------------===//
+  // Types
+  //===--------------------------------------------------------------------===//
+
+  // Whether the current token can start a type.
+  bool startsType() const;
+  Type parseType();
+  tarn::OptionalParseResult parseOptionalType(Type &type);
+  tarn::ParseResult parseTypeListNoParens(tarn::SmallVectorImpl<Type> &types);
+  tarn::ParseResult parseTypeListParens(tarn::SmallVectorImpl<Type> &types);
+  // `T` or `(T, ...)`: the results of a function type.
+  tarn::ParseResult parseFunctionResultTypes(tarn::SmallVectorImpl<Type> &types);
+  // `(T, ...) -> results`.
+  Type parseFunctionType();
+  tarn::ParseResult parseDimensionList(tarn::SmallVectorImpl<int64_t> &dimensions, bool allowDynamic,
+                                       bool withTrailingX);
+  tarn::ParseResult parseXInDimensionList();
+
+  //===--------------------------------------------------------------------===//
+  // Attributes and locations
+  //===--------------------------------------------------------------------===//
+
+  // Whether the current token can start an attribute.
+  bool startsAttribute() const;
+  // An attribute; with no expected type, a dialect attribute may be followed
+  // by `: T` when `allowTrailingType` (T then goes to the dialect's hook).
+  Attribute parseAttribute(Type type = {}, bool allowTrailingType = true);
+  tarn::OptionalParseResult parseOptionalAttribute(Attribute &attribute, Type type = {});
+  // `{name = value, flag}`; a repeated name is an error when
+  // `checkDuplicates` is set.
+  tarn::ParseResult parseAttributeDict(NamedAttrList &attributes, bool checkDuplicates = true);
+  // `@a::@b`.
+  Attribute parseSymbolRefAttr();
+  // `loc(...)` with the keyword already current.
+  tarn::ParseResult parseLocation(LocationAttr &location);
+  tarn::ParseResult parseLocationInstance(LocationAttr &location);
+  tarn::ParseResult parseOptionalLocationSpecifier(std::optional<Location> &location);
+
+  // The aliases `#name = attr` and `!name = type` at the top level.
+  tarn::ParseResult parseAttributeAliasDef();
+  tarn::ParseResult parseTypeAliasDef();
+
+protected:
+  ParserState &state;
+  Builder builder;
+
+private:
+  // Out of the token loop: reports the lexer's message for an error token.
+  [[gnu::noinline]] void reportLexerError();
+  Type parseNonFunctionType();
+  Type parseIntegerType();
+  Type parseVectorType();
+  Type parseTensorType();
+  Type parseGraphType();
+  Type parseExtendedType();
+
+  Attribute parseDecOrHexAttr(Type type, bool negative);
+  Attribute parseFloatAttr(Type type, bool negative);
+  Attribute parseStringAttr(Type type);
+  Attribute parseArrayAttr();
+  Attribute parseDictionaryAttr();
+  Attribute parseDenseElementsAttr(Type type);
+  Attribute parseSparseElementsAttr(Type type);
+  Attribute parseDenseArrayAttr();
+  Attribute parseExtendedAttr(Type type, bool allowTrailingType);
+  // The type of a literal: `: T` when written, else `type`, else `fallback`.
+  Type parseLiteralType(Type type, Type fallback);
+  // An integer attribute of `type` from an integer token.
+  Attribute buildIntegerAttr(const Token &tok, bool negative, Type type, tarn::SMLoc loc);
+
+  // Reads `ns.rest<...>` after `!` or `#` and hands the body to `parseBody`
+  // with the lexer limited to it. Sets `bodyEnd` to the end of the text.
+  template <typename ResultT>
+  ResultT parseDialectSymbolBody(tarn::StringRef identifier, tarn::SMLoc startLoc, const char *bodyEnd,
+                                 tarn::function_ref<ResultT(tarn::StringRef dialectNamespace,
+                                                            tarn::SMLoc startLoc)> parseBody);
+  // Skips a balanced `<...>` at the current token; gives the end pointer.
+  tarn::ParseResult skipBalancedBody(const char *&end);
+};
+
+// The signed value of an integer token (decimal or 0x hexadecimal), as an
+// APInt one bit wider than its magnitude needs, negated when `negative`.
+tarn::APInt getIntegerTokenValue(const Token &tok, bool negative);
+
+// Counts the errors reported while a parse runs, whoever reports them.
+class ErrorCounter : public ScopedDiagnosticHandler {
+public:
+  ErrorCounter(VEXOContext *context, unsigned &count);
+};
+
+} // namespace detail
+} // namespace vexo
+
+#endif

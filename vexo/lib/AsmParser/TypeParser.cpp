@@ -1,0 +1,480 @@
+// The builtin type syntax: integers, index, the float kinds, none, token,
+// vectors (with scalable dimensions), tensors, function and graph types,
+// and dialect types `!ns.keyword<...>` handed to the dialect's hook.
+#include "Parser.h"
+
+#include "vexo/IR/Dialect.h"
+#include "vexo/IR/VEXOContext.h"
+
+using namespace vexo;
+using namespace vexo::detail;
+using tarn::failure;
+using tarn::ParseResult;
+using tarn::SMLoc;
+using tarn::StringRef;
+using tarn::success;
+
+bool Parser::startsType() const {
+  switch (getToken().getKind()) {
+  case Token::l_paren:
+  case Token::exclamation_identifier:
+  case Token::inttype:
+  case Token::kw_bf16:
+  case Token::kw_f16:
+  case Token::kw_f32:
+  case Token::kw_f64:
+  case Token::kw_f80:
+  case Token::kw_f128:
+  case Token::kw_tf32:
+  case Token::kw_f8E4M3:
+  case Token::kw_f8E4M3FN:
+  case Token::kw_f8E5M2:
+  case Token::kw_index:
+  case Token::kw_none:
+  case Token::kw_token:
+  case Token::kw_vector:
+  case Token::kw_tensor:
+  case Token::kw_graph:
+    return true;
+  default:
+    return false;
+  }
+}
+
+tarn::OptionalParseResult Parser::parseOptionalType(Type &type) {
+  if (!startsType())
+    return std::nullopt;
+  type = parseType();
+  return success(bool(type));
+}
+
+Type Parser::parseType() {
+  if (getToken().is(Token::l_paren))
+    return parseFunctionType();
+  return parseNonFunctionType();
+}
+
+ParseResult Parser::parseTypeListNoParens(tarn::SmallVectorImpl<Type> &types) {
+  auto parseElement = [&]() -> ParseResult {
+    Type type = parseType();
+    if (!type)
+      return failure();
+    types.push_back(type);
+    return success();
+  };
+  return parseCommaSeparatedList(Delimiter::None, parseElement);
+}
+
+ParseResult Parser::parseTypeListParens(tarn::SmallVectorImpl<Type> &types) {
+  if (parseToken(Token::l_paren, "expected '('"))
+    return failure();
+  if (consumeIf(Token::r_paren))
+    return success();
+  if (parseTypeListNoParens(types))
+    return failure();
+  return parseToken(Token::r_paren, "expected ')'");
+}
+
+ParseResult Parser::parseFunctionResultTypes(tarn::SmallVectorImpl<Type> &types) {
+  if (getToken().is(Token::l_paren))
+    return parseTypeListParens(types);
+  Type type = parseNonFunctionType();
+  if (!type)
+    return failure();
+  types.push_back(type);
+  return success();
+}
+
+Type Parser::parseFunctionType() {
+  if (enterNesting())
+    return nullptr;
+  tarn::SmallVector<Type, 4> inputs, results;
+  bool ok = succeeded(parseTypeListParens(inputs)) && succeeded(parseToken(Token::arrow, "expected '->'")) &&
+            succeeded(parseFunctionResultTypes(results));
+  exitNesting();
+  if (!ok)
+    return nullptr;
+  // Ops of one kind repeat their function type; skip the uniquer then.
+  if (state.lastFunctionType && tarn::ArrayRef<Type>(inputs) == tarn::ArrayRef<Type>(state.lastFunctionInputs) &&
+      tarn::ArrayRef<Type>(results) == tarn::ArrayRef<Type>(state.lastFunctionResults))
+    return state.lastFunctionType;
+  state.lastFunctionType = FunctionType::get(getContext(), inputs, results);
+  state.lastFunctionInputs.assign(inputs.begin(), inputs.end());
+  state.lastFunctionResults.assign(results.begin(), results.end());
+  return state.lastFunctionType;
+}
+
+Type Parser::parseNonFunctionType() {
+  VEXOContext *ctx = getContext();
+  switch (getToken().getKind()) {
+  case Token::inttype:
+    return parseIntegerType();
+  case Token::kw_bf16:
+    consumeToken();
+    return BFloat16Type::get(ctx);
+  case Token::kw_f16:
+    consumeToken();
+    return Float16Type::get(ctx);
+  case Token::kw_f32:
+    consumeToken();
+    return Float32Type::get(ctx);
+  case Token::kw_f64:
+    consumeToken();
+    return Float64Type::get(ctx);
+  case Token::kw_f80:
+    consumeToken();
+    return Float80Type::get(ctx);
+  case Token::kw_f128:
+    consumeToken();
+    return Float128Type::get(ctx);
+  case Token::kw_tf32:
+    consumeToken();
+    return FloatTF32Type::get(ctx);
+  case Token::kw_f8E4M3:
+    consumeToken();
+    return Float8E4M3Type::get(ctx);
+  case Token::kw_f8E4M3FN:
+    consumeToken();
+    return Float8E4M3FNType::get(ctx);
+  case Token::kw_f8E5M2:
+    consumeToken();
+    return Float8E5M2Type::get(ctx);
+  case Token::kw_index:
+    consumeToken();
+    return IndexType::get(ctx);
+  case Token::kw_none:
+    consumeToken();
+    return NoneType::get(ctx);
+  case Token::kw_token:
+    consumeToken();
+    return TokenType::get(ctx);
+  case Token::kw_vector:
+    return parseVectorType();
+  case Token::kw_tensor:
+    return parseTensorType();
+  case Token::kw_graph:
+    return parseGraphType();
+  case Token::exclamation_identifier:
+    return parseExtendedType();
+  case Token::l_paren:
+    return parseFunctionType();
+  default:
+    (void)emitWrongTokenError("expected type");
+    return nullptr;
+  }
+}
+
+Type Parser::parseIntegerType() {
+  SMLoc loc = getLoc();
+  std::optional<unsigned> width = getToken().getIntTypeBitwidth();
+  std::optional<bool> isSigned = getToken().getIntTypeSignedness();
+  consumeToken();
+  if (!width || *width == 0 || *width > IntegerType::kMaxWidth) {
+    (void)emitError(loc, "invalid integer width");
+    return nullptr;
+  }
+  IntegerType::SignednessSemantics signedness =
+      !isSigned ? IntegerType::Signless : (*isSigned ? IntegerType::Signed : IntegerType::Unsigned);
+  if (*width > 128)
+    return IntegerType::get(getContext(), *width, signedness);
+  Type &cached = state.integerTypes[signedness][*width];
+  if (!cached)
+    cached = IntegerType::get(getContext(), *width, signedness);
+  return cached;
+}
+
+// The value of a dimension token; `0x...` in a dimension list is a zero
+// followed by an `x`, so the lexer resumes after the zero.
+static std::optional<int64_t> takeDimension(Parser &parser) {
+  const Token &tok = parser.getToken();
+  if (tok.getSpelling().size() > 1 && tok.getSpelling()[1] == 'x') {
+    parser.resetToken(tok.getLocPointer() + 1);
+    return 0;
+  }
+  std::optional<uint64_t> value = tok.getUInt64IntegerValue();
+  parser.consumeToken();
+  if (!value || *value > uint64_t(INT64_MAX))
+    return std::nullopt;
+  return int64_t(*value);
+}
+
+ParseResult Parser::parseXInDimensionList() {
+  const Token &tok = getToken();
+  if (tok.isNot(Token::bare_identifier) || tok.getSpelling()[0] != 'x')
+    return emitWrongTokenError("expected 'x' in dimension list");
+  if (tok.getSpelling().size() == 1)
+    consumeToken();
+  else
+    resetToken(tok.getLocPointer() + 1);
+  return success();
+}
+
+ParseResult Parser::parseDimensionList(tarn::SmallVectorImpl<int64_t> &dimensions, bool allowDynamic,
+                                       bool withTrailingX) {
+  while (getToken().isAny(Token::integer, Token::question)) {
+    if (getToken().is(Token::question)) {
+      if (!allowDynamic)
+        return emitError("expected static shape");
+      consumeToken();
+      dimensions.push_back(ShapedType::kDynamic);
+    } else {
+      SMLoc loc = getLoc();
+      std::optional<int64_t> value = takeDimension(*this);
+      if (!value)
+        return emitError(loc, "invalid dimension");
+      dimensions.push_back(*value);
+    }
+    if (withTrailingX) {
+      if (parseXInDimensionList())
+        return failure();
+      continue;
+    }
+    // Without a trailing `x`, an `x` means another dimension follows.
+    if (getToken().isNot(Token::bare_identifier) || getTokenSpelling()[0] != 'x')
+      break;
+    if (parseXInDimensionList())
+      return failure();
+  }
+  return success();
+}
+
+// vector<4x[8]xf32>: fixed or scalable (bracketed) dimensions, then the
+// element type.
+Type Parser::parseVectorType() {
+  SMLoc typeLoc = getLoc();
+  consumeToken(Token::kw_vector);
+  if (parseToken(Token::less, "expected '<' in vector type") || enterNesting())
+    return nullptr;
+  tarn::SmallVector<int64_t, 4> shape;
+  tarn::SmallVector<bool, 4> scalable;
+  bool anyScalable = false;
+  auto fail = [&]() -> Type {
+    exitNesting();
+    return nullptr;
+  };
+  while (getToken().isAny(Token::integer, Token::l_square, Token::question)) {
+    bool isScalable = consumeIf(Token::l_square);
+    SMLoc loc = getLoc();
+    if (getToken().is(Token::question)) {
+      (void)emitError(loc, "vector types must have static shape");
+      return fail();
+    }
+    if (getToken().isNot(Token::integer)) {
+      (void)emitWrongTokenError("expected integer value");
+      return fail();
+    }
+    std::optional<int64_t> value = takeDimension(*this);
+    if (!value) {
+      (void)emitError(loc, "invalid dimension");
+      return fail();
+    }
+    if (isScalable && parseToken(Token::r_square, "missing ']' closing scalable dimension"))
+      return fail();
+    shape.push_back(*value);
+    scalable.push_back(isScalable);
+    anyScalable |= isScalable;
+    if (parseXInDimensionList())
+      return fail();
+  }
+  Type elementType = parseType();
+  if (!elementType || parseToken(Token::greater, "expected '>' in vector type"))
+    return fail();
+  exitNesting();
+  auto emitErrorAtType = [&]() { return emitError(typeLoc); };
+  return VectorType::getChecked(emitErrorAtType, shape, elementType,
+                                anyScalable ? tarn::ArrayRef<bool>(scalable) : tarn::ArrayRef<bool>());
+}
+
+// tensor<*xf32>, tensor<?x4xf32>, tensor<2xf32, encoding>.
+Type Parser::parseTensorType() {
+  consumeToken(Token::kw_tensor);
+  if (parseToken(Token::less, "expected '<' in tensor type") || enterNesting())
+    return nullptr;
+  auto fail = [&]() -> Type {
+    exitNesting();
+    return nullptr;
+  };
+  bool unranked = false;
+  tarn::SmallVector<int64_t, 4> shape;
+  if (consumeIf(Token::star)) {
+    unranked = true;
+    if (parseXInDimensionList())
+      return fail();
+  } else if (parseDimensionList(shape, /*allowDynamic=*/true, /*withTrailingX=*/true)) {
+    return fail();
+  }
+  SMLoc elementLoc = getLoc();
+  Type elementType = parseType();
+  if (!elementType)
+    return fail();
+  Attribute encoding;
+  if (consumeIf(Token::comma)) {
+    if (unranked) {
+      (void)emitError("unranked tensors have no encoding");
+      return fail();
+    }
+    encoding = parseAttribute();
+    if (!encoding)
+      return fail();
+  }
+  if (parseToken(Token::greater, "expected '>' in tensor type"))
+    return fail();
+  exitNesting();
+  if (tarn::isa<FunctionType, GraphType>(elementType)) {
+    (void)emitError(elementLoc, "invalid tensor element type");
+    return nullptr;
+  }
+  for (int64_t dim : shape) {
+    if (dim < 0 && dim != ShapedType::kDynamic) {
+      (void)emitError(elementLoc, "invalid tensor dimension size");
+      return nullptr;
+    }
+  }
+  if (unranked)
+    return UnrankedTensorType::get(elementType);
+  return RankedTensorType::get(shape, elementType, encoding);
+}
+
+// graph<(inputs) -> results>.
+Type Parser::parseGraphType() {
+  consumeToken(Token::kw_graph);
+  if (parseToken(Token::less, "expected '<' in graph type") || enterNesting())
+    return nullptr;
+  tarn::SmallVector<Type, 4> inputs, results;
+  bool ok = succeeded(parseTypeListParens(inputs)) && succeeded(parseToken(Token::arrow, "expected '->'")) &&
+            succeeded(parseFunctionResultTypes(results)) &&
+            succeeded(parseToken(Token::greater, "expected '>' in graph type"));
+  exitNesting();
+  if (!ok)
+    return nullptr;
+  return GraphType::get(getContext(), inputs, results);
+}
+
+//===----------------------------------------------------------------------===//
+// Dialect types and aliases
+//===----------------------------------------------------------------------===//
+
+ParseResult Parser::skipBalancedBody(const char *&end) {
+  // Tracks every bracket kind so that `>` inside `(...)` or `[...]` does not
+  // close the body early; `->` is a token of its own.
+  tarn::SmallVector<Token::Kind, 8> open;
+  SMLoc start = getLoc();
+  do {
+    Token::Kind kind = getToken().getKind();
+    switch (kind) {
+    case Token::less:
+    case Token::l_paren:
+    case Token::l_square:
+    case Token::l_brace:
+      open.push_back(kind);
+      break;
+    case Token::greater:
+    case Token::r_paren:
+    case Token::r_square:
+    case Token::r_brace: {
+      Token::Kind expected = kind == Token::greater   ? Token::less
+                             : kind == Token::r_paren ? Token::l_paren
+                             : kind == Token::r_square ? Token::l_square
+                                                       : Token::l_brace;
+      if (open.back() != expected)
+        return emitWrongTokenError("unbalanced '" + Token::getTokenSpelling(kind) + "' in dialect type or attribute");
+      open.pop_back();
+      break;
+    }
+    case Token::eof:
+      return emitError(start, "unbalanced '<' in dialect type or attribute");
+    case Token::error:
+      return failure();
+    default:
+      break;
+    }
+    end = getToken().getEndPointer();
+    consumeToken();
+  } while (!open.empty());
+  return success();
+}
+
+template <typename ResultT>
+ResultT Parser::parseDialectSymbolBody(StringRef identifier, SMLoc startLoc, const char *bodyEnd,
+                                       tarn::function_ref<ResultT(StringRef, SMLoc)> parseBody) {
+  auto [dialectNamespace, rest] = identifier.split('.');
+  // The hook sees only `rest<...>`: a nested lexer over that text, which
+  // reads it token by token (nested dialect symbols re-enter here).
+  Lexer savedLexer = state.lex;
+  Token savedToken = state.curToken;
+  const char *savedBodyEnd = state.bodyEndLoc;
+  state.bodyEndLoc = savedToken.is(Token::eof) ? nullptr : savedToken.getLocPointer();
+  const char *restStart = rest.data();
+  state.lex = Lexer(StringRef(restStart, size_t(bodyEnd - restStart)));
+  consumeToken();
+  ResultT result = parseBody(dialectNamespace, startLoc);
+  if (result && getToken().isNot(Token::eof)) {
+    (void)emitWrongTokenError("unexpected text after the dialect type or attribute");
+    result = nullptr;
+  }
+  state.bodyEndLoc = savedBodyEnd;
+  state.lex = savedLexer;
+  state.curToken = savedToken;
+  return result;
+}
+
+// Both dialect types and dialect attributes read their bodies this way.
+template Type Parser::parseDialectSymbolBody<Type>(StringRef, SMLoc, const char *,
+                                                   tarn::function_ref<Type(StringRef, SMLoc)>);
+template Attribute Parser::parseDialectSymbolBody<Attribute>(StringRef, SMLoc, const char *,
+                                                             tarn::function_ref<Attribute(StringRef, SMLoc)>);
+
+Type Parser::parseExtendedType() {
+  SMLoc startLoc = getLoc();
+  StringRef identifier = getTokenSpelling().drop_front();
+  const char *bodyEnd = getToken().getEndPointer();
+  consumeToken(Token::exclamation_identifier);
+
+  if (!identifier.contains('.')) {
+    Type alias = state.typeAliases.lookup(identifier);
+    if (!alias)
+      emitError(startLoc) << "undefined symbol alias id '" << identifier << "'";
+    return alias;
+  }
+  if (getToken().is(Token::less) && skipBalancedBody(bodyEnd))
+    return nullptr;
+  if (enterNesting())
+    return nullptr;
+
+  auto parseBody = [&](StringRef dialectNamespace, SMLoc loc) -> Type {
+    Dialect *dialect = getContext()->getOrLoadDialect(dialectNamespace);
+    if (!dialect) {
+      emitError(loc) << "dialect '" << dialectNamespace << "' is unknown";
+      return nullptr;
+    }
+    unsigned errorsBefore = state.errorCount;
+    DialectAsmParser parser(*this, loc);
+    Type type = dialect->parseType(parser);
+    if (!type && state.errorCount == errorsBefore)
+      (void)emitError(loc, "failed to parse dialect type/attribute");
+    // A hook that reported an error has failed, whatever it returned.
+    if (state.errorCount != errorsBefore)
+      return nullptr;
+    return type;
+  };
+  Type type = parseDialectSymbolBody<Type>(identifier, startLoc, bodyEnd, parseBody);
+  exitNesting();
+  return type;
+}
+
+ParseResult Parser::parseTypeAliasDef() {
+  SMLoc loc = getLoc();
+  StringRef name = getTokenSpelling().drop_front();
+  consumeToken(Token::exclamation_identifier);
+  if (name.contains('.'))
+    return emitError(loc, "type alias names may not contain '.'");
+  if (state.typeAliases.count(name))
+    return emitError(loc) << "redefinition of type alias id '" << name << "'";
+  if (parseToken(Token::equal, "expected '=' in type alias definition"))
+    return failure();
+  Type type = parseType();
+  if (!type)
+    return failure();
+  state.typeAliases[name] = type;
+  return success();
+}

@@ -1,0 +1,237 @@
+// The byte-level layer of the bytecode format: variable-length integers,
+// length-prefixed blobs, and a bounds-checked cursor that refuses to read past
+// its end. Everything above (sections, tables, operations) is built on these.
+#ifndef VEXO_LIB_BYTECODE_BYTECODEENCODING_H
+#define VEXO_LIB_BYTECODE_BYTECODEENCODING_H
+
+#include "tarn/ArrayRef.h"
+#include "tarn/StringRef.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vexo::bytecode {
+
+// The file starts with these four bytes, then the version as a varint.
+inline constexpr char kMagic[4] = {'V', 'X', 'B', 'C'};
+inline constexpr uint64_t kMinSupportedVersion = 5;
+inline constexpr uint64_t kCurrentVersion = 6;
+// From this version on, operand segment sizes are written as sparse arrays.
+inline constexpr uint64_t kSparseSegmentSizesVersion = 6;
+
+// Sections follow the header in this order, each as (id byte, length varint,
+// payload). The reader requires every one of them exactly once, in order.
+enum class SectionID : uint8_t {
+  Strings = 0,    // count, then (length, bytes) per string
+  OpNames = 1,    // dialect namespaces, then (dialect, name string) per op name
+  Entries = 2,    // types, attributes and locations, each referring only back
+  IR = 3,         // the operations
+};
+inline constexpr unsigned kNumSections = 4;
+
+inline const char *getSectionName(SectionID id) {
+  switch (id) {
+  case SectionID::Strings: return "strings";
+  case SectionID::OpNames: return "operation names";
+  case SectionID::Entries: return "types and attributes";
+  case SectionID::IR: return "IR";
+  }
+  return "unknown";
+}
+
+// An entry of the type and attribute table starts with a tag byte:
+// (encoding << 1) | kind. Entries refer only to entries before them, so the
+// reader resolves them in one pass without recursion or cycles.
+enum class EntryKind : uint8_t { Attribute = 0, Type = 1 };
+enum class EntryEncoding : uint8_t {
+  Text = 0,    // the printed form, parsed back
+  Builtin = 1, // a builtin code, then its fields
+  Dialect = 2, // the dialect's index, then what its bytecode interface wrote
+};
+inline uint8_t makeEntryTag(EntryKind kind, EntryEncoding encoding) {
+  return uint8_t((uint8_t(encoding) << 1) | uint8_t(kind));
+}
+
+// What an operation record holds besides its name, mask and location.
+enum OpMask : uint8_t {
+  kOpHasAttrs = 1 << 0,
+  kOpHasResults = 1 << 1,
+  kOpHasOperands = 1 << 2,
+  kOpHasSuccessors = 1 << 3,
+  kOpHasRegions = 1 << 4,
+  kOpHasNativeProperties = 1 << 5, // written by the op's writeProperties
+  kOpHasDictProperties = 1 << 6,   // the properties as an attribute
+  kOpKnownMaskBits = (1 << 7) - 1,
+};
+
+// Regions nest at most this deep; deeper files are refused rather than
+// risking the stack of the reader or of whatever walks the IR later.
+inline constexpr unsigned kMaxRegionDepth = 256;
+
+// Zig-zag maps small negative numbers to small unsigned ones.
+inline uint64_t encodeZigZag(int64_t value) {
+  return (uint64_t(value) << 1) ^ uint64_t(value >> 63);
+}
+inline int64_t decodeZigZag(uint64_t value) {
+  return int64_t(value >> 1) ^ -int64_t(value & 1);
+}
+
+// Appends encoded data to a growable byte buffer.
+class EncodingEmitter {
+public:
+  void emitByte(uint8_t byte) { bytes.push_back(byte); }
+  void emitBytes(tarn::ArrayRef<uint8_t> data) { bytes.insert(bytes.end(), data.begin(), data.end()); }
+  void emitBytes(tarn::StringRef data) {
+    const auto *begin = reinterpret_cast<const uint8_t *>(data.data());
+    bytes.insert(bytes.end(), begin, begin + data.size());
+  }
+
+  // Little-endian base-128: seven bits per byte, the top bit set on every
+  // byte but the last.
+  void emitVarInt(uint64_t value) {
+    while (value >= 0x80) {
+      bytes.push_back(uint8_t(value) | 0x80);
+      value >>= 7;
+    }
+    bytes.push_back(uint8_t(value));
+  }
+  void emitSignedVarInt(int64_t value) { emitVarInt(encodeZigZag(value)); }
+
+  // A length, then the bytes.
+  void emitBlob(tarn::StringRef data) {
+    emitVarInt(data.size());
+    emitBytes(data);
+  }
+  void emitBlob(tarn::ArrayRef<uint8_t> data) {
+    emitVarInt(data.size());
+    emitBytes(data);
+  }
+
+  void append(const EncodingEmitter &other) { emitBytes(tarn::ArrayRef<uint8_t>(other.bytes)); }
+
+  size_t size() const { return bytes.size(); }
+  bool empty() const { return bytes.empty(); }
+  void clear() { bytes.clear(); }
+  tarn::ArrayRef<uint8_t> data() const { return bytes; }
+
+private:
+  std::vector<uint8_t> bytes;
+};
+
+// Why a read failed; the caller turns it into a diagnostic with the offset.
+enum class ReadError { None, EndOfData, VarIntTooLong, CountTooLarge };
+
+// A cursor over a byte range that never reads outside it. Every read returns
+// false on failure and records why, so callers can stop at once and report.
+class EncodingReader {
+public:
+  EncodingReader() = default;
+  EncodingReader(tarn::ArrayRef<uint8_t> data, size_t baseOffset = 0)
+      : begin(data.data()), cur(data.data()), end(data.data() + data.size()), baseOffset(baseOffset) {}
+
+  size_t remaining() const { return size_t(end - cur); }
+  bool atEnd() const { return cur == end; }
+  // Offset of the cursor from the start of the whole file.
+  size_t offset() const { return baseOffset + size_t(cur - begin); }
+  ReadError lastError() const { return error; }
+
+  bool readByte(uint8_t &byte) {
+    if (cur == end)
+      return fail(ReadError::EndOfData);
+    byte = *cur++;
+    return true;
+  }
+
+  bool readBytes(size_t size, tarn::ArrayRef<uint8_t> &out) {
+    if (size > remaining())
+      return fail(ReadError::EndOfData);
+    out = tarn::ArrayRef<uint8_t>(cur, size);
+    cur += size;
+    return true;
+  }
+
+  bool readVarInt(uint64_t &value) {
+    value = 0;
+    for (unsigned shift = 0; shift < 64; shift += 7) {
+      uint8_t byte;
+      if (!readByte(byte))
+        return false;
+      // The tenth byte holds only the top bit of a 64-bit value.
+      if (shift == 63 && byte > 1)
+        return fail(ReadError::VarIntTooLong);
+      value |= uint64_t(byte & 0x7f) << shift;
+      if (!(byte & 0x80))
+        return true;
+    }
+    return fail(ReadError::VarIntTooLong);
+  }
+
+  bool readSignedVarInt(int64_t &value) {
+    uint64_t raw;
+    if (!readVarInt(raw))
+      return false;
+    value = decodeZigZag(raw);
+    return true;
+  }
+
+  // A count of items, each of which takes at least `minBytesPerItem` bytes of
+  // what remains: a forged count is refused before anything is allocated.
+  bool readCount(uint64_t &count, size_t minBytesPerItem = 1) {
+    if (!readVarInt(count))
+      return false;
+    if (minBytesPerItem && count > remaining() / minBytesPerItem)
+      return fail(ReadError::CountTooLarge);
+    return true;
+  }
+
+  bool readBlob(tarn::ArrayRef<uint8_t> &out) {
+    uint64_t size;
+    if (!readVarInt(size))
+      return false;
+    if (size > remaining())
+      return fail(ReadError::CountTooLarge);
+    return readBytes(size_t(size), out);
+  }
+
+  // Splits off the next `size` bytes as a reader of their own.
+  bool readSubReader(size_t size, EncodingReader &sub) {
+    size_t subOffset = offset();
+    tarn::ArrayRef<uint8_t> bytes;
+    if (!readBytes(size, bytes))
+      return false;
+    sub = EncodingReader(bytes, subOffset);
+    return true;
+  }
+
+private:
+  bool fail(ReadError why) {
+    error = why;
+    return false;
+  }
+
+  const uint8_t *begin = nullptr;
+  const uint8_t *cur = nullptr;
+  const uint8_t *end = nullptr;
+  size_t baseOffset = 0;
+  ReadError error = ReadError::None;
+};
+
+inline const char *describeReadError(ReadError error) {
+  switch (error) {
+  case ReadError::None: return "malformed data";
+  case ReadError::EndOfData: return "unexpected end of data";
+  case ReadError::VarIntTooLong: return "integer encoding longer than 64 bits";
+  case ReadError::CountTooLarge: return "count or length larger than the data that remains";
+  }
+  return "malformed data";
+}
+
+inline tarn::StringRef toStringRef(tarn::ArrayRef<uint8_t> bytes) {
+  return tarn::StringRef(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+}
+
+} // namespace vexo::bytecode
+
+#endif

@@ -1,0 +1,693 @@
+// The bytecode reader. It checks the header, splits the sections, reads the
+// string and name tables, resolves every type, attribute and location entry
+// once (in order: an entry refers only to earlier ones), and then builds the
+// operations into a scratch block that is spliced into the caller's block
+// only when everything has been read.
+//
+// Nothing in the file is trusted. Counts are checked against the bytes that
+// remain (each item takes at least one byte) before anything is allocated;
+// indices are checked against their tables; regions nest at most
+// kMaxRegionDepth deep. Uses of values defined further down are bound to
+// placeholders that the definition replaces; one left unresolved at the end
+// is an error. On any failure the partly built IR is torn down.
+#include "vexo/Bytecode/BytecodeReader.h"
+
+#include "BuiltinBytecode.h"
+#include "BytecodeEncoding.h"
+#include "TextEntries.h"
+
+#include "vexo/Bytecode/BytecodeImplementation.h"
+#include "vexo/Bytecode/BytecodeWriter.h"
+#include "vexo/IR/BuiltinAttributes.h"
+#include "vexo/IR/BuiltinTypes.h"
+#include "vexo/IR/Dialect.h"
+#include "vexo/IR/Operation.h"
+#include "vexo/IR/VEXOContext.h"
+#include "vexo/Interfaces/BytecodeOpInterface.h"
+
+#include "tarn/DenseMap.h"
+#include "tarn/SmallVector.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+using namespace vexo;
+using namespace vexo::bytecode;
+using namespace tarn;
+
+bool vexo::isBytecode(StringRef buffer) {
+  return buffer.size() >= sizeof(kMagic) && std::memcmp(buffer.data(), kMagic, sizeof(kMagic)) == 0;
+}
+
+namespace {
+
+// Tables grow as they are read; a count only bounds them, and reserves no
+// more than this up front.
+constexpr uint64_t kMaxReserve = 1 << 16;
+
+// LocationAttr has no cast of its own yet; views of an attribute go through
+// this instead.
+template <typename T> T dynCastAttr(Attribute attr) {
+  if constexpr (std::is_same_v<T, LocationAttr>)
+    return attr && LocationAttr::classof(attr) ? LocationAttr(attr.getImpl()) : LocationAttr();
+  else
+    return tarn::dyn_cast<T>(attr);
+}
+
+struct Entry {
+  EntryKind kind;
+  const void *handle;
+};
+
+// What one read shares: the file's tables and where errors are reported.
+class ReaderState {
+public:
+  ReaderState(VEXOContext *context, Location fileLoc) : context(context), fileLoc(fileLoc) {}
+
+  VEXOContext *context;
+  Location fileLoc;
+  int64_t version = 0;
+  std::vector<StringRef> strings;
+  std::vector<StringAttr> stringAttrs;
+  std::vector<StringRef> dialectNames;
+  std::vector<OperationName> opNames;
+  std::vector<Entry> entries;
+
+  InFlightDiagnostic emitError(size_t offset) {
+    return vexo::emitError(fileLoc) << "malformed bytecode at offset " << offset << ": ";
+  }
+  // The failure of a primitive read of `reader`.
+  InFlightDiagnostic emitReadError(const EncodingReader &reader) {
+    return emitError(reader.offset()) << describeReadError(reader.lastError());
+  }
+
+  LogicalResult readVarInt(EncodingReader &reader, uint64_t &value) {
+    if (!reader.readVarInt(value))
+      return emitReadError(reader);
+    return success();
+  }
+  LogicalResult readCount(EncodingReader &reader, uint64_t &count, size_t minBytesPerItem) {
+    if (!reader.readCount(count, minBytesPerItem))
+      return emitReadError(reader);
+    return success();
+  }
+  LogicalResult readIndex(EncodingReader &reader, uint64_t &index, uint64_t limit, const char *what) {
+    size_t offset = reader.offset();
+    if (failed(readVarInt(reader, index)))
+      return failure();
+    if (index >= limit)
+      return emitError(offset) << what << " index " << index << " out of range (" << limit << " available)";
+    return success();
+  }
+
+  LogicalResult readString(EncodingReader &reader, StringRef &result) {
+    uint64_t index;
+    if (failed(readIndex(reader, index, strings.size(), "string")))
+      return failure();
+    result = strings[index];
+    return success();
+  }
+  // The same as a string attribute, made once per string.
+  LogicalResult readStringAttr(EncodingReader &reader, StringAttr &result) {
+    uint64_t index;
+    if (failed(readIndex(reader, index, strings.size(), "string")))
+      return failure();
+    if (!stringAttrs[index])
+      stringAttrs[index] = StringAttr::get(context, strings[index]);
+    result = stringAttrs[index];
+    return success();
+  }
+
+  // An entry index below `limit` that holds a `kind`.
+  LogicalResult readEntry(EncodingReader &reader, EntryKind kind, uint64_t limit, const void *&handle) {
+    size_t offset = reader.offset();
+    uint64_t index;
+    if (failed(readIndex(reader, index, limit, kind == EntryKind::Type ? "type" : "attribute")))
+      return failure();
+    if (entries[index].kind != kind)
+      return emitError(offset) << "entry " << index << " is not " << (kind == EntryKind::Type ? "a type" : "an attribute");
+    handle = entries[index].handle;
+    return success();
+  }
+  LogicalResult readAttribute(EncodingReader &reader, uint64_t limit, Attribute &attr) {
+    const void *handle;
+    if (failed(readEntry(reader, EntryKind::Attribute, limit, handle)))
+      return failure();
+    attr = Attribute::getFromOpaquePointer(handle);
+    return success();
+  }
+  LogicalResult readType(EncodingReader &reader, uint64_t limit, Type &type) {
+    const void *handle;
+    if (failed(readEntry(reader, EntryKind::Type, limit, handle)))
+      return failure();
+    type = Type::getFromOpaquePointer(handle);
+    return success();
+  }
+  template <typename T> LogicalResult readAttributeOf(EncodingReader &reader, T &result, const char *what) {
+    size_t offset = reader.offset();
+    Attribute attr;
+    if (failed(readAttribute(reader, entries.size(), attr)))
+      return failure();
+    result = dynCastAttr<T>(attr);
+    if (!result)
+      return emitError(offset) << "expected " << what << ", but got: " << attr;
+    return success();
+  }
+};
+
+// The reader handed to op property hooks and to entry decoders. References
+// to entries must lie below `entryLimit`, which keeps the entry table free
+// of cycles.
+class EncodingReaderImpl final : public DialectBytecodeReader {
+public:
+  EncodingReaderImpl(ReaderState &state, EncodingReader &reader, uint64_t entryLimit)
+      : state(state), reader(reader), entryLimit(entryLimit) {}
+
+  InFlightDiagnostic emitError(const Twine &message) const override {
+    return vexo::emitError(state.fileLoc, message);
+  }
+  int64_t getBytecodeVersion() const override { return state.version; }
+  VEXOContext *getContext() const override { return state.context; }
+
+  LogicalResult readAttribute(Attribute &result) override { return state.readAttribute(reader, entryLimit, result); }
+  LogicalResult readOptionalAttribute(Attribute &result) override {
+    size_t offset = reader.offset();
+    uint64_t encoded;
+    if (failed(state.readVarInt(reader, encoded)))
+      return failure();
+    if (encoded == 0) {
+      result = Attribute();
+      return success();
+    }
+    uint64_t index = encoded - 1;
+    if (index >= entryLimit || state.entries[index].kind != EntryKind::Attribute)
+      return state.emitError(offset) << "invalid attribute index " << index;
+    result = Attribute::getFromOpaquePointer(state.entries[index].handle);
+    return success();
+  }
+  LogicalResult readType(Type &result) override { return state.readType(reader, entryLimit, result); }
+  LogicalResult readVarInt(uint64_t &result) override { return state.readVarInt(reader, result); }
+  LogicalResult readSignedVarInt(int64_t &result) override {
+    if (!reader.readSignedVarInt(result))
+      return state.emitReadError(reader);
+    return success();
+  }
+  LogicalResult readString(StringRef &result) override { return state.readString(reader, result); }
+  LogicalResult readStringAttr(StringAttr &result) override { return state.readStringAttr(reader, result); }
+  LogicalResult readBlob(ArrayRef<char> &result) override {
+    ArrayRef<uint8_t> bytes;
+    if (!reader.readBlob(bytes))
+      return state.emitReadError(reader);
+    result = ArrayRef<char>(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    return success();
+  }
+
+  using DialectBytecodeReader::readAttribute;
+  using DialectBytecodeReader::readOptionalAttribute;
+  using DialectBytecodeReader::readType;
+
+protected:
+  uint64_t remainingBytes() const override { return reader.remaining(); }
+
+private:
+  ReaderState &state;
+  EncodingReader &reader;
+  uint64_t entryLimit;
+};
+
+//===----------------------------------------------------------------------===//
+// Header and tables
+//===----------------------------------------------------------------------===//
+
+class BytecodeReader {
+public:
+  BytecodeReader(StringRef buffer, const ParserConfig &config, Location fileLoc)
+      : buffer(buffer), state(config.getContext(), fileLoc) {}
+
+  LogicalResult read(Block *block);
+
+private:
+  LogicalResult readHeader(EncodingReader &file);
+  LogicalResult readSection(EncodingReader &file, SectionID id, EncodingReader &section);
+  LogicalResult readStrings(EncodingReader &section);
+  LogicalResult readOpNames(EncodingReader &section);
+  LogicalResult readEntries(EncodingReader &section);
+  LogicalResult readEntry(EncodingReader &entry, uint64_t index);
+  LogicalResult expectEnd(EncodingReader &reader, const char *what) {
+    if (!reader.atEnd())
+      return state.emitError(reader.offset()) << "unexpected bytes at the end of " << what;
+    return success();
+  }
+
+  // IR.
+  LogicalResult readIR(EncodingReader &section, Block *scratch);
+  LogicalResult readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks, unsigned depth);
+  LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
+  LogicalResult readValue(EncodingReader &reader, Value &value);
+  LogicalResult defineValue(EncodingReader &reader, Value value);
+  LogicalResult readProperties(EncodingReader &reader, OperationName name, OperationState &opState);
+  void discard(Block *scratch);
+
+  StringRef buffer;
+  ReaderState state;
+
+  // Values by number, as they are defined; at most `numValues` of them.
+  std::vector<Value> values;
+  uint64_t numValues = 0;
+  tarn::DenseMap<uint64_t, Operation *> forwardRefs;
+  OperationName forwardRefName;
+  DictionaryAttr emptyDictionary;
+  SmallVector<Type, 4> types;
+  SmallVector<Value, 4> operands;
+  SmallVector<Block *, 2> successors;
+};
+
+LogicalResult BytecodeReader::readHeader(EncodingReader &file) {
+  ArrayRef<uint8_t> magic;
+  if (!file.readBytes(sizeof(kMagic), magic) || std::memcmp(magic.data(), kMagic, sizeof(kMagic)) != 0)
+    return vexo::emitError(state.fileLoc) << "input is not a bytecode file (no magic number)";
+  uint64_t version;
+  if (failed(state.readVarInt(file, version)))
+    return failure();
+  if (version < uint64_t(kBytecodeMinimumVersion) || version > uint64_t(kBytecodeCurrentVersion))
+    return vexo::emitError(state.fileLoc)
+           << "bytecode version " << version << " is not supported: the current version is "
+           << kBytecodeCurrentVersion << " (versions " << kBytecodeMinimumVersion << " to "
+           << kBytecodeCurrentVersion << " can be read)";
+  state.version = int64_t(version);
+  return success();
+}
+
+LogicalResult BytecodeReader::readSection(EncodingReader &file, SectionID id, EncodingReader &section) {
+  size_t offset = file.offset();
+  uint8_t actual;
+  if (!file.readByte(actual))
+    return state.emitError(offset) << "missing the " << getSectionName(id) << " section";
+  if (actual != uint8_t(id))
+    return state.emitError(offset) << "expected the " << getSectionName(id) << " section (id " << unsigned(id)
+                                   << "), but found id " << unsigned(actual);
+  uint64_t length;
+  if (failed(state.readVarInt(file, length)))
+    return failure();
+  if (length > file.remaining())
+    return state.emitError(offset) << "the " << getSectionName(id) << " section is " << length
+                                   << " bytes long, but only " << file.remaining() << " remain";
+  file.readSubReader(size_t(length), section);
+  return success();
+}
+
+LogicalResult BytecodeReader::readStrings(EncodingReader &section) {
+  uint64_t count;
+  if (failed(state.readCount(section, count, /*minBytesPerItem=*/1)))
+    return failure();
+  state.strings.reserve(size_t(std::min<uint64_t>(count, kMaxReserve)));
+  for (uint64_t i = 0; i < count; ++i) {
+    ArrayRef<uint8_t> bytes;
+    if (!section.readBlob(bytes))
+      return state.emitReadError(section);
+    state.strings.push_back(toStringRef(bytes));
+  }
+  state.stringAttrs.assign(state.strings.size(), StringAttr());
+  return expectEnd(section, "the strings section");
+}
+
+LogicalResult BytecodeReader::readOpNames(EncodingReader &section) {
+  VEXOContext *context = state.context;
+  uint64_t numDialects;
+  if (failed(state.readCount(section, numDialects, /*minBytesPerItem=*/1)))
+    return failure();
+  for (uint64_t i = 0; i < numDialects; ++i) {
+    StringRef name;
+    if (failed(state.readString(section, name)))
+      return failure();
+    state.dialectNames.push_back(name);
+    // Loading may fail for an unknown dialect; whatever needs it reports.
+    context->getOrLoadDialect(name);
+  }
+
+  uint64_t numNames;
+  if (failed(state.readCount(section, numNames, /*minBytesPerItem=*/2)))
+    return failure();
+  state.opNames.reserve(size_t(std::min<uint64_t>(numNames, kMaxReserve)));
+  for (uint64_t i = 0; i < numNames; ++i) {
+    size_t offset = section.offset();
+    uint64_t dialect;
+    StringRef name;
+    if (failed(state.readIndex(section, dialect, state.dialectNames.size(), "dialect")) ||
+        failed(state.readString(section, name)))
+      return failure();
+    OperationName opName(name, context);
+    if (!opName.isRegistered()) {
+      Dialect *owner = opName.getDialect();
+      if (!context->allowsUnregisteredDialects() && !(owner && owner->allowsUnknownOperations()))
+        return state.emitError(offset) << "operation '" << name << "' is not registered in this context";
+    }
+    state.opNames.push_back(opName);
+  }
+  return expectEnd(section, "the operation names section");
+}
+
+LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
+  uint64_t count;
+  // An entry takes at least its length and its tag.
+  if (failed(state.readCount(section, count, /*minBytesPerItem=*/2)))
+    return failure();
+  state.entries.reserve(size_t(std::min<uint64_t>(count, kMaxReserve)));
+  for (uint64_t i = 0; i < count; ++i) {
+    size_t offset = section.offset();
+    uint64_t length;
+    if (failed(state.readVarInt(section, length)))
+      return failure();
+    EncodingReader entry;
+    if (length > section.remaining() || !section.readSubReader(size_t(length), entry))
+      return state.emitError(offset) << "entry " << i << " is longer than the data that remains";
+    if (failed(readEntry(entry, i)))
+      return failure();
+  }
+  return expectEnd(section, "the types and attributes section");
+}
+
+LogicalResult BytecodeReader::readEntry(EncodingReader &entry, uint64_t index) {
+  size_t offset = entry.offset();
+  uint8_t tag;
+  if (!entry.readByte(tag))
+    return state.emitError(offset) << "entry " << index << " is empty";
+  auto kind = EntryKind(tag & 1);
+  auto encoding = EntryEncoding(tag >> 1);
+  bool isType = kind == EntryKind::Type;
+  const void *handle = nullptr;
+
+  switch (encoding) {
+  case EntryEncoding::Text: {
+    ArrayRef<uint8_t> text;
+    entry.readBytes(entry.remaining(), text);
+    if (isType)
+      handle = parseTypeText(toStringRef(text), state.context).getAsOpaquePointer();
+    else
+      handle = parseAttributeText(toStringRef(text), state.context).getAsOpaquePointer();
+    if (!handle)
+      return state.emitError(offset) << "cannot parse the text of entry " << index << ": '" << toStringRef(text)
+                                     << "'";
+    break;
+  }
+  case EntryEncoding::Builtin:
+  case EntryEncoding::Dialect: {
+    EncodingReaderImpl reader(state, entry, /*entryLimit=*/index);
+    if (encoding == EntryEncoding::Builtin) {
+      handle = isType ? readBuiltinType(reader).getAsOpaquePointer() : readBuiltinAttribute(reader).getAsOpaquePointer();
+    } else {
+      uint64_t dialectIndex;
+      if (failed(state.readIndex(entry, dialectIndex, state.dialectNames.size(), "dialect")))
+        return failure();
+      StringRef ns = state.dialectNames[dialectIndex];
+      Dialect *dialect = state.context->getLoadedDialect(ns);
+      auto *iface = dialect ? dialect->getRegisteredInterface<BytecodeDialectInterface>() : nullptr;
+      if (!iface)
+        return state.emitError(offset) << "entry " << index << " needs the bytecode encoding of dialect '" << ns
+                                       << "', which is not available";
+      handle = isType ? iface->readType(reader).getAsOpaquePointer() : iface->readAttribute(reader).getAsOpaquePointer();
+    }
+    if (!handle)
+      return state.emitError(offset) << "cannot read entry " << index;
+    if (failed(expectEnd(entry, "an entry")))
+      return failure();
+    break;
+  }
+  default:
+    return state.emitError(offset) << "entry " << index << " has an unknown encoding " << unsigned(tag >> 1);
+  }
+  state.entries.push_back(Entry{kind, handle});
+  return success();
+}
+
+//===----------------------------------------------------------------------===//
+// IR
+//===----------------------------------------------------------------------===//
+
+LogicalResult BytecodeReader::readValue(EncodingReader &reader, Value &value) {
+  uint64_t id;
+  if (failed(state.readIndex(reader, id, numValues, "value")))
+    return failure();
+  if (id < values.size()) {
+    value = values[size_t(id)];
+    return success();
+  }
+  // A use ahead of the definition: a placeholder result stands in.
+  auto [it, inserted] = forwardRefs.try_emplace(id, nullptr);
+  if (inserted) {
+    Type placeholderType = NoneType::get(state.context);
+    it->second = Operation::create(state.fileLoc, forwardRefName, TypeRange(placeholderType), ValueRange(),
+                                   NamedAttrList(), PropertyRef(), BlockRange(), 0);
+  }
+  value = it->second->getResult(0);
+  return success();
+}
+
+LogicalResult BytecodeReader::defineValue(EncodingReader &reader, Value value) {
+  if (values.size() >= numValues)
+    return state.emitError(reader.offset()) << "more values are defined than the " << numValues << " declared";
+  uint64_t id = values.size();
+  values.push_back(value);
+  auto it = forwardRefs.find(id);
+  if (it != forwardRefs.end()) {
+    Operation *placeholder = it->second;
+    placeholder->getResult(0).replaceAllUsesWith(value);
+    placeholder->destroy();
+    forwardRefs.erase(id);
+  }
+  return success();
+}
+
+LogicalResult BytecodeReader::readProperties(EncodingReader &reader, OperationName name, OperationState &opState) {
+  size_t offset = reader.offset();
+  ArrayRef<uint8_t> bytes;
+  if (!reader.readBlob(bytes))
+    return state.emitReadError(reader);
+  if (!name.hasInterface<BytecodeOpInterface>())
+    return state.emitError(offset) << "operation '" << name.getStringRef()
+                                   << "' has properties in the file but cannot read them";
+  EncodingReader propertiesReader(bytes, offset);
+  EncodingReaderImpl dialectReader(state, propertiesReader, state.entries.size());
+  if (failed(BytecodeOpInterface::readProperties(name, dialectReader, opState)))
+    return failure();
+  return expectEnd(propertiesReader, "the properties of an operation");
+}
+
+LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks,
+                                     unsigned depth) {
+  size_t opOffset = reader.offset();
+  uint64_t nameIndex;
+  if (failed(state.readIndex(reader, nameIndex, state.opNames.size(), "operation name")))
+    return failure();
+  OperationName name = state.opNames[nameIndex];
+
+  size_t maskOffset = reader.offset();
+  uint8_t mask;
+  if (!reader.readByte(mask))
+    return state.emitReadError(reader);
+  if ((mask & ~kOpKnownMaskBits) || ((mask & kOpHasNativeProperties) && (mask & kOpHasDictProperties)))
+    return state.emitError(maskOffset) << "invalid operation flags " << unsigned(mask);
+
+  LocationAttr loc;
+  if (failed(state.readAttributeOf(reader, loc, "a location")))
+    return failure();
+
+  DictionaryAttr attrs;
+  if ((mask & kOpHasAttrs) && failed(state.readAttributeOf(reader, attrs, "a dictionary")))
+    return failure();
+  // Only properties read by the op's hooks need a state to read them into.
+  std::optional<OperationState> propertiesState;
+  if (mask & kOpHasNativeProperties) {
+    propertiesState.emplace(loc, name);
+    if (failed(readProperties(reader, name, *propertiesState)))
+      return failure();
+  }
+  Attribute dictProperties;
+  if ((mask & kOpHasDictProperties) && failed(state.readAttribute(reader, state.entries.size(), dictProperties)))
+    return failure();
+
+  // The lists go into scratch vectors shared by all ops: nested ops are read
+  // only after this one is created.
+  types.clear();
+  operands.clear();
+  successors.clear();
+  uint64_t count;
+  if (mask & kOpHasResults) {
+    if (failed(state.readCount(reader, count, 1)))
+      return failure();
+    for (uint64_t i = 0; i < count; ++i) {
+      Type type;
+      if (failed(state.readType(reader, state.entries.size(), type)))
+        return failure();
+      types.push_back(type);
+    }
+  }
+  if (mask & kOpHasOperands) {
+    if (failed(state.readCount(reader, count, 1)))
+      return failure();
+    for (uint64_t i = 0; i < count; ++i) {
+      Value operand;
+      if (failed(readValue(reader, operand)))
+        return failure();
+      operands.push_back(operand);
+    }
+  }
+  if (mask & kOpHasSuccessors) {
+    if (failed(state.readCount(reader, count, 1)))
+      return failure();
+    for (uint64_t i = 0; i < count; ++i) {
+      uint64_t index;
+      if (failed(state.readIndex(reader, index, regionBlocks.size(), "successor block")))
+        return failure();
+      successors.push_back(regionBlocks[size_t(index)]);
+    }
+  }
+  uint64_t numRegions = 0;
+  if ((mask & kOpHasRegions) && failed(state.readCount(reader, numRegions, 1)))
+    return failure();
+  if (numRegions && depth >= kMaxRegionDepth)
+    return state.emitError(opOffset) << "regions nested deeper than " << kMaxRegionDepth;
+
+  Operation *op = nullptr;
+  if (dictProperties && !name.isRegistered()) {
+    // An unregistered op keeps its properties as an attribute, which only
+    // the state form of creation carries.
+    OperationState opState(loc, name, operands, types, attrs ? attrs.getValue() : ArrayRef<NamedAttribute>(),
+                           successors);
+    opState.propertiesAttr = dictProperties;
+    for (uint64_t i = 0; i < numRegions; ++i)
+      opState.addRegion();
+    op = Operation::create(opState);
+  } else {
+    PropertyRef properties = propertiesState ? propertiesState->getRawProperties() : PropertyRef();
+    op = Operation::create(loc, name, types, operands, attrs ? attrs : emptyDictionary, properties, successors,
+                           unsigned(numRegions));
+  }
+  block->push_back(op);
+  if (dictProperties && name.isRegistered()) {
+    auto emitError = [&] {
+      return state.emitError(opOffset) << "invalid properties of '" << name.getStringRef() << "': ";
+    };
+    if (failed(op->setPropertiesFromAttribute(dictProperties, emitError)))
+      return failure();
+  }
+
+  for (OpResult result : op->getResults())
+    if (failed(defineValue(reader, result)))
+      return failure();
+  for (Region &region : op->getRegions())
+    if (failed(readRegion(reader, region, depth + 1)))
+      return failure();
+  return success();
+}
+
+LogicalResult BytecodeReader::readRegion(EncodingReader &reader, Region &region, unsigned depth) {
+  uint64_t numBlocks;
+  if (failed(state.readCount(reader, numBlocks, /*minBytesPerItem=*/2)))
+    return failure();
+  if (numBlocks == 0)
+    return success();
+
+  SmallVector<Block *, 4> blocks;
+  blocks.reserve(size_t(std::min<uint64_t>(numBlocks, kMaxReserve)));
+  for (uint64_t i = 0; i < numBlocks; ++i) {
+    auto *block = new Block();
+    region.push_back(block);
+    blocks.push_back(block);
+    uint64_t numArgs;
+    if (failed(state.readCount(reader, numArgs, /*minBytesPerItem=*/2)))
+      return failure();
+    for (uint64_t j = 0; j < numArgs; ++j) {
+      Type type;
+      LocationAttr loc;
+      if (failed(state.readType(reader, state.entries.size(), type)) ||
+          failed(state.readAttributeOf(reader, loc, "a location")))
+        return failure();
+      if (failed(defineValue(reader, block->addArgument(type, loc))))
+        return failure();
+    }
+  }
+  for (Block *block : blocks) {
+    uint64_t numOps;
+    if (failed(state.readCount(reader, numOps, /*minBytesPerItem=*/3)))
+      return failure();
+    for (uint64_t i = 0; i < numOps; ++i)
+      if (failed(readOp(reader, block, blocks, depth)))
+        return failure();
+  }
+  return success();
+}
+
+LogicalResult BytecodeReader::readIR(EncodingReader &section, Block *scratch) {
+  uint64_t numOps;
+  if (failed(state.readCount(section, numValues, /*minBytesPerItem=*/1)))
+    return failure();
+  if (failed(state.readCount(section, numOps, /*minBytesPerItem=*/3)))
+    return failure();
+  for (uint64_t i = 0; i < numOps; ++i)
+    if (failed(readOp(section, scratch, /*regionBlocks=*/{}, /*depth=*/0)))
+      return failure();
+  if (failed(expectEnd(section, "the IR section")))
+    return failure();
+  if (!forwardRefs.empty()) {
+    uint64_t first = UINT64_MAX;
+    for (auto &entry : forwardRefs)
+      first = std::min(first, entry.first);
+    return state.emitError(section.offset()) << "value " << first << " is used but never defined";
+  }
+  if (values.size() != numValues)
+    return state.emitError(section.offset())
+           << numValues << " values are declared but " << values.size() << " are defined";
+  return success();
+}
+
+// Tears down what was built: first every use, so that nothing is destroyed
+// while still used, then the ops and the placeholders.
+void BytecodeReader::discard(Block *scratch) {
+  for (Operation &op : *scratch)
+    op.dropAllReferences();
+  for (auto &entry : forwardRefs)
+    entry.second->getResult(0).dropAllUses();
+  while (!scratch->empty())
+    scratch->back().erase();
+  for (auto &entry : forwardRefs)
+    entry.second->destroy();
+  forwardRefs.clear();
+}
+
+LogicalResult BytecodeReader::read(Block *block) {
+  EncodingReader file(ArrayRef<uint8_t>(reinterpret_cast<const uint8_t *>(buffer.data()), buffer.size()));
+  if (failed(readHeader(file)))
+    return failure();
+  EncodingReader sections[kNumSections];
+  for (unsigned i = 0; i < kNumSections; ++i)
+    if (failed(readSection(file, SectionID(i), sections[i])))
+      return failure();
+  if (failed(expectEnd(file, "the file")))
+    return failure();
+
+  if (failed(readStrings(sections[unsigned(SectionID::Strings)])) ||
+      failed(readOpNames(sections[unsigned(SectionID::OpNames)])) ||
+      failed(readEntries(sections[unsigned(SectionID::Entries)])))
+    return failure();
+
+  forwardRefName = OperationName("builtin.unresolved_bytecode_value", state.context);
+  emptyDictionary = DictionaryAttr::get(state.context);
+  Block scratch;
+  if (failed(readIR(sections[unsigned(SectionID::IR)], &scratch))) {
+    discard(&scratch);
+    return failure();
+  }
+  block->getOperations().splice(block->end(), scratch.getOperations());
+  return success();
+}
+
+} // namespace
+
+LogicalResult vexo::readBytecodeFile(StringRef buffer, Block *block, const ParserConfig &config,
+                                     StringRef sourceName) {
+  VEXOContext *context = config.getContext();
+  Location fileLoc = FileLineColLoc::get(context, sourceName.empty() ? StringRef("<bytecode>") : sourceName, 0, 0);
+  return BytecodeReader(buffer, config, fileLoc).read(block);
+}

@@ -1,0 +1,459 @@
+// The bytecode writer. It encodes the operations into the IR section first,
+// numbering strings, operation names, types, attributes and locations as
+// they are met, and then emits the header and the sections in file order:
+// strings, operation names, types and attributes, IR.
+//
+// Values are numbered in the order the reader defines them: an op's
+// results, then, for each of its regions, the arguments of every block of
+// the region, then the ops of each block. A first pass numbers them all, so
+// that uses ahead of definitions (graph regions, blocks out of dominance
+// order) can be written as plain numbers.
+#include "vexo/Bytecode/BytecodeWriter.h"
+
+#include "BuiltinBytecode.h"
+#include "BytecodeEncoding.h"
+
+#include "vexo/Bytecode/BytecodeImplementation.h"
+#include "vexo/IR/BuiltinAttributes.h"
+#include "vexo/IR/BuiltinDialect.h"
+#include "vexo/IR/Dialect.h"
+#include "vexo/IR/Operation.h"
+#include "vexo/Interfaces/BytecodeOpInterface.h"
+
+#include "tarn/DenseMap.h"
+#include "tarn/raw_ostream.h"
+
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+using namespace vexo;
+using namespace vexo::bytecode;
+using namespace tarn;
+
+namespace {
+
+// Strings by first use; each one is stored once.
+class StringTable {
+public:
+  uint64_t getIndex(StringRef text) {
+    auto it = indices.find(std::string_view(text));
+    if (it != indices.end())
+      return it->second;
+    storage.emplace_back(text.str());
+    std::string_view key = storage.back();
+    uint64_t index = order.size();
+    order.push_back(key);
+    indices.emplace(key, index);
+    return index;
+  }
+
+  void emit(EncodingEmitter &out) const {
+    out.emitVarInt(order.size());
+    for (std::string_view text : order)
+      out.emitBlob(StringRef(text));
+  }
+
+private:
+  std::deque<std::string> storage;
+  std::vector<std::string_view> order;
+  std::unordered_map<std::string_view, uint64_t> indices;
+};
+
+class WriterState;
+
+// The writer handed to op property hooks and to dialect encodings, writing
+// into one byte buffer. Any failure is recorded and fails the whole write.
+class EncodingWriter final : public DialectBytecodeWriter {
+public:
+  EncodingWriter(WriterState &state, EncodingEmitter &out, Location errorLoc)
+      : state(state), out(out), errorLoc(errorLoc) {}
+
+  int64_t getBytecodeVersion() const override;
+  void writeAttribute(Attribute attr) override;
+  void writeOptionalAttribute(Attribute attr) override;
+  void writeType(Type type) override;
+  void writeVarInt(uint64_t value) override { out.emitVarInt(value); }
+  void writeSignedVarInt(int64_t value) override { out.emitSignedVarInt(value); }
+  void writeOwnedString(StringRef text) override;
+  void writeOwnedBlob(ArrayRef<char> bytes) override {
+    out.emitBlob(ArrayRef<uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()));
+  }
+
+private:
+  WriterState &state;
+  EncodingEmitter &out;
+  Location errorLoc;
+};
+
+// What one write shares: the tables and the encoded sections.
+class WriterState {
+public:
+  WriterState(int64_t version, VEXOContext *context) : version(version), context(context) {}
+
+  int64_t version;
+  VEXOContext *context;
+  bool failed = false;
+
+  StringTable strings;
+  // Dialect namespaces, as string indices, by first use.
+  std::vector<uint64_t> dialects;
+  tarn::DenseMap<uint64_t, uint64_t> dialectIndices; // by namespace string index
+  // Operation names: (dialect index, string index).
+  std::vector<std::pair<uint64_t, uint64_t>> opNames;
+  tarn::DenseMap<const void *, uint64_t> opNameIndices;
+  // Types, attributes and locations; each entry refers only to earlier ones.
+  EncodingEmitter entries;
+  uint64_t numEntries = 0;
+  tarn::DenseMap<const void *, uint64_t> attrIndices, typeIndices;
+
+  uint64_t getDialectIndex(Dialect &dialect) { return getDialectIndex(dialect.getNamespace()); }
+  uint64_t getDialectIndex(StringRef ns) {
+    uint64_t stringIndex = strings.getIndex(ns);
+    auto [it, inserted] = dialectIndices.try_emplace(stringIndex, dialects.size());
+    if (inserted)
+      dialects.push_back(stringIndex);
+    return it->second;
+  }
+
+  uint64_t getOpNameIndex(OperationName name) {
+    auto [it, inserted] = opNameIndices.try_emplace(name.getAsOpaquePointer(), opNames.size());
+    if (inserted)
+      opNames.emplace_back(getDialectIndex(name.getDialectNamespace()), strings.getIndex(name.getStringRef()));
+    return it->second;
+  }
+
+  uint64_t getAttrIndex(Attribute attr, Location errorLoc);
+  uint64_t getTypeIndex(Type type, Location errorLoc);
+
+  InFlightDiagnostic emitError(Location loc) {
+    failed = true;
+    return vexo::emitError(loc);
+  }
+
+private:
+  template <typename HandleT>
+  uint64_t addEntry(HandleT handle, EntryKind kind, tarn::DenseMap<const void *, uint64_t> &indices,
+                    Location errorLoc);
+  bool encodeBinary(Attribute attr, EncodingEmitter &payload, Location errorLoc);
+  bool encodeBinary(Type type, EncodingEmitter &payload, Location errorLoc);
+};
+
+} // namespace
+
+//===----------------------------------------------------------------------===//
+// Entries
+//===----------------------------------------------------------------------===//
+
+bool WriterState::encodeBinary(Attribute attr, EncodingEmitter &payload, Location errorLoc) {
+  EncodingWriter writer(*this, payload, errorLoc);
+  Dialect &dialect = attr.getDialect();
+  if (dialect.getNamespace() == BuiltinDialect::getDialectNamespace()) {
+    payload.emitByte(makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin));
+    return writeBuiltinAttribute(attr, writer);
+  }
+  auto *iface = dialect.getRegisteredInterface<BytecodeDialectInterface>();
+  if (!iface)
+    return false;
+  payload.emitByte(makeEntryTag(EntryKind::Attribute, EntryEncoding::Dialect));
+  payload.emitVarInt(getDialectIndex(dialect));
+  return succeeded(iface->writeAttribute(attr, writer));
+}
+
+bool WriterState::encodeBinary(Type type, EncodingEmitter &payload, Location errorLoc) {
+  EncodingWriter writer(*this, payload, errorLoc);
+  Dialect &dialect = type.getDialect();
+  if (dialect.getNamespace() == BuiltinDialect::getDialectNamespace()) {
+    payload.emitByte(makeEntryTag(EntryKind::Type, EntryEncoding::Builtin));
+    return writeBuiltinType(type, writer);
+  }
+  auto *iface = dialect.getRegisteredInterface<BytecodeDialectInterface>();
+  if (!iface)
+    return false;
+  payload.emitByte(makeEntryTag(EntryKind::Type, EntryEncoding::Dialect));
+  payload.emitVarInt(getDialectIndex(dialect));
+  return succeeded(iface->writeType(type, writer));
+}
+
+template <typename HandleT>
+uint64_t WriterState::addEntry(HandleT handle, EntryKind kind, tarn::DenseMap<const void *, uint64_t> &indices,
+                               Location errorLoc) {
+  auto it = indices.find(handle.getAsOpaquePointer());
+  if (it != indices.end())
+    return it->second;
+
+  // The binary form first; it may add the entries it refers to. When it
+  // does not apply, the printed form.
+  EncodingEmitter payload;
+  if (!encodeBinary(handle, payload, errorLoc)) {
+    payload.clear();
+    payload.emitByte(makeEntryTag(kind, EntryEncoding::Text));
+    std::string text;
+    raw_string_ostream os(text);
+    handle.print(os);
+    payload.emitBytes(StringRef(text));
+    // The text parser resolves the dialect by its prefix; record it so the
+    // reader loads it first.
+    getDialectIndex(handle.getDialect());
+  }
+  entries.emitBlob(payload.data());
+  uint64_t index = numEntries++;
+  indices.try_emplace(handle.getAsOpaquePointer(), index);
+  return index;
+}
+
+uint64_t WriterState::getAttrIndex(Attribute attr, Location errorLoc) {
+  return addEntry(attr, EntryKind::Attribute, attrIndices, errorLoc);
+}
+
+uint64_t WriterState::getTypeIndex(Type type, Location errorLoc) {
+  return addEntry(type, EntryKind::Type, typeIndices, errorLoc);
+}
+
+//===----------------------------------------------------------------------===//
+// EncodingWriter
+//===----------------------------------------------------------------------===//
+
+int64_t EncodingWriter::getBytecodeVersion() const { return state.version; }
+
+void EncodingWriter::writeAttribute(Attribute attr) {
+  if (!attr) {
+    state.emitError(errorLoc) << "cannot write a null attribute to bytecode";
+    return;
+  }
+  out.emitVarInt(state.getAttrIndex(attr, errorLoc));
+}
+
+// 0 for absent, the entry index plus one otherwise.
+void EncodingWriter::writeOptionalAttribute(Attribute attr) {
+  out.emitVarInt(attr ? state.getAttrIndex(attr, errorLoc) + 1 : 0);
+}
+
+void EncodingWriter::writeType(Type type) {
+  if (!type) {
+    state.emitError(errorLoc) << "cannot write a null type to bytecode";
+    return;
+  }
+  out.emitVarInt(state.getTypeIndex(type, errorLoc));
+}
+
+void EncodingWriter::writeOwnedString(StringRef text) { out.emitVarInt(state.strings.getIndex(text)); }
+
+//===----------------------------------------------------------------------===//
+// Operations
+//===----------------------------------------------------------------------===//
+
+namespace {
+
+class IRWriter {
+public:
+  explicit IRWriter(WriterState &state) : state(state) {}
+
+  LogicalResult write(ArrayRef<Operation *> roots, EncodingEmitter &out) {
+    for (Operation *root : roots)
+      if (failed(numberValues(root, /*depth=*/0)))
+        return failure();
+    out.emitVarInt(numValues);
+    out.emitVarInt(roots.size());
+    for (Operation *root : roots)
+      writeOp(out, root);
+    return success(!state.failed);
+  }
+
+private:
+  void defineValue(Value value) { valueIDs.try_emplace(value.getAsOpaquePointer(), numValues++); }
+
+  // Numbers every value in the reader's order of definition.
+  LogicalResult numberValues(Operation *op, unsigned depth) {
+    for (Value result : op->getResults())
+      defineValue(result);
+    if (op->getNumRegions() && depth >= kMaxRegionDepth)
+      return state.emitError(op->getLoc()) << "regions nested deeper than " << kMaxRegionDepth
+                                           << " cannot be written to bytecode";
+    for (Region &region : op->getRegions()) {
+      for (Block &block : region) {
+        for (BlockArgument arg : block.getArguments())
+          defineValue(arg);
+      }
+      for (Block &block : region)
+        for (Operation &nested : block)
+          if (failed(numberValues(&nested, depth + 1)))
+            return failure();
+    }
+    return success();
+  }
+
+  void writeLocation(EncodingEmitter &out, Location loc) { out.emitVarInt(state.getAttrIndex(Attribute(loc), loc)); }
+
+  void writeOp(EncodingEmitter &out, Operation *op) {
+    Location loc = op->getLoc();
+    DictionaryAttr attrs = op->getDiscardableAttrDictionary();
+    bool hasAttrs = attrs && !attrs.empty();
+
+    // Properties: through the op's own hooks, else as their dictionary.
+    EncodingEmitter nativeProperties;
+    bool hasNativeProperties = false;
+    Attribute dictProperties;
+    if (auto bytecodeOp = tarn::dyn_cast<BytecodeOpInterface>(op)) {
+      EncodingWriter propertiesWriter(state, nativeProperties, loc);
+      bytecodeOp.writeProperties(propertiesWriter);
+      hasNativeProperties = true;
+    } else if (op->getPropertiesStorageSize() || !op->isRegistered()) {
+      dictProperties = op->getPropertiesAsAttribute();
+    }
+
+    uint8_t mask = 0;
+    mask |= hasAttrs ? kOpHasAttrs : 0;
+    mask |= op->getNumResults() ? kOpHasResults : 0;
+    mask |= op->getNumOperands() ? kOpHasOperands : 0;
+    mask |= op->getNumSuccessors() ? kOpHasSuccessors : 0;
+    mask |= op->getNumRegions() ? kOpHasRegions : 0;
+    mask |= hasNativeProperties ? kOpHasNativeProperties : 0;
+    mask |= dictProperties ? kOpHasDictProperties : 0;
+
+    out.emitVarInt(state.getOpNameIndex(op->getName()));
+    out.emitByte(mask);
+    writeLocation(out, loc);
+    if (hasAttrs)
+      out.emitVarInt(state.getAttrIndex(attrs, loc));
+    if (hasNativeProperties)
+      out.emitBlob(nativeProperties.data());
+    if (dictProperties)
+      out.emitVarInt(state.getAttrIndex(dictProperties, loc));
+    if (op->getNumResults()) {
+      out.emitVarInt(op->getNumResults());
+      for (Type type : op->getResultTypes())
+        out.emitVarInt(state.getTypeIndex(type, loc));
+    }
+    if (op->getNumOperands()) {
+      out.emitVarInt(op->getNumOperands());
+      for (Value operand : op->getOperands())
+        writeValue(out, operand, loc);
+    }
+    if (op->getNumSuccessors()) {
+      out.emitVarInt(op->getNumSuccessors());
+      for (Block *successor : op->getSuccessors())
+        writeSuccessor(out, successor, loc);
+    }
+    if (op->getNumRegions()) {
+      out.emitVarInt(op->getNumRegions());
+      for (Region &region : op->getRegions())
+        writeRegion(out, region);
+    }
+  }
+
+  void writeValue(EncodingEmitter &out, Value value, Location loc) {
+    auto it = value ? valueIDs.find(value.getAsOpaquePointer()) : valueIDs.end();
+    if (it == valueIDs.end()) {
+      state.emitError(loc) << "operand is not defined in the IR being written";
+      out.emitVarInt(0);
+      return;
+    }
+    out.emitVarInt(it->second);
+  }
+
+  void writeSuccessor(EncodingEmitter &out, Block *successor, Location loc) {
+    auto it = blockIDs.find(successor);
+    if (it == blockIDs.end()) {
+      state.emitError(loc) << "successor is not a block of the operation's region";
+      out.emitVarInt(0);
+      return;
+    }
+    out.emitVarInt(it->second);
+  }
+
+  // The blocks with their arguments first, so that successors and values
+  // defined further down can be referred to, then the ops of each block.
+  void writeRegion(EncodingEmitter &out, Region &region) {
+    uint64_t numBlocks = region.getBlocks().size();
+    out.emitVarInt(numBlocks);
+    uint64_t blockIndex = 0;
+    for (Block &block : region) {
+      blockIDs.try_emplace(&block, blockIndex++);
+      out.emitVarInt(block.getNumArguments());
+      for (BlockArgument arg : block.getArguments()) {
+        out.emitVarInt(state.getTypeIndex(arg.getType(), arg.getLoc()));
+        writeLocation(out, arg.getLoc());
+      }
+    }
+    for (Block &block : region) {
+      out.emitVarInt(block.getOperations().size());
+      for (Operation &op : block)
+        writeOp(out, &op);
+    }
+  }
+
+  WriterState &state;
+  tarn::DenseMap<const void *, uint64_t> valueIDs;
+  tarn::DenseMap<Block *, uint64_t> blockIDs;
+  uint64_t numValues = 0;
+};
+
+void emitSection(EncodingEmitter &out, SectionID id, const EncodingEmitter &payload) {
+  out.emitByte(uint8_t(id));
+  out.emitBlob(payload.data());
+}
+
+} // namespace
+
+namespace {
+LogicalResult writeFile(ArrayRef<Operation *> roots, VEXOContext *context, Location errorLoc, raw_ostream &os,
+                        const BytecodeWriterConfig &config) {
+  int64_t version = config.getDesiredBytecodeVersion();
+  if (version < kBytecodeMinimumVersion || version > kBytecodeCurrentVersion)
+    return emitError(errorLoc) << "cannot write bytecode version " << version << ": this writer writes versions "
+                                   << kBytecodeMinimumVersion << " to " << kBytecodeCurrentVersion;
+
+  WriterState state(version, context);
+  EncodingEmitter ir;
+  if (failed(IRWriter(state).write(roots, ir)))
+    return failure();
+
+  EncodingEmitter opNames;
+  opNames.emitVarInt(state.dialects.size());
+  for (uint64_t dialect : state.dialects)
+    opNames.emitVarInt(dialect);
+  opNames.emitVarInt(state.opNames.size());
+  for (auto [dialect, name] : state.opNames) {
+    opNames.emitVarInt(dialect);
+    opNames.emitVarInt(name);
+  }
+
+  EncodingEmitter strings;
+  state.strings.emit(strings);
+
+  EncodingEmitter entries;
+  entries.emitVarInt(state.numEntries);
+  entries.append(state.entries);
+
+  EncodingEmitter file;
+  file.emitBytes(StringRef(kMagic, sizeof(kMagic)));
+  file.emitVarInt(uint64_t(version));
+  emitSection(file, SectionID::Strings, strings);
+  emitSection(file, SectionID::OpNames, opNames);
+  emitSection(file, SectionID::Entries, entries);
+  emitSection(file, SectionID::IR, ir);
+  ArrayRef<uint8_t> bytes = file.data();
+  os.write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+  return success();
+}
+} // namespace
+
+LogicalResult vexo::writeBytecodeToFile(Operation *op, raw_ostream &os, const BytecodeWriterConfig &config) {
+  return writeFile(ArrayRef<Operation *>(op), op->getContext(), op->getLoc(), os, config);
+}
+
+LogicalResult vexo::writeBytecodeToFile(Block *block, raw_ostream &os, const BytecodeWriterConfig &config) {
+  SmallVector<Operation *, 8> roots;
+  for (Operation &op : *block)
+    roots.push_back(&op);
+  // Errors are reported at the block's op, else at its first op. A detached
+  // empty block has neither: only a bad version can fail it, silently.
+  Operation *anchor = block->getParentOp() ? block->getParentOp() : (roots.empty() ? nullptr : roots.front());
+  if (!anchor) {
+    int64_t version = config.getDesiredBytecodeVersion();
+    if (version < kBytecodeMinimumVersion || version > kBytecodeCurrentVersion)
+      return failure();
+  }
+  return writeFile(roots, anchor ? anchor->getContext() : nullptr, anchor ? anchor->getLoc() : Location(), os, config);
+}

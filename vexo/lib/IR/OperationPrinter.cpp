@@ -1,0 +1,595 @@
+// The operation printer: SSA and block naming, the generic form, custom
+// forms through each op's print hook, regions, blocks and attribute
+// dictionaries, and the OpAsmPrinter services those hooks use.
+#include "vexo/IR/OpAsmPrinter.h"
+
+#include "vexo/IR/Block.h"
+#include "vexo/IR/Dialect.h"
+#include "vexo/IR/OpDefinition.h"
+#include "vexo/IR/Operation.h"
+#include "vexo/IR/Region.h"
+#include "vexo/Interfaces/OpAsmInterface.h"
+
+#include "tarn/DenseMap.h"
+#include "tarn/SmallVector.h"
+#include "tarn/raw_ostream.h"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+using namespace vexo;
+using tarn::StringRef;
+
+namespace vexo {
+namespace detail {
+
+// How a value prints: `%name` or `%N`, with `#index` inside a group of
+// several results.
+struct ValueName {
+  StringRef name; // empty: numbered
+  unsigned number = 0;
+  unsigned index = 0;
+  bool inGroup = false;
+};
+
+class OperationPrinterImpl {
+public:
+  OperationPrinterImpl(tarn::raw_ostream &os, const OpPrintingFlags &flags)
+      : state(os), flags(flags), printer(state, *this) {
+    state.printDebugInfo = flags.shouldPrintDebugInfo();
+  }
+
+  tarn::raw_ostream &os() { return state.os; }
+
+  //===--------------------------------------------------------------------===//
+  // Naming
+  //===--------------------------------------------------------------------===//
+
+  // Names the values and blocks of `op` in a fresh scope.
+  void numberTopLevel(Operation *op) {
+    scopes.emplace_back();
+    numberOperation(op);
+    scopes.pop_back();
+  }
+  void numberTopLevel(Block &block) {
+    scopes.emplace_back();
+    for (Operation &op : block)
+      numberOperation(&op);
+    scopes.pop_back();
+  }
+
+  void printValueName(Value value, tarn::raw_ostream &out) {
+    auto it = valueNames.find(value.getAsOpaquePointer());
+    if (it == valueNames.end()) {
+      out << "<<UNKNOWN SSA VALUE>>";
+      return;
+    }
+    const ValueName &name = it->second;
+    out << '%';
+    if (name.name.empty())
+      out << name.number;
+    else
+      out << name.name;
+    if (name.inGroup)
+      out << '#' << name.index;
+  }
+
+  void printBlockName(Block *block, tarn::raw_ostream &out) {
+    auto it = blockIDs.find(block);
+    if (it == blockIDs.end()) {
+      out << "^<<UNKNOWN BLOCK>>";
+      return;
+    }
+    out << "^bb" << it->second;
+  }
+
+  //===--------------------------------------------------------------------===//
+  // Printing
+  //===--------------------------------------------------------------------===//
+
+  void printOperation(Operation *op);
+  void printGenericOp(Operation *op, bool printOpName);
+  void printRegion(Region &region, bool printEntryBlockArgs, bool printBlockTerminators, bool printEmptyBlock);
+  void printAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elided, bool withKeyword);
+  void printFunctionalType(TypeRange inputs, TypeRange results);
+  void printTypeList(TypeRange types) {
+    bool first = true;
+    for (Type type : types) {
+      if (!first)
+        os() << ", ";
+      first = false;
+      printer.printType(type);
+    }
+  }
+  void printLocationSuffix(Location loc) {
+    if (!flags.shouldPrintDebugInfo())
+      return;
+    os() << ' ';
+    printer.printLocation(loc);
+  }
+  bool usesCustomForm(Operation *op) const {
+    return !flags.shouldPrintGenericOpForm() && op->isRegistered() && op->getName().getPrintAssemblyFn() &&
+           (flags.shouldAssumeVerified() || op->isKnownVerified());
+  }
+  void shadowRegionArgs(Region &region, ValueRange names) {
+    if (region.empty())
+      return;
+    Block &entry = region.front();
+    for (unsigned i = 0; i < entry.getNumArguments() && i < names.size(); ++i) {
+      auto it = valueNames.find(names[i].getAsOpaquePointer());
+      if (it != valueNames.end())
+        valueNames[entry.getArgument(i).getAsOpaquePointer()] = it->second;
+    }
+  }
+
+  AsmPrinterState state;
+  OpPrintingFlags flags;
+  OpAsmPrinter printer;
+  unsigned indent = 0;
+
+private:
+  struct Scope {
+    unsigned nextValue = 0;
+    unsigned nextArgument = 0;
+    std::unordered_set<std::string> usedNames;
+  };
+
+  void numberOperation(Operation *op);
+  void numberRegion(Region &region);
+  StringRef uniqueName(StringRef hint);
+  StringRef storeName(std::string name) {
+    nameStorage.push_back(std::move(name));
+    return nameStorage.back();
+  }
+
+  std::vector<Scope> scopes;
+  tarn::DenseMap<const void *, ValueName> valueNames;
+  tarn::DenseMap<Block *, unsigned> blockIDs;
+  // The first result of each result group, for ops with named groups.
+  tarn::DenseMap<Operation *, tarn::SmallVector<unsigned, 2>> resultGroups;
+  std::deque<std::string> nameStorage;
+};
+
+} // namespace detail
+} // namespace vexo
+
+using namespace vexo::detail;
+
+//===----------------------------------------------------------------------===//
+// Naming
+//===----------------------------------------------------------------------===//
+
+// Keeps the characters a value name may hold ([A-Za-z0-9_$.-]), turns the
+// others into `_`, and prefixes a leading digit with `_` so that no hint
+// reads as a number.
+static std::string sanitizeName(StringRef hint) {
+  std::string name;
+  name.reserve(hint.size() + 1);
+  for (char c : hint) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+              c == '.' || c == '-';
+    name.push_back(ok ? c : '_');
+  }
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+    name.insert(name.begin(), '_');
+  return name;
+}
+
+StringRef OperationPrinterImpl::uniqueName(StringRef hint) {
+  Scope &scope = scopes.back();
+  std::string base = sanitizeName(hint);
+  if (scope.usedNames.insert(base).second)
+    return storeName(base);
+  for (unsigned suffix = 0;; ++suffix) {
+    std::string candidate = base + "_" + std::to_string(suffix);
+    if (scope.usedNames.insert(candidate).second)
+      return storeName(candidate);
+  }
+}
+
+void OperationPrinterImpl::numberOperation(Operation *op) {
+  unsigned numResults = op->getNumResults();
+  if (numResults) {
+    tarn::SmallVector<std::pair<unsigned, std::string>, 2> hints;
+    if (auto asmInterface = tarn::dyn_cast<OpAsmOpInterface>(op)) {
+      asmInterface.getAsmResultNames([&](Value value, StringRef hint) {
+        auto result = tarn::dyn_cast<OpResult>(value);
+        if (result && result.getOwner() == op && !hint.empty())
+          hints.push_back({result.getResultNumber(), hint.str()});
+      });
+      std::stable_sort(hints.begin(), hints.end(), [](auto &a, auto &b) { return a.first < b.first; });
+    }
+    // Result groups start at result 0 and at every named result.
+    tarn::SmallVector<unsigned, 2> starts{0};
+    for (auto &[index, hint] : hints)
+      if (index != starts.back() && index != 0)
+        starts.push_back(index);
+    for (size_t g = 0; g < starts.size(); ++g) {
+      unsigned begin = starts[g];
+      unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
+      ValueName name;
+      auto hint = std::find_if(hints.begin(), hints.end(), [&](auto &h) { return h.first == begin; });
+      if (hint != hints.end())
+        name.name = uniqueName(hint->second);
+      else
+        name.number = scopes.back().nextValue++;
+      name.inGroup = end - begin > 1;
+      for (unsigned i = begin; i < end; ++i) {
+        name.index = i - begin;
+        valueNames[op->getResult(i).getAsOpaquePointer()] = name;
+      }
+    }
+    if (starts.size() > 1)
+      resultGroups[op] = starts;
+  }
+  if (op->getNumRegions() == 0)
+    return;
+  bool isolated = op->hasTrait<OpTrait::IsIsolatedFromAbove>();
+  if (isolated)
+    scopes.emplace_back();
+  for (Region &region : op->getRegions())
+    numberRegion(region);
+  if (isolated)
+    scopes.pop_back();
+}
+
+void OperationPrinterImpl::numberRegion(Region &region) {
+  unsigned blockID = 0;
+  for (Block &block : region) {
+    blockIDs[&block] = blockID++;
+    for (BlockArgument arg : block.getArguments()) {
+      Scope &scope = scopes.back();
+      std::string name;
+      do
+        name = "arg" + std::to_string(scope.nextArgument++);
+      while (!scope.usedNames.insert(name).second);
+      ValueName argName;
+      argName.name = storeName(name);
+      valueNames[arg.getAsOpaquePointer()] = argName;
+    }
+    for (Operation &op : block)
+      numberOperation(&op);
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Operations
+//===----------------------------------------------------------------------===//
+
+// The printed name: builtin ops drop their `builtin.` prefix.
+static StringRef getPrintedOpName(Operation *op) {
+  StringRef name = op->getName().getStringRef();
+  if (name.starts_with("builtin."))
+    return name.drop_front(8);
+  return name;
+}
+
+void OperationPrinterImpl::printOperation(Operation *op) {
+  if (unsigned numResults = op->getNumResults()) {
+    tarn::SmallVector<unsigned, 2> starts{0};
+    auto groups = resultGroups.find(op);
+    if (groups != resultGroups.end())
+      starts = groups->second;
+    for (size_t g = 0; g < starts.size(); ++g) {
+      if (g)
+        os() << ", ";
+      unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
+      Value first = op->getResult(starts[g]);
+      auto it = valueNames.find(first.getAsOpaquePointer());
+      if (it == valueNames.end()) {
+        os() << "<<UNKNOWN SSA VALUE>>";
+      } else {
+        os() << '%';
+        if (it->second.name.empty())
+          os() << it->second.number;
+        else
+          os() << it->second.name;
+      }
+      if (end - starts[g] > 1)
+        os() << ':' << (end - starts[g]);
+    }
+    os() << " = ";
+  }
+  if (usesCustomForm(op)) {
+    os() << getPrintedOpName(op);
+    op->getName().getPrintAssemblyFn()(op, printer);
+  } else {
+    printGenericOp(op, /*printOpName=*/true);
+  }
+  printLocationSuffix(op->getLoc());
+}
+
+void OperationPrinterImpl::printGenericOp(Operation *op, bool printOpName) {
+  if (printOpName)
+    printer.printString(op->getName().getStringRef());
+  os() << '(';
+  printer.printOperands(op->getOperands());
+  os() << ')';
+  if (unsigned numSuccessors = op->getNumSuccessors()) {
+    os() << '[';
+    for (unsigned i = 0; i < numSuccessors; ++i) {
+      if (i)
+        os() << ", ";
+      printBlockName(op->getSuccessor(i), os());
+    }
+    os() << ']';
+  }
+  if (Attribute properties = op->getPropertiesAsAttribute()) {
+    os() << " <";
+    printer.printAttribute(properties);
+    os() << '>';
+  }
+  if (unsigned numRegions = op->getNumRegions()) {
+    os() << " (";
+    for (unsigned i = 0; i < numRegions; ++i) {
+      if (i)
+        os() << ", ";
+      printRegion(op->getRegion(i), /*printEntryBlockArgs=*/true, /*printBlockTerminators=*/true,
+                  /*printEmptyBlock=*/true);
+    }
+    os() << ')';
+  }
+  if (DictionaryAttr attrs = op->getDiscardableAttrDictionary())
+    printAttrDict(attrs.getValue(), {}, /*withKeyword=*/false);
+  os() << " : ";
+  printFunctionalType(op->getOperandTypes(), op->getResultTypes());
+}
+
+void OperationPrinterImpl::printFunctionalType(TypeRange inputs, TypeRange results) {
+  os() << '(';
+  printTypeList(inputs);
+  os() << ") -> ";
+  if (results.size() == 1 && !tarn::isa<FunctionType>(results[0])) {
+    printer.printType(results[0]);
+    return;
+  }
+  os() << '(';
+  printTypeList(results);
+  os() << ')';
+}
+
+void OperationPrinterImpl::printAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elided,
+                                         bool withKeyword) {
+  tarn::SmallVector<NamedAttribute, 8> kept;
+  for (const NamedAttribute &attr : attrs)
+    if (std::find(elided.begin(), elided.end(), attr.getName().getValue()) == elided.end())
+      kept.push_back(attr);
+  if (kept.empty())
+    return;
+  std::stable_sort(kept.begin(), kept.end());
+  os() << (withKeyword ? " attributes {" : " {");
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i)
+      os() << ", ";
+    StringRef name = kept[i].getName().getValue();
+    if (isBareIdentifier(name))
+      os() << name;
+    else
+      printer.printString(name);
+    Attribute value = kept[i].getValue();
+    if (value && tarn::isa<UnitAttr>(value))
+      continue;
+    os() << " = ";
+    printer.printAttribute(value);
+  }
+  os() << '}';
+}
+
+void OperationPrinterImpl::printRegion(Region &region, bool printEntryBlockArgs, bool printBlockTerminators,
+                                       bool printEmptyBlock) {
+  os() << '{';
+  if (flags.shouldSkipRegions()) {
+    os() << "...}";
+    return;
+  }
+  unsigned savedIndent = indent;
+  bool isEntry = true;
+  for (Block &block : region) {
+    bool printLabel = !isEntry || (printEntryBlockArgs && !block.args_empty()) || (printEmptyBlock && block.empty());
+    if (printLabel) {
+      os() << '\n';
+      os().indent(savedIndent);
+      printBlockName(&block, os());
+      if (!block.args_empty()) {
+        os() << '(';
+        bool first = true;
+        for (BlockArgument arg : block.getArguments()) {
+          if (!first)
+            os() << ", ";
+          first = false;
+          printValueName(arg, os());
+          os() << ": ";
+          printer.printType(arg.getType());
+          printLocationSuffix(arg.getLoc());
+        }
+        os() << ')';
+      }
+      os() << ':';
+    }
+    isEntry = false;
+    Operation *last = block.empty() ? nullptr : &block.back();
+    for (Operation &op : block) {
+      if (!printBlockTerminators && &op == last && block.mightHaveTerminator())
+        break;
+      os() << '\n';
+      indent = savedIndent + 2;
+      os().indent(indent);
+      printOperation(&op);
+      indent = savedIndent;
+    }
+  }
+  os() << '\n';
+  os().indent(savedIndent);
+  os() << '}';
+}
+
+//===----------------------------------------------------------------------===//
+// OpAsmPrinter
+//===----------------------------------------------------------------------===//
+
+OpAsmPrinter::~OpAsmPrinter() = default;
+
+void OpAsmPrinter::printOperand(Value value) { impl.printValueName(value, getStream()); }
+void OpAsmPrinter::printOperand(Value value, tarn::raw_ostream &os) { impl.printValueName(value, os); }
+
+void OpAsmPrinter::printOptionalAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elidedAttrs) {
+  impl.printAttrDict(attrs, elidedAttrs, /*withKeyword=*/false);
+}
+
+void OpAsmPrinter::printOptionalAttrDictWithKeyword(tarn::ArrayRef<NamedAttribute> attrs,
+                                                    tarn::ArrayRef<StringRef> elidedAttrs) {
+  impl.printAttrDict(attrs, elidedAttrs, /*withKeyword=*/true);
+}
+
+void OpAsmPrinter::printRegion(Region &region, bool printEntryBlockArgs, bool printBlockTerminators,
+                               bool printEmptyBlock) {
+  impl.printRegion(region, printEntryBlockArgs, printBlockTerminators, printEmptyBlock);
+}
+
+void OpAsmPrinter::printRegionArgument(BlockArgument arg, tarn::ArrayRef<NamedAttribute> argAttrs, bool omitType) {
+  printOperand(arg);
+  if (!omitType) {
+    getStream() << ": ";
+    printType(arg.getType());
+  }
+  printOptionalAttrDict(argAttrs);
+  impl.printLocationSuffix(arg.getLoc());
+}
+
+void OpAsmPrinter::shadowRegionArgs(Region &region, ValueRange namesToUse) { impl.shadowRegionArgs(region, namesToUse); }
+
+void OpAsmPrinter::printSuccessor(Block *successor) { impl.printBlockName(successor, getStream()); }
+
+void OpAsmPrinter::printSuccessorAndUseList(Block *successor, ValueRange operands) {
+  printSuccessor(successor);
+  if (operands.empty())
+    return;
+  getStream() << '(';
+  printOperands(operands);
+  getStream() << " : ";
+  impl.printTypeList(TypeRange(operands));
+  getStream() << ')';
+}
+
+void OpAsmPrinter::printGenericOp(Operation *op, bool printOpName) { impl.printGenericOp(op, printOpName); }
+
+void OpAsmPrinter::printCustomOrGenericOp(Operation *op) { impl.printOperation(op); }
+
+void OpAsmPrinter::printFunctionalType(TypeRange inputs, TypeRange results) {
+  impl.printFunctionalType(inputs, results);
+}
+
+void OpAsmPrinter::printFunctionalType(Operation *op) {
+  impl.printFunctionalType(op->getOperandTypes(), op->getResultTypes());
+}
+
+void OpAsmPrinter::printArrowTypeList(TypeRange types) {
+  getStream() << "-> ";
+  if (types.size() == 1 && !tarn::isa<FunctionType>(types[0])) {
+    printType(types[0]);
+    return;
+  }
+  getStream() << '(';
+  impl.printTypeList(types);
+  getStream() << ')';
+}
+
+void OpAsmPrinter::printOptionalArrowTypeList(TypeRange types) {
+  if (!types.empty())
+    printArrowTypeList(types);
+}
+
+void OpAsmPrinter::printOptionalLocationSpecifier(Location loc) { impl.printLocationSuffix(loc); }
+
+void OpAsmPrinter::printNewline() {
+  getStream() << '\n';
+  getStream().indent(impl.indent);
+}
+
+void OpAsmPrinter::increaseIndent() { impl.indent += 2; }
+void OpAsmPrinter::decreaseIndent() { impl.indent = impl.indent >= 2 ? impl.indent - 2 : 0; }
+
+//===----------------------------------------------------------------------===//
+// Streaming and entry points
+//===----------------------------------------------------------------------===//
+
+AsmPrinter &vexo::operator<<(AsmPrinter &printer, Value value) {
+  if (auto *opPrinter = dynamic_cast<OpAsmPrinter *>(&printer))
+    opPrinter->printOperand(value);
+  else
+    printer.getStream() << "<<UNKNOWN SSA VALUE>>";
+  return printer;
+}
+
+AsmPrinter &vexo::operator<<(AsmPrinter &printer, ValueRange values) {
+  bool first = true;
+  for (Value value : values) {
+    if (!first)
+      printer.getStream() << ", ";
+    first = false;
+    printer << value;
+  }
+  return printer;
+}
+
+AsmPrinter &vexo::operator<<(AsmPrinter &printer, OperandRange values) { return printer << ValueRange(values); }
+AsmPrinter &vexo::operator<<(AsmPrinter &printer, ResultRange values) { return printer << ValueRange(values); }
+
+AsmPrinter &vexo::operator<<(AsmPrinter &printer, TypeRange types) {
+  bool first = true;
+  for (Type type : types) {
+    if (!first)
+      printer.getStream() << ", ";
+    first = false;
+    printer.printType(type);
+  }
+  return printer;
+}
+
+AsmPrinter &vexo::operator<<(AsmPrinter &printer, Block *successor) {
+  if (auto *opPrinter = dynamic_cast<OpAsmPrinter *>(&printer))
+    opPrinter->printSuccessor(successor);
+  else
+    printer.getStream() << "^<<UNKNOWN BLOCK>>";
+  return printer;
+}
+
+void vexo::printTopLevelOperations(Block &block, tarn::raw_ostream &os, const OpPrintingFlags &flags) {
+  OperationPrinterImpl impl(os, flags);
+  impl.numberTopLevel(block);
+  for (Operation &op : block) {
+    impl.printOperation(&op);
+    os << '\n';
+  }
+}
+
+void Operation::print(tarn::raw_ostream &os, const OpPrintingFlags &flags) {
+  OperationPrinterImpl impl(os, flags);
+  impl.numberTopLevel(this);
+  impl.printOperation(this);
+  os << '\n';
+}
+
+void Operation::dump() {
+  print(tarn::errs());
+  tarn::errs().flush();
+}
+
+void Value::print(tarn::raw_ostream &os) const {
+  if (Operation *op = getDefiningOp()) {
+    op->print(os);
+    return;
+  }
+  auto arg = tarn::cast<BlockArgument>(*this);
+  os << "<block argument> of type '";
+  getType().print(os);
+  os << "' at index: " << arg.getArgNumber() << '\n';
+}
+
+void Value::dump() const {
+  print(tarn::errs());
+  tarn::errs().flush();
+}

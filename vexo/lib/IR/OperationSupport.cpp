@@ -1,0 +1,541 @@
+// Op names, attribute lists, states and the operand and result ranges.
+#include "vexo/IR/OperationSupport.h"
+
+#include "VEXOContextImpl.h"
+
+#include "vexo/IR/Diagnostics.h"
+#include "vexo/IR/OpDefinition.h"
+#include "vexo/IR/Operation.h"
+
+#include "tarn/ErrorHandling.h"
+#include "tarn/raw_ostream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+using namespace vexo;
+
+namespace {
+// The TypeID that every unregistered name shares.
+struct UnregisteredOpMarker {};
+
+// Unregistered ops keep their properties as one attribute.
+void initAttrProperties(OperationName, void *storage, const void *init) {
+  new (storage) Attribute(init ? *static_cast<const Attribute *>(init) : Attribute());
+}
+void deleteAttrProperties(void *) {}
+void populateNothing(OperationName, void *) {}
+void copyAttrProperties(void *dst, const void *src) {
+  *static_cast<Attribute *>(dst) = *static_cast<const Attribute *>(src);
+}
+bool compareAttrProperties(const void *lhs, const void *rhs) {
+  return *static_cast<const Attribute *>(lhs) == *static_cast<const Attribute *>(rhs);
+}
+tarn::hash_code hashAttrProperties(const void *storage) { return hash_value(*static_cast<const Attribute *>(storage)); }
+tarn::LogicalResult setAttrPropertiesFromAttr(OperationName, void *storage, Attribute attr, EmitErrorFn) {
+  *static_cast<Attribute *>(storage) = attr;
+  return tarn::success();
+}
+Attribute getAttrPropertiesAsAttr(Operation *op) { return *static_cast<Attribute *>(op->getPropertiesData()); }
+std::optional<Attribute> getNoInherentAttr(Operation *, tarn::StringRef) { return std::nullopt; }
+void setNoInherentAttr(Operation *, StringAttr, Attribute) {}
+void populateNoInherentAttrs(Operation *, NamedAttrList &) {}
+tarn::LogicalResult verifyNoInherentAttrs(OperationName, NamedAttrList &, EmitErrorFn) { return tarn::success(); }
+} // namespace
+
+std::unique_ptr<OperationName::Impl> detail::makeOperationNameImpl() { return std::make_unique<OperationName::Impl>(); }
+
+void PropertyRef::checkTypeID(TypeID expected) const {
+  if (expected != typeID)
+    tarn::report_fatal_error("properties accessed as a struct of another type");
+}
+
+//===----------------------------------------------------------------------===//
+// OperationName
+//===----------------------------------------------------------------------===//
+
+namespace {
+// A per-thread cache of recent name lookups, without lock or hashing.
+// Generated `create` functions name their op by the same literal each time,
+// so the text's address picks the slot; a hit compares the bytes with the
+// interned name, so any text is safe.
+struct NameCacheEntry {
+  VEXOContext *context = nullptr;
+  uint64_t generation = 0;
+  const char *data = nullptr;
+  size_t size = 0;
+  OperationName::Impl *impl = nullptr;
+};
+constexpr size_t kNameCacheSize = 64;
+thread_local NameCacheEntry nameCache[kNameCacheSize];
+
+NameCacheEntry &getNameCacheSlot(tarn::StringRef name) {
+  return nameCache[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % kNameCacheSize];
+}
+} // namespace
+
+OperationName::OperationName(tarn::StringRef name, VEXOContext *context) {
+  detail::VEXOContextImpl &state = context->getImpl();
+  NameCacheEntry &slot = getNameCacheSlot(name);
+  if (slot.context == context && slot.generation == state.generation && slot.size == name.size() &&
+      (name.empty() || std::memcmp(slot.data, name.data(), name.size()) == 0)) {
+    impl = slot.impl;
+    return;
+  }
+  state.uniquer.runLocked([&] {
+    auto it = state.opNames.find(std::string_view(name));
+    if (it != state.opNames.end()) {
+      impl = it->second;
+      return;
+    }
+    auto info = std::make_unique<Impl>();
+    info->name = StringAttr::get(context, name);
+    info->context = context;
+    info->typeID = TypeID::get<UnregisteredOpMarker>();
+    info->propertiesTypeID = TypeID::get<Attribute>();
+    info->propertiesSize = sizeof(Attribute);
+    info->propertiesAlign = alignof(Attribute);
+    info->initProperties = initAttrProperties;
+    info->deleteProperties = deleteAttrProperties;
+    info->populateDefaultProperties = populateNothing;
+    info->copyProperties = copyAttrProperties;
+    info->compareProperties = compareAttrProperties;
+    info->hashProperties = hashAttrProperties;
+    info->setPropertiesFromAttr = setAttrPropertiesFromAttr;
+    info->getPropertiesAsAttr = getAttrPropertiesAsAttr;
+    info->getInherentAttr = getNoInherentAttr;
+    info->setInherentAttr = setNoInherentAttr;
+    info->populateInherentAttrs = populateNoInherentAttrs;
+    info->verifyInherentAttrs = verifyNoInherentAttrs;
+    impl = info.get();
+    tarn::StringRef key = impl->name.getValue();
+    state.opNames[std::string_view(key.data(), key.size())] = impl;
+    state.opNameStorage.push_back(std::move(info));
+  });
+  // The cached bytes are the interned name's, which live with the context.
+  slot = NameCacheEntry{context, state.generation, impl->name.getValue().data(), name.size(), impl};
+}
+
+tarn::StringRef OperationName::getDialectNamespace() const {
+  if (impl->isRegistered)
+    return impl->dialect->getNamespace();
+  return getStringRef().split('.').first;
+}
+
+Dialect *OperationName::getDialect() const {
+  if (impl->dialect)
+    return impl->dialect;
+  tarn::StringRef prefix = getStringRef();
+  size_t dot = prefix.find('.');
+  if (dot == tarn::StringRef::npos)
+    return nullptr;
+  return impl->context->getLoadedDialect(prefix.take_front(dot));
+}
+
+tarn::LogicalResult OperationName::foldHook(Operation *op, tarn::ArrayRef<Attribute> operands,
+                                            tarn::SmallVectorImpl<OpFoldResult> &results) const {
+  if (!impl->foldHook)
+    return tarn::failure();
+  return impl->foldHook(op, operands, results);
+}
+
+void OperationName::print(tarn::raw_ostream &os) const { os << getStringRef(); }
+void OperationName::dump() const { print(tarn::errs()); }
+tarn::raw_ostream &vexo::operator<<(tarn::raw_ostream &os, OperationName name) {
+  name.print(os);
+  return os;
+}
+
+void RegisteredOperationName::insert(std::unique_ptr<Impl> info, tarn::StringRef name, Dialect &dialect) {
+  VEXOContext *context = dialect.getContext();
+  detail::VEXOContextImpl &state = context->getImpl();
+  info->name = StringAttr::get(context, name);
+  info->context = context;
+  info->dialect = &dialect;
+  info->isRegistered = true;
+  state.uniquer.runLocked([&] {
+    auto it = state.opNames.find(std::string_view(name));
+    Impl *target = nullptr;
+    if (it != state.opNames.end()) {
+      if (it->second->isRegistered)
+        tarn::report_fatal_error("operation '" + name + "' registered twice");
+      // Upgrade the unregistered description in place: handles made from it
+      // stay valid.
+      target = it->second;
+      *target = std::move(*info);
+    } else {
+      target = info.get();
+      tarn::StringRef key = target->name.getValue();
+      state.opNames[std::string_view(key.data(), key.size())] = target;
+      state.opNameStorage.push_back(std::move(info));
+    }
+    state.registeredOpsByTypeID[target->typeID] = target;
+  });
+}
+
+std::optional<RegisteredOperationName> RegisteredOperationName::lookup(tarn::StringRef name, VEXOContext *context) {
+  detail::VEXOContextImpl &state = context->getImpl();
+  std::optional<RegisteredOperationName> result;
+  state.uniquer.runLocked([&] {
+    auto it = state.opNames.find(std::string_view(name));
+    if (it != state.opNames.end() && it->second->isRegistered)
+      result = RegisteredOperationName(it->second);
+  });
+  return result;
+}
+
+std::optional<RegisteredOperationName> RegisteredOperationName::lookup(TypeID typeID, VEXOContext *context) {
+  detail::VEXOContextImpl &state = context->getImpl();
+  std::optional<RegisteredOperationName> result;
+  state.uniquer.runLocked([&] {
+    auto it = state.registeredOpsByTypeID.find(typeID);
+    if (it != state.registeredOpsByTypeID.end())
+      result = RegisteredOperationName(it->second);
+  });
+  return result;
+}
+
+//===----------------------------------------------------------------------===//
+// NamedAttrList
+//===----------------------------------------------------------------------===//
+
+void NamedAttrList::append(tarn::StringRef name, Attribute value) {
+  attrs.push_back(NamedAttribute(StringAttr::get(value.getContext(), name), value));
+}
+
+Attribute NamedAttrList::get(StringAttr name) const {
+  for (const NamedAttribute &attr : attrs)
+    if (attr.getName() == name)
+      return attr.getValue();
+  return Attribute();
+}
+Attribute NamedAttrList::get(tarn::StringRef name) const {
+  for (const NamedAttribute &attr : attrs)
+    if (attr.getName().getValue() == name)
+      return attr.getValue();
+  return Attribute();
+}
+std::optional<NamedAttribute> NamedAttrList::getNamed(tarn::StringRef name) const {
+  for (const NamedAttribute &attr : attrs)
+    if (attr.getName().getValue() == name)
+      return attr;
+  return std::nullopt;
+}
+std::optional<NamedAttribute> NamedAttrList::getNamed(StringAttr name) const {
+  for (const NamedAttribute &attr : attrs)
+    if (attr.getName() == name)
+      return attr;
+  return std::nullopt;
+}
+
+Attribute NamedAttrList::set(StringAttr name, Attribute value) {
+  for (NamedAttribute &attr : attrs)
+    if (attr.getName() == name) {
+      Attribute old = attr.getValue();
+      attr.setValue(value);
+      return old;
+    }
+  attrs.push_back(NamedAttribute(name, value));
+  return Attribute();
+}
+Attribute NamedAttrList::set(tarn::StringRef name, Attribute value) {
+  for (NamedAttribute &attr : attrs)
+    if (attr.getName().getValue() == name) {
+      Attribute old = attr.getValue();
+      attr.setValue(value);
+      return old;
+    }
+  append(name, value);
+  return Attribute();
+}
+
+Attribute NamedAttrList::erase(StringAttr name) { return erase(name.getValue()); }
+Attribute NamedAttrList::erase(tarn::StringRef name) {
+  Attribute first;
+  auto *out = attrs.begin();
+  for (NamedAttribute &attr : attrs) {
+    if (attr.getName().getValue() == name) {
+      if (!first)
+        first = attr.getValue();
+      continue;
+    }
+    *out++ = attr;
+  }
+  attrs.resize(size_t(out - attrs.begin()));
+  return first;
+}
+
+std::optional<NamedAttribute> NamedAttrList::findDuplicate() const {
+  tarn::SmallVector<NamedAttribute, 8> sorted(attrs.begin(), attrs.end());
+  return DictionaryAttr::findDuplicate(sorted, false);
+}
+
+DictionaryAttr NamedAttrList::getDictionary(VEXOContext *context) const { return DictionaryAttr::get(context, attrs); }
+
+//===----------------------------------------------------------------------===//
+// Ranges
+//===----------------------------------------------------------------------===//
+
+unsigned OperandRange::getBeginOperandIndex() const {
+  return count ? operands->getOperandNumber() : 0;
+}
+
+bool ResultRange::use_empty() const {
+  for (size_t i = 0; i < count; ++i)
+    if (!(*this)[i].use_empty())
+      return false;
+  return true;
+}
+bool ResultRange::hasOneUse() const {
+  size_t uses = 0;
+  for (size_t i = 0; i < count; ++i)
+    for (OpOperand &use : (*this)[i].getUses()) {
+      (void)use;
+      if (++uses > 1)
+        return false;
+    }
+  return uses == 1;
+}
+std::vector<Operation *> ResultRange::getUsers() const {
+  std::vector<Operation *> users;
+  for (size_t i = 0; i < count; ++i)
+    for (Operation *user : (*this)[i].getUsers())
+      users.push_back(user);
+  return users;
+}
+void ResultRange::replaceAllUsesWith(ValueRange values) const {
+  if (values.size() != count)
+    tarn::report_fatal_error("replacing results with a different number of values");
+  for (size_t i = 0; i < count; ++i)
+    (*this)[i].replaceAllUsesWith(values[i]);
+}
+void ResultRange::replaceAllUsesWith(Operation *op) const { replaceAllUsesWith(ValueRange(op->getResults())); }
+void ResultRange::replaceUsesWithIf(ValueRange values, tarn::function_ref<bool(OpOperand &)> shouldReplace) const {
+  if (values.size() != count)
+    tarn::report_fatal_error("replacing results with a different number of values");
+  for (size_t i = 0; i < count; ++i)
+    (*this)[i].replaceUsesWithIf(values[i], shouldReplace);
+}
+
+RegionRange::RegionRange(tarn::MutableArrayRef<Region> regions)
+    : base(regions.data()), count(regions.size()), kind(Kind::Inline) {}
+RegionRange::RegionRange(Region *regions, size_t count) : base(regions), count(count), kind(Kind::Inline) {}
+RegionRange::RegionRange(tarn::ArrayRef<std::unique_ptr<Region>> regions)
+    : base(regions.data()), count(regions.size()), kind(Kind::Owned) {}
+RegionRange::RegionRange(tarn::ArrayRef<Region *> regions)
+    : base(regions.data()), count(regions.size()), kind(Kind::Pointers) {}
+Region *RegionRange::operator[](size_t i) const {
+  switch (kind) {
+  case Kind::Inline:
+    return const_cast<Region *>(static_cast<const Region *>(base)) + i;
+  case Kind::Owned:
+    return static_cast<const std::unique_ptr<Region> *>(base)[i].get();
+  case Kind::Pointers:
+    return static_cast<Region *const *>(base)[i];
+  }
+  return nullptr;
+}
+
+//===----------------------------------------------------------------------===//
+// MutableOperandRange
+//===----------------------------------------------------------------------===//
+
+MutableOperandRange::MutableOperandRange(Operation *owner, unsigned start, unsigned length,
+                                         tarn::ArrayRef<OperandSegment> operandSegments)
+    : owner(owner), start(start), length(length), operandSegments(operandSegments.begin(), operandSegments.end()) {}
+MutableOperandRange::MutableOperandRange(Operation *owner) : MutableOperandRange(owner, 0, owner->getNumOperands()) {}
+MutableOperandRange::MutableOperandRange(OpOperand &operand)
+    : MutableOperandRange(operand.getOwner(), operand.getOperandNumber(), 1) {}
+
+MutableOperandRange MutableOperandRange::slice(unsigned subStart, unsigned subLen,
+                                               std::optional<OperandSegment> segment) const {
+  MutableOperandRange result = *this;
+  result.start += subStart;
+  result.length = subLen;
+  if (segment)
+    result.operandSegments.push_back(*segment);
+  return result;
+}
+
+void MutableOperandRange::append(ValueRange values) {
+  if (values.empty())
+    return;
+  owner->insertOperands(start + length, values);
+  updateLength(length + unsigned(values.size()));
+}
+
+void MutableOperandRange::assign(ValueRange values) {
+  owner->setOperands(start, length, values);
+  if (length != values.size())
+    updateLength(unsigned(values.size()));
+}
+
+void MutableOperandRange::assign(Value value) {
+  if (length == 1) {
+    owner->setOperand(start, value);
+    return;
+  }
+  owner->setOperands(start, length, ValueRange(value));
+  updateLength(1);
+}
+
+void MutableOperandRange::erase(unsigned subStart, unsigned subLen) {
+  if (subStart + subLen > length)
+    tarn::report_fatal_error("erasing operands past the end of a range");
+  if (subLen == 0)
+    return;
+  owner->eraseOperands(start + subStart, subLen);
+  updateLength(length - subLen);
+}
+
+void MutableOperandRange::clear() {
+  if (length == 0)
+    return;
+  owner->eraseOperands(start, length);
+  updateLength(0);
+}
+
+MutableOperandRange::operator OperandRange() const { return owner->getOperands().slice(start, length); }
+
+OpOperand &MutableOperandRange::operator[](unsigned index) const { return owner->getOpOperand(start + index); }
+OpOperand *MutableOperandRange::begin() const { return owner->getOpOperands().data() + start; }
+OpOperand *MutableOperandRange::end() const { return begin() + length; }
+
+void MutableOperandRange::updateLength(unsigned newLength) {
+  int32_t diff = int32_t(newLength) - int32_t(length);
+  length = newLength;
+  for (OperandSegment &segment : operandSegments) {
+    auto sizes = tarn::cast<DenseI32ArrayAttr>(segment.sizes.getValue());
+    tarn::SmallVector<int32_t, 8> newSizes(sizes.asArrayRef().begin(), sizes.asArrayRef().end());
+    newSizes[segment.index] += diff;
+    DenseI32ArrayAttr newAttr = DenseI32ArrayAttr::get(owner->getContext(), newSizes);
+    segment.sizes.setValue(newAttr);
+    owner->setAttr(segment.sizes.getName(), newAttr);
+  }
+}
+
+MutableOperandRangeRange::MutableOperandRangeRange(const MutableOperandRange &operands,
+                                                   NamedAttribute operandSegmentAttr)
+    : operands(operands), operandSegmentAttr(operandSegmentAttr) {}
+
+size_t MutableOperandRangeRange::size() const {
+  return tarn::cast<DenseI32ArrayAttr>(operandSegmentAttr.getValue()).size();
+}
+
+MutableOperandRange MutableOperandRangeRange::operator[](size_t index) const {
+  // The sizes are re-read from the op, since an earlier range may have
+  // changed them.
+  Operation *owner = operands.getOwner();
+  auto sizesAttr = tarn::dyn_cast_or_null<DenseI32ArrayAttr>(owner->getAttr(operandSegmentAttr.getName()));
+  if (!sizesAttr)
+    sizesAttr = tarn::cast<DenseI32ArrayAttr>(operandSegmentAttr.getValue());
+  tarn::ArrayRef<int32_t> sizes = sizesAttr.asArrayRef();
+  unsigned start = 0;
+  for (size_t i = 0; i < index; ++i)
+    start += unsigned(sizes[i]);
+  NamedAttribute current(operandSegmentAttr.getName(), sizesAttr);
+  return operands.slice(start, unsigned(sizes[index]), OperandSegment{unsigned(index), current});
+}
+
+std::vector<OperandRange> MutableOperandRangeRange::getOperandRanges() const {
+  std::vector<OperandRange> ranges;
+  for (size_t i = 0, e = size(); i < e; ++i)
+    ranges.push_back((*this)[i]);
+  return ranges;
+}
+
+//===----------------------------------------------------------------------===//
+// OperationState
+//===----------------------------------------------------------------------===//
+
+OperationState::OperationState(Location location, tarn::StringRef name)
+    : location(location), name(name, location.getContext()) {}
+OperationState::OperationState(Location location, OperationName name) : location(location), name(name) {}
+OperationState::OperationState(Location location, OperationName name, ValueRange operands, TypeRange types,
+                               tarn::ArrayRef<NamedAttribute> attributes, tarn::ArrayRef<Block *> successors)
+    : location(location), name(name) {
+  addOperands(operands);
+  addTypes(types);
+  addAttributes(attributes);
+  addSuccessors(successors);
+}
+
+OperationState::~OperationState() { releaseProperties(); }
+
+void OperationState::releaseProperties() {
+  if (properties && ownsProperties) {
+    if (propertiesDeleter) {
+      propertiesDeleter(properties);
+    } else {
+      propertiesOwner.destroyOpProperties(properties);
+      ::operator delete(properties);
+    }
+  }
+  properties = nullptr;
+  ownsProperties = false;
+}
+
+void OperationState::addAttribute(tarn::StringRef attrName, Attribute attr) {
+  attributes.append(StringAttr::get(getContext(), attrName), attr);
+}
+
+Region *OperationState::addRegion() {
+  regions.push_back(std::make_unique<Region>());
+  return regions.back().get();
+}
+void OperationState::addRegion(std::unique_ptr<Region> &&region) { regions.push_back(std::move(region)); }
+void OperationState::addRegions(tarn::MutableArrayRef<std::unique_ptr<Region>> newRegions) {
+  for (std::unique_ptr<Region> &region : newRegions)
+    regions.push_back(std::move(region));
+}
+
+tarn::LogicalResult OperationState::setPropertiesFromAttr() {
+  if (!name.isRegistered() || !name.hasProperties())
+    return tarn::success();
+  if (!properties) {
+    // Owned storage of the op's own properties type, made through its hooks.
+    properties = ::operator new(name.getPropertiesStorageSize());
+    name.initOpProperties(properties, nullptr);
+    propertiesTypeID = name.getPropertiesTypeID();
+    propertiesDeleter = nullptr;
+    propertiesOwner = name;
+    ownsProperties = true;
+  }
+  return name.setOpPropertiesFromAttribute(properties, attributes.getDictionary(getContext()), nullptr);
+}
+
+tarn::LogicalResult OperationState::setProperties(Operation *op, EmitErrorFn emitError) const {
+  if (propertiesAttr)
+    if (tarn::failed(op->setPropertiesFromAttribute(propertiesAttr, emitError)))
+      return tarn::failure();
+  if (!properties)
+    return tarn::success();
+  if (!op->getPropertiesStorageSize())
+    return tarn::success();
+  if (propertiesTypeID != op->getName().getPropertiesTypeID())
+    tarn::report_fatal_error("an operation state holds properties of another op: '" + op->getName().getStringRef() +
+                             "'");
+  op->getName().copyOpProperties(op->getPropertiesData(), properties);
+  return tarn::success();
+}
+
+void detail::reportFatalInferReturnTypesError(OperationState &state) {
+  tarn::report_fatal_error("Failed to infer result type(s) for '" + state.name.getStringRef() + "'");
+}
+
+//===----------------------------------------------------------------------===//
+// Default property hooks of ops without properties
+//===----------------------------------------------------------------------===//
+
+tarn::LogicalResult OpState::setPropertiesFromAttr(EmptyProperties &, Attribute attr, EmitErrorFn emitError) {
+  if (tarn::isa_and_nonnull<DictionaryAttr>(attr))
+    return tarn::success();
+  if (emitError)
+    emitError() << "expected DictionaryAttr to set properties";
+  return tarn::failure();
+}
+
+tarn::hash_code OpState::computePropertiesHash(const EmptyProperties &) {
+  return tarn::hash_code(size_t(tarn::xxh3_64bits(static_cast<const uint8_t *>(nullptr), 0) ^ 0xff51afd7ed558ccdULL));
+}

@@ -1,0 +1,208 @@
+// VEXOContext: dialect loading, op-name interning and the builtin caches.
+#include "vexo/IR/VEXOContext.h"
+
+#include "VEXOContextImpl.h"
+
+#include "vexo/IR/BuiltinDialect.h"
+#include "vexo/IR/BuiltinTypes.h"
+
+#include "tarn/ErrorHandling.h"
+
+#include <algorithm>
+#include <atomic>
+
+using namespace vexo;
+
+detail::VEXOContextImpl::VEXOContextImpl() {
+  static std::atomic<uint64_t> nextGeneration{1};
+  generation = nextGeneration++;
+}
+
+detail::VEXOContextImpl::~VEXOContextImpl() {
+  // Dialects and op descriptions go before the arena that their interned
+  // names and types live in.
+  opNames.clear();
+  registeredOpsByTypeID.clear();
+  opNameStorage.clear();
+  dialectsByName.clear();
+  while (!dialects.empty())
+    dialects.pop_back();
+  abstractTypes.clear();
+  abstractAttributes.clear();
+}
+
+VEXOContext::VEXOContext() : VEXOContext(DialectRegistry()) {}
+
+VEXOContext::VEXOContext(const DialectRegistry &registry) : impl(std::make_unique<detail::VEXOContextImpl>()) {
+  registry.appendTo(impl->registry);
+  getOrLoadDialect<BuiltinDialect>();
+
+  detail::VEXOContextImpl &state = *impl;
+  state.int1Ty = IntegerType::get(this, 1);
+  state.int8Ty = IntegerType::get(this, 8);
+  state.int16Ty = IntegerType::get(this, 16);
+  state.int32Ty = IntegerType::get(this, 32);
+  state.int64Ty = IntegerType::get(this, 64);
+  state.indexTy = IndexType::get(this);
+  state.f16Ty = Float16Type::get(this);
+  state.bf16Ty = BFloat16Type::get(this);
+  state.f32Ty = Float32Type::get(this);
+  state.f64Ty = Float64Type::get(this);
+  state.noneTy = NoneType::get(this);
+  state.unitAttr = UnitAttr::get(this);
+  state.unknownLoc = UnknownLoc::get(this);
+  state.emptyDictionary = DictionaryAttr::getWithSorted(this, {});
+  state.emptyString = StringAttr::get(this, tarn::StringRef());
+  state.trueAttr = BoolAttr(static_cast<const AttributeStorage *>(IntegerAttr::get(state.int1Ty, 1).getAsOpaquePointer()));
+  state.falseAttr = BoolAttr(static_cast<const AttributeStorage *>(IntegerAttr::get(state.int1Ty, 0).getAsOpaquePointer()));
+}
+
+VEXOContext::~VEXOContext() = default;
+
+Dialect *VEXOContext::getLoadedDialect(tarn::StringRef name) {
+  Dialect *result = nullptr;
+  impl->uniquer.runLocked([&] {
+    auto it = impl->dialectsByName.find(std::string_view(name));
+    if (it != impl->dialectsByName.end())
+      result = it->second;
+  });
+  return result;
+}
+
+Dialect *VEXOContext::getOrLoadDialect(tarn::StringRef name) {
+  if (Dialect *dialect = getLoadedDialect(name))
+    return dialect;
+  const DialectRegistry::DialectAllocatorFunction *allocator = impl->registry.getDialectAllocator(name);
+  return allocator ? (*allocator)(this) : nullptr;
+}
+
+Dialect *VEXOContext::getOrLoadDialect(TypeID typeID, tarn::StringRef name,
+                                       tarn::function_ref<std::unique_ptr<Dialect>()> constructor) {
+  Dialect *result = nullptr;
+  impl->uniquer.runLocked([&] {
+    auto it = impl->dialectsByName.find(std::string_view(name));
+    if (it != impl->dialectsByName.end()) {
+      if (it->second->getTypeID() != typeID)
+        tarn::report_fatal_error("two dialect classes share the namespace '" + name + "'");
+      result = it->second;
+      return;
+    }
+    std::unique_ptr<Dialect> dialect = constructor();
+    result = dialect.get();
+    impl->dialectsByName[std::string_view(result->getNamespace().data(), result->getNamespace().size())] = result;
+    impl->dialects.push_back(std::move(dialect));
+  });
+  return result;
+}
+
+std::vector<Dialect *> VEXOContext::getLoadedDialects() {
+  std::vector<Dialect *> result;
+  impl->uniquer.runLocked([&] {
+    for (auto &dialect : impl->dialects)
+      result.push_back(dialect.get());
+  });
+  std::sort(result.begin(), result.end(),
+            [](Dialect *a, Dialect *b) { return a->getNamespace() < b->getNamespace(); });
+  return result;
+}
+
+void VEXOContext::appendDialectRegistry(const DialectRegistry &registry) {
+  impl->uniquer.runLocked([&] { registry.appendTo(impl->registry); });
+}
+const DialectRegistry &VEXOContext::getDialectRegistry() { return impl->registry; }
+
+void VEXOContext::allowUnregisteredDialects(bool allow) { impl->allowUnregistered = allow; }
+bool VEXOContext::allowsUnregisteredDialects() { return impl->allowUnregistered; }
+
+std::vector<RegisteredOperationName> VEXOContext::getRegisteredOperations() {
+  std::vector<RegisteredOperationName> result;
+  impl->uniquer.runLocked([&] {
+    for (auto &name : impl->opNameStorage)
+      if (name->isRegistered)
+        result.push_back(RegisteredOperationName(name.get()));
+  });
+  std::sort(result.begin(), result.end(), [](const RegisteredOperationName &a, const RegisteredOperationName &b) {
+    return a.getStringRef() < b.getStringRef();
+  });
+  return result;
+}
+
+bool VEXOContext::isOperationRegistered(tarn::StringRef name) {
+  return RegisteredOperationName::lookup(name, this).has_value();
+}
+
+DiagnosticEngine &VEXOContext::getDiagEngine() { return impl->diagEngine; }
+StorageUniquer &VEXOContext::getTypeUniquer() { return impl->uniquer; }
+StorageUniquer &VEXOContext::getAttributeUniquer() { return impl->uniquer; }
+
+void VEXOContext::disableMultithreading(bool disable) {
+  impl->threadingDisabled = disable;
+  impl->uniquer.disableMultithreading(disable);
+}
+bool VEXOContext::isMultithreadingEnabled() { return !impl->threadingDisabled; }
+
+void VEXOContext::setPrintDebugInfo(bool enable) { impl->printDebugInfo = enable; }
+bool VEXOContext::shouldPrintDebugInfo() { return impl->printDebugInfo; }
+
+//===----------------------------------------------------------------------===//
+// DialectRegistry
+//===----------------------------------------------------------------------===//
+
+void DialectRegistry::insert(TypeID typeID, tarn::StringRef name, DialectAllocatorFunction allocator) {
+  auto [it, inserted] = registry.try_emplace(name.str(), typeID, std::move(allocator));
+  if (!inserted && it->second.first != typeID)
+    tarn::report_fatal_error("two dialect classes registered under the namespace '" + name + "'");
+}
+
+const DialectRegistry::DialectAllocatorFunction *DialectRegistry::getDialectAllocator(tarn::StringRef name) const {
+  auto it = registry.find(std::string_view(name));
+  return it == registry.end() ? nullptr : &it->second.second;
+}
+
+std::vector<tarn::StringRef> DialectRegistry::getDialectNames() const {
+  std::vector<tarn::StringRef> names;
+  for (const auto &entry : registry)
+    names.push_back(entry.first);
+  return names;
+}
+
+void DialectRegistry::appendTo(DialectRegistry &destination) const {
+  for (const auto &entry : registry)
+    destination.insert(entry.second.first, entry.first, entry.second.second);
+}
+
+//===----------------------------------------------------------------------===//
+// Abstract types and attributes
+//===----------------------------------------------------------------------===//
+
+const AbstractType &AbstractType::lookup(TypeID typeID, VEXOContext *context) {
+  const AbstractType *result = nullptr;
+  detail::VEXOContextImpl &impl = context->getImpl();
+  impl.uniquer.runLocked([&] {
+    auto it = impl.abstractTypes.find(typeID);
+    if (it != impl.abstractTypes.end())
+      result = it->second.get();
+  });
+  if (!result)
+    tarn::report_fatal_error("a type was used whose dialect has not been loaded into the context");
+  return *result;
+}
+
+bool AbstractType::hasTrait(TypeID id) const { return std::find(traitIDs.begin(), traitIDs.end(), id) != traitIDs.end(); }
+
+const AbstractAttribute &AbstractAttribute::lookup(TypeID typeID, VEXOContext *context) {
+  const AbstractAttribute *result = nullptr;
+  detail::VEXOContextImpl &impl = context->getImpl();
+  impl.uniquer.runLocked([&] {
+    auto it = impl.abstractAttributes.find(typeID);
+    if (it != impl.abstractAttributes.end())
+      result = it->second.get();
+  });
+  if (!result)
+    tarn::report_fatal_error("an attribute was used whose dialect has not been loaded into the context");
+  return *result;
+}
+
+bool AbstractAttribute::hasTrait(TypeID id) const {
+  return std::find(traitIDs.begin(), traitIDs.end(), id) != traitIDs.end();
+}

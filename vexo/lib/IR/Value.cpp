@@ -1,0 +1,55 @@
+// Values: use-list updates and position queries.
+#include "vexo/IR/Value.h"
+
+#include "vexo/IR/Operation.h"
+
+using namespace vexo;
+
+Location Value::getLoc() const {
+  if (Operation *op = getDefiningOp())
+    return op->getLoc();
+  return tarn::cast<BlockArgument>(*this).getLoc();
+}
+
+Block *Value::getParentBlock() const {
+  if (Operation *op = getDefiningOp())
+    return op->getBlock();
+  return tarn::cast<BlockArgument>(*this).getOwner();
+}
+
+Region *Value::getParentRegion() const {
+  Block *block = getParentBlock();
+  return block ? block->getParent() : nullptr;
+}
+
+void Value::replaceAllUsesWith(Value newValue) const {
+  if (newValue == *this)
+    return;
+  while (!use_empty())
+    impl->firstUse->set(newValue);
+}
+
+void Value::replaceAllUsesExcept(Value newValue, Operation *exceptedUser) const {
+  replaceUsesWithIf(newValue, [&](OpOperand &use) { return use.getOwner() != exceptedUser; });
+}
+
+void Value::replaceUsesWithIf(Value newValue, tarn::function_ref<bool(OpOperand &)> shouldReplace) const {
+  if (newValue == *this)
+    return;
+  for (OpOperand *use = impl->firstUse; use;) {
+    OpOperand *next = use->getNextOperandUsingThisValue();
+    if (shouldReplace(*use))
+      use->set(newValue);
+    use = next;
+  }
+}
+
+void Value::dropAllUses() const {
+  while (!use_empty())
+    impl->firstUse->drop();
+}
+
+tarn::raw_ostream &vexo::operator<<(tarn::raw_ostream &os, Value value) {
+  value.print(os);
+  return os;
+}

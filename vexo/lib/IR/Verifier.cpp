@@ -1,0 +1,241 @@
+// The verifier: per-op checks in trait order, nested ops, terminators,
+// dominance, then the region pass (see Verifier.h for the order).
+//
+// Dominance: within one block a definition must come before its use
+// (except in the single-block regions of NoTerminator ops, which are graph
+// regions); across blocks the defining block must dominate the using block,
+// computed per region with the iterative dominator algorithm over reverse
+// post-order; a use in a nested region is checked at its ancestor in the
+// defining region. Blocks unreachable from the entry are dominated by all.
+#include "vexo/IR/Verifier.h"
+
+#include "vexo/IR/Dialect.h"
+#include "vexo/IR/OpDefinition.h"
+#include "vexo/IR/SymbolTable.h"
+
+#include "tarn/SmallVector.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+using namespace vexo;
+
+namespace {
+
+// Dominators of the blocks of one region.
+class RegionDominance {
+public:
+  explicit RegionDominance(Region &region) {
+    if (region.hasOneBlock())
+      return;
+    // Reverse post-order from the entry.
+    std::vector<Block *> postOrder;
+    std::vector<std::pair<Block *, unsigned>> stack;
+    std::unordered_map<Block *, bool> visited;
+    Block *entry = &region.front();
+    stack.push_back({entry, 0});
+    visited[entry] = true;
+    while (!stack.empty()) {
+      auto &[block, next] = stack.back();
+      SuccessorRange successors = block->getSuccessors();
+      if (next < successors.size()) {
+        Block *succ = successors[next++];
+        if (succ && succ->getParent() == &region && !visited[succ]) {
+          visited[succ] = true;
+          stack.push_back({succ, 0});
+        }
+        continue;
+      }
+      postOrder.push_back(block);
+      stack.pop_back();
+    }
+    for (size_t i = 0; i < postOrder.size(); ++i)
+      order[postOrder[i]] = unsigned(postOrder.size() - 1 - i);
+    std::vector<Block *> rpo(postOrder.rbegin(), postOrder.rend());
+    idom.assign(rpo.size(), -1);
+    idom[0] = 0;
+    bool changed = true;
+    while (changed) {
+      changed = false;
+      for (size_t i = 1; i < rpo.size(); ++i) {
+        int newIdom = -1;
+        for (Block *pred : rpo[i]->getPredecessors()) {
+          auto it = order.find(pred);
+          if (it == order.end() || idom[it->second] < 0)
+            continue;
+          newIdom = newIdom < 0 ? int(it->second) : intersect(int(it->second), newIdom);
+        }
+        if (newIdom >= 0 && idom[i] != newIdom) {
+          idom[i] = newIdom;
+          changed = true;
+        }
+      }
+    }
+  }
+
+  bool dominates(Block *a, Block *b) const {
+    if (a == b)
+      return true;
+    auto itB = order.find(b);
+    if (itB == order.end())
+      return true; // unreachable uses are not checked
+    auto itA = order.find(a);
+    if (itA == order.end())
+      return false;
+    int target = int(itA->second);
+    for (int current = int(itB->second); current != 0; current = idom[current])
+      if (current == target)
+        return true;
+    return target == 0;
+  }
+
+private:
+  int intersect(int a, int b) const {
+    while (a != b) {
+      while (a > b)
+        a = idom[a];
+      while (b > a)
+        b = idom[b];
+    }
+    return a;
+  }
+
+  std::unordered_map<Block *, unsigned> order;
+  std::vector<int> idom;
+};
+
+class OperationVerifier {
+public:
+  explicit OperationVerifier(bool recursive) : recursive(recursive) {}
+
+  tarn::LogicalResult verifyOperation(Operation &op) {
+    if (tarn::failed(verifyDiscardableAttributes(op)))
+      return tarn::failure();
+    std::optional<RegisteredOperationName> info = op.getRegisteredInfo();
+    if (!info && tarn::failed(verifyUnregistered(op)))
+      return tarn::failure();
+    if (info && tarn::failed(info->getImpl()->verifyInvariants(&op)))
+      return tarn::failure();
+    if (recursive && op.getNumRegions()) {
+      bool nestedFailed = false;
+      for (Region &region : op.getRegions())
+        for (Block &block : region) {
+          for (Operation &nested : block)
+            if (tarn::failed(verifyOperation(nested)))
+              nestedFailed = true;
+          if (info && tarn::failed(verifyTerminator(op, block)))
+            nestedFailed = true;
+        }
+      if (nestedFailed)
+        return tarn::failure();
+      if (tarn::failed(verifyDominance(op)))
+        return tarn::failure();
+    }
+    if (info && tarn::failed(info->getImpl()->verifyRegionInvariants(&op)))
+      return tarn::failure();
+    op.setKnownVerified(true);
+    return tarn::success();
+  }
+
+private:
+  // Discardable attributes with a loaded dialect's prefix, in sorted order.
+  tarn::LogicalResult verifyDiscardableAttributes(Operation &op) {
+    for (const NamedAttribute &attr : op.getDiscardableAttrs()) {
+      tarn::StringRef prefix = attr.getNameDialect();
+      if (prefix.empty())
+        continue;
+      Dialect *dialect = op.getContext()->getLoadedDialect(prefix);
+      if (dialect && tarn::failed(dialect->verifyOperationAttribute(&op, attr)))
+        return tarn::failure();
+    }
+    return tarn::success();
+  }
+
+  // An unregistered op is accepted when the context allows unregistered
+  // dialects or its loaded dialect allows unknown operations.
+  tarn::LogicalResult verifyUnregistered(Operation &op) {
+    if (op.getContext()->allowsUnregisteredDialects())
+      return tarn::success();
+    Dialect *dialect = op.getDialect();
+    if (!dialect)
+      return op.emitError() << "unregistered operation '" << op.getName()
+                            << "' found in an unregistered dialect";
+    if (dialect->allowsUnknownOperations())
+      return tarn::success();
+    return op.emitError() << "unregistered operation '" << op.getName() << "' found in dialect ('"
+                          << dialect->getNamespace() << "') that does not allow unknown operations";
+  }
+
+  tarn::LogicalResult verifyTerminator(Operation &op, Block &block) {
+    if (op.hasTrait<OpTrait::NoTerminator>())
+      return tarn::success();
+    if (!block.empty() && block.back().mightHaveTrait<OpTrait::IsTerminator>())
+      return tarn::success();
+    Operation *at = block.empty() ? &op : &block.back();
+    return at->emitOpError() << "block with no terminator";
+  }
+
+  RegionDominance &getDominance(Region &region) {
+    auto &slot = dominance[&region];
+    if (!slot)
+      slot = std::make_unique<RegionDominance>(region);
+    return *slot;
+  }
+
+  static bool isGraphRegion(Region &region) {
+    Operation *parent = region.getParentOp();
+    return parent && region.hasOneBlock() &&
+           (parent->hasTrait<OpTrait::NoTerminator>() || parent->hasTrait<OpTrait::HasOnlyGraphRegion>());
+  }
+
+  // Whether `value` dominates its use by `user`.
+  bool dominatesUse(Value value, Operation *user) {
+    Block *defBlock = value.getParentBlock();
+    if (!defBlock)
+      return false;
+    Region *defRegion = defBlock->getParent();
+    Operation *ancestor = defRegion ? defRegion->findAncestorOpInRegion(*user) : nullptr;
+    if (!ancestor)
+      return false;
+    Block *useBlock = ancestor->getBlock();
+    if (useBlock == defBlock) {
+      if (tarn::isa<BlockArgument>(value))
+        return true;
+      Operation *def = value.getDefiningOp();
+      if (def == ancestor)
+        return false;
+      return isGraphRegion(*defRegion) || def->isBeforeInBlock(ancestor);
+    }
+    return getDominance(*defRegion).dominates(defBlock, useBlock);
+  }
+
+  tarn::LogicalResult verifyDominance(Operation &op) {
+    for (Region &region : op.getRegions())
+      for (Block &block : region)
+        for (Operation &user : block)
+          for (OpOperand &operand : user.getOpOperands()) {
+            Value value = operand.get();
+            if (!value || dominatesUse(value, &user))
+              continue;
+            InFlightDiagnostic diag = user.emitOpError()
+                                      << "operand #" << operand.getOperandNumber() << " does not dominate this use";
+            if (Operation *def = value.getDefiningOp())
+              diag.attachNote(def->getLoc()) << "operand defined here";
+            return tarn::failure();
+          }
+    return tarn::success();
+  }
+
+  bool recursive;
+  std::unordered_map<Region *, std::unique_ptr<RegionDominance>> dominance;
+};
+
+} // namespace
+
+tarn::LogicalResult vexo::verify(Operation *op, bool verifyRecursively) {
+  SymbolTableCollection symbols;
+  detail::ActiveSymbolTableCollectionScope scope(symbols);
+  OperationVerifier verifier(verifyRecursively);
+  return verifier.verifyOperation(*op);
+}

@@ -1,0 +1,278 @@
+// The greedy rewrite driver: a worklist of ops, folded and rewritten until
+// a round changes nothing.
+#include "vexo/Transforms/GreedyPatternRewriteDriver.h"
+
+#include "vexo/Transforms/FoldUtils.h"
+
+#include <unordered_map>
+#include <vector>
+
+using namespace vexo;
+using tarn::LogicalResult;
+
+namespace {
+
+// A stack of ops without duplicates; removal leaves a hole that popping
+// skips, so every operation is O(1).
+class Worklist {
+public:
+  void push(Operation *op) {
+    if (!positions.emplace(op, stack.size()).second)
+      return;
+    stack.push_back(op);
+  }
+  Operation *pop() {
+    while (!stack.empty()) {
+      Operation *op = stack.back();
+      stack.pop_back();
+      if (!op)
+        continue;
+      positions.erase(op);
+      return op;
+    }
+    return nullptr;
+  }
+  void remove(Operation *op) {
+    auto it = positions.find(op);
+    if (it == positions.end())
+      return;
+    stack[it->second] = nullptr;
+    positions.erase(it);
+  }
+  void clear() {
+    stack.clear();
+    positions.clear();
+  }
+  void reserve(size_t size) {
+    stack.reserve(size);
+    positions.reserve(size);
+  }
+
+private:
+  std::vector<Operation *> stack;
+  std::unordered_map<Operation *, size_t> positions;
+};
+
+class GreedyPatternRewriteDriver : public PatternRewriter, public RewriterBase::Listener {
+public:
+  GreedyPatternRewriteDriver(VEXOContext *context, const FrozenRewritePatternSet &patterns,
+                             const GreedyRewriteConfig &config, Operation *scopeOp, Region *scopeRegion)
+      : PatternRewriter(context), patterns(patterns), config(config), folder(context, this), scopeOp(scopeOp),
+        scopeRegion(scopeRegion) {
+    setListener(static_cast<RewriterBase::Listener *>(this));
+    folder.setScope(scopeOp ? scopeOp : scopeRegion->getParentOp());
+  }
+
+  LogicalResult run(bool *changed);
+
+private:
+  bool processRound();
+  void processOp(Operation *op);
+  void countRewrite();
+  const std::vector<const RewritePattern *> &getPatternsFor(OperationName name);
+
+  bool isInScope(Operation *op) const;
+  void addToWorklist(Operation *op) {
+    if (isInScope(op))
+      worklist.push(op);
+  }
+  void addUsersToWorklist(Operation *op);
+  void addOperandDefsToWorklist(Operation *op);
+
+  // The driver's own listener hooks, passed on to the configured listener.
+  void notifyOperationInserted(Operation *op, Block *previousBlock, Block::iterator previousIt) override;
+  void notifyBlockInserted(Block *block, Region *previousRegion, Region::iterator previousIt) override;
+  void notifyBlockErased(Block *block) override;
+  void notifyOperationModified(Operation *op) override;
+  void notifyOperationReplaced(Operation *op, ValueRange replacement) override;
+  void notifyOperationErased(Operation *op) override;
+  void notifyMatchFailure(Location loc, tarn::function_ref<void(Diagnostic &)> reasonCallback) override;
+
+  const FrozenRewritePatternSet &patterns;
+  GreedyRewriteConfig config;
+  OperationFolder folder;
+  Operation *scopeOp;
+  Region *scopeRegion;
+  Worklist worklist;
+  std::unordered_map<const void *, std::vector<const RewritePattern *>> patternCache;
+  bool changedThisRound = false;
+  int64_t numRewrites = 0;
+  bool rewriteLimitReached = false;
+};
+
+} // namespace
+
+LogicalResult GreedyPatternRewriteDriver::run(bool *changed) {
+  bool changedAtAll = false;
+  bool converged = false;
+  for (int64_t round = 0; config.maxIterations == GreedyRewriteConfig::kNoLimit || round < config.maxIterations;
+       ++round) {
+    bool roundChanged = processRound();
+    changedAtAll |= roundChanged;
+    if (rewriteLimitReached)
+      break;
+    if (!roundChanged) {
+      converged = true;
+      break;
+    }
+  }
+  if (changed)
+    *changed = changedAtAll;
+  return tarn::success(converged);
+}
+
+bool GreedyPatternRewriteDriver::processRound() {
+  worklist.clear();
+  // Pre-order, pushed in reverse so that ops come off in pre-order:
+  // definitions before their uses, parents before their nested ops.
+  std::vector<Operation *> ops;
+  auto collect = [&](Region &region) {
+    for (Block &block : region)
+      for (Operation &op : block)
+        op.walk<WalkOrder::PreOrder>([&](Operation *nested) { ops.push_back(nested); });
+  };
+  if (scopeOp) {
+    for (Region &region : scopeOp->getRegions())
+      collect(region);
+  } else {
+    collect(*scopeRegion);
+  }
+  worklist.reserve(ops.size());
+  for (auto it = ops.rbegin(); it != ops.rend(); ++it)
+    worklist.push(*it);
+
+  changedThisRound = false;
+  while (Operation *op = worklist.pop()) {
+    processOp(op);
+    if (rewriteLimitReached)
+      break;
+  }
+  return changedThisRound;
+}
+
+// A successful fold, rewrite or erasure is a change even when the pattern
+// told nobody.
+void GreedyPatternRewriteDriver::countRewrite() {
+  changedThisRound = true;
+  ++numRewrites;
+  if (config.maxNumRewrites != GreedyRewriteConfig::kNoLimit && numRewrites >= config.maxNumRewrites)
+    rewriteLimitReached = true;
+}
+
+void GreedyPatternRewriteDriver::processOp(Operation *op) {
+  if (isOpTriviallyDead(op)) {
+    eraseOp(op);
+    countRewrite();
+    return;
+  }
+  if (config.enableFolding && tarn::succeeded(folder.tryToFold(op))) {
+    countRewrite();
+    return;
+  }
+  for (const RewritePattern *pattern : getPatternsFor(op->getName())) {
+    setInsertionPoint(op);
+    if (tarn::succeeded(pattern->matchAndRewrite(op, *this))) {
+      countRewrite();
+      return;
+    }
+  }
+}
+
+const std::vector<const RewritePattern *> &GreedyPatternRewriteDriver::getPatternsFor(OperationName name) {
+  auto it = patternCache.find(name.getAsOpaquePointer());
+  if (it != patternCache.end())
+    return it->second;
+  return patternCache.emplace(name.getAsOpaquePointer(), patterns.getPatternsFor(name)).first->second;
+}
+
+bool GreedyPatternRewriteDriver::isInScope(Operation *op) const {
+  for (Region *region = op->getParentRegion(); region;) {
+    if (region == scopeRegion)
+      return true;
+    Operation *parent = region->getParentOp();
+    if (!parent)
+      return false;
+    if (parent == scopeOp)
+      return true;
+    region = parent->getParentRegion();
+  }
+  return false;
+}
+
+void GreedyPatternRewriteDriver::addUsersToWorklist(Operation *op) {
+  for (OpResult result : op->getResults())
+    for (Operation *user : result.getUsers())
+      addToWorklist(user);
+}
+
+void GreedyPatternRewriteDriver::addOperandDefsToWorklist(Operation *op) {
+  for (Value operand : op->getOperands())
+    if (Operation *def = operand.getDefiningOp())
+      addToWorklist(def);
+}
+
+void GreedyPatternRewriteDriver::notifyOperationInserted(Operation *op, Block *previousBlock,
+                                                         Block::iterator previousIt) {
+  changedThisRound = true;
+  op->walk<WalkOrder::PreOrder>([&](Operation *nested) { addToWorklist(nested); });
+  addUsersToWorklist(op);
+  addOperandDefsToWorklist(op);
+  if (config.listener)
+    config.listener->notifyOperationInserted(op, previousBlock, previousIt);
+}
+
+void GreedyPatternRewriteDriver::notifyBlockInserted(Block *block, Region *previousRegion,
+                                                     Region::iterator previousIt) {
+  changedThisRound = true;
+  if (config.listener)
+    config.listener->notifyBlockInserted(block, previousRegion, previousIt);
+}
+
+void GreedyPatternRewriteDriver::notifyBlockErased(Block *block) {
+  changedThisRound = true;
+  if (config.listener)
+    config.listener->notifyBlockErased(block);
+}
+
+void GreedyPatternRewriteDriver::notifyOperationModified(Operation *op) {
+  changedThisRound = true;
+  addToWorklist(op);
+  addUsersToWorklist(op);
+  addOperandDefsToWorklist(op);
+  if (config.listener)
+    config.listener->notifyOperationModified(op);
+}
+
+void GreedyPatternRewriteDriver::notifyOperationReplaced(Operation *op, ValueRange replacement) {
+  changedThisRound = true;
+  addUsersToWorklist(op);
+  if (config.listener)
+    config.listener->notifyOperationReplaced(op, replacement);
+}
+
+void GreedyPatternRewriteDriver::notifyOperationErased(Operation *op) {
+  changedThisRound = true;
+  worklist.remove(op);
+  folder.notifyRemoval(op);
+  addOperandDefsToWorklist(op);
+  if (config.listener)
+    config.listener->notifyOperationErased(op);
+}
+
+void GreedyPatternRewriteDriver::notifyMatchFailure(Location loc,
+                                                    tarn::function_ref<void(Diagnostic &)> reasonCallback) {
+  if (config.listener)
+    config.listener->notifyMatchFailure(loc, reasonCallback);
+}
+
+LogicalResult vexo::applyPatternsGreedily(Operation *op, const FrozenRewritePatternSet &patterns,
+                                          GreedyRewriteConfig config, bool *changed) {
+  GreedyPatternRewriteDriver driver(op->getContext(), patterns, config, op, nullptr);
+  return driver.run(changed);
+}
+
+LogicalResult vexo::applyPatternsGreedily(Region &region, const FrozenRewritePatternSet &patterns,
+                                          GreedyRewriteConfig config, bool *changed) {
+  GreedyPatternRewriteDriver driver(region.getContext(), patterns, config, nullptr, &region);
+  return driver.run(changed);
+}

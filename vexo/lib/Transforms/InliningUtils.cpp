@@ -1,0 +1,347 @@
+// Inlining: dialect interface defaults, the gathering interface and
+// inlineCall.
+#include "vexo/Transforms/InliningUtils.h"
+
+#include "vexo/IR/Dialect.h"
+#include "vexo/IR/SymbolTable.h"
+#include "vexo/IR/VEXOContext.h"
+
+#include "tarn/ErrorHandling.h"
+
+using namespace vexo;
+using tarn::LogicalResult;
+
+//===----------------------------------------------------------------------===//
+// DialectInlinerInterface: every legality hook says no; the rest do nothing.
+//===----------------------------------------------------------------------===//
+
+DialectInlinerInterface::~DialectInlinerInterface() = default;
+
+bool DialectInlinerInterface::isLegalToInline(Operation *, Operation *, bool) const { return false; }
+bool DialectInlinerInterface::isLegalToInline(Region *, Region *, bool, IRMapping &) const { return false; }
+bool DialectInlinerInterface::isLegalToInline(Operation *, Region *, bool, IRMapping &) const { return false; }
+bool DialectInlinerInterface::shouldAnalyzeRecursively(Operation *) const { return true; }
+void DialectInlinerInterface::handleTerminator(Operation *, Block *) const {}
+void DialectInlinerInterface::handleTerminator(Operation *, ValueRange) const {}
+Operation *DialectInlinerInterface::materializeCallConversion(OpBuilder &, Value, Type, Location) const {
+  return nullptr;
+}
+Value DialectInlinerInterface::handleArgument(OpBuilder &, Operation *, Operation *, Value argument,
+                                              DictionaryAttr) const {
+  return argument;
+}
+Value DialectInlinerInterface::handleResult(OpBuilder &, Operation *, Operation *, Value result,
+                                            DictionaryAttr) const {
+  return result;
+}
+void DialectInlinerInterface::processInlinedCallBlocks(Operation *, tarn::iterator_range<Region::iterator>) const {}
+bool DialectInlinerInterface::allowSingleBlockOptimization(tarn::iterator_range<Region::iterator>) const {
+  return true;
+}
+
+//===----------------------------------------------------------------------===//
+// InlinerInterface
+//===----------------------------------------------------------------------===//
+
+InlinerInterface::InlinerInterface(VEXOContext *context) : context(context) {
+  for (Dialect *dialect : context->getLoadedDialects())
+    interfaces[dialect] = dialect->getRegisteredInterface<DialectInlinerInterface>();
+}
+
+InlinerInterface::~InlinerInterface() = default;
+
+const DialectInlinerInterface *InlinerInterface::getInterfaceFor(Dialect *dialect) const {
+  if (!dialect)
+    return nullptr;
+  auto it = interfaces.find(dialect);
+  if (it != interfaces.end())
+    return it->second;
+  // A dialect loaded after this collection was made.
+  const DialectInlinerInterface *interface = dialect->getRegisteredInterface<DialectInlinerInterface>();
+  interfaces[dialect] = interface;
+  return interface;
+}
+
+bool InlinerInterface::isLegalToInline(Operation *call, Operation *callable, bool wouldBeCloned) const {
+  const DialectInlinerInterface *interface = getInterfaceFor(call);
+  return interface && interface->isLegalToInline(call, callable, wouldBeCloned);
+}
+
+bool InlinerInterface::isLegalToInline(Region *dest, Region *src, bool wouldBeCloned,
+                                       IRMapping &valueMapping) const {
+  Operation *owner = dest->getParentOp();
+  const DialectInlinerInterface *interface = owner ? getInterfaceFor(owner) : nullptr;
+  return interface && interface->isLegalToInline(dest, src, wouldBeCloned, valueMapping);
+}
+
+bool InlinerInterface::isLegalToInline(Operation *op, Region *dest, bool wouldBeCloned,
+                                       IRMapping &valueMapping) const {
+  const DialectInlinerInterface *interface = getInterfaceFor(op);
+  return interface && interface->isLegalToInline(op, dest, wouldBeCloned, valueMapping);
+}
+
+bool InlinerInterface::shouldAnalyzeRecursively(Operation *op) const {
+  const DialectInlinerInterface *interface = getInterfaceFor(op);
+  return !interface || interface->shouldAnalyzeRecursively(op);
+}
+
+void InlinerInterface::handleTerminator(Operation *op, Block *newDest) const {
+  if (const DialectInlinerInterface *interface = getInterfaceFor(op))
+    interface->handleTerminator(op, newDest);
+}
+
+void InlinerInterface::handleTerminator(Operation *op, ValueRange valuesToReplace) const {
+  if (const DialectInlinerInterface *interface = getInterfaceFor(op))
+    interface->handleTerminator(op, valuesToReplace);
+}
+
+Operation *InlinerInterface::materializeCallConversion(Operation *call, OpBuilder &builder, Value input,
+                                                       Type resultType, Location conversionLoc) const {
+  const DialectInlinerInterface *interface = getInterfaceFor(call);
+  return interface ? interface->materializeCallConversion(builder, input, resultType, conversionLoc) : nullptr;
+}
+
+Value InlinerInterface::handleArgument(OpBuilder &builder, Operation *call, Operation *callable, Value argument,
+                                       DictionaryAttr argumentAttrs) const {
+  const DialectInlinerInterface *interface = getInterfaceFor(callable);
+  return interface ? interface->handleArgument(builder, call, callable, argument, argumentAttrs) : argument;
+}
+
+Value InlinerInterface::handleResult(OpBuilder &builder, Operation *call, Operation *callable, Value result,
+                                     DictionaryAttr resultAttrs) const {
+  const DialectInlinerInterface *interface = getInterfaceFor(callable);
+  return interface ? interface->handleResult(builder, call, callable, result, resultAttrs) : result;
+}
+
+void InlinerInterface::processInlinedCallBlocks(Operation *call,
+                                                tarn::iterator_range<Region::iterator> inlinedBlocks) const {
+  if (const DialectInlinerInterface *interface = getInterfaceFor(call))
+    interface->processInlinedCallBlocks(call, inlinedBlocks);
+}
+
+bool InlinerInterface::allowSingleBlockOptimization(Operation *call,
+                                                    tarn::iterator_range<Region::iterator> inlinedBlocks) const {
+  const DialectInlinerInterface *interface = getInterfaceFor(call);
+  return !interface || interface->allowSingleBlockOptimization(inlinedBlocks);
+}
+
+//===----------------------------------------------------------------------===//
+// inlineCall
+//===----------------------------------------------------------------------===//
+
+// Asks about every op of `src`, and about the ops nested in those whose
+// dialect wants them analyzed.
+static bool isLegalToInlineBody(const InlinerInterface &interface, Region *src, Region *dest, bool wouldBeCloned,
+                                IRMapping &mapping) {
+  for (Block &block : *src) {
+    for (Operation &op : block) {
+      if (!interface.isLegalToInline(&op, dest, wouldBeCloned, mapping))
+        return false;
+      if (op.getNumRegions() == 0 || !interface.shouldAnalyzeRecursively(&op))
+        continue;
+      for (Region &region : op.getRegions())
+        if (!isLegalToInlineBody(interface, &region, dest, wouldBeCloned, mapping))
+          return false;
+    }
+  }
+  return true;
+}
+
+// The dictionary at `index` of an "arg_attrs"/"res_attrs" array, or null.
+static DictionaryAttr getAttrDictAt(ArrayAttr attrs, unsigned index) {
+  if (!attrs || index >= attrs.size())
+    return DictionaryAttr();
+  return tarn::dyn_cast_or_null<DictionaryAttr>(attrs[index]);
+}
+
+static Region::iterator iteratorOf(Block *block) { return Region::iterator(block, &block->getParent()->getBlocks()); }
+
+// Clones the blocks of `src` before `before` in `dest`. The entry block's
+// arguments must be mapped already: its clone gets none. Operands that refer
+// forward (to a block cloned later) are remapped once every block exists.
+static tarn::SmallVector<Block *, 4> cloneBody(Region *src, Region *dest, Region::iterator before,
+                                               IRMapping &mapping) {
+  tarn::SmallVector<Block *, 4> clones;
+  for (Block &block : *src) {
+    Block *clone = new Block();
+    if (&block != &src->front())
+      for (BlockArgument argument : block.getArguments())
+        mapping.map(Value(argument), Value(clone->addArgument(argument.getType(), argument.getLoc())));
+    mapping.map(&block, clone);
+    dest->getBlocks().insert(before, clone);
+    clones.push_back(clone);
+  }
+  size_t index = 0;
+  for (Block &block : *src) {
+    Block *clone = clones[index++];
+    for (Operation &op : block)
+      clone->push_back(op.clone(mapping));
+  }
+  for (Block *clone : clones) {
+    for (Operation &op : *clone) {
+      op.walk([&](Operation *nested) {
+        for (OpOperand &operand : nested->getOpOperands())
+          if (Value mapped = mapping.lookupOrNull(operand.get()))
+            operand.set(mapped);
+        for (unsigned i = 0, e = nested->getNumSuccessors(); i != e; ++i)
+          if (Block *mapped = mapping.lookupOrNull(nested->getSuccessor(i)))
+            nested->setSuccessor(mapped, i);
+      });
+    }
+  }
+  return clones;
+}
+
+// The checks that need no hook: operand and result counts and types, a body
+// whose blocks all end in an op, whose entry is no branch target, and which
+// does not hold the call.
+static bool canInlineStructurally(Operation *call, CallOpInterface callOp, CallableOpInterface callable,
+                                  Region *src) {
+  if (!src || src->empty() || !call->getBlock() || !call->getParentRegion())
+    return false;
+  if (src->isAncestor(call->getParentRegion()))
+    return false;
+  Block *entry = &src->front();
+  if (!entry->hasNoPredecessors() || callOp.getArgOperands().size() != entry->getNumArguments())
+    return false;
+  for (Block &block : *src)
+    if (block.empty())
+      return false;
+  tarn::ArrayRef<Type> resultTypes = callable.getResultTypes();
+  if (resultTypes.size() != call->getNumResults())
+    return false;
+  for (unsigned i = 0, e = call->getNumResults(); i != e; ++i)
+    if (resultTypes[i] != call->getResult(i).getType())
+      return false;
+  return true;
+}
+
+LogicalResult vexo::inlineCall(InlinerInterface &interface, CallOpInterface call, CallableOpInterface callable,
+                               Region *src, bool shouldCloneInlinedRegion) {
+  Operation *callOp = call.getOperation();
+  Operation *callableOp = callable.getOperation();
+  if (!callOp || !callableOp || !canInlineStructurally(callOp, call, callable, src))
+    return tarn::failure();
+  bool clone = shouldCloneInlinedRegion;
+  Block *callBlock = callOp->getBlock();
+  Region *dest = callOp->getParentRegion();
+  Block *entry = &src->front();
+  OperandRange args = call.getArgOperands();
+
+  IRMapping mapping;
+  for (unsigned i = 0, e = entry->getNumArguments(); i != e; ++i)
+    mapping.map(Value(entry->getArgument(i)), args[i]);
+  if (!interface.isLegalToInline(callOp, callableOp, clone) ||
+      !interface.isLegalToInline(dest, src, clone, mapping) ||
+      !isLegalToInlineBody(interface, src, dest, clone, mapping))
+    return tarn::failure();
+
+  // Arguments whose types differ are converted first; a conversion that
+  // cannot be made undoes the others.
+  OpBuilder builder(callOp);
+  tarn::SmallVector<Value, 4> argValues(args.begin(), args.end());
+  tarn::SmallVector<Operation *, 4> conversions;
+  for (unsigned i = 0, e = entry->getNumArguments(); i != e; ++i) {
+    Type expected = entry->getArgument(i).getType();
+    if (argValues[i].getType() == expected)
+      continue;
+    Operation *conversion =
+        interface.materializeCallConversion(callOp, builder, argValues[i], expected, callOp->getLoc());
+    if (!conversion || conversion->getNumResults() != 1 || conversion->getResult(0).getType() != expected) {
+      if (conversion && conversion->use_empty())
+        conversion->erase();
+      for (auto it = conversions.rbegin(); it != conversions.rend(); ++it)
+        (*it)->erase();
+      return tarn::failure();
+    }
+    conversions.push_back(conversion);
+    argValues[i] = conversion->getResult(0);
+  }
+
+  // From here on inlining cannot fail.
+  ArgAndResultAttrsOpInterface attrsInterface(callableOp);
+  ArrayAttr argAttrs = attrsInterface ? attrsInterface.getArgAttrsAttr() : ArrayAttr();
+  ArrayAttr resAttrs = attrsInterface ? attrsInterface.getResAttrsAttr() : ArrayAttr();
+  for (unsigned i = 0, e = entry->getNumArguments(); i != e; ++i)
+    mapping.map(Value(entry->getArgument(i)),
+                interface.handleArgument(builder, callOp, callableOp, argValues[i], getAttrDictAt(argAttrs, i)));
+  for (unsigned i = 0, e = callOp->getNumResults(); i != e; ++i) {
+    builder.setInsertionPointAfter(callOp);
+    Value result = callOp->getResult(i);
+    Value handled = interface.handleResult(builder, callOp, callableOp, result, getAttrDictAt(resAttrs, i));
+    if (handled && handled != result)
+      result.replaceAllUsesExcept(handled, handled.getDefiningOp());
+  }
+
+  bool singleBlock = src->hasOneBlock() &&
+                     interface.allowSingleBlockOptimization(callOp, tarn::make_range(src->begin(), src->end()));
+  if (singleBlock) {
+    if (clone) {
+      builder.setInsertionPoint(callOp);
+      for (Operation &op : *entry)
+        builder.clone(op, mapping);
+    } else {
+      for (BlockArgument argument : entry->getArguments())
+        argument.replaceAllUsesWith(mapping.lookup(Value(argument)));
+      while (!entry->empty())
+        entry->front().moveBefore(callOp);
+      entry->erase();
+    }
+    Operation *terminator = callOp->getPrevNode();
+    interface.handleTerminator(terminator, ValueRange(callOp->getResults()));
+    terminator->erase();
+  } else {
+    Block *continuation = callBlock->splitBlock(std::next(Block::iterator(callOp, &callBlock->getOperations())));
+    for (OpResult result : callOp->getResults())
+      continuation->addArgument(result.getType(), callOp->getLoc());
+    tarn::SmallVector<Block *, 4> inlined;
+    if (clone) {
+      inlined = cloneBody(src, dest, iteratorOf(continuation), mapping);
+    } else {
+      for (BlockArgument argument : entry->getArguments())
+        argument.replaceAllUsesWith(mapping.lookup(Value(argument)));
+      entry->eraseArguments(0, entry->getNumArguments());
+      while (!src->empty()) {
+        Block *block = &src->front();
+        block->moveBefore(continuation);
+        inlined.push_back(block);
+      }
+    }
+    interface.processInlinedCallBlocks(callOp, tarn::make_range(iteratorOf(inlined.front()), iteratorOf(continuation)));
+    tarn::SmallVector<Operation *, 4> terminators;
+    for (Block *block : inlined)
+      terminators.push_back(&block->back());
+    // The body's entry block continues the call's block.
+    Block *first = inlined.front();
+    callBlock->getOperations().splice(callBlock->end(), first->getOperations());
+    first->erase();
+    for (Operation *terminator : terminators)
+      interface.handleTerminator(terminator, continuation);
+    for (unsigned i = 0, e = callOp->getNumResults(); i != e; ++i)
+      callOp->getResult(i).replaceAllUsesWith(continuation->getArgument(i));
+  }
+  if (!callOp->use_empty())
+    tarn::report_fatal_error("inlineCall: the call's results are still used after its terminators were handled");
+  callOp->erase();
+  return tarn::success();
+}
+
+unsigned vexo::inlineCalls(Operation *root, InlinerInterface &interface) {
+  tarn::SmallVector<Operation *, 8> calls;
+  root->walk([&](Operation *op) {
+    if (tarn::isa<CallOpInterface>(op))
+      calls.push_back(op);
+  });
+  SymbolTableCollection symbolTables;
+  unsigned inlinedCount = 0;
+  for (Operation *op : calls) {
+    CallOpInterface call(op);
+    auto callable = tarn::dyn_cast_or_null<CallableOpInterface>(call.resolveCallable(&symbolTables));
+    if (!callable)
+      continue;
+    Region *body = callable.getCallableRegion();
+    if (body && tarn::succeeded(inlineCall(interface, call, callable, body)))
+      ++inlinedCount;
+  }
+  return inlinedCount;
+}
