@@ -1,10 +1,16 @@
 // Bytecode reading against text parsing of the same IR, and bytecode
-// writing. The workload is one function-like op holding N operations in the
-// generic form: constants with distinct values, and arithmetic on earlier
-// results, as a straight-line program. Items per second are operations.
+// writing. Two workloads of N operations in one function-like op, in the
+// generic form:
+//   chain: each op adds the previous result (the workload of ParseBench);
+//   mixed: every fourth op a constant of its own value, the others
+//          arithmetic on the two previous results.
+// Each iteration reads into a fresh context, as a tool reading a file does,
+// so uniquing creates every location and constant anew. Items per second
+// are operations.
 #include "vexo/Bytecode/BytecodeReader.h"
 #include "vexo/Bytecode/BytecodeWriter.h"
 #include "vexo/IR/Block.h"
+#include "vexo/IR/BuiltinDialect.h"
 #include "vexo/IR/Diagnostics.h"
 #include "vexo/IR/Operation.h"
 #include "vexo/IR/VEXOContext.h"
@@ -21,92 +27,111 @@ using namespace vexo;
 
 namespace {
 
-// `numOps` operations: every fourth a constant, the others arithmetic on
-// the two previous results.
-std::string makeStraightLineText(int64_t numOps) {
+enum class Shape { Chain, Mixed };
+
+std::string makeText(Shape shape, int64_t numOps) {
   std::string text;
   text.reserve(size_t(numOps) * 64);
   text += "\"bench.func\"() ({\n^bb0(%arg0: i32, %arg1: i32):\n";
   static const char *kArith[] = {"bench.add", "bench.mul", "bench.sub"};
   for (int64_t i = 0; i < numOps; ++i) {
-    std::string lhs = i >= 1 ? "%" + std::to_string(i - 1) : "%arg0";
-    std::string rhs = i >= 2 ? "%" + std::to_string(i - 2) : "%arg1";
+    std::string result = "%" + std::to_string(i);
+    std::string previous = i >= 1 ? "%" + std::to_string(i - 1) : "%arg0";
+    if (shape == Shape::Chain) {
+      text += "  " + result + " = \"bench.add\"(" + previous + ", %arg1) : (i32, i32) -> i32\n";
+      continue;
+    }
+    std::string beforePrevious = i >= 2 ? "%" + std::to_string(i - 2) : "%arg1";
     if (i % 4 == 0)
-      text += "  %" + std::to_string(i) + " = \"bench.constant\"() {value = " + std::to_string(i) +
-              " : i32} : () -> i32\n";
+      text += "  " + result + " = \"bench.constant\"() {value = " + std::to_string(i) + " : i32} : () -> i32\n";
     else
-      text += "  %" + std::to_string(i) + " = \"" + kArith[i % 3] + "\"(" + lhs + ", " + rhs +
+      text += "  " + result + " = \"" + kArith[i % 3] + "\"(" + previous + ", " + beforePrevious +
               ") : (i32, i32) -> i32\n";
   }
   text += "  \"bench.return\"(%" + std::to_string(numOps - 1) + ") : (i32) -> ()\n}) : () -> ()\n";
   return text;
 }
 
+std::unique_ptr<VEXOContext> makeContext() {
+  auto context = std::make_unique<VEXOContext>();
+  context->loadDialect<BuiltinDialect>();
+  context->allowUnregisteredDialects();
+  // One thread, as in the driver: no locking in the uniquers.
+  context->disableMultithreading();
+  return context;
+}
+
+// The text of a workload and its bytecode, made once per shape and size.
 struct Workload {
-  explicit Workload(int64_t numOps) : context(std::make_unique<VEXOContext>()) {
-    context->allowUnregisteredDialects();
-    text = makeStraightLineText(numOps);
+  Workload(Shape shape, int64_t numOps) : text(makeText(shape, numOps)) {
+    std::unique_ptr<VEXOContext> context = makeContext();
     Block block;
-    if (tarn::failed(parseSourceString(text, &block, ParserConfig(context.get()), "bench.vexo")))
+    if (tarn::failed(parseSourceString(text, &block, ParserConfig(context.get()), "bench")))
       return;
     tarn::raw_string_ostream os(bytecode);
-    if (tarn::failed(writeBytecodeToFile(&block.front(), os)))
+    if (tarn::failed(writeBytecodeToFile(&block, os)))
       bytecode.clear();
     os.flush();
   }
-
-  std::unique_ptr<VEXOContext> context;
   std::string text;
   std::string bytecode;
 };
 
-Workload &getWorkload(int64_t numOps) {
+Workload &getWorkload(Shape shape, int64_t numOps) {
   static std::unique_ptr<Workload> cached;
-  static int64_t cachedSize = -1;
-  if (cachedSize != numOps) {
-    cached = std::make_unique<Workload>(numOps);
-    cachedSize = numOps;
+  static std::pair<Shape, int64_t> cachedKey = {Shape::Chain, -1};
+  if (cachedKey != std::make_pair(shape, numOps)) {
+    cached = std::make_unique<Workload>(shape, numOps);
+    cachedKey = {shape, numOps};
   }
   return *cached;
 }
 
-void BM_ParseText(benchmark::State &state) {
-  Workload &workload = getWorkload(state.range(0));
+// Times `read` into a fresh context and block per iteration; building the
+// context and destroying the IR are not timed.
+template <typename ReadFn> void timeReads(benchmark::State &state, ReadFn read) {
   for (auto _ : state) {
-    Block block;
-    if (tarn::failed(parseSourceString(workload.text, &block, ParserConfig(workload.context.get()), "bench.vexo")))
-      state.SkipWithError("the text does not parse");
+    state.PauseTiming();
+    std::unique_ptr<VEXOContext> context = makeContext();
+    auto block = std::make_unique<Block>();
+    state.ResumeTiming();
+    if (!read(context.get(), block.get()))
+      state.SkipWithError("the workload does not read");
+    state.PauseTiming();
+    block.reset();
+    context.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.SetBytesProcessed(state.iterations() * int64_t(workload.text.size()));
 }
 
-void BM_ReadBytecode(benchmark::State &state) {
-  Workload &workload = getWorkload(state.range(0));
-  if (workload.bytecode.empty()) {
-    state.SkipWithError("no bytecode to read");
-    return;
-  }
-  for (auto _ : state) {
-    Block block;
-    if (tarn::failed(readBytecodeFile(workload.bytecode, &block, ParserConfig(workload.context.get()))))
-      state.SkipWithError("the bytecode does not read");
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.SetBytesProcessed(state.iterations() * int64_t(workload.bytecode.size()));
+template <Shape shape> void BM_ParseText(benchmark::State &state) {
+  Workload &workload = getWorkload(shape, state.range(0));
+  timeReads(state, [&](VEXOContext *context, Block *block) {
+    return tarn::succeeded(parseSourceString(workload.text, block, ParserConfig(context), "bench"));
+  });
 }
 
-void BM_WriteBytecode(benchmark::State &state) {
-  Workload &workload = getWorkload(state.range(0));
+template <Shape shape> void BM_ReadBytecode(benchmark::State &state) {
+  Workload &workload = getWorkload(shape, state.range(0));
+  timeReads(state, [&](VEXOContext *context, Block *block) {
+    return tarn::succeeded(readBytecodeFile(workload.bytecode, block, ParserConfig(context), "bench"));
+  });
+  state.counters["file_bytes_per_op"] = double(workload.bytecode.size()) / double(state.range(0));
+}
+
+template <Shape shape> void BM_WriteBytecode(benchmark::State &state) {
+  Workload &workload = getWorkload(shape, state.range(0));
+  std::unique_ptr<VEXOContext> context = makeContext();
   Block block;
-  if (tarn::failed(parseSourceString(workload.text, &block, ParserConfig(workload.context.get()), "bench.vexo"))) {
+  if (tarn::failed(parseSourceString(workload.text, &block, ParserConfig(context.get()), "bench"))) {
     state.SkipWithError("the text does not parse");
     return;
   }
   for (auto _ : state) {
     std::string bytes;
     tarn::raw_string_ostream os(bytes);
-    if (tarn::failed(writeBytecodeToFile(&block.front(), os)))
+    if (tarn::failed(writeBytecodeToFile(&block, os)))
       state.SkipWithError("the IR does not write");
     os.flush();
     benchmark::DoNotOptimize(bytes.data());
@@ -116,6 +141,8 @@ void BM_WriteBytecode(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_ParseText)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadBytecode)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteBytecode)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseText<Shape::Chain>)->Name("BM_ParseText/chain")->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBytecode<Shape::Chain>)->Name("BM_ReadBytecode/chain")->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseText<Shape::Mixed>)->Name("BM_ParseText/mixed")->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBytecode<Shape::Mixed>)->Name("BM_ReadBytecode/mixed")->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBytecode<Shape::Mixed>)->Name("BM_WriteBytecode/mixed")->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);

@@ -46,6 +46,22 @@ function(qyt_generate_enum_attrs defs)
     VERBATIM)
 endfunction()
 
+# qyt_generate_param_attrs(<table> HEADER <file> SOURCE <file> HEADER_INCLUDE <path>)
+# writes the parameter-struct attribute classes of the table: their
+# declarations to HEADER and their storages and members to SOURCE, which
+# includes HEADER_INCLUDE (the header that includes HEADER).
+function(qyt_generate_param_attrs defs)
+  cmake_parse_arguments(ARG "" "HEADER;SOURCE;HEADER_INCLUDE" "" ${ARGN})
+  get_filename_component(defs ${defs} ABSOLUTE)
+  add_custom_command(
+    OUTPUT ${ARG_HEADER} ${ARG_SOURCE}
+    COMMAND ${Python3_EXECUTABLE} -B ${QYT_DIR}/qyt.py param-attrs --defs ${defs}
+            --out-header ${ARG_HEADER} --out-source ${ARG_SOURCE} --header-include ${ARG_HEADER_INCLUDE}
+    DEPENDS ${defs} ${QYT_SOURCES}
+    COMMENT "Generating parameter-struct attributes from ${defs}"
+    VERBATIM)
+endfunction()
+
 # qyt_generate_ops(<defs> HEADER <file> SOURCE <file> HEADER_INCLUDE <path>
 #                  [INCLUDE_DIRS <dir>...] [DEPENDS <file>...])
 # writes the operation classes of the subsystem that <defs> defines: their

@@ -3,7 +3,7 @@
 import argparse
 import sys
 
-from . import enum_attrs, enums_command
+from . import enum_attrs, enums_command, param_attrs
 from .errors import QytError
 from .ops import command as ops_command
 from .ops import registration_command as op_registration_command
@@ -13,6 +13,7 @@ from .ops import registration_command as op_registration_command
 COMMANDS = {
     "enums": enums_command,
     "enum-attrs": enum_attrs,
+    "param-attrs": param_attrs,
     "ops": ops_command,
     "op-registration": op_registration_command,
 }

@@ -5,7 +5,7 @@
 # subsystem's module, with a number of its own.
 from qyt.ops import *
 
-import SPIRVEnums
+from vocabulary import attr_checker, type_checker
 
 dialect = Dialect("spirv", "vexo::spirv", "SPIRVOps",
                   version_enum="::vexo::spirv::Version", capability_enum="::vexo::spirv::Capability",
@@ -20,38 +20,73 @@ dialect = Dialect("spirv", "vexo::spirv", "SPIRVOps",
 PURE = ["ConditionallySpeculatable", "AlwaysSpeculatableImplTrait", "MemoryEffectOpInterface"]
 
 # --- type constraints ----------------------------------------------------------
+#
+# Each shared checker is its number and its description; the description's
+# words give its test (see vocabulary.py).
 
-_Integer = integer(8, 16, 32, 64)
-_Float = float_type(16, 32, 64)
+_SCALAR_OR_VECTOR_ALTERNATIVES = (
+    "bool or 8/16/32/64-bit integer or 16/32/64-bit float or BFloat16 or Float8E4M3 or Float8E5M2 or "
+    "vector of bool or 8/16/32/64-bit integer or 16/32/64-bit float values of length 2/3/4/8/16 of ranks 1 or "
+    "any SPIR-V pointer type or any SPIR-V array type or any SPIR-V runtime array type or any SPIR-V struct type "
+    "or any SPIR-V cooperative matrix type or any SPIR-V matrix type or any SPIR-V sampled image type or "
+    "any SPIR-V sampler type or any SPIR-V image type or any SPIR-V tensorArm type or "
+    "vector of 16/32/64-bit float values of length 2/3/4/8/16 of ranks 1 or "
+    "vector of BFloat16 or Float8E4M3 or Float8E5M2 values of length 2/3/4/8/16 of ranks 1")
 
-AnyPointer = type_class("any SPIR-V pointer type", "::vexo::spirv::PointerType").numbered(1)
-Bool = bool_type().numbered(4)
-Integer = _Integer.numbered(5)
-IntegerOrFloat = any_of(_Integer, _Float).numbered(6)
-IntegerOrVector = any_of(_Integer, vector_of(_Integer, [2, 3, 4, 8, 16])).numbered(7)
-FloatOrVector = any_of(_Float, vector_of(_Float, [2, 3, 4, 8, 16])).numbered(10)
-Float = _Float.numbered(17)
-AnyNonToken = TypeConstraint(None, "any non-token type", "!::tarn::isa<::vexo::TokenType>($_self)").numbered(20)
-VariadicAnyNonToken = variadic_of(AnyNonToken, 19)
-BoolOrVector = any_of(bool_type(), vector_of(bool_type(), [2, 3, 4, 8, 16])).numbered(22)
-AnyStruct = type_class("any SPIR-V struct type", "::vexo::spirv::StructType").numbered(25)
-Int32 = signless_integer(32).numbered(27)
+AnyPointer = type_checker(1, "any SPIR-V pointer type")
+BoolVector = type_checker(3, "fixed-length vector of bool values of length 2/3/4/8/16 of ranks 1")
+Bool = type_checker(4, "bool")
+Integer = type_checker(5, "8/16/32/64-bit integer")
+IntegerOrFloat = type_checker(6, "8/16/32/64-bit integer or 16/32/64-bit float")
+IntegerOrVector = type_checker(7, "8/16/32/64-bit integer or fixed-length vector of 8/16/32/64-bit integer "
+                                  "values of length 2/3/4/8/16 of ranks 1")
+VariadicAnyValue = type_checker(9, "variadic of void or " + _SCALAR_OR_VECTOR_ALTERNATIVES)
+FloatOrVector = type_checker(10, "16/32/64-bit float or fixed-length vector of 16/32/64-bit float values of "
+                                 "length 2/3/4/8/16 of ranks 1")
+AnyComposite = type_checker(11, "vector of bool or 8/16/32/64-bit integer or 16/32/64-bit float values of length "
+                                "2/3/4/8/16 of ranks 1 or vector of BFloat16 or Float8E4M3 or Float8E5M2 values "
+                                "of length 2/3/4/8/16 of ranks 1 or any SPIR-V array type or any SPIR-V runtime "
+                                "array type or any SPIR-V struct type or any SPIR-V cooperative matrix type or any "
+                                "SPIR-V matrix type or any SPIR-V tensorArm type")
+AnyValue = type_checker(12, "void or " + _SCALAR_OR_VECTOR_ALTERNATIVES)
+IntegerOrVectorOrCoopMatrix = type_checker(14, "8/16/32/64-bit integer or fixed-length vector of 8/16/32/64-bit "
+                                               "integer values of length 2/3/4/8/16 of ranks 1 or Cooperative "
+                                               "Matrix of 8/16/32/64-bit integer values")
+Float = type_checker(17, "16/32/64-bit float")
+VariadicAnyNonToken = type_checker(19, "variadic of any non-token type")
+AnyNonToken = type_checker(20, "any non-token type")
+BoolOrVector = type_checker(22, "bool or fixed-length vector of bool values of length 2/3/4/8/16 of ranks 1")
+AnyStruct = type_checker(25, "any SPIR-V struct type")
+Int32 = type_checker(27, "Int32")
+ScalarOrVector = type_checker(31, "8/16/32/64-bit integer or 16/32/64-bit float or bool or vector of bool or "
+                                  "8/16/32/64-bit integer or 16/32/64-bit float values of length 2/3/4/8/16 of "
+                                  "ranks 1")
+TensorInt32OrFloat = type_checker(55, "1D/2D/3D/4D/5D/6D tensorArm of Int32 or Float16 or Float32 or BFloat16 "
+                                      "values")
+TensorInteger = type_checker(58, "1D/2D/3D/4D/5D/6D tensorArm of 8/16/32-bit integer values")
+TensorFloat = type_checker(63, "1D/2D/3D/4D/5D/6D tensorArm of Float16 or Float32 or BFloat16 values")
+TensorBool = type_checker(74, "1D/2D/3D/4D/5D/6D tensorArm of bool values")
+TensorIntegerOrFloat = type_checker(81, "1D/2D/3D/4D/5D/6D tensorArm of 8/16/32-bit integer or Float16 or "
+                                        "Float32 or BFloat16 values")
 
 # --- attribute constraints -----------------------------------------------------
 
-FlatSymbolRef = flat_symbol_ref_attr().numbered(1)
-ScopeAttr = enum_attr_from(SPIRVEnums.Scope, "::vexo::spirv::ScopeAttr", "valid SPIR-V Scope").numbered(2)
-I32Array = i32_array_attr().numbered(4)
-MemoryAccessAttr = enum_attr_from(SPIRVEnums.MemoryAccess, "::vexo::spirv::MemoryAccessAttr",
-                                  "valid SPIR-V MemoryAccess").numbered(6)
-String = string_attr().numbered(9)
-SymbolRefArray = array_attr_of("symbol ref array attribute",
-                               "::tarn::isa<::vexo::SymbolRefAttr>(element)").numbered(12)
-I32Attr = signless_integer_attr(32).numbered(14)
-DictionaryArray = dictionary_array_attr().numbered(16)
-GroupOperationAttr = enum_attr_from(SPIRVEnums.GroupOperation, "::vexo::spirv::GroupOperationAttr",
-                                    "valid SPIR-V GroupOperation").numbered(21)
-BoolAttr = bool_attr().numbered(38)
+FlatSymbolRef = attr_checker(1, "flat symbol reference attribute")
+ScopeAttr = attr_checker(2, "valid SPIR-V Scope")
+I32Array = attr_checker(4, "32-bit integer array attribute")
+MemoryAccessAttr = attr_checker(6, "valid SPIR-V MemoryAccess")
+AlignmentAttr = attr_checker(7, "32-bit signless integer attribute whose value is positive and whose value is a "
+                                "power of two > 0")
+AnyTypeAttr = attr_checker(8, "any type attribute")
+String = attr_checker(9, "string attribute")
+SymbolRefArray = attr_checker(12, "symbol ref array attribute")
+I32Attr = attr_checker(14, "32-bit signless integer attribute")
+DictionaryArray = attr_checker(16, "Array of dictionary attributes")
+GroupOperationAttr = attr_checker(21, "valid SPIR-V GroupOperation")
+AxisAttr = attr_checker(36, "32-bit signless integer attribute whose value is non-negative whose maximum value "
+                            "is 5")
+NaNModeAttr = attr_checker(37, "Tosa Ext NaN Propoagation Mode Type")
+BoolAttr = attr_checker(38, "bool attribute")
 
 # --- predicates ---------------------------------------------------------------
 
@@ -61,3 +96,6 @@ InFunctionLikeBlock = Predicate(
 InModuleLikeBlock = Predicate(
     "op must appear in a module-like op's block",
     "::vexo::spirv::isDirectInModuleLikeOp(op->getBlock() ? op->getBlock()->getParentOp() : nullptr)")
+InGraphBlock = Predicate(
+    "op must appear in a spirv.ARM.Graph op's block",
+    "::vexo::spirv::isNestedInGraphARMOpInterface(op->getBlock() ? op->getBlock()->getParentOp() : nullptr)")

@@ -3,8 +3,8 @@
 import unittest
 
 from qyt_test_support import (ANY, DIALECT, I32, QytError, Subsystem, Writer, any_of, attr, integer, make_op,
-                              operand, optional_attr, signless_integer, signless_integer_attr, string_attr,
-                              variadic_of, vector_of, Op)
+                              operand, optional_attr, signless_integer, signless_integer_attr, source_of,
+                              string_attr, unconstrained_attr, variadic_of, vector_of, Op)
 from qyt.ops.emit_ops import emit_checkers, generate_source
 
 
@@ -44,6 +44,14 @@ class CheckerTest(unittest.TestCase):
         b = make_op(cls="BOp", args=[operand("y", signless_integer(16).numbered(3))], format="$y attr-dict `:` type($y)")
         with self.assertRaisesRegex(QytError, "type checker 3 has two descriptions: 'Int8' and 'Int16'"):
             checkers_of(a, b)
+
+    def test_unconstrained_attribute_has_no_checker_and_is_only_required(self):
+        op = make_op(args=[attr("value", unconstrained_attr()), attr("n", signless_integer_attr(32).numbered(9))])
+        self.assertNotIn("constraint_TOps(", checkers_of(op))
+        self.assertIn("constraint_TOps9(", checkers_of(op))
+        source = source_of(op)
+        self.assertIn("return emitOpError(\"requires attribute 'value'\");", source)
+        self.assertEqual(source.count("__vexo_qyt_local_attr_constraint_TOps"), 2)  # n: invariants, inherent attrs
 
     def test_unnumbered_constraint_is_an_error(self):
         op = make_op(args=[operand("x", signless_integer(8))], format="$x attr-dict `:` type($x)")

@@ -3,10 +3,10 @@ printer it writes."""
 
 import unittest
 
-from qyt_test_support import (ANY, DIALECT, emit_ops, BOOL, FLAT, I32, I32_ARRAY, MODE, STRING, VARIADIC_ANY, VECTOR, QytError,
+from qyt_test_support import (ANY, DIALECT, emit_ops, BOOL, FLAT, I32, I32_ARRAY, I32_ATTR, MODE, STRING, VARIADIC_ANY, VECTOR, QytError,
                               all_types_match, attr, function_body, infer_fixed, make_op, operand,
                               optional_attr, optional_operand, positions, region, result, same_type, source_of, successor,
-                              type_from, variadic_operand)
+                              type_from, unconstrained_attr, variadic_operand)
 
 
 def parse_body(op):
@@ -192,6 +192,14 @@ class PrinterTest(unittest.TestCase):
         self.assertEqual(pieces[:6], [" ", "value", " ", "cluster_size", "(", "value"])
         self.assertIn(",", pieces)
         self.assertEqual(pieces[pieces.index(",") - 1], "printType")  # no blank before the comma
+
+    def test_attribute_type_left_out_only_where_the_parser_supplies_it(self):
+        cases = [(FLAT, "printAttributeWithoutType"), (I32_ATTR, "printAttributeWithoutType"),
+                 (unconstrained_attr(), "printAttribute"), (MODE, "printStrippedAttrOrType")]
+        for constraint, call in cases:
+            with self.subTest(call=call):
+                op = make_op(cls="ValueOp", args=[attr("value", constraint)], format="`[` $value `]` attr-dict")
+                self.assertEqual(self.spaces(print_body(op))[:3], [" ", "[", call])
 
     def test_segment_sizes_are_elided(self):
         op = make_op(cls="BrOp", segmented=True, args=[operand("c", BOOL), variadic_operand("a", VARIADIC_ANY),

@@ -453,6 +453,18 @@ TEST(BytecodePrimitivesTest, ReaderErrorsCarryTheirTextUnchanged) {
   EXPECT_EQ(harness.messages(), std::vector<std::string>{"size mismatch for operand/result_segment_size"});
 }
 
+// A property reader that fails without saying why still fails the read
+// with a diagnostic.
+TEST(BytecodePrimitivesTest, SilentHookFailuresGetADiagnostic) {
+  HookRoundTrip harness;
+  LogicalResult result = harness.roundTrip([](DialectBytecodeWriter &writer) { writer.writeVarInt(3); },
+                                           [](DialectBytecodeReader &, HookOp::Properties &) { return failure(); });
+  EXPECT_TRUE(failed(result));
+  std::vector<std::string> messages = harness.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("cannot read the properties of 'bctest.hook'"), std::string::npos) << messages[0];
+}
+
 TEST(BytecodePrimitivesTest, TheVersionIsSeenOnBothSides) {
   for (int64_t version : {int64_t(5), int64_t(6)}) {
     HookRoundTrip harness;

@@ -141,7 +141,7 @@ TEST(ParserApiTest, ResolvesOperandsAgainstTheirTypes) {
     tarn::SMLoc loc = p.getCurrentLocation();
     if (p.parseOperandList(operands) || p.parseColonTypeList(types))
       return failure();
-    return p.resolveOperands(operands, TypeRange(tarn::ArrayRef<Type>(types)), loc, s.operands);
+    return p.resolveOperands(operands, types, loc, s.operands);
   };
   ASSERT_TRUE(tarn::failed(fixture.parse("%a = \"t.def\"() : () -> i32\n"
                                          "%b = \"t.def\"() : () -> i32\n"

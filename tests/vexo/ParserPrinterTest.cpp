@@ -214,3 +214,41 @@ TEST(ParserPrinterTest, VerifiedIRPrintsAndReadsBackUnchanged) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParserPrinterTest, BlockPrintsAloneWithItsLabelAndSuccessors) {
+  ParseFixture fixture;
+  ASSERT_TRUE(tarn::succeeded(fixture.parse(R"(%outer = "t.def"() : () -> i64
+"t.regions"() ({
+  "t.entry"()[^bb1] : () -> ()
+^bb1(%a: i32, %b: f32):
+  %0 = "t.add"(%a, %a) : (i32, i32) -> i32
+  "t.nested"(%0) ({
+    "t.use"(%b, %outer) : (f32, i64) -> ()
+  }) : (i32) -> ()
+  "t.br"(%0)[^bb1] : (i32) -> ()
+}) : () -> ()
+)")));
+  Region &region = fixture.body().back().getRegion(0);
+  auto printBlock = [](Block &block) {
+    std::string text;
+    tarn::raw_string_ostream os(text);
+    block.print(os);
+    return text;
+  };
+  EXPECT_EQ(printBlock(region.front()), "\"t.entry\"()[^bb1] : () -> ()\n");
+  EXPECT_EQ(printBlock(region.back()), R"(^bb1(%arg0: i32, %arg1: f32):
+  %0 = "t.add"(%arg0, %arg0) : (i32, i32) -> i32
+  "t.nested"(%0) ({
+    "t.use"(%arg1, <<UNKNOWN SSA VALUE>>) : (f32, i64) -> ()
+  }) : (i32) -> ()
+  "t.br"(%0)[^bb1] : (i32) -> ()
+)");
+  // A block in no region names itself ^bb0.
+  Block detached;
+  detached.addArgument(Builder(&fixture.getContext()).getI1Type(), UnknownLoc::get(&fixture.getContext()));
+  EXPECT_EQ(printBlock(detached), "^bb0(%arg0: i1):\n");
+}
+
+} // namespace

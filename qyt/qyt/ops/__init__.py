@@ -8,7 +8,7 @@ from .constraints import (AttrConstraint, RegionConstraint, TypeConstraint, any_
                           array_attr_of, attr_constraint, bool_attr, bool_type, dictionary_array_attr, enum_attr, enum_attr_from,
                           flat_symbol_ref_attr, float_type, i32_array_attr, integer, signless_integer,
                           signless_integer_attr, sized_region, string_attr, type_attr, type_class,
-                          type_constraint, variadic_of, vector_of)
+                          type_constraint, unconstrained_attr, variadic_of, vector_of)
 from .errors import QytError
 from .inference import InferRule, infer_fixed, infer_from_operand, infer_operand_type
 from .model import (OPTIONAL, camel, SINGLE, VARIADIC, Attribute, Availability, Builder, Dialect, Op, Operand, Predicate,

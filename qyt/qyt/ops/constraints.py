@@ -63,7 +63,7 @@ class AttrConstraint:
 
     def __init__(self, number, description, storage, extra=None, value_type=None,
                  get_value=None, make_value=None, enum=None, bit_enum=False,
-                 parse_type=None, custom_syntax=False, availability=()):
+                 parse_type=None, custom_syntax=False, availability=(), checked=True):
         self.number = number
         self.description = description
         self.storage = storage
@@ -86,6 +86,9 @@ class AttrConstraint:
         # the enumeration have ("capabilities", "extensions", "min_version");
         # a required attribute merges these into the operation's answers.
         self.availability = tuple(availability)
+        # False for an attribute without a constraint of its own: no checker
+        # exists for it and nothing but its presence is verified.
+        self.checked = checked
 
     @property
     def has_value_form(self):
@@ -292,6 +295,12 @@ def enum_attr(description, attr_class, enum, bit_enum=False, availability=()):
     return AttrConstraint(None, description, attr_class, value_type=enum, enum=enum, bit_enum=bit_enum,
                           get_value="{0}.getValue()", make_value=f"{attr_class}::get({{ctx}}, {{0}})",
                           custom_syntax=True, availability=availability)
+
+
+def unconstrained_attr(storage="::vexo::Attribute"):
+    """Any attribute of the storage class, with no checker: what values the
+    attribute may hold is left to the operation's hand-written verifier."""
+    return AttrConstraint(None, "", storage, checked=False)
 
 
 def any_attr(description, storage):

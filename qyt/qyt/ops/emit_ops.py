@@ -575,6 +575,9 @@ class OpEmitter:
                     w.line(f"if (!{attr.name}Attr)")
                     w.line(f"  return emitOpError({quote(f'requires attribute {chr(39)}{attr.name}{chr(39)}')});")
             for attr in op.attributes:
+                if not attr.constraint.checked:
+                    w.line(f"(void){attr.name}Attr;")
+                    continue
                 checker = attr.constraint.checker_name(prefix)
                 w.line(f"if (::tarn::failed({checker}(*this, {attr.name}Attr, {quote(attr.name)})))")
                 w.line("  return ::tarn::failure();")
@@ -718,7 +721,7 @@ def used_constraints(ops):
     types, attrs = {}, {}
 
     def add(table, constraint, kind):
-        if constraint is None:
+        if constraint is None or not getattr(constraint, "checked", True):
             return
         if constraint.number is None:
             raise QytError(f"{kind} constraint '{constraint.description}' has no checker number")

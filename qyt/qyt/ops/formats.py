@@ -918,7 +918,14 @@ class PrinterEmitter:
                 w.line(f"printer.printOperands({ref.accessor}());")
         elif isinstance(ref, Attribute):
             getter = f"get{ref.upper}Attr()"
-            call = "printStrippedAttrOrType" if ref.constraint.custom_syntax else "printAttributeWithoutType"
+            # The type is left out only where the parser supplies it; an
+            # attribute read with no expected type carries its own.
+            if ref.constraint.custom_syntax:
+                call = "printStrippedAttrOrType"
+            elif ref.constraint.parse_type:
+                call = "printAttributeWithoutType"
+            else:
+                call = "printAttribute"
             if ref.optional:
                 w.line(f"if (auto attr = {getter})")
                 w.line(f"  printer.{call}(attr);")

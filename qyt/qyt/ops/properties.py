@@ -155,8 +155,14 @@ class PropertyHooks:
         op = self.op
         prefix = self.e.dialect.checker_prefix
         with w.block(f"::tarn::LogicalResult {self.cls}::verifyInherentAttrs(::vexo::OperationName opName, ::vexo::NamedAttrList &attrs, {EMITTER} emitError)"):
+            checked = [name for name in op.attribute_name_table
+                       if name != SEGMENTS and op.find_arg(name).constraint.checked]
+            if not checked:
+                w.line("(void)opName;")
+                w.line("(void)attrs;")
+                w.line("(void)emitError;")
             for index, name in enumerate(op.attribute_name_table):
-                if name == SEGMENTS:
+                if name not in checked:
                     continue
                 attr = op.find_arg(name)
                 checker = attr.constraint.checker_name(prefix)

@@ -4,5 +4,6 @@
 #define SPIRV_SPIRVATTRIBUTES_H
 
 #include "spirv/SPIRVEnumAttrs.h"
+#include "spirv/SPIRVTargetAttributes.h"
 
 #endif // SPIRV_SPIRVATTRIBUTES_H

@@ -34,6 +34,17 @@ public:
   Attribute parseAttribute(DialectAsmParser &parser, Type type) const override;
   void printAttribute(Attribute attr, DialectAsmPrinter &printer) const override;
 
+  // A poison value becomes `ub.poison`, any other value a `spirv.Constant`
+  // where that can hold the type; otherwise null.
+  Operation *materializeConstant(OpBuilder &builder, Attribute value, Type type, Location loc) override;
+  // Which of the dialect's discardable attributes may sit on function
+  // arguments, on graph results and on operations, with which kinds.
+  tarn::LogicalResult verifyRegionArgAttribute(Operation *op, unsigned regionIndex, unsigned argIndex,
+                                               NamedAttribute attribute) override;
+  tarn::LogicalResult verifyRegionResultAttribute(Operation *op, unsigned regionIndex, unsigned resultIndex,
+                                                  NamedAttribute attribute) override;
+  tarn::LogicalResult verifyOperationAttribute(Operation *op, NamedAttribute attribute) override;
+
 private:
   // Registers everything, in this order: attributes, types, operations,
   // then the dialect-wide settings. Called once, by the constructor.
@@ -42,6 +53,7 @@ private:
   void registerAttributes();
   void registerTypes();
   void registerOperations();
+  void registerInlinerInterface();
 };
 
 } // namespace vexo::spirv

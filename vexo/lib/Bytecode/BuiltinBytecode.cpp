@@ -414,7 +414,12 @@ Attribute readBuiltinAttribute(DialectBytecodeReader &reader) {
     };
     if (failed(reader.readList(entries, readEntry)))
       return Attribute();
-    return DictionaryAttr::get(context, entries);
+    // The writer stores entries sorted with unique names; anything else is
+    // sorted (the last of equal names winning) as any dictionary is.
+    for (size_t i = 1; i < entries.size(); ++i)
+      if (!(entries[i - 1] < entries[i]))
+        return DictionaryAttr::get(context, entries);
+    return DictionaryAttr::getWithSorted(context, entries);
   }
   case AttrCode::Unit:
     return UnitAttr::get(context);

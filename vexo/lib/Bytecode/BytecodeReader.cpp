@@ -1,8 +1,9 @@
 // The bytecode reader. It checks the header, splits the sections, reads the
-// string and name tables, resolves every type, attribute and location entry
-// once (in order: an entry refers only to earlier ones), and then builds the
-// operations into a scratch block that is spliced into the caller's block
-// only when everything has been read.
+// string and name tables, and builds the operations into a scratch block
+// that is spliced into the caller's block only when everything has been
+// read. Type, attribute and location entries are resolved once each, in
+// order, as far as the operations need them (an entry refers only to
+// earlier ones, so this never recurses); the rest are resolved at the end.
 //
 // Nothing in the file is trusted. Counts are checked against the bytes that
 // remain (each item takes at least one byte) before anything is allocated;
@@ -29,7 +30,7 @@
 #include "tarn/SmallVector.h"
 
 #include <cstring>
-#include <optional>
+#include <new>
 #include <vector>
 
 using namespace vexo;
@@ -46,18 +47,40 @@ namespace {
 // more than this up front.
 constexpr uint64_t kMaxReserve = 1 << 16;
 
-// LocationAttr has no cast of its own yet; views of an attribute go through
-// this instead.
-template <typename T> T dynCastAttr(Attribute attr) {
-  if constexpr (std::is_same_v<T, LocationAttr>)
-    return attr && LocationAttr::classof(attr) ? LocationAttr(attr.getImpl()) : LocationAttr();
-  else
-    return tarn::dyn_cast<T>(attr);
-}
+// An operation state made only when it is needed: making one for every op
+// (most of which have no properties to read into it) costs.
+class LazyOperationState {
+public:
+  LazyOperationState() = default;
+  LazyOperationState(const LazyOperationState &) = delete;
+  LazyOperationState &operator=(const LazyOperationState &) = delete;
+  ~LazyOperationState() {
+    if (state)
+      state->~OperationState();
+  }
+  OperationState &emplace(Location loc, OperationName name) {
+    state = new (storage) OperationState(loc, name);
+    return *state;
+  }
+  explicit operator bool() const { return state != nullptr; }
+  OperationState *operator->() const { return state; }
 
+private:
+  alignas(OperationState) unsigned char storage[sizeof(OperationState)];
+  OperationState *state = nullptr;
+};
+
+// An entry of the type and attribute table: its bytes, and once resolved
+// its handle. What ops ask of most entries (is it a location, a
+// dictionary?) is answered once at resolution, so reading an op does not
+// touch the storage of its location and attributes.
 struct Entry {
-  EntryKind kind;
-  const void *handle;
+  tarn::ArrayRef<uint8_t> bytes;
+  size_t offset = 0;
+  EntryKind kind = EntryKind::Attribute;
+  bool isLocation = false;
+  bool isDictionary = false;
+  const void *handle = nullptr;
 };
 
 // What one read shares: the file's tables and where errors are reported.
@@ -73,8 +96,28 @@ public:
   std::vector<StringRef> dialectNames;
   std::vector<OperationName> opNames;
   std::vector<Entry> entries;
+  // Entries below this index are resolved. They are resolved in order, as
+  // the operations first need them: an entry refers only to earlier ones,
+  // so resolving never recurses.
+  uint64_t numResolved = 0;
+
+  // Resolves every entry up to `index`; reports the first that fails.
+  LogicalResult resolveUpTo(uint64_t index) {
+    while (numResolved <= index) {
+      if (failed(resolveEntry(numResolved)))
+        return failure();
+      ++numResolved;
+    }
+    return success();
+  }
+  LogicalResult resolveEntry(uint64_t index);
+
+  // Errors reported through this reader, so that a hook that fails without
+  // saying why still gets a diagnostic.
+  unsigned numErrors = 0;
 
   InFlightDiagnostic emitError(size_t offset) {
+    ++numErrors;
     return vexo::emitError(fileLoc) << "malformed bytecode at offset " << offset << ": ";
   }
   // The failure of a primitive read of `reader`.
@@ -123,7 +166,8 @@ public:
   LogicalResult readEntry(EncodingReader &reader, EntryKind kind, uint64_t limit, const void *&handle) {
     size_t offset = reader.offset();
     uint64_t index;
-    if (failed(readIndex(reader, index, limit, kind == EntryKind::Type ? "type" : "attribute")))
+    if (failed(readIndex(reader, index, limit, kind == EntryKind::Type ? "type" : "attribute")) ||
+        failed(resolveUpTo(index)))
       return failure();
     if (entries[index].kind != kind)
       return emitError(offset) << "entry " << index << " is not " << (kind == EntryKind::Type ? "a type" : "an attribute");
@@ -144,15 +188,31 @@ public:
     type = Type::getFromOpaquePointer(handle);
     return success();
   }
-  template <typename T> LogicalResult readAttributeOf(EncodingReader &reader, T &result, const char *what) {
+  // An attribute entry whose `flag` is set, as T.
+  template <bool Entry::*flag, typename T>
+  LogicalResult readFlaggedAttribute(EncodingReader &reader, T &result, const char *what) {
     size_t offset = reader.offset();
-    Attribute attr;
-    if (failed(readAttribute(reader, entries.size(), attr)))
+    uint64_t index;
+    if (failed(readIndex(reader, index, entries.size(), "attribute")) || failed(resolveUpTo(index)))
       return failure();
-    result = dynCastAttr<T>(attr);
-    if (!result)
-      return emitError(offset) << "expected " << what << ", but got: " << attr;
+    const Entry &entry = entries[size_t(index)];
+    if (!(entry.*flag)) {
+      InFlightDiagnostic diag = emitError(offset);
+      diag << "expected " << what << ", but got: ";
+      if (entry.kind == EntryKind::Type)
+        diag << Type::getFromOpaquePointer(entry.handle);
+      else
+        diag << Attribute::getFromOpaquePointer(entry.handle);
+      return diag;
+    }
+    result = T(static_cast<const AttributeStorage *>(entry.handle));
     return success();
+  }
+  LogicalResult readLocation(EncodingReader &reader, LocationAttr &result) {
+    return readFlaggedAttribute<&Entry::isLocation>(reader, result, "a location");
+  }
+  LogicalResult readDictionary(EncodingReader &reader, DictionaryAttr &result) {
+    return readFlaggedAttribute<&Entry::isDictionary>(reader, result, "a dictionary");
   }
 };
 
@@ -165,6 +225,7 @@ public:
       : state(state), reader(reader), entryLimit(entryLimit) {}
 
   InFlightDiagnostic emitError(const Twine &message) const override {
+    ++state.numErrors;
     return vexo::emitError(state.fileLoc, message);
   }
   int64_t getBytecodeVersion() const override { return state.version; }
@@ -181,8 +242,12 @@ public:
       return success();
     }
     uint64_t index = encoded - 1;
-    if (index >= entryLimit || state.entries[index].kind != EntryKind::Attribute)
+    if (index >= entryLimit)
       return state.emitError(offset) << "invalid attribute index " << index;
+    if (failed(state.resolveUpTo(index)))
+      return failure();
+    if (state.entries[index].kind != EntryKind::Attribute)
+      return state.emitError(offset) << "entry " << index << " is not an attribute";
     result = Attribute::getFromOpaquePointer(state.entries[index].handle);
     return success();
   }
@@ -233,7 +298,6 @@ private:
   LogicalResult readStrings(EncodingReader &section);
   LogicalResult readOpNames(EncodingReader &section);
   LogicalResult readEntries(EncodingReader &section);
-  LogicalResult readEntry(EncodingReader &entry, uint64_t index);
   LogicalResult expectEnd(EncodingReader &reader, const char *what) {
     if (!reader.atEnd())
       return state.emitError(reader.offset()) << "unexpected bytes at the end of " << what;
@@ -348,6 +412,7 @@ LogicalResult BytecodeReader::readOpNames(EncodingReader &section) {
   return expectEnd(section, "the operation names section");
 }
 
+// Splits the section into entries; they are resolved later, as needed.
 LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
   uint64_t count;
   // An entry takes at least its length and its tag.
@@ -355,24 +420,22 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
     return failure();
   state.entries.reserve(size_t(std::min<uint64_t>(count, kMaxReserve)));
   for (uint64_t i = 0; i < count; ++i) {
-    size_t offset = section.offset();
-    uint64_t length;
-    if (failed(state.readVarInt(section, length)))
-      return failure();
-    EncodingReader entry;
-    if (length > section.remaining() || !section.readSubReader(size_t(length), entry))
-      return state.emitError(offset) << "entry " << i << " is longer than the data that remains";
-    if (failed(readEntry(entry, i)))
-      return failure();
+    Entry entry;
+    entry.offset = section.offset();
+    if (!section.readBlob(entry.bytes))
+      return state.emitError(entry.offset) << "entry " << i << " is longer than the data that remains";
+    state.entries.push_back(entry);
   }
   return expectEnd(section, "the types and attributes section");
 }
 
-LogicalResult BytecodeReader::readEntry(EncodingReader &entry, uint64_t index) {
-  size_t offset = entry.offset();
+LogicalResult ReaderState::resolveEntry(uint64_t index) {
+  Entry &resolved = entries[size_t(index)];
+  size_t offset = resolved.offset;
+  EncodingReader entry(resolved.bytes, offset);
   uint8_t tag;
   if (!entry.readByte(tag))
-    return state.emitError(offset) << "entry " << index << " is empty";
+    return emitError(offset) << "entry " << index << " is empty";
   auto kind = EntryKind(tag & 1);
   auto encoding = EntryEncoding(tag >> 1);
   bool isType = kind == EntryKind::Type;
@@ -383,41 +446,50 @@ LogicalResult BytecodeReader::readEntry(EncodingReader &entry, uint64_t index) {
     ArrayRef<uint8_t> text;
     entry.readBytes(entry.remaining(), text);
     if (isType)
-      handle = parseTypeText(toStringRef(text), state.context).getAsOpaquePointer();
+      handle = parseTypeText(toStringRef(text), context).getAsOpaquePointer();
     else
-      handle = parseAttributeText(toStringRef(text), state.context).getAsOpaquePointer();
+      handle = parseAttributeText(toStringRef(text), context).getAsOpaquePointer();
     if (!handle)
-      return state.emitError(offset) << "cannot parse the text of entry " << index << ": '" << toStringRef(text)
-                                     << "'";
+      return emitError(offset) << "cannot parse the text of entry " << index << ": '" << toStringRef(text) << "'";
     break;
   }
   case EntryEncoding::Builtin:
   case EntryEncoding::Dialect: {
-    EncodingReaderImpl reader(state, entry, /*entryLimit=*/index);
+    EncodingReaderImpl reader(*this, entry, /*entryLimit=*/index);
+    unsigned errorsBefore = numErrors;
     if (encoding == EntryEncoding::Builtin) {
       handle = isType ? readBuiltinType(reader).getAsOpaquePointer() : readBuiltinAttribute(reader).getAsOpaquePointer();
     } else {
       uint64_t dialectIndex;
-      if (failed(state.readIndex(entry, dialectIndex, state.dialectNames.size(), "dialect")))
+      if (failed(readIndex(entry, dialectIndex, dialectNames.size(), "dialect")))
         return failure();
-      StringRef ns = state.dialectNames[dialectIndex];
-      Dialect *dialect = state.context->getLoadedDialect(ns);
+      StringRef ns = dialectNames[dialectIndex];
+      Dialect *dialect = context->getLoadedDialect(ns);
       auto *iface = dialect ? dialect->getRegisteredInterface<BytecodeDialectInterface>() : nullptr;
       if (!iface)
-        return state.emitError(offset) << "entry " << index << " needs the bytecode encoding of dialect '" << ns
-                                       << "', which is not available";
+        return emitError(offset) << "entry " << index << " needs the bytecode encoding of dialect '" << ns
+                                 << "', which is not available";
       handle = isType ? iface->readType(reader).getAsOpaquePointer() : iface->readAttribute(reader).getAsOpaquePointer();
     }
-    if (!handle)
-      return state.emitError(offset) << "cannot read entry " << index;
-    if (failed(expectEnd(entry, "an entry")))
+    if (!handle) {
+      if (numErrors == errorsBefore)
+        return emitError(offset) << "cannot read entry " << index;
       return failure();
+    }
+    if (!entry.atEnd())
+      return emitError(entry.offset()) << "unexpected bytes at the end of entry " << index;
     break;
   }
   default:
-    return state.emitError(offset) << "entry " << index << " has an unknown encoding " << unsigned(tag >> 1);
+    return emitError(offset) << "entry " << index << " has an unknown encoding " << unsigned(tag >> 1);
   }
-  state.entries.push_back(Entry{kind, handle});
+  resolved.kind = kind;
+  resolved.handle = handle;
+  if (!isType) {
+    Attribute attr = Attribute::getFromOpaquePointer(handle);
+    resolved.isLocation = LocationAttr::classof(attr);
+    resolved.isDictionary = tarn::isa<DictionaryAttr>(attr);
+  }
   return success();
 }
 
@@ -469,8 +541,12 @@ LogicalResult BytecodeReader::readProperties(EncodingReader &reader, OperationNa
                                    << "' has properties in the file but cannot read them";
   EncodingReader propertiesReader(bytes, offset);
   EncodingReaderImpl dialectReader(state, propertiesReader, state.entries.size());
-  if (failed(BytecodeOpInterface::readProperties(name, dialectReader, opState)))
+  unsigned errorsBefore = state.numErrors;
+  if (failed(BytecodeOpInterface::readProperties(name, dialectReader, opState))) {
+    if (state.numErrors == errorsBefore)
+      return state.emitError(offset) << "cannot read the properties of '" << name.getStringRef() << "'";
     return failure();
+  }
   return expectEnd(propertiesReader, "the properties of an operation");
 }
 
@@ -490,19 +566,16 @@ LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, Array
     return state.emitError(maskOffset) << "invalid operation flags " << unsigned(mask);
 
   LocationAttr loc;
-  if (failed(state.readAttributeOf(reader, loc, "a location")))
+  if (failed(state.readLocation(reader, loc)))
     return failure();
 
   DictionaryAttr attrs;
-  if ((mask & kOpHasAttrs) && failed(state.readAttributeOf(reader, attrs, "a dictionary")))
+  if ((mask & kOpHasAttrs) && failed(state.readDictionary(reader, attrs)))
     return failure();
   // Only properties read by the op's hooks need a state to read them into.
-  std::optional<OperationState> propertiesState;
-  if (mask & kOpHasNativeProperties) {
-    propertiesState.emplace(loc, name);
-    if (failed(readProperties(reader, name, *propertiesState)))
-      return failure();
-  }
+  LazyOperationState propertiesState;
+  if ((mask & kOpHasNativeProperties) && failed(readProperties(reader, name, propertiesState.emplace(loc, name))))
+    return failure();
   Attribute dictProperties;
   if ((mask & kOpHasDictProperties) && failed(state.readAttribute(reader, state.entries.size(), dictProperties)))
     return failure();
@@ -602,7 +675,7 @@ LogicalResult BytecodeReader::readRegion(EncodingReader &reader, Region &region,
       Type type;
       LocationAttr loc;
       if (failed(state.readType(reader, state.entries.size(), type)) ||
-          failed(state.readAttributeOf(reader, loc, "a location")))
+          failed(state.readLocation(reader, loc)))
         return failure();
       if (failed(defineValue(reader, block->addArgument(type, loc))))
         return failure();
@@ -629,6 +702,9 @@ LogicalResult BytecodeReader::readIR(EncodingReader &section, Block *scratch) {
     if (failed(readOp(section, scratch, /*regionBlocks=*/{}, /*depth=*/0)))
       return failure();
   if (failed(expectEnd(section, "the IR section")))
+    return failure();
+  // Entries no op used must be well-formed too.
+  if (!state.entries.empty() && failed(state.resolveUpTo(state.entries.size() - 1)))
     return failure();
   if (!forwardRefs.empty()) {
     uint64_t first = UINT64_MAX;

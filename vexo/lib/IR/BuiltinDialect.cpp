@@ -4,6 +4,7 @@
 #include "vexo/IR/BuiltinAttributes.h"
 #include "vexo/IR/BuiltinOps.h"
 #include "vexo/IR/BuiltinTypes.h"
+#include "vexo/IR/OpAsmPrinter.h"
 
 using namespace vexo;
 
@@ -63,6 +64,34 @@ tarn::LogicalResult ModuleOp::verifyInvariantsImpl() {
   if (getBodyRegion().empty())
     return emitOpError() << "expects a non-empty body";
   return tarn::success();
+}
+
+tarn::ParseResult ModuleOp::parse(OpAsmParser &parser, OperationState &state) {
+  StringAttr name;
+  if (tarn::succeeded(parser.parseOptionalSymbolName(name)))
+    state.getOrAddProperties<Properties>().sym_name = name;
+  tarn::SMLoc attrsLoc = parser.getCurrentLocation();
+  if (parser.parseOptionalAttrDictWithKeyword(state.attributes))
+    return tarn::failure();
+  auto emitAtAttrs = [&]() { return parser.emitError(attrsLoc); };
+  if (tarn::failed(verifyInherentAttrs(state.name, state.attributes, emitAtAttrs)))
+    return tarn::failure();
+  Region *body = state.addRegion();
+  if (parser.parseRegion(*body))
+    return tarn::failure();
+  if (body->empty())
+    body->push_back(new Block());
+  return tarn::success();
+}
+
+void ModuleOp::print(OpAsmPrinter &printer) {
+  if (StringAttr name = getSymNameAttr()) {
+    printer.getStream() << ' ';
+    printer.printSymbolName(name.getValue());
+  }
+  printer.printOptionalAttrDictWithKeyword(getOperation()->getAttrs(), {"sym_name"});
+  printer.getStream() << ' ';
+  printer.printRegion(getBodyRegion(), /*printEntryBlockArgs=*/false);
 }
 
 tarn::LogicalResult ModuleOp::setPropertiesFromAttr(Properties &props, Attribute attr, EmitErrorFn emitError) {

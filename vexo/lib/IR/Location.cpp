@@ -10,6 +10,7 @@
 #include "tarn/raw_ostream.h"
 
 #include <algorithm>
+#include <new>
 
 using namespace vexo;
 
@@ -19,7 +20,67 @@ FileLineColLoc FileLineColLoc::get(VEXOContext *context, tarn::StringRef filenam
   return get(StringAttr::get(context, filename), line, column);
 }
 FileLineColLoc FileLineColLoc::get(StringAttr filename, unsigned line, unsigned column) {
-  return Base::get(filename.getContext(), filename, line, column);
+  VEXOContext *context = filename.getContext();
+  return FileLineColLoc(context->getImpl().fileLineColLocs.get(context, filename, line, column));
+}
+
+namespace {
+uint64_t hashFileLineCol(StringAttr filename, unsigned line, unsigned column) {
+  uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(filename.getAsOpaquePointer())) * 0x9E3779B97F4A7C15ull;
+  h ^= ((uint64_t(line) << 32) | column) * 0xC2B2AE3D27D4EB4Full;
+  return h ^ (h >> 29);
+}
+} // namespace
+
+detail::FileLineColLocStorage *detail::FileLineColLocUniquer::storageAt(uint32_t index) const {
+  return chunks[index >> kChunkBits] + (index & ((1u << kChunkBits) - 1));
+}
+
+detail::FileLineColLocStorage *detail::FileLineColLocUniquer::get(VEXOContext *context, StringAttr filename,
+                                                                 unsigned line, unsigned column) {
+  detail::FileLineColLocStorage *result = nullptr;
+  StorageUniquer &uniquer = context->getAttributeUniquer();
+  uniquer.runLocked([&] {
+    if (!abstractAttribute)
+      abstractAttribute = &AbstractAttribute::lookup(FileLineColLoc::getTypeID(), context);
+    // Grow at four fifths full: a probe reads the tag, not the storage.
+    if ((count + 1) * 5 > slots.size() * 4)
+      grow();
+    // The slot comes from the tag too, so growing needs no storage reads.
+    uint32_t tag = uint32_t(hashFileLineCol(filename, line, column) >> 32);
+    size_t mask = slots.size() - 1;
+    size_t position = tag & mask;
+    for (; slots[position].index; position = (position + 1) & mask) {
+      if (slots[position].tag != tag)
+        continue;
+      detail::FileLineColLocStorage *candidate = storageAt(slots[position].index - 1);
+      if (candidate->filename == filename && candidate->line == line && candidate->column == column) {
+        result = candidate;
+        return;
+      }
+    }
+    if ((count >> kChunkBits) == chunks.size())
+      chunks.push_back(static_cast<detail::FileLineColLocStorage *>(uniquer.getAllocator().allocate(
+          sizeof(detail::FileLineColLocStorage) << kChunkBits, alignof(detail::FileLineColLocStorage))));
+    result = new (storageAt(count)) detail::FileLineColLocStorage(filename, line, column);
+    result->initialize(*abstractAttribute);
+    slots[position] = {tag, ++count};
+  });
+  return result;
+}
+
+void detail::FileLineColLocUniquer::grow() {
+  std::vector<Slot> old(slots.empty() ? 64 : slots.size() * 2);
+  old.swap(slots);
+  size_t mask = slots.size() - 1;
+  for (const Slot &slot : old) {
+    if (!slot.index)
+      continue;
+    size_t position = slot.tag & mask;
+    while (slots[position].index)
+      position = (position + 1) & mask;
+    slots[position] = slot;
+  }
 }
 StringAttr FileLineColLoc::getFilename() const { return getImpl()->filename; }
 unsigned FileLineColLoc::getLine() const { return getImpl()->line; }

@@ -16,12 +16,13 @@ using namespace vexo;
 
 static_assert(sizeof(detail::OpResultImpl) % alignof(Operation) == 0, "results must keep the op aligned");
 static_assert(sizeof(Operation) % 8 == 0, "properties follow the op with 8-byte alignment");
+static_assert(sizeof(Operation) <= 80, "the op header is ten words");
 
 Operation::Operation(Location location, OperationName name, unsigned numResults, unsigned numSuccessors,
                      unsigned numRegions, unsigned propertiesSize, unsigned operandCapacity, unsigned numOperands)
-    : numResults(numResults), numSuccessors(numSuccessors), numRegions(numRegions), knownVerified(false),
-      propertiesSize(propertiesSize), numOperands(numOperands), operandCapacity(operandCapacity), operands(nullptr),
-      location(location), name(name) {}
+    : numResults(numResults), numSuccessors(numSuccessors), numOperands(numOperands),
+      operandCapacity(operandCapacity), numRegions(numRegions), knownVerified(false),
+      propertiesWords(propertiesSize / 8), operands(nullptr), location(location), name(name) {}
 
 Operation::~Operation() = default;
 
@@ -30,6 +31,8 @@ namespace {
 Operation *allocateOperation(Location location, OperationName name, TypeRange resultTypes, unsigned numOperands,
                              unsigned numSuccessors, unsigned numRegions) {
   unsigned propertiesSize = name.getPropertiesStorageSize();
+  if (numRegions > Operation::kMaxRegions || propertiesSize > Operation::kMaxPropertiesSize || propertiesSize % 8)
+    tarn::report_fatal_error("operation '" + name.getStringRef() + "' has too many regions or too large properties");
   size_t prefix = resultTypes.size() * sizeof(detail::OpResultImpl);
   size_t size = prefix + sizeof(Operation) + propertiesSize + numSuccessors * sizeof(BlockOperand) +
                 numRegions * sizeof(Region) + numOperands * sizeof(OpOperand);
@@ -52,7 +55,7 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
                                         name.getPropertiesStorageSize(), numOperands, numOperands);
   for (unsigned i = 0; i < numResults; ++i)
     new (op->getResultImpl(i)) detail::OpResultImpl(resultTypes[i], i);
-  if (op->propertiesSize) {
+  if (op->propertiesWords) {
     const void *initial = nullptr;
     if (properties) {
       if (properties.getTypeID() != name.getPropertiesTypeID())
@@ -137,9 +140,9 @@ void Operation::destroy() {
   BlockOperand *successorStorage = getSuccessorStorage();
   for (unsigned i = 0; i < numSuccessors; ++i)
     successorStorage[i].~BlockOperand();
-  if (propertiesSize)
+  if (propertiesWords)
     name.destroyOpProperties(getPropertiesData());
-  if (operandsOnHeap)
+  if (operandsOnHeap())
     std::free(operands);
   char *memory = reinterpret_cast<char *>(this) - numResults * sizeof(detail::OpResultImpl);
   for (unsigned i = 0; i < numResults; ++i)
@@ -211,11 +214,10 @@ void Operation::growOperandStorage(unsigned newCapacity) {
     operands[i].transferTo(storage[i]);
     operands[i].~OpOperand();
   }
-  if (operandsOnHeap)
+  if (operandsOnHeap())
     std::free(operands);
   operands = storage;
   operandCapacity = newCapacity;
-  operandsOnHeap = true;
 }
 
 void Operation::setOperands(ValueRange values) { setOperands(0, numOperands, values); }
@@ -302,7 +304,7 @@ Attribute Operation::removeAttr(StringAttr attrName) {
 Attribute Operation::removeAttr(tarn::StringRef attrName) { return removeAttr(StringAttr::get(getContext(), attrName)); }
 
 DictionaryAttr Operation::getAttrDictionary() {
-  if (!propertiesSize || !isRegistered())
+  if (!propertiesWords || !isRegistered())
     return discardableAttrs;
   NamedAttrList attrs;
   name.getImpl()->populateInherentAttrs(this, attrs);
@@ -315,7 +317,7 @@ DictionaryAttr Operation::getAttrDictionary() {
 void Operation::setAttrs(DictionaryAttr newAttrs) { setAttrs(newAttrs ? newAttrs.getValue() : tarn::ArrayRef<NamedAttribute>()); }
 
 void Operation::setAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {
-  if (propertiesSize && isRegistered()) {
+  if (propertiesWords && isRegistered()) {
     NamedAttrList inherent;
     name.getImpl()->populateInherentAttrs(this, inherent);
     for (const NamedAttribute &attr : inherent)
@@ -369,13 +371,13 @@ void Operation::setDiscardableAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {
 //===----------------------------------------------------------------------===//
 
 Attribute Operation::getPropertiesAsAttribute() {
-  if (!propertiesSize)
+  if (!propertiesWords)
     return Attribute();
   return name.getImpl()->getPropertiesAsAttr(this);
 }
 
 tarn::LogicalResult Operation::setPropertiesFromAttribute(Attribute attr, EmitErrorFn emitError) {
-  if (!propertiesSize) {
+  if (!propertiesWords) {
     if (tarn::isa_and_nonnull<DictionaryAttr>(attr))
       return tarn::success();
     if (emitError)
@@ -386,7 +388,7 @@ tarn::LogicalResult Operation::setPropertiesFromAttribute(Attribute attr, EmitEr
 }
 
 void Operation::copyProperties(PropertyRef source) {
-  if (!propertiesSize || !source)
+  if (!propertiesWords || !source)
     return;
   if (source.getTypeID() != name.getPropertiesTypeID())
     tarn::report_fatal_error("copying properties of another op type");
@@ -394,7 +396,7 @@ void Operation::copyProperties(PropertyRef source) {
 }
 
 tarn::hash_code Operation::hashProperties() {
-  if (!propertiesSize)
+  if (!propertiesWords)
     return OpState::computePropertiesHash(EmptyProperties());
   return name.hashOpProperties(getPropertiesData());
 }
@@ -412,7 +414,7 @@ Operation *Operation::cloneWithoutRegions(IRMapping &mapper) {
     newSuccessors.push_back(mapper.lookupOrDefault(successor));
   Operation *copy = create(location, name, getResultTypes(), newOperands, NamedAttrList(discardableAttrs),
                            getPropertiesStorage(), newSuccessors, numRegions);
-  if (propertiesSize && !isRegistered())
+  if (propertiesWords && !isRegistered())
     copy->copyProperties(PropertyRef(getPropertiesData(), name.getPropertiesTypeID()));
   for (unsigned i = 0; i < numResults; ++i)
     mapper.map(getResult(i), copy->getResult(i));

@@ -38,9 +38,7 @@ struct ValueName {
 class OperationPrinterImpl {
 public:
   OperationPrinterImpl(tarn::raw_ostream &os, const OpPrintingFlags &flags)
-      : state(os), flags(flags), printer(state, *this) {
-    state.printDebugInfo = flags.shouldPrintDebugInfo();
-  }
+      : state(os), flags(flags), printer(state, *this) {}
 
   tarn::raw_ostream &os() { return state.os; }
 
@@ -56,8 +54,7 @@ public:
   }
   void numberTopLevel(Block &block) {
     scopes.emplace_back();
-    for (Operation &op : block)
-      numberOperation(&op);
+    numberBlock(block);
     scopes.pop_back();
   }
 
@@ -93,6 +90,10 @@ public:
   void printOperation(Operation *op);
   void printGenericOp(Operation *op, bool printOpName);
   void printRegion(Region &region, bool printEntryBlockArgs, bool printBlockTerminators, bool printEmptyBlock);
+  // `^bbN(%arg0: T, ...):`, at the current position.
+  void printBlockLabel(Block &block);
+  // A block outside its op: its label when it has arguments, then its ops.
+  void printStandaloneBlock(Block &block);
   void printAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elided, bool withKeyword);
   void printFunctionalType(TypeRange inputs, TypeRange results);
   void printTypeList(TypeRange types) {
@@ -139,6 +140,7 @@ private:
 
   void numberOperation(Operation *op);
   void numberRegion(Region &region);
+  void numberBlock(Block &block);
   StringRef uniqueName(StringRef hint);
   StringRef storeName(std::string name) {
     nameStorage.push_back(std::move(name));
@@ -240,19 +242,23 @@ void OperationPrinterImpl::numberRegion(Region &region) {
   unsigned blockID = 0;
   for (Block &block : region) {
     blockIDs[&block] = blockID++;
-    for (BlockArgument arg : block.getArguments()) {
-      Scope &scope = scopes.back();
-      std::string name;
-      do
-        name = "arg" + std::to_string(scope.nextArgument++);
-      while (!scope.usedNames.insert(name).second);
-      ValueName argName;
-      argName.name = storeName(name);
-      valueNames[arg.getAsOpaquePointer()] = argName;
-    }
-    for (Operation &op : block)
-      numberOperation(&op);
+    numberBlock(block);
   }
+}
+
+void OperationPrinterImpl::numberBlock(Block &block) {
+  for (BlockArgument arg : block.getArguments()) {
+    Scope &scope = scopes.back();
+    std::string name;
+    do
+      name = "arg" + std::to_string(scope.nextArgument++);
+    while (!scope.usedNames.insert(name).second);
+    ValueName argName;
+    argName.name = storeName(name);
+    valueNames[arg.getAsOpaquePointer()] = argName;
+  }
+  for (Operation &op : block)
+    numberOperation(&op);
 }
 
 //===----------------------------------------------------------------------===//
@@ -392,22 +398,7 @@ void OperationPrinterImpl::printRegion(Region &region, bool printEntryBlockArgs,
     if (printLabel) {
       os() << '\n';
       os().indent(savedIndent);
-      printBlockName(&block, os());
-      if (!block.args_empty()) {
-        os() << '(';
-        bool first = true;
-        for (BlockArgument arg : block.getArguments()) {
-          if (!first)
-            os() << ", ";
-          first = false;
-          printValueName(arg, os());
-          os() << ": ";
-          printer.printType(arg.getType());
-          printLocationSuffix(arg.getLoc());
-        }
-        os() << ')';
-      }
-      os() << ':';
+      printBlockLabel(block);
     }
     isEntry = false;
     Operation *last = block.empty() ? nullptr : &block.back();
@@ -424,6 +415,48 @@ void OperationPrinterImpl::printRegion(Region &region, bool printEntryBlockArgs,
   os() << '\n';
   os().indent(savedIndent);
   os() << '}';
+}
+
+void OperationPrinterImpl::printBlockLabel(Block &block) {
+  printBlockName(&block, os());
+  if (!block.args_empty()) {
+    os() << '(';
+    bool first = true;
+    for (BlockArgument arg : block.getArguments()) {
+      if (!first)
+        os() << ", ";
+      first = false;
+      printValueName(arg, os());
+      os() << ": ";
+      printer.printType(arg.getType());
+      printLocationSuffix(arg.getLoc());
+    }
+    os() << ')';
+  }
+  os() << ':';
+}
+
+void OperationPrinterImpl::printStandaloneBlock(Block &block) {
+  // Blocks are named by their place in the region, so successors resolve.
+  unsigned blockID = 0;
+  if (Region *region = block.getParent())
+    for (Block &sibling : *region)
+      blockIDs[&sibling] = blockID++;
+  else
+    blockIDs[&block] = 0;
+  numberTopLevel(block);
+  unsigned opIndent = 0;
+  if (!block.args_empty()) {
+    printBlockLabel(block);
+    os() << '\n';
+    opIndent = 2;
+  }
+  for (Operation &op : block) {
+    indent = opIndent;
+    os().indent(indent);
+    printOperation(&op);
+    os() << '\n';
+  }
 }
 
 //===----------------------------------------------------------------------===//
@@ -571,6 +604,16 @@ void Operation::print(tarn::raw_ostream &os, const OpPrintingFlags &flags) {
   impl.numberTopLevel(this);
   impl.printOperation(this);
   os << '\n';
+}
+
+void Block::print(tarn::raw_ostream &os) {
+  OperationPrinterImpl impl(os, OpPrintingFlags());
+  impl.printStandaloneBlock(*this);
+}
+
+void Block::dump() {
+  print(tarn::errs());
+  tarn::errs().flush();
 }
 
 void Operation::dump() {

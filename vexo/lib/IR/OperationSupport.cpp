@@ -108,6 +108,10 @@ OperationName::OperationName(tarn::StringRef name, VEXOContext *context) {
     info->setInherentAttr = setNoInherentAttr;
     info->populateInherentAttrs = populateNoInherentAttrs;
     info->verifyInherentAttrs = verifyNoInherentAttrs;
+    // The prefix's dialect when it is loaded; loading it later fills it in.
+    auto dialect = state.dialectsByName.find(std::string_view(name.split('.').first));
+    if (name.contains('.') && dialect != state.dialectsByName.end())
+      info->dialect = dialect->second;
     impl = info.get();
     tarn::StringRef key = impl->name.getValue();
     state.opNames[std::string_view(key.data(), key.size())] = impl;
@@ -123,15 +127,7 @@ tarn::StringRef OperationName::getDialectNamespace() const {
   return getStringRef().split('.').first;
 }
 
-Dialect *OperationName::getDialect() const {
-  if (impl->dialect)
-    return impl->dialect;
-  tarn::StringRef prefix = getStringRef();
-  size_t dot = prefix.find('.');
-  if (dot == tarn::StringRef::npos)
-    return nullptr;
-  return impl->context->getLoadedDialect(prefix.take_front(dot));
-}
+Dialect *OperationName::getDialect() const { return impl->dialect; }
 
 tarn::LogicalResult OperationName::foldHook(Operation *op, tarn::ArrayRef<Attribute> operands,
                                             tarn::SmallVectorImpl<OpFoldResult> &results) const {

@@ -89,8 +89,15 @@ Dialect *VEXOContext::getOrLoadDialect(TypeID typeID, tarn::StringRef name,
     }
     std::unique_ptr<Dialect> dialect = constructor();
     result = dialect.get();
-    impl->dialectsByName[std::string_view(result->getNamespace().data(), result->getNamespace().size())] = result;
+    tarn::StringRef ns = result->getNamespace();
+    impl->dialectsByName[std::string_view(ns.data(), ns.size())] = result;
     impl->dialects.push_back(std::move(dialect));
+    // Unregistered op names made before the dialect answer it from now on.
+    for (auto &opName : impl->opNameStorage) {
+      tarn::StringRef text = opName->name.getValue();
+      if (!opName->isRegistered && text.size() > ns.size() && text.starts_with(ns) && text[ns.size()] == '.')
+        opName->dialect = result;
+    }
   });
   return result;
 }

@@ -21,6 +21,30 @@
 #include <vector>
 
 namespace vexo::detail {
+struct FileLineColLocStorage;
+
+// FileLineColLoc storage, uniqued apart from the other attributes: a parse
+// makes one per operation, so the key is hashed in a few instructions, the
+// abstract attribute is found once, and a table slot is 8 bytes (a tag from
+// the hash and an index into chunks of storage) instead of a general entry.
+class FileLineColLocUniquer {
+public:
+  FileLineColLocStorage *get(VEXOContext *context, StringAttr filename, unsigned line, unsigned column);
+
+private:
+  static constexpr unsigned kChunkBits = 8;
+  struct Slot {
+    uint32_t tag = 0;
+    uint32_t index = 0; // 1 + the storage's index; 0 for an empty slot
+  };
+  FileLineColLocStorage *storageAt(uint32_t index) const;
+  void grow();
+
+  const AbstractAttribute *abstractAttribute = nullptr;
+  std::vector<Slot> slots;
+  std::vector<FileLineColLocStorage *> chunks;
+  uint32_t count = 0;
+};
 
 struct TypeIDHasher {
   size_t operator()(TypeID id) const { return std::hash<const void *>()(id.getAsOpaquePointer()); }
@@ -59,6 +83,7 @@ public:
   UnitAttr unitAttr;
   BoolAttr trueAttr, falseAttr;
   UnknownLoc unknownLoc;
+  FileLineColLocUniquer fileLineColLocs;
   DictionaryAttr emptyDictionary;
   StringAttr emptyString;
 

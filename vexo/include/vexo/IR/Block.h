@@ -267,7 +267,11 @@ public:
   void invalidateOpOrder() { opOrderValid = false; }
   void recomputeOpOrder();
 
+  // The block alone, for debugging: `^bb0(%arg0: T, ...):` when it has
+  // arguments, then its ops one per line, indented, named in a fresh scope
+  // (values from outside the block print as `<<UNKNOWN SSA VALUE>>`).
   void print(tarn::raw_ostream &os);
+  // Prints to standard error.
   void dump();
 
   tarn::SmallVectorImpl<BlockArgument> &getArgumentStorage() { return arguments; }

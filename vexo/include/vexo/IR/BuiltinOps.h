@@ -6,6 +6,7 @@
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/BuiltinDialect.h"
+#include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/IR/OpDefinition.h"
 #include "vexo/IR/SymbolTable.h"
 
@@ -46,6 +47,12 @@ public:
 
   tarn::LogicalResult verifyInvariantsImpl();
   tarn::LogicalResult verifyInvariants() { return verifyInvariantsImpl(); }
+
+  // `module [@name] [attributes {...}] {...}`; an empty body `{}` reads as
+  // one empty block. The attributes are the discardable ones plus
+  // `sym_visibility`, whose kind is checked where it is written.
+  static tarn::ParseResult parse(OpAsmParser &parser, OperationState &state);
+  void print(OpAsmPrinter &printer);
 
   // The property hooks.
   static tarn::LogicalResult setPropertiesFromAttr(Properties &props, Attribute attr, EmitErrorFn emitError);

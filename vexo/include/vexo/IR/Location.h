@@ -81,7 +81,8 @@ public:
     return Location(LocationAttr(static_cast<const AttributeStorage *>(pointer)));
   }
 
-  // `loc("f.ir":3:5)`, `loc(unknown)`, `loc(fused[...])`.
+  // As AsmPrinter::printLocation writes it: `loc("f.ir":3:5)`,
+  // `loc(unknown)`, `loc(fused[...])`, `loc(fused<metadata>[...])`.
   void print(tarn::raw_ostream &os) const;
 
   bool operator==(Location other) const { return impl == other.impl; }

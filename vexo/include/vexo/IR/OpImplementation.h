@@ -26,14 +26,13 @@ namespace vexo {
 class Value;
 
 namespace detail {
-// What a chain of printers shares: the stream, the indentation, the types
-// being printed (for cyclic types) and the flags.
+// What a chain of printers shares: the stream, the indentation and the
+// types being printed (for cyclic types).
 struct AsmPrinterState {
   explicit AsmPrinterState(tarn::raw_ostream &os) : os(os) {}
   tarn::raw_ostream &os;
   unsigned indent = 0;
   tarn::SmallVector<const void *, 4> cyclicStack;
-  bool printDebugInfo = false;
 };
 } // namespace detail
 
@@ -78,7 +77,10 @@ public:
   void printKeywordOrString(tarn::StringRef keyword);
   void printString(tarn::StringRef text);
   void printSymbolName(tarn::StringRef symbolRef);
-  // `loc("f.ir":3:5)`, `loc(unknown)`, `loc(fused[...])`.
+  // Always writes the location, whatever the debug-info flag (the op
+  // printer asks for it only with that flag): `loc("f.ir":3:5)`,
+  // `loc(unknown)`, `loc(fused[...])` or `loc(fused<metadata>[...])`, the
+  // fused locations bare inside the brackets.
   void printLocation(Location loc);
 
   // The alias (none), else the class's own `print(AsmPrinter&)`, else the

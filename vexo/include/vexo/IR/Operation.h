@@ -182,10 +182,10 @@ public:
   // Properties.
   // The inline properties; empty for an op without properties.
   PropertyRef getPropertiesStorage() {
-    return propertiesSize ? PropertyRef(getPropertiesData(), name.getPropertiesTypeID()) : PropertyRef();
+    return propertiesWords ? PropertyRef(getPropertiesData(), name.getPropertiesTypeID()) : PropertyRef();
   }
   template <typename PropertiesT> PropertiesT &getProperties() { return *getPropertiesStorage().as<PropertiesT>(); }
-  unsigned getPropertiesStorageSize() const { return propertiesSize; }
+  unsigned getPropertiesStorageSize() const { return propertiesWords * 8; }
   // The properties as a dictionary (null when there are none to show).
   Attribute getPropertiesAsAttribute();
   tarn::LogicalResult setPropertiesFromAttribute(Attribute attr, EmitErrorFn emitError = {});
@@ -224,6 +224,9 @@ public:
   bool isKnownVerified() const { return knownVerified; }
   void setKnownVerified(bool verified) { knownVerified = verified; }
 
+  static constexpr unsigned kMaxRegions = (1u << 18) - 1;
+  static constexpr unsigned kMaxPropertiesSize = ((1u << 13) - 1) * 8;
+
 private:
   Operation(Location location, OperationName name, unsigned numResults, unsigned numSuccessors,
             unsigned numRegions, unsigned propertiesSize, unsigned operandCapacity, unsigned numOperands);
@@ -231,12 +234,13 @@ private:
 
   BlockOperand *getSuccessorStorage() const {
     return reinterpret_cast<BlockOperand *>(reinterpret_cast<char *>(const_cast<Operation *>(this) + 1) +
-                                            propertiesSize);
+                                            getPropertiesStorageSize());
   }
   Region *getRegionStorage() const { return reinterpret_cast<Region *>(getSuccessorStorage() + numSuccessors); }
   OpOperand *getInlineOperandStorage() const {
     return reinterpret_cast<OpOperand *>(getRegionStorage() + numRegions);
   }
+  bool operandsOnHeap() const { return operands != getInlineOperandStorage(); }
   void growOperandStorage(unsigned newCapacity);
   void applyAttributes(NamedAttrList &&attributes);
 
@@ -249,12 +253,15 @@ private:
   unsigned orderIndex = 0;
   unsigned numResults;
   unsigned numSuccessors;
-  unsigned numRegions : 31;
-  unsigned knownVerified : 1;
-  unsigned propertiesSize;
   unsigned numOperands;
   unsigned operandCapacity;
-  bool operandsOnHeap = false;
+  // Packed so that the header stays ten words: creation refuses more than
+  // kMaxRegions regions and properties larger than kMaxPropertiesSize.
+  unsigned numRegions : 18;
+  unsigned knownVerified : 1;
+  unsigned propertiesWords : 13;
+  // The inline operand storage, or the heap array once the operands outgrew
+  // it.
   OpOperand *operands;
   Location location;
   OperationName name;

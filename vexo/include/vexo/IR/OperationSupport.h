@@ -101,6 +101,8 @@ public:
   struct Impl {
     StringAttr name;
     VEXOContext *context = nullptr;
+    // The owning dialect; for an unregistered name, the loaded dialect of
+    // its prefix (filled in when that dialect loads), or null.
     Dialect *dialect = nullptr;
     TypeID typeID;
     bool isRegistered = false;

@@ -17,6 +17,18 @@ UBDialect::UBDialect(VEXOContext *context) : Dialect(getDialectNamespace(), cont
 
 UBDialect::~UBDialect() = default;
 
+Attribute UBDialect::parseAttribute(DialectAsmParser &parser, Type) const {
+  tarn::SMLoc loc = parser.getCurrentLocation();
+  tarn::StringRef keyword;
+  if (parser.parseKeyword(&keyword))
+    return Attribute();
+  if (keyword != "poison") {
+    (void)(parser.emitError(loc) << "unknown ub attribute '" << keyword << "'");
+    return Attribute();
+  }
+  return PoisonAttr::get(getContext());
+}
+
 void UBDialect::printAttribute(Attribute attr, DialectAsmPrinter &printer) const {
   if (tarn::isa<PoisonAttr>(attr))
     printer.getStream() << "poison";
@@ -59,6 +71,37 @@ PoisonOp PoisonOp::create(OpBuilder &builder, Location loc, Type type) {
   OperationState state(loc, getOperationName());
   build(builder, state, type);
   return tarn::dyn_cast<PoisonOp>(builder.create(state));
+}
+
+tarn::ParseResult PoisonOp::parse(OpAsmParser &parser, OperationState &state) {
+  Properties &props = state.getOrAddProperties<Properties>();
+  props.value = PoisonAttr::get(state.getContext());
+  if (tarn::succeeded(parser.parseOptionalLess())) {
+    tarn::SMLoc valueLoc = parser.getCurrentLocation();
+    Attribute value;
+    if (parser.parseAttribute(value) || parser.parseGreater())
+      return tarn::failure();
+    props.value = tarn::dyn_cast<PoisonAttrInterface>(value);
+    if (!props.value)
+      return parser.emitError(valueLoc) << "expected a poison attribute, but got: " << value;
+  }
+  Type type;
+  if (parser.parseOptionalAttrDict(state.attributes) || parser.parseColonType(type))
+    return tarn::failure();
+  state.addTypes(type);
+  return tarn::success();
+}
+
+void PoisonOp::print(OpAsmPrinter &printer) {
+  PoisonAttrInterface value = getValue();
+  if (Attribute(value) != PoisonAttr::get(getContext())) {
+    printer.getStream() << " <";
+    printer.printAttribute(value);
+    printer.getStream() << '>';
+  }
+  printer.printOptionalAttrDict(getOperation()->getAttrs(), {"value"});
+  printer.getStream() << " : ";
+  printer.printType(getType());
 }
 
 OpFoldResult PoisonOp::fold(FoldAdaptor) { return Attribute(getValue()); }

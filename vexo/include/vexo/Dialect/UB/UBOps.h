@@ -2,12 +2,14 @@
 // (the one PoisonAttrInterface implementation, tested by exact class; not a
 // TypedAttr) and the op "ub.poison" (`ub.poison : T`), a pure constant with
 // one result of any type whose `value` property is a PoisonAttrInterface and
-// is what it folds to.
+// is what it folds to. A value other than `#ub.poison` prints between angle
+// brackets: `ub.poison <#other.poison> : T`.
 #ifndef VEXO_DIALECT_UB_UBOPS_H
 #define VEXO_DIALECT_UB_UBOPS_H
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Dialect.h"
+#include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/IR/OpDefinition.h"
 #include "vexo/Interfaces/SideEffectInterfaces.h"
 
@@ -18,6 +20,9 @@ public:
   explicit UBDialect(VEXOContext *context);
   ~UBDialect() override;
   static constexpr tarn::StringLiteral getDialectNamespace() { return "ub"; }
+  // `#ub.poison`; the attribute has no type, so an expected or trailing
+  // type is not kept.
+  Attribute parseAttribute(DialectAsmParser &parser, Type type) const override;
   void printAttribute(Attribute attr, DialectAsmPrinter &printer) const override;
   Operation *materializeConstant(OpBuilder &builder, Attribute value, Type type, Location loc) override;
 };
@@ -71,6 +76,9 @@ public:
   Value getResult() { return getOperation()->getResult(0); }
   Type getType() { return getResult().getType(); }
   Properties &getProperties() { return getOperation()->getProperties<Properties>(); }
+
+  static tarn::ParseResult parse(OpAsmParser &parser, OperationState &state);
+  void print(OpAsmPrinter &printer);
 
   OpFoldResult fold(FoldAdaptor adaptor);
   void getEffects(tarn::SmallVectorImpl<SideEffects::EffectInstance<MemoryEffects::Effect>> &effects);

@@ -1,0 +1,159 @@
+# The operations that give a SPIR-V module its structure: the module,
+# functions, global variables, the symbol address operations, entry points
+# and execution modes; and the two function returns.
+from qyt.ops import *
+
+import constraints as C
+from vocabulary import attr_checker
+
+subsystem = Subsystem("SPIRVStructureOps", C.dialect,
+                      header_includes=['"spirv/SPIRVOpsBase.h"'],
+                      source_includes=['"spirv/SPIRVOps.h"'])
+define = subsystem.add
+
+
+def with_unsigned_value(constraint):
+    """A 32-bit integer attribute read and written as an unsigned number."""
+    copy = constraint.numbered(constraint.number)
+    copy.value_type = "uint32_t"
+    copy.get_value = "uint32_t({0}.getValue().getZExtValue())"
+    copy.make_value = "::vexo::IntegerAttr::get(::vexo::IntegerType::get({ctx}, 32), int64_t({0}))"
+    return copy
+
+
+# --- constraints of these operations -------------------------------------------
+
+ExecutionModelAttr = attr_checker(11, "valid SPIR-V ExecutionModel")
+ExecutionModeAttr = attr_checker(13, "valid SPIR-V ExecutionMode")
+FunctionTypeAttr = attr_checker(15, "type attribute of function type")
+FunctionControlAttr = attr_checker(17, "valid SPIR-V FunctionControl")
+LinkageAttributes = attr_checker(18, "")
+AddressingModelAttr = attr_checker(28, "valid SPIR-V AddressingModel")
+MemoryModelAttr = attr_checker(29, "valid SPIR-V MemoryModel")
+VerCapExtAttr = attr_checker(30, "version-capability-extension attribute")
+DecorationNumber = with_unsigned_value(C.I32Attr)
+
+SHAPE_ONLY = ["OpInvariants", "BytecodeOpInterface"]
+
+# --- module and functions ---------------------------------------------------------
+
+define(Op("ModuleOp", "spirv.module",
+          args=[attr("addressing_model", AddressingModelAttr), attr("memory_model", MemoryModelAttr),
+                optional_attr("vce_triple", VerCapExtAttr), optional_attr("sym_name", C.String)],
+          regions=[region("bodyRegion")],
+          traits=["NoRegionArguments", "NoTerminator", "SingleBlock", "OpInvariants", "BytecodeOpInterface",
+                  "IsIsolatedFromAbove", "SymbolTable", "SymbolOpInterface", AVAILABILITY],
+          hand=["parse", "verifyRegions"],
+          builders=[Builder(("::std::optional<::tarn::StringRef>", "name", "::std::nullopt")),
+                    Builder(("::vexo::spirv::AddressingModel", "addressingModel"),
+                            ("::vexo::spirv::MemoryModel", "memoryModel"),
+                            ("::std::optional<::vexo::spirv::VerCapExtAttr>", "vceTriple", "::std::nullopt"),
+                            ("::std::optional<::tarn::StringRef>", "name", "::std::nullopt"))],
+          extra_decls="// A module may go without a name.\n"
+                      "bool isOptionalSymbol() { return true; }"))
+
+define(Op("FuncOp", "spirv.func",
+          args=[attr("function_type", FunctionTypeAttr), optional_attr("arg_attrs", C.DictionaryArray),
+                optional_attr("res_attrs", C.DictionaryArray), attr("sym_name", C.String),
+                attr("function_control", FunctionControlAttr),
+                optional_attr("linkage_attributes", LinkageAttributes)],
+          regions=[region("body")],
+          traits=["OpInvariants", "BytecodeOpInterface", "AutomaticAllocationScope", "SymbolOpInterface",
+                  "ArgAndResultAttrsOpInterface", "CallableOpInterface", "FunctionOpInterface",
+                  "IsIsolatedFromAbove", AVAILABILITY],
+          predicates=[C.InModuleLikeBlock],
+          hand=["parse"],
+          builders=[Builder(("::tarn::StringRef", "name"), ("::vexo::FunctionType", "type"),
+                            ("::vexo::spirv::FunctionControl", "control"),
+                            ("::tarn::ArrayRef<::vexo::NamedAttribute>", "attrs", "{}"))],
+          extra_decls="// Signature and body checks, run by the function-op verification.\n"
+                      "::tarn::LogicalResult verifyType();\n"
+                      "::tarn::LogicalResult verifyBody();\n"
+                      "// The body, or null for a declaration.\n"
+                      "::vexo::Region *getCallableRegion();\n"
+                      "::tarn::ArrayRef<::vexo::Type> getArgumentTypes() { return getFunctionType().getInputs(); }\n"
+                      "::tarn::ArrayRef<::vexo::Type> getResultTypes() { return getFunctionType().getResults(); }"))
+
+# --- global variables and their addresses ----------------------------------------
+
+define(Op("GlobalVariableOp", "spirv.GlobalVariable",
+          args=[attr("type", C.AnyTypeAttr), attr("sym_name", C.String), optional_attr("initializer", C.FlatSymbolRef),
+                optional_attr("location", DecorationNumber), optional_attr("binding", DecorationNumber),
+                optional_attr("descriptor_set", DecorationNumber), optional_attr("built_in", C.String),
+                optional_attr("linkage_attributes", LinkageAttributes)],
+          traits=SHAPE_ONLY + ["SymbolOpInterface", AVAILABILITY],
+          predicates=[C.InModuleLikeBlock],
+          hand=["parse", "verify"],
+          builders=[Builder("::vexo::TypeAttr type", "::vexo::StringAttr name", "::vexo::FlatSymbolRefAttr initializer"),
+                    Builder("::vexo::TypeAttr type", "::tarn::ArrayRef<::vexo::NamedAttribute> namedAttrs"),
+                    Builder("::vexo::Type type", "::tarn::StringRef name", "::vexo::FlatSymbolRefAttr initializer"),
+                    Builder("::vexo::Type type", "::tarn::StringRef name", "unsigned descriptorSet",
+                            "unsigned binding"),
+                    Builder("::vexo::Type type", "::tarn::StringRef name", "::vexo::spirv::BuiltIn builtIn")]))
+
+define(Op("AddressOfOp", "spirv.vexo.addressof",
+          args=[attr("variable", C.FlatSymbolRef)],
+          results=[result("pointer", C.AnyPointer)],
+          traits=SHAPE_ONLY + ["OpAsmOpInterface"] + C.PURE + [AVAILABILITY],
+          predicates=[C.InFunctionLikeBlock],
+          format="$variable attr-dict `:` type($pointer)",
+          hand=["verify", "result_names"],
+          builders=[Builder("::vexo::spirv::GlobalVariableOp variable")]))
+
+define(Op("ReferenceOfOp", "spirv.vexo.referenceof",
+          args=[attr("spec_const", C.FlatSymbolRef)],
+          results=[result("reference", C.AnyValue)],
+          traits=SHAPE_ONLY + C.PURE + [AVAILABILITY],
+          format="$spec_const attr-dict `:` type($reference)",
+          hand=["verify"]))
+
+# --- entry points and execution modes ----------------------------------------------
+
+define(Op("EntryPointOp", "spirv.EntryPoint",
+          args=[attr("execution_model", ExecutionModelAttr), attr("fn", C.FlatSymbolRef),
+                attr("interface", C.SymbolRefArray)],
+          traits=SHAPE_ONLY + [AVAILABILITY],
+          predicates=[C.InModuleLikeBlock],
+          hand=["parse", "verify"],
+          builders=[Builder("::vexo::spirv::ExecutionModel executionModel", "::vexo::spirv::FuncOp function",
+                            "::tarn::ArrayRef<::vexo::Attribute> interfaceVars")]))
+
+
+def execution_mode(cls, name, values, placement, availability, hand):
+    """The two execution-mode declarations: a function, a mode and its
+    operands (literal integers or symbol references)."""
+    value_parameter = {C.I32Array: "::tarn::ArrayRef<int> values",
+                       C.SymbolRefArray: "::tarn::ArrayRef<::vexo::Attribute> values"}[values]
+    return Op(cls, name,
+              args=[attr("fn", C.FlatSymbolRef), attr("execution_mode", ExecutionModeAttr), attr("values", values)],
+              traits=SHAPE_ONLY + [AVAILABILITY],
+              predicates=placement,
+              availability=availability,
+              hand=hand,
+              builders=[Builder("::vexo::spirv::FuncOp function", "::vexo::spirv::ExecutionMode executionMode",
+                                value_parameter)])
+
+
+for op in rows(execution_mode, [
+        ("ExecutionModeOp", "spirv.ExecutionMode", C.I32Array, [C.InModuleLikeBlock], None, ["parse"]),
+        ("ExecutionModeIdOp", "spirv.ExecutionModeId", C.SymbolRefArray, [], Availability(min_version="V_1_2"),
+         ["parse", "verify"]),
+]):
+    define(op)
+
+# --- returns -------------------------------------------------------------------
+
+RETURN_TRAITS = C.PURE + ["RegionBranchTerminatorOpInterface", "ReturnLike", "IsTerminator", AVAILABILITY]
+
+define(Op("ReturnOp", "spirv.Return",
+          traits=RETURN_TRAITS,
+          predicates=[C.InFunctionLikeBlock],
+          format="attr-dict",
+          hand=["verify"]))
+
+define(Op("ReturnValueOp", "spirv.ReturnValue",
+          args=[operand("value", C.AnyValue)],
+          traits=RETURN_TRAITS,
+          predicates=[C.InFunctionLikeBlock],
+          format="$value attr-dict `:` type($value)",
+          hand=["verify"]))

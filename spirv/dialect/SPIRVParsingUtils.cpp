@@ -1,0 +1,50 @@
+#include "spirv/SPIRVParsingUtils.h"
+
+#include "vexo/IR/Diagnostics.h"
+
+using namespace vexo;
+
+namespace vexo::spirv {
+namespace detail {
+
+tarn::ParseResult emitNotAString(AsmParser &parser, tarn::SMLoc loc, tarn::StringRef attrName) {
+  return parser.emitError(loc) << "expected " << attrName << " attribute specified as string";
+}
+
+tarn::ParseResult emitInvalidSpecification(AsmParser &parser, tarn::SMLoc loc, tarn::StringRef attrName,
+                                           Attribute what) {
+  return parser.emitError(loc) << "invalid " << attrName << " attribute specification: " << what;
+}
+
+tarn::ParseResult emitInvalidSpecification(AsmParser &parser, tarn::SMLoc loc, tarn::StringRef attrName,
+                                           tarn::StringRef what) {
+  return parser.emitError(loc) << "invalid " << attrName << " attribute specification: " << what;
+}
+
+tarn::ParseResult emitRepeated(AsmParser &parser, tarn::SMLoc loc, tarn::StringRef attrName) {
+  return parser.emitError(loc) << "attribute '" << attrName << "' occurs more than once in the attribute list";
+}
+
+tarn::ParseResult appendUniqueAttribute(AsmParser &parser, tarn::SMLoc loc, NamedAttrList &attrs,
+                                        tarn::StringRef attrName, Attribute value) {
+  if (attrs.get(attrName))
+    return emitRepeated(parser, loc, attrName);
+  attrs.append(attrName, value);
+  return tarn::success();
+}
+
+} // namespace detail
+
+tarn::ParseResult parseOptionalAttrDictWithoutDuplicates(OpAsmParser &parser, NamedAttrList &attrs,
+                                                         bool withKeyword) {
+  tarn::SMLoc loc = parser.getCurrentLocation();
+  if (withKeyword ? parser.parseOptionalAttrDictWithKeyword(attrs) : parser.parseOptionalAttrDict(attrs))
+    return tarn::failure();
+  // A name given twice, in the dictionary or by the syntax before it, would
+  // otherwise be settled silently by the last entry.
+  if (std::optional<NamedAttribute> repeated = attrs.findDuplicate())
+    return detail::emitRepeated(parser, loc, repeated->getName().getValue());
+  return tarn::success();
+}
+
+} // namespace vexo::spirv

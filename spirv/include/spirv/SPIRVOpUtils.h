@@ -1,0 +1,85 @@
+// What the operation families of the SPIR-V dialect share beyond the
+// generated constraint checkers: placement predicates, the decoration syntax
+// of variables, and small verification helpers.
+#ifndef SPIRV_SPIRVOPUTILS_H
+#define SPIRV_SPIRVOPUTILS_H
+
+#include "spirv/SPIRVEnums.h"
+
+#include "vexo/IR/AsmParser.h"
+#include "vexo/IR/OpAsmPrinter.h"
+#include "vexo/IR/Operation.h"
+#include "vexo/IR/OperationSupport.h"
+#include "vexo/IR/Types.h"
+
+#include "tarn/LogicalResult.h"
+#include "tarn/SmallVector.h"
+#include "tarn/StringRef.h"
+
+#include <cstdint>
+
+namespace vexo::spirv {
+
+// Attribute names that several operations share.
+struct AttrNames {
+  // The discardable attribute holding the specialization id of "spirv.SpecConstant".
+  static constexpr tarn::StringLiteral kSpecIdAttrName = "spec_id";
+  // The function an entry point or execution mode refers to.
+  static constexpr tarn::StringLiteral kFnNameAttrName = "fn";
+};
+
+//===----------------------------------------------------------------------===//
+// Placement. Each takes the operation that holds the checked operation's
+// block (null when it is in no block).
+//===----------------------------------------------------------------------===//
+
+// Whether `op` or an operation around it is function-like, without crossing
+// a symbol table: a loop inside a function passes, a function's module does
+// not count.
+bool isNestedInFunctionOpInterface(Operation *op);
+// Whether `op` is itself a symbol table, such as a module.
+bool isDirectInModuleLikeOp(Operation *op);
+// Whether `op` or an operation around it is a "spirv.ARM.Graph", without
+// crossing a symbol table.
+bool isNestedInGraphARMOpInterface(Operation *op);
+
+//===----------------------------------------------------------------------===//
+// Variable decorations: `bind(SET, BINDING)` and `built_in("NAME")` before
+// the attribute dictionary, in either order of presence; the decorations are
+// attributes named after them in snake case.
+//===----------------------------------------------------------------------===//
+
+// Reads the optional bind clause, the optional built-in clause and the
+// optional attribute dictionary into the state's attributes. A decoration
+// given both by a clause and in the dictionary is refused.
+tarn::ParseResult parseVariableDecorations(OpAsmParser &parser, OperationState &state);
+// Writes the clauses that the operation's attributes allow and then the
+// rest of its attributes, leaving out `elidedAttrs` and what the clauses
+// wrote (the names added to `elidedAttrs` live only until the call returns).
+void printVariableDecorations(Operation *op, OpAsmPrinter &printer, tarn::SmallVectorImpl<tarn::StringRef> &elidedAttrs);
+// A variable holding a physical-storage-buffer pointer (or an array of
+// them) must carry exactly one of the aliased_pointer and restrict_pointer
+// decorations. `varType` is the pointee type of the variable's pointer.
+tarn::LogicalResult verifyPhysicalStorageBufferDecorations(Operation *op, Type varType);
+
+//===----------------------------------------------------------------------===//
+// Verification helpers
+//===----------------------------------------------------------------------===//
+
+// The width in bits of a pointer (64), an integer or float, or a vector
+// (element count times element width). 0 for any other type.
+uint32_t getBitWidth(Type type);
+// The integer held by a "spirv.Constant" with an integer value. Fails,
+// leaving `value` alone, for anything else and for a value that a signed
+// 32-bit integer cannot hold. Reports nothing.
+tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value);
+// At most one of the Acquire, Release, AcquireRelease and
+// SequentiallyConsistent bits may be set.
+tarn::LogicalResult verifyMemorySemantics(Operation *op, MemorySemantics semantics);
+// A float operand and an integer operand must be both scalars or both
+// vectors, with the same number of elements.
+tarn::LogicalResult verifyFloatIntegerBuiltin(Operation *op, Type floatType, Type integerType);
+
+} // namespace vexo::spirv
+
+#endif // SPIRV_SPIRVOPUTILS_H

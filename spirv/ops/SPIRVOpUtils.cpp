@@ -1,0 +1,198 @@
+#include "spirv/SPIRVOpUtils.h"
+
+#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVParsingUtils.h"
+#include "spirv/SPIRVTypes.h"
+
+#include "vexo/IR/BuiltinAttributes.h"
+#include "vexo/IR/BuiltinTypes.h"
+#include "vexo/IR/SymbolTable.h"
+#include "vexo/Interfaces/FunctionInterfaces.h"
+
+#include "tarn/StringExtras.h"
+
+#include <bit>
+#include <optional>
+#include <string>
+
+using namespace vexo;
+
+namespace vexo::spirv {
+
+//===----------------------------------------------------------------------===//
+// Placement
+//===----------------------------------------------------------------------===//
+
+namespace {
+// The graph operation is recognised by its name until its class exists;
+// every operation of that name is of the class once it is registered.
+constexpr tarn::StringLiteral kGraphOpName = "spirv.ARM.Graph";
+
+// Walks from `op` outwards and answers whether `matches` holds for an
+// operation before the walk meets a symbol table.
+template <typename PredicateT> bool isNestedWithinSymbolTable(Operation *op, PredicateT matches) {
+  for (; op; op = op->getParentOp()) {
+    if (op->hasTrait<OpTrait::SymbolTable>())
+      return false;
+    if (matches(op))
+      return true;
+  }
+  return false;
+}
+} // namespace
+
+bool isNestedInFunctionOpInterface(Operation *op) {
+  return isNestedWithinSymbolTable(op, [](Operation *candidate) { return tarn::isa<FunctionOpInterface>(candidate); });
+}
+
+bool isDirectInModuleLikeOp(Operation *op) { return op && op->hasTrait<OpTrait::SymbolTable>(); }
+
+bool isNestedInGraphARMOpInterface(Operation *op) {
+  return isNestedWithinSymbolTable(
+      op, [](Operation *candidate) { return candidate->getName().getStringRef() == kGraphOpName; });
+}
+
+//===----------------------------------------------------------------------===//
+// Variable decorations
+//===----------------------------------------------------------------------===//
+
+namespace {
+// The attribute name of a decoration, uniqued in the context so that it
+// outlives the call that computed it.
+tarn::StringRef decorationName(VEXOContext *context, Decoration decoration) {
+  return StringAttr::get(context, tarn::convertToSnakeFromCamelCase(stringifyDecoration(decoration))).getValue();
+}
+
+// What the bind clause reads back: a signless 32-bit integer.
+IntegerAttr getBindNumber(Operation *op, tarn::StringRef name) {
+  auto number = op->getAttrOfType<IntegerAttr>(name);
+  return number && number.getType().isSignlessInteger(32) ? number : IntegerAttr();
+}
+
+// A decoration on an operation: the inherent attribute where the name is
+// inherent (even when absent), the discardable one otherwise.
+Attribute lookupDecoration(Operation *op, Decoration decoration) {
+  std::string name = getDecorationString(decoration);
+  if (std::optional<Attribute> inherent = op->getInherentAttr(name))
+    return *inherent;
+  return op->getDiscardableAttr(name);
+}
+} // namespace
+
+tarn::ParseResult parseVariableDecorations(OpAsmParser &parser, OperationState &state) {
+  VEXOContext *context = parser.getContext();
+  if (tarn::succeeded(parser.parseOptionalKeyword("bind"))) {
+    Type i32 = parser.getBuilder().getIntegerType(32);
+    Attribute set, binding;
+    if (parser.parseLParen() ||
+        parser.parseAttribute(set, i32, decorationName(context, Decoration::DescriptorSet), state.attributes) ||
+        parser.parseComma() ||
+        parser.parseAttribute(binding, i32, decorationName(context, Decoration::Binding), state.attributes) ||
+        parser.parseRParen())
+      return tarn::failure();
+  }
+  // The built-in clause may follow a bind clause: the printer writes both.
+  tarn::StringRef builtInName = decorationName(context, Decoration::BuiltIn);
+  if (tarn::succeeded(parser.parseOptionalKeyword(builtInName))) {
+    StringAttr builtIn;
+    if (parser.parseLParen() || parser.parseAttribute(builtIn, Type(), builtInName, state.attributes) ||
+        parser.parseRParen())
+      return tarn::failure();
+  }
+  return parseOptionalAttrDictWithoutDuplicates(parser, state.attributes);
+}
+
+void printVariableDecorations(Operation *op, OpAsmPrinter &printer,
+                              tarn::SmallVectorImpl<tarn::StringRef> &elidedAttrs) {
+  VEXOContext *context = op->getContext();
+  tarn::raw_ostream &os = printer.getStream();
+  tarn::StringRef setName = decorationName(context, Decoration::DescriptorSet);
+  tarn::StringRef bindingName = decorationName(context, Decoration::Binding);
+  IntegerAttr set = getBindNumber(op, setName);
+  IntegerAttr binding = getBindNumber(op, bindingName);
+  if (set && binding) {
+    elidedAttrs.push_back(setName);
+    elidedAttrs.push_back(bindingName);
+    os << " bind(" << set.getInt() << ", " << binding.getInt() << ")";
+  }
+  tarn::StringRef builtInName = decorationName(context, Decoration::BuiltIn);
+  if (auto builtIn = op->getAttrOfType<StringAttr>(builtInName)) {
+    os << " " << builtInName << "(";
+    printer.printString(builtIn.getValue());
+    os << ")";
+    elidedAttrs.push_back(builtInName);
+  }
+  printer.printOptionalAttrDict(op->getAttrDictionary().getValue(), elidedAttrs);
+}
+
+tarn::LogicalResult verifyPhysicalStorageBufferDecorations(Operation *op, Type varType) {
+  auto pointer = tarn::dyn_cast<PointerType>(varType);
+  if (auto array = tarn::dyn_cast<ArrayType>(varType))
+    pointer = tarn::dyn_cast<PointerType>(array.getElementType());
+  if (!pointer || pointer.getStorageClass() != StorageClass::PhysicalStorageBuffer)
+    return tarn::success();
+  bool aliased = bool(lookupDecoration(op, Decoration::AliasedPointer));
+  bool restricted = bool(lookupDecoration(op, Decoration::RestrictPointer));
+  if (!aliased && !restricted)
+    return op->emitOpError() << " with physical buffer pointer must be decorated either 'AliasedPointer' or "
+                                "'RestrictPointer'";
+  if (aliased && restricted)
+    return op->emitOpError() << " with physical buffer pointer must have exactly one aliasing decoration";
+  return tarn::success();
+}
+
+//===----------------------------------------------------------------------===//
+// Verification helpers
+//===----------------------------------------------------------------------===//
+
+uint32_t getBitWidth(Type type) {
+  if (tarn::isa<PointerType>(type))
+    return 64;
+  if (type.isIntOrFloat())
+    return type.getIntOrFloatBitWidth();
+  if (auto vector = tarn::dyn_cast<VectorType>(type))
+    return uint32_t(vector.getNumElements()) * getBitWidth(vector.getElementType());
+  return 0;
+}
+
+tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value) {
+  auto constant = tarn::dyn_cast_or_null<ConstantOp>(op);
+  if (!constant)
+    return tarn::failure();
+  auto integer = tarn::dyn_cast_or_null<IntegerAttr>(constant.getValue());
+  if (!integer)
+    return tarn::failure();
+  // The bits read as a signed number, whatever the signedness of the type;
+  // a value that needs more than 32 bits is refused rather than cut.
+  tarn::APInt bits = integer.getValue();
+  if (!bits.isSignedIntN(32))
+    return tarn::failure();
+  value = int32_t(bits.getSExtValue());
+  return tarn::success();
+}
+
+tarn::LogicalResult verifyMemorySemantics(Operation *op, MemorySemantics semantics) {
+  constexpr MemorySemantics orderings = MemorySemantics::Acquire | MemorySemantics::Release |
+                                        MemorySemantics::AcquireRelease | MemorySemantics::SequentiallyConsistent;
+  if (std::popcount(uint32_t(semantics & orderings)) <= 1)
+    return tarn::success();
+  return op->emitError("expected at most one of these four memory constraints to be set: `Acquire`, "
+                       "`Release`,`AcquireRelease` or `SequentiallyConsistent`");
+}
+
+tarn::LogicalResult verifyFloatIntegerBuiltin(Operation *op, Type floatType, Type integerType) {
+  bool floatIsScalar = tarn::isa<FloatType>(floatType);
+  bool integerIsScalar = tarn::isa<IntegerType>(integerType);
+  if (floatIsScalar != integerIsScalar)
+    return op->emitOpError("operands must both be scalars or vectors");
+  auto elementCount = [](Type type) -> uint32_t {
+    if (auto vector = tarn::dyn_cast<VectorType>(type))
+      return uint32_t(vector.getNumElements());
+    return 1;
+  };
+  if (elementCount(floatType) != elementCount(integerType))
+    return op->emitOpError("operands must have the same number of elements");
+  return tarn::success();
+}
+
+} // namespace vexo::spirv

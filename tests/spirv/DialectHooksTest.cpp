@@ -1,0 +1,159 @@
+// The dialect's hooks: which discardable attributes operations, function
+// arguments and region results may carry, the materialisation of folded
+// constants, and the inliner's answers that do not depend on particular
+// SPIR-V operations.
+#include "TargetEnvTestSupport.h"
+
+#include "spirv/SPIRVTypes.h"
+
+#include "vexo/IR/IRMapping.h"
+#include "vexo/IR/Verifier.h"
+#include "vexo/Transforms/InliningUtils.h"
+
+#include <string>
+#include <vector>
+
+namespace vexo::spirv::test {
+namespace {
+
+class DialectHooksTest : public TargetEnvFixture {
+protected:
+  DialectHooksTest() : dialect(context.getLoadedDialect<SPIRVDialect>()) {}
+
+  NamedAttribute named(tarn::StringRef name, Attribute value) { return NamedAttribute(str(name), value); }
+  // An operation with one block holding one operation.
+  Operation *op() {
+    Operation *holder = parseOps("\"test.op\"() ({\n  \"test.inner\"() : () -> ()\n}) : () -> ()");
+    EXPECT_NE(holder, nullptr);
+    diagnostics.clear();
+    return holder;
+  }
+
+  SPIRVDialect *dialect;
+};
+
+TEST_F(DialectHooksTest, OperationAttributesByNameAndKind) {
+  Attribute entryPoint = getEntryPointABIAttr(&context, {1, 1, 1});
+  Attribute targetEnv = getDefaultTargetEnv(&context);
+  Attribute loop = LoopControlAttr::get(&context, LoopControl::Unroll);
+  Attribute selection = SelectionControlAttr::get(&context, SelectionControl::Flatten);
+  struct Case {
+    const char *name;
+    Attribute value;
+    const char *message; // null: accepted
+  };
+  const Case cases[] = {
+      {"spirv.entry_point_abi", entryPoint, nullptr},
+      {"spirv.entry_point_abi", targetEnv, "'spirv.entry_point_abi' attribute must be an entry point ABI attribute"},
+      {"spirv.target_env", targetEnv, nullptr},
+      {"spirv.target_env", VerCapExtAttr::get(Version::V_1_0, {}, {}, &context),
+       "'spirv.target_env' must be a spirv::TargetEnvAttr"},
+      {"spirv.loop_control", loop, nullptr},
+      {"spirv.loop_control", selection, "'spirv.loop_control' must be a spirv::LoopControlAttr"},
+      {"spirv.selection_control", selection, nullptr},
+      {"spirv.selection_control", loop, "'spirv.selection_control' must be a spirv::SelectionControlAttr"},
+      {"spirv.foo", loop, "found unsupported 'spirv.foo' attribute on operation"},
+      {"spirv.interface_var_abi", InterfaceVarABIAttr::get(0, 0, std::nullopt, &context),
+       "found unsupported 'spirv.interface_var_abi' attribute on operation"},
+  };
+  Operation *holder = op();
+  for (const Case &c : cases) {
+    diagnostics.clear();
+    tarn::LogicalResult result = dialect->verifyOperationAttribute(holder, named(c.name, c.value));
+    std::string what = std::string(c.name) + " = " + print(c.value);
+    if (!c.message) {
+      EXPECT_TRUE(tarn::succeeded(result)) << what;
+      EXPECT_TRUE(errors().empty()) << what;
+      continue;
+    }
+    EXPECT_TRUE(tarn::failed(result)) << what;
+    EXPECT_EQ(errors(), std::vector<std::string>{c.message}) << what;
+  }
+}
+
+// The verifier hands every discardable attribute with the dialect's prefix
+// to the hook, on any operation; one refused attribute fails the operation.
+TEST_F(DialectHooksTest, VerifierConsultsTheHook) {
+  Operation *accepted = parseOps(R"("test.op"() {spirv.target_env = #spirv.target_env<#spirv.vce<v1.0, [], []>,
+      #spirv.resource_limits<>>, spirv.loop_control = #spirv.loop_control<None>, other = 1} : () -> ())");
+  ASSERT_NE(accepted, nullptr);
+  EXPECT_TRUE(tarn::succeeded(verify(accepted)));
+  Operation *refused =
+      parseOps(R"("test.op"() {spirv.loop_control = #spirv.loop_control<None>, spirv.unknown = 1} : () -> ())");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_TRUE(tarn::failed(verify(refused)));
+  EXPECT_EQ(errors(), std::vector<std::string>{"found unsupported 'spirv.unknown' attribute on operation"});
+}
+
+// An operation that is not function-like may carry anything on its region
+// arguments as far as the dialect is concerned.
+TEST_F(DialectHooksTest, RegionArgumentsOfNonFunctionsPassUnchecked) {
+  Operation *holder = op();
+  EXPECT_TRUE(tarn::succeeded(dialect->verifyRegionArgAttribute(holder, 0, 0, named("spirv.foo", str("x")))));
+  EXPECT_TRUE(tarn::succeeded(
+      dialect->verifyRegionArgAttribute(holder, 0, 3, named("spirv.interface_var_abi", b.getUnitAttr()))));
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(DialectHooksTest, RegionResultsOutsideGraphsAreRefused) {
+  Operation *holder = op();
+  for (const char *name : {"spirv.interface_var_abi", "spirv.decoration", "spirv.foo"}) {
+    diagnostics.clear();
+    Attribute value = InterfaceVarABIAttr::get(0, 0, std::nullopt, &context);
+    EXPECT_TRUE(tarn::failed(dialect->verifyRegionResultAttribute(holder, 0, 0, named(name, value)))) << name;
+    EXPECT_EQ(errors(), std::vector<std::string>{"cannot attach SPIR-V attributes to region result which is not "
+                                                 "part of a spirv::GraphARMOp type"})
+        << name;
+  }
+}
+
+TEST_F(DialectHooksTest, PoisonMaterialisesAsPoisonOfAnyType) {
+  Operation *holder = op();
+  OpBuilder builder = OpBuilder::atBlockBegin(&holder->getRegion(0).front());
+  Type types[] = {b.getI32Type(), PointerType::get(b.getF32Type(), StorageClass::Function),
+                  VectorType::get({4}, b.getF16Type())};
+  for (Type type : types) {
+    Operation *made = dialect->materializeConstant(builder, ub::PoisonAttr::get(&context), type, builder.getUnknownLoc());
+    ASSERT_NE(made, nullptr);
+    auto poison = tarn::dyn_cast<ub::PoisonOp>(made);
+    ASSERT_TRUE(poison);
+    EXPECT_EQ(poison.getType(), type);
+    EXPECT_EQ(Attribute(poison.getValue()), Attribute(ub::PoisonAttr::get(&context)));
+    EXPECT_EQ(made->getBlock(), &holder->getRegion(0).front());
+  }
+}
+
+// A pointer is a dialect type that no constant can hold: nothing is built.
+TEST_F(DialectHooksTest, UnbuildableConstantsMaterialiseNothing) {
+  Operation *holder = op();
+  Block &block = holder->getRegion(0).front();
+  OpBuilder builder = OpBuilder::atBlockBegin(&block);
+  Type pointer = PointerType::get(b.getI32Type(), StorageClass::Function);
+  EXPECT_EQ(dialect->materializeConstant(builder, i32(7), pointer, builder.getUnknownLoc()), nullptr);
+  EXPECT_EQ(block.getOperations().size(), 1u);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(DialectHooksTest, InlinerAllowsEveryCallAndNoModuleRegion) {
+  auto *inliner = dialect->getRegisteredInterface<DialectInlinerInterface>();
+  ASSERT_NE(inliner, nullptr);
+  ASSERT_NE(parseOps(R"(
+    "builtin.module"() ({
+      "test.call"() : () -> ()
+    }) : () -> ()
+    "test.callee"() ({
+      "test.body"() : () -> ()
+    }) : () -> ()
+  )"),
+            nullptr);
+  Operation *call = find("test.call");
+  Operation *callee = find("test.callee");
+  EXPECT_TRUE(inliner->isLegalToInline(call, callee, /*wouldBeCloned=*/true));
+  EXPECT_TRUE(inliner->isLegalToInline(call, callee, /*wouldBeCloned=*/false));
+  IRMapping mapping;
+  EXPECT_FALSE(inliner->isLegalToInline(&call->getParentOp()->getRegion(0), &callee->getRegion(0), true, mapping));
+  EXPECT_TRUE(inliner->shouldAnalyzeRecursively(callee));
+}
+
+} // namespace
+} // namespace vexo::spirv::test

@@ -1,0 +1,88 @@
+"""The description reader of spirv/defs/vocabulary.py: what it makes of a
+description, and how it refuses words it does not know."""
+
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
+for folder in (os.path.join(ROOT, "qyt"), os.path.join(ROOT, "spirv", "defs")):
+    if folder not in sys.path:
+        sys.path.insert(0, folder)
+
+from qyt.errors import QytError  # noqa: E402
+import vocabulary as V  # noqa: E402
+
+
+class TypeDescriptionTest(unittest.TestCase):
+    def test_alternatives_keep_their_order_and_text(self):
+        c = V.type_checker(7, "bool or 8/16-bit integer or fixed-length vector of Int8 or Float16 values of length 2/4")
+        self.assertEqual(c.number, 7)
+        self.assertEqual(c.description,
+                         "bool or 8/16-bit integer or fixed-length vector of Int8 or Float16 values of length 2/4")
+        # Left to right: the bool test comes first, the vector test last.
+        self.assertLess(c.predicate.index("isSignlessInteger(1)"), c.predicate.index("isInteger(8)"))
+        self.assertLess(c.predicate.index("isInteger(16)"), c.predicate.index("VectorType"))
+        self.assertIn("FixedVectorType", c.predicate)
+        # No "of ranks 1": any rank above 0.
+        self.assertIn("getRank() == 0", c.predicate)
+
+    def test_a_single_word_keeps_what_it_can_build(self):
+        self.assertIsNotNone(V.type_checker(27, "Int32").buildable)
+        self.assertEqual(V.type_checker(1, "any SPIR-V pointer type").cpp_class, "::vexo::spirv::PointerType")
+
+    def test_variadic_has_the_test_of_its_element(self):
+        element = V.type_checker(20, "any non-token type")
+        variadic = V.type_checker(19, "variadic of any non-token type")
+        self.assertEqual(variadic.predicate, element.predicate)
+        self.assertEqual(variadic.description, "variadic of any non-token type")
+
+    def test_unknown_words_are_refused(self):
+        cases = {
+            "9-bit integer": "'9-bit integer' is not a word of the vocabulary",
+            "bool or Int64": "'Int64' is not a word of the vocabulary",
+            "vector of bool or Int7 values of length 2": "'Int7' is not a word of the vocabulary",
+            "vector of bool values": "no container phrase",
+            "vector of bool or Int8": "no ' values' closes",
+            "7D tensorArm of bool values": "'7D tensorArm of bool values' is not a word",
+            "rank 1 tensorArm of length 4 of Int32 values": "is not a word of the vocabulary",
+        }
+        for description, message in cases.items():
+            with self.subTest(description=description):
+                with self.assertRaises(QytError) as raised:
+                    V.type_checker(1, description)
+                self.assertIn(message, str(raised.exception))
+
+
+class AttrDescriptionTest(unittest.TestCase):
+    def test_value_clauses_compose(self):
+        c = V.attr_checker(7, "32-bit signless integer attribute whose value is positive and whose value is a "
+                              "power of two > 0")
+        self.assertEqual(c.storage, "::vexo::IntegerAttr")
+        self.assertIn("isSignlessInteger(32)", c.extra)
+        self.assertIn("getSExtValue() > 0", c.extra)
+        self.assertIn("isPowerOf2()", c.extra)
+
+    def test_enumerations_by_name_and_in_words(self):
+        self.assertEqual(V.attr_checker(2, "valid SPIR-V Scope").storage, "::vexo::spirv::ScopeAttr")
+        self.assertEqual(V.attr_checker(37, "Tosa Ext NaN Propoagation Mode Type").storage,
+                         "::vexo::spirv::TosaExtNaNPropagationModeTypeAttr")
+        self.assertEqual(V.attr_checker(3, "").storage, "::vexo::spirv::LinkageAttributesAttr")
+
+    def test_unknown_wordings_are_refused(self):
+        cases = {
+            "valid SPIR-V Bogus": "'Bogus' is no enumeration",
+            "32-bit signless integer attribute whose value is odd": "is no value clause",
+            "32-bit signless integer attribute and whose value is positive": "cannot read",
+            "Tosa Ext NaN Propagation Mode Type": "is not a wording of the vocabulary",
+        }
+        for description, message in cases.items():
+            with self.subTest(description=description):
+                with self.assertRaises(QytError) as raised:
+                    V.attr_checker(1, description)
+                self.assertIn(message, str(raised.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
