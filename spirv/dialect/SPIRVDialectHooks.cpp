@@ -3,6 +3,7 @@
 // materialisation of folded constants.
 #include "spirv/SPIRVAttributes.h"
 #include "spirv/SPIRVDialect.h"
+#include "spirv/SPIRVOps.h"
 #include "spirv/TargetAndABI.h"
 
 #include "vexo/Dialect/UB/UBOps.h"
@@ -13,12 +14,14 @@
 using namespace vexo;
 using namespace vexo::spirv;
 
-// A poison value becomes `ub.poison` of the type, whatever the type. Other
-// values become `spirv.Constant`, which the module-structure operations
-// provide; until the dialect has that operation nothing else is built.
+// A poison value becomes `ub.poison` of the type, whatever the type; any
+// other value a `spirv.Constant` when that operation can hold the type.
+// Null tells the folder that the constant cannot be made.
 Operation *SPIRVDialect::materializeConstant(OpBuilder &builder, Attribute value, Type type, Location loc) {
   if (tarn::isa<ub::PoisonAttr>(value))
     return ub::PoisonOp::create(builder, loc, type, tarn::cast<ub::PoisonAttrInterface>(value));
+  if (ConstantOp::isBuildableWith(type))
+    return ConstantOp::create(builder, loc, type, value).getOperation();
   return nullptr;
 }
 

@@ -12,6 +12,8 @@
 #include "spirv/SPIRVAttributes.h"
 #include "spirv/SPIRVTypes.h"
 
+#include "vexo/IR/Verifier.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -168,7 +170,17 @@ std::vector<TypeCheckerCases> typeCheckerCases() {
   };
 }
 
-class ConstraintCheckerTest : public ::testing::Test, public IRFixture<PlaceTestDialect> {
+// The probe operations, registered so that the framework's verifier runs
+// their generated checks.
+class ProbeDialect : public Dialect {
+public:
+  explicit ProbeDialect(VEXOContext *context) : Dialect(getDialectNamespace(), context, TypeID::get<ProbeDialect>()) {
+    addOperations<VariadicProbeOp, FunctionPlacementProbeOp, ModulePlacementProbeOp, GraphPlacementProbeOp>();
+  }
+  static constexpr tarn::StringLiteral getDialectNamespace() { return "probe"; }
+};
+
+class ConstraintCheckerTest : public ::testing::Test, public IRFixture<PlaceTestDialect, ProbeDialect> {
 protected:
   // The operation that failures are reported on.
   Operation *probe() {
@@ -359,29 +371,65 @@ TEST_F(ConstraintCheckerTest, AlignmentReadsTheValueAsSigned32Bits) {
   EXPECT_EQ(errors().size(), 2u);
 }
 
+// Operands are numbered across all groups, and the first failure is the only
+// one reported.
+TEST_F(ConstraintCheckerTest, GeneratedVerifierNumbersOperandsAcrossGroups) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"i1, i32, i32, i32, token", "'probe.variadic' op operand #4 must be variadic of any non-token type, but got 'token'"},
+      {"i1, !spirv.named_barrier, !spirv.named_barrier, i32, token",
+       "'probe.variadic' op operand #1 must be variadic of void or bool or 8/16/32/64-bit integer or 16/32/64-bit "
+       "float or BFloat16 or Float8E4M3 or Float8E5M2 or vector of bool or 8/16/32/64-bit integer or 16/32/64-bit "
+       "float values of length 2/3/4/8/16 of ranks 1 or any SPIR-V pointer type or any SPIR-V array type or any "
+       "SPIR-V runtime array type or any SPIR-V struct type or any SPIR-V cooperative matrix type or any SPIR-V "
+       "matrix type or any SPIR-V sampled image type or any SPIR-V sampler type or any SPIR-V image type or any "
+       "SPIR-V tensorArm type or vector of 16/32/64-bit float values of length 2/3/4/8/16 of ranks 1 or vector of "
+       "BFloat16 or Float8E4M3 or Float8E5M2 values of length 2/3/4/8/16 of ranks 1, but got '!spirv.named_barrier'"},
+      {"si1, token, token, token, token", "'probe.variadic' op operand #0 must be bool, but got 'si1'"},
+      {"i1, none, f32, !spirv.sampler, i32", nullptr},
+  };
+  for (const auto &[types, failure] : cases) {
+    SCOPED_TRACE(types);
+    // One block argument per type, all passed to the probe as 1 + 2 + 2 values.
+    std::string args, uses;
+    std::string rest = types;
+    for (unsigned i = 0; !rest.empty(); ++i) {
+      size_t comma = rest.find(", ");
+      std::string name = "%a" + std::to_string(i);
+      args += (i ? ", " : "") + name + ": " + rest.substr(0, comma);
+      uses += (i ? ", " : "") + name;
+      rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
+    }
+    std::string ir = "\"test.region\"() ({\n^bb0(" + args + "):\n  \"probe.variadic\"(" + uses +
+                     ") <{operandSegmentSizes = array<i32: 1, 2, 2>}> : (" + types + ") -> ()\n}) : () -> ()";
+    Operation *root = parse(ir);
+    ASSERT_TRUE(root) << joinedErrors();
+    Operation *op = find(root, "probe.variadic");
+    ASSERT_TRUE(op && op->isRegistered());
+    tarn::LogicalResult result = verify(op);
+    EXPECT_EQ(tarn::succeeded(result), failure == nullptr);
+    EXPECT_EQ(errors(), failure ? std::vector<std::string>{failure} : std::vector<std::string>{});
+  }
+}
+
 // The placement predicates as the generated invariant check reports them.
 TEST_F(ConstraintCheckerTest, PlacementPredicatesReportTheirText) {
   struct Case {
     const char *ir;
     const char *probe;
-    tarn::LogicalResult (*verify)(Operation *);
     const char *failure; // null when the operation is in place
   };
-  auto inFunction = [](Operation *op) { return FunctionPlacementProbeOp(op).verifyInvariantsImpl(); };
-  auto inModule = [](Operation *op) { return ModulePlacementProbeOp(op).verifyInvariantsImpl(); };
-  auto inGraph = [](Operation *op) { return GraphPlacementProbeOp(op).verifyInvariantsImpl(); };
   const Case cases[] = {
-      {"\"spirv.probe.in_function\"() : () -> ()", "spirv.probe.in_function", inFunction,
-       "'spirv.probe.in_function' op failed to verify that op must appear in a function-like op's block"},
-      {"\"placetest.func\"() ({ \"spirv.probe.in_function\"() : () -> () }) : () -> ()", "spirv.probe.in_function",
-       inFunction, nullptr},
-      {"\"spirv.probe.in_module\"() : () -> ()", "spirv.probe.in_module", inModule, nullptr},
-      {"\"placetest.func\"() ({ \"spirv.probe.in_module\"() : () -> () }) : () -> ()", "spirv.probe.in_module",
-       inModule, "'spirv.probe.in_module' op failed to verify that op must appear in a module-like op's block"},
-      {"\"spirv.probe.in_graph\"() : () -> ()", "spirv.probe.in_graph", inGraph,
-       "'spirv.probe.in_graph' op failed to verify that op must appear in a spirv.ARM.Graph op's block"},
-      {"\"spirv.ARM.Graph\"() ({ \"spirv.probe.in_graph\"() : () -> () }) : () -> ()", "spirv.probe.in_graph",
-       inGraph, nullptr},
+      {"\"probe.in_function\"() : () -> ()", "probe.in_function",
+       "'probe.in_function' op failed to verify that op must appear in a function-like op's block"},
+      {"\"placetest.func\"() ({ \"probe.in_function\"() : () -> () }) : () -> ()", "probe.in_function",
+       nullptr},
+      {"\"probe.in_module\"() : () -> ()", "probe.in_module", nullptr},
+      {"\"placetest.func\"() ({ \"probe.in_module\"() : () -> () }) : () -> ()", "probe.in_module",
+       "'probe.in_module' op failed to verify that op must appear in a module-like op's block"},
+      {"\"probe.in_graph\"() : () -> ()", "probe.in_graph",
+       "'probe.in_graph' op failed to verify that op must appear in a spirv.ARM.Graph op's block"},
+      {"\"spirv.ARM.Graph\"() ({ \"probe.in_graph\"() : () -> () }) : () -> ()", "probe.in_graph",
+       nullptr},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.ir);
@@ -389,7 +437,7 @@ TEST_F(ConstraintCheckerTest, PlacementPredicatesReportTheirText) {
     ASSERT_TRUE(root) << joinedErrors();
     Operation *op = find(root, c.probe);
     ASSERT_TRUE(op);
-    tarn::LogicalResult result = c.verify(op);
+    tarn::LogicalResult result = verify(op);
     EXPECT_EQ(tarn::succeeded(result), c.failure == nullptr);
     EXPECT_EQ(errors(), c.failure ? std::vector<std::string>{c.failure} : std::vector<std::string>{});
   }

@@ -4,6 +4,7 @@
 // SPIR-V operations.
 #include "TargetEnvTestSupport.h"
 
+#include "spirv/SPIRVOps.h"
 #include "spirv/SPIRVTypes.h"
 
 #include "vexo/IR/IRMapping.h"
@@ -121,6 +122,21 @@ TEST_F(DialectHooksTest, PoisonMaterialisesAsPoisonOfAnyType) {
     EXPECT_EQ(Attribute(poison.getValue()), Attribute(ub::PoisonAttr::get(&context)));
     EXPECT_EQ(made->getBlock(), &holder->getRegion(0).front());
   }
+}
+
+// A value of a type that spirv.Constant can hold becomes that constant.
+TEST_F(DialectHooksTest, BuildableConstantsMaterialiseAsSpirvConstant) {
+  Operation *holder = op();
+  Block &block = holder->getRegion(0).front();
+  OpBuilder builder = OpBuilder::atBlockBegin(&block);
+  Operation *made = dialect->materializeConstant(builder, i32(7), b.getI32Type(), builder.getUnknownLoc());
+  ASSERT_NE(made, nullptr);
+  auto constant = tarn::dyn_cast<ConstantOp>(made);
+  ASSERT_TRUE(constant);
+  EXPECT_EQ(constant->getResult(0).getType(), b.getI32Type());
+  EXPECT_EQ(made->getInherentAttr("value").value_or(Attribute()), i32(7));
+  EXPECT_EQ(made->getBlock(), &block);
+  EXPECT_TRUE(errors().empty());
 }
 
 // A pointer is a dialect type that no constant can hold: nothing is built.

@@ -40,6 +40,16 @@ std::string wrap(const std::string &op, const std::string &body) {
   return "\"" + op + "\"() ({\n" + body + "\n}) : () -> ()";
 }
 
+std::string spirvModule(const std::string &body) {
+  return "\"spirv.module\"() <{addressing_model = #spirv.addressing_model<Logical>, memory_model = "
+         "#spirv.memory_model<GLSL450>}> ({\n" + body + "\n}) : () -> ()";
+}
+
+std::string spirvFunc(const std::string &body) {
+  return "\"spirv.func\"() <{function_type = () -> (), sym_name = \"f\", function_control = "
+         "#spirv.function_control<None>}> ({\n" + body + "\n}) : () -> ()";
+}
+
 std::vector<PlacementCase> placementCases() {
   std::string probe = kProbe;
   std::string func = "placetest.func";
@@ -59,6 +69,9 @@ std::vector<PlacementCase> placementCases() {
       {"in a module in a graph", wrap(graph, "module {\n" + probe + "\n}"), false, true, false},
       {"in a graph in a function", wrap(func, wrap(graph, probe)), true, false, true},
       {"in a region of an ordinary op", wrap("test.region", probe), false, false, false},
+      // The dialect's own module and function.
+      {"directly in a spirv.module", spirvModule(probe), false, true, false},
+      {"in a loop in a spirv.func in a spirv.module", spirvModule(spirvFunc(wrap(loop, probe))), true, false, false},
   };
 }
 

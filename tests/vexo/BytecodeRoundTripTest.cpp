@@ -391,3 +391,32 @@ TEST(BytecodeWriterTest, UnregisteredOpsKeepTheirProperties) {
   op->destroy();
 }
 } // namespace
+
+namespace {
+// Attributes nest through the entry table no deeper than the reader (and
+// the text parser) accept.
+TEST(BytecodeWriterTest, AttributeNestingIsLimited) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  auto nested = [&](unsigned depth) {
+    Attribute attr = ir.b.getArrayAttr({});
+    for (unsigned i = 1; i < depth; ++i)
+      attr = ir.b.getArrayAttr({attr});
+    return attr;
+  };
+  Operation *tooDeep = ir.op(nullptr, "test.deep", {}, {}, {ir.named("a", nested(300))});
+  EXPECT_TRUE(failed(writeToString(tooDeep, 6)));
+  EXPECT_EQ(ctx.diagnostics.getMessages(),
+            std::vector<std::string>{"types and attributes nested deeper than 256 cannot be written to bytecode"});
+  tooDeep->destroy();
+
+  // The attribute dictionary of the op adds a level.
+  Operation *allowed = ir.op(nullptr, "test.deep", {}, {}, {ir.named("a", nested(255))});
+  FailureOr<std::string> bytes = writeToString(allowed, 6);
+  ASSERT_TRUE(succeeded(bytes));
+  Block block;
+  ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(ctx.get()))));
+  EXPECT_EQ(block.front().getDiscardableAttr("a"), allowed->getDiscardableAttr("a"));
+  allowed->destroy();
+}
+} // namespace

@@ -142,6 +142,20 @@ TEST_F(OperationTest, InterfacesAreAnsweredPerClassAndTraitsQueried) {
   loose->destroy();
 }
 
+TEST(OperationNameTest, UnregisteredNameFindsItsDialectOnceLoaded) {
+  VEXOContext context;
+  OperationName early("test.not_an_op", &context);
+  OperationName noDot("test", &context);
+  EXPECT_EQ(early.getDialect(), nullptr);
+  context.loadDialect<test::TestDialect>();
+  EXPECT_EQ(early.getDialect(), context.getLoadedDialect("test"));
+  EXPECT_EQ(OperationName("test.made_later", &context).getDialect(), context.getLoadedDialect("test"));
+  // Only the text before the first dot names the dialect.
+  EXPECT_EQ(noDot.getDialect(), nullptr);
+  EXPECT_EQ(OperationName("testing.op", &context).getDialect(), nullptr);
+  EXPECT_EQ(OperationName("builtin.unknown", &context).getDialect(), context.getLoadedDialect("builtin"));
+}
+
 TEST_F(OperationTest, UseListsFollowSetOperandReplaceAndErase) {
   Value one = constant(1), two = constant(2);
   auto add = builder.create<test::AddOp>(loc, one, one);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace vexo;
 
 namespace {
@@ -289,6 +291,28 @@ TEST_F(TypesAttributesTest, FusedLocationsAreNormalised) {
   ASSERT_EQ(asFused.getLocations().size(), 2u);
   EXPECT_EQ(asFused.getLocations()[0], c); // root first, order kept
   EXPECT_EQ(asFused.getLocations()[1], a);
+}
+
+TEST_F(TypesAttributesTest, FileLocationsAreUniquedByFileLineAndColumn) {
+  // Enough locations for the table to grow several times; each one must
+  // still be found again, and differ from its neighbours in any part.
+  std::vector<Location> made;
+  for (unsigned line = 1; line <= 3000; ++line)
+    made.push_back(FileLineColLoc::get(&context, "f.ir", line, line % 7 + 1));
+  for (unsigned line = 1; line <= 3000; ++line) {
+    Location again = FileLineColLoc::get(&context, "f.ir", line, line % 7 + 1);
+    ASSERT_EQ(again, made[line - 1]) << line;
+    auto file = tarn::cast<FileLineColLoc>(again);
+    EXPECT_EQ(file.getLine(), line);
+    EXPECT_EQ(file.getColumn(), line % 7 + 1);
+    EXPECT_EQ(file.getFilename().getValue(), "f.ir");
+  }
+  Location base = FileLineColLoc::get(&context, "f.ir", 10, 4);
+  EXPECT_NE(base, Location(FileLineColLoc::get(&context, "g.ir", 10, 4)));
+  EXPECT_NE(base, Location(FileLineColLoc::get(&context, "f.ir", 4, 10)));
+  EXPECT_NE(base, Location(FileLineColLoc::get(&context, "f.ir", 10, 5)));
+  EXPECT_TRUE(tarn::isa<LocationAttr>(Attribute(base)));
+  EXPECT_EQ(Attribute(base).getTypeID(), FileLineColLoc::getTypeID());
 }
 
 } // namespace

@@ -507,6 +507,9 @@ class ParserEmitter:
         w, op, fmt = self.w, self.op, self.fmt
         if op.has_properties:
             w.line(f"{self.props} &properties = result.getOrAddProperties<{self.props}>();")
+            # A format may read no property itself (only attr-dict), yet the
+            # state must carry them.
+            w.line("(void)properties;")
         for operand in op.operands:
             if fmt.operands_directive:
                 break

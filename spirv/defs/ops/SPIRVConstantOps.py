@@ -7,7 +7,7 @@ import constraints as C
 from vocabulary import attr_checker
 
 subsystem = Subsystem("SPIRVConstantOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"', '"vexo/IR/SymbolTable.h"'],
+                      header_includes=['"spirv/SPIRVOpsBase.h"'],
                       source_includes=['"spirv/SPIRVOps.h"', '"spirv/SPIRVOpUtils.h"'])
 define = subsystem.add
 
@@ -31,7 +31,8 @@ define(Op("ConstantOp", "spirv.Constant",
 // Whether a constant of `type` can be built from a value attribute: the
 // scalars and vectors that SPIR-V allows, arrays and literal structs.
 static bool isBuildableWith(::vexo::Type type);
-// The constant 0 (false) or 1 (true) of an integer, float or vector type.
+// The constant 0 (false) or 1 (true) of an integer or float type or a vector
+// of them; null, with nothing built, for any other type.
 static ConstantOp getZero(::vexo::Type type, ::vexo::Location loc, ::vexo::OpBuilder &builder);
 static ConstantOp getOne(::vexo::Type type, ::vexo::Location loc, ::vexo::OpBuilder &builder);"""))
 

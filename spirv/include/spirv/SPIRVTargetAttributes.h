@@ -85,7 +85,10 @@ public:
 // A target environment: what the target supports (the triple), its resource
 // limits, client API, vendor, device type and device id. `Unknown` as client
 // API, vendor or device type, and `kUnknownDeviceID` as device id, mean that
-// the part is not given.
+// the part is not given. The text leaves out what is not given, except that
+// a device type or id is written with the vendor (and device type) before
+// it, `Unknown` where not given, so that every value reads back from its
+// text; an unknown keyword in the text fails the whole attribute.
 class TargetEnvAttr : public Attribute::AttrBase<TargetEnvAttr, Attribute, detail::TargetEnvAttributeStorage> {
 public:
   using Base::Base;

@@ -7,7 +7,7 @@ from qyt.ops import *
 
 import constraints as C
 
-probe_dialect = Dialect("spirv", "vexo::spirv::probe", "SPIRVOps")
+probe_dialect = Dialect("probe", "vexo::spirv::probe", "SPIRVOps")
 subsystem = Subsystem("ConstraintProbes", probe_dialect,
                       header_includes=['"spirv/SPIRVOpUtils.h"', '"spirv/SPIRVTypes.h"', '"spirv/SPIRVAttributes.h"'])
 define = subsystem.add
@@ -38,19 +38,19 @@ VOCABULARY_ATTRS = [
     C.attr_checker(206, "64-bit signless integer attribute whose value is non-negative"),
 ]
 
-define(Op("TypeProbeOp", "spirv.probe.types",
+define(Op("TypeProbeOp", "probe.types",
           args=[operand(f"value{c.number}", c) for c in SHARED_TYPES + VOCABULARY_TYPES],
           format="operands attr-dict `:` type(operands)"))
-define(Op("VariadicProbeOp", "spirv.probe.variadic",
-          args=[variadic_operand(f"values{c.number}", c) for c in SHARED_VARIADIC_TYPES]
+define(Op("VariadicProbeOp", "probe.variadic",
+          args=[operand("condition", C.Bool)] + [variadic_operand(f"values{c.number}", c) for c in SHARED_VARIADIC_TYPES]
           + [optional_attr("name", C.String)], segmented=True,
-          format="`(` $values9 `)` `(` $values19 `)` attr-dict `:` type(operands)"))
-define(Op("AttrProbeOp", "spirv.probe.attrs",
+          format="$condition `(` $values9 `)` `(` $values19 `)` attr-dict `:` type(operands)"))
+define(Op("AttrProbeOp", "probe.attrs",
           args=[optional_attr(f"attr{c.number}", c) for c in SHARED_ATTRS + VOCABULARY_ATTRS],
           format="(`name` $attr9^)? attr-dict"))
 
 # The placement predicates as the generated invariant check calls them.
-for cls, name, predicate in [("FunctionPlacementProbeOp", "spirv.probe.in_function", C.InFunctionLikeBlock),
-                             ("ModulePlacementProbeOp", "spirv.probe.in_module", C.InModuleLikeBlock),
-                             ("GraphPlacementProbeOp", "spirv.probe.in_graph", C.InGraphBlock)]:
+for cls, name, predicate in [("FunctionPlacementProbeOp", "probe.in_function", C.InFunctionLikeBlock),
+                             ("ModulePlacementProbeOp", "probe.in_module", C.InModuleLikeBlock),
+                             ("GraphPlacementProbeOp", "probe.in_graph", C.InGraphBlock)]:
     define(Op(cls, name, predicates=[predicate], format="attr-dict"))

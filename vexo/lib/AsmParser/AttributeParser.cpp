@@ -626,64 +626,22 @@ Attribute Parser::parseDenseArrayAttr() {
 //===----------------------------------------------------------------------===//
 
 Attribute Parser::parseExtendedAttr(Type type, bool allowTrailingType) {
-  SMLoc startLoc = getLoc();
-  StringRef identifier = getTokenSpelling().drop_front();
-  const char *bodyEnd = getToken().getEndPointer();
-  consumeToken(Token::hash_identifier);
-
-  if (!identifier.contains('.')) {
-    Attribute alias = state.attributeAliases.lookup(identifier);
-    if (!alias)
-      emitError(startLoc) << "undefined symbol alias id '" << identifier << "'";
-    return alias;
-  }
-  if (getToken().is(Token::less) && skipBalancedBody(bodyEnd))
-    return nullptr;
   // With no expected type, `: T` after the body goes to the hook.
   Type attrType = type;
-  if (!attrType && allowTrailingType && consumeIf(Token::colon)) {
+  auto parseTrailingType = [&]() -> ParseResult {
+    if (attrType || !allowTrailingType || !consumeIf(Token::colon))
+      return success();
     attrType = parseType();
-    if (!attrType)
-      return nullptr;
-  }
-  if (enterNesting())
-    return nullptr;
-
-  auto parseBody = [&](StringRef dialectNamespace, SMLoc loc) -> Attribute {
-    Dialect *dialect = getContext()->getOrLoadDialect(dialectNamespace);
-    if (!dialect) {
-      emitError(loc) << "dialect '" << dialectNamespace << "' is unknown";
-      return nullptr;
-    }
-    unsigned errorsBefore = state.errorCount;
-    DialectAsmParser parser(*this, loc);
-    Attribute attr = dialect->parseAttribute(parser, attrType);
-    if (!attr && state.errorCount == errorsBefore)
-      (void)emitError(loc, "failed to parse dialect type/attribute");
-    if (state.errorCount != errorsBefore)
-      return nullptr;
-    return attr;
+    return success(bool(attrType));
   };
-  Attribute attr = parseDialectSymbolBody<Attribute>(identifier, startLoc, bodyEnd, parseBody);
-  exitNesting();
-  return attr;
+  return parseExtendedSymbol<Attribute>(state.attributeAliases, parseTrailingType,
+                                        [&](Dialect &dialect, DialectAsmParser &parser) {
+                                          return dialect.parseAttribute(parser, attrType);
+                                        });
 }
 
 ParseResult Parser::parseAttributeAliasDef() {
-  SMLoc loc = getLoc();
-  StringRef name = getTokenSpelling().drop_front();
-  consumeToken(Token::hash_identifier);
-  if (name.contains('.'))
-    return emitError(loc, "attribute alias names may not contain '.'");
-  if (state.attributeAliases.count(name))
-    return emitError(loc) << "redefinition of attribute alias id '" << name << "'";
-  if (parseToken(Token::equal, "expected '=' in attribute alias definition"))
-    return failure();
-  Attribute attr = parseAttribute();
-  if (!attr)
-    return failure();
-  state.attributeAliases[name] = attr;
-  return success();
+  return parseAliasDef<Attribute>(state.attributeAliases, "attribute", [&] { return parseAttribute(); });
 }
 
 //===----------------------------------------------------------------------===//

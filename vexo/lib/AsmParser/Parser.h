@@ -212,6 +212,21 @@ private:
   // An integer attribute of `type` from an integer token.
   Attribute buildIntegerAttr(const Token &tok, bool negative, Type type, tarn::SMLoc loc);
 
+  // `!ns.rest<...>` or `#ns.rest<...>` (the token is current), or an alias
+  // `!name` / `#name` looked up in `aliases`. After the body,
+  // `parseAfterBody` (when given) may read more; then `callHook` runs the
+  // dialect's hook: "dialect 'x' is unknown" when no dialect has the
+  // namespace, one "failed to parse dialect type/attribute" when the hook
+  // fails without a word, and null whenever the hook reported an error.
+  template <typename ResultT>
+  ResultT parseExtendedSymbol(const tarn::DenseMap<tarn::StringRef, ResultT> &aliases,
+                              tarn::function_ref<tarn::ParseResult()> parseAfterBody,
+                              tarn::function_ref<ResultT(Dialect &, DialectAsmParser &)> callHook);
+  // `!name = type` or `#name = attribute`, `kind` being "type" or
+  // "attribute" in the messages.
+  template <typename ValueT>
+  tarn::ParseResult parseAliasDef(tarn::DenseMap<tarn::StringRef, ValueT> &aliases, tarn::StringRef kind,
+                                  tarn::function_ref<ValueT()> parseValue);
   // Reads `ns.rest<...>` after `!` or `#` and hands the body to `parseBody`
   // with the lexer limited to it. Sets `bodyEnd` to the end of the text.
   template <typename ResultT>

@@ -418,30 +418,27 @@ ResultT Parser::parseDialectSymbolBody(StringRef identifier, SMLoc startLoc, con
   return result;
 }
 
-// Both dialect types and dialect attributes read their bodies this way.
-template Type Parser::parseDialectSymbolBody<Type>(StringRef, SMLoc, const char *,
-                                                   tarn::function_ref<Type(StringRef, SMLoc)>);
-template Attribute Parser::parseDialectSymbolBody<Attribute>(StringRef, SMLoc, const char *,
-                                                             tarn::function_ref<Attribute(StringRef, SMLoc)>);
-
-Type Parser::parseExtendedType() {
+template <typename ResultT>
+ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &aliases,
+                                    tarn::function_ref<ParseResult()> parseAfterBody,
+                                    tarn::function_ref<ResultT(Dialect &, DialectAsmParser &)> callHook) {
   SMLoc startLoc = getLoc();
   StringRef identifier = getTokenSpelling().drop_front();
   const char *bodyEnd = getToken().getEndPointer();
-  consumeToken(Token::exclamation_identifier);
+  consumeToken();
 
   if (!identifier.contains('.')) {
-    Type alias = state.typeAliases.lookup(identifier);
+    ResultT alias = aliases.lookup(identifier);
     if (!alias)
       emitError(startLoc) << "undefined symbol alias id '" << identifier << "'";
     return alias;
   }
   if (getToken().is(Token::less) && skipBalancedBody(bodyEnd))
     return nullptr;
-  if (enterNesting())
+  if ((parseAfterBody && parseAfterBody()) || enterNesting())
     return nullptr;
 
-  auto parseBody = [&](StringRef dialectNamespace, SMLoc loc) -> Type {
+  auto parseBody = [&](StringRef dialectNamespace, SMLoc loc) -> ResultT {
     Dialect *dialect = getContext()->getOrLoadDialect(dialectNamespace);
     if (!dialect) {
       emitError(loc) << "dialect '" << dialectNamespace << "' is unknown";
@@ -449,32 +446,55 @@ Type Parser::parseExtendedType() {
     }
     unsigned errorsBefore = state.errorCount;
     DialectAsmParser parser(*this, loc);
-    Type type = dialect->parseType(parser);
-    if (!type && state.errorCount == errorsBefore)
+    ResultT result = callHook(*dialect, parser);
+    if (!result && state.errorCount == errorsBefore)
       (void)emitError(loc, "failed to parse dialect type/attribute");
     // A hook that reported an error has failed, whatever it returned.
     if (state.errorCount != errorsBefore)
       return nullptr;
-    return type;
+    return result;
   };
-  Type type = parseDialectSymbolBody<Type>(identifier, startLoc, bodyEnd, parseBody);
+  ResultT result = parseDialectSymbolBody<ResultT>(identifier, startLoc, bodyEnd, parseBody);
   exitNesting();
-  return type;
+  return result;
+}
+
+template <typename ValueT>
+ParseResult Parser::parseAliasDef(tarn::DenseMap<StringRef, ValueT> &aliases, StringRef kind,
+                                  tarn::function_ref<ValueT()> parseValue) {
+  SMLoc loc = getLoc();
+  StringRef name = getTokenSpelling().drop_front();
+  consumeToken();
+  if (name.contains('.'))
+    return emitError(loc, tarn::Twine(kind) + " alias names may not contain '.'");
+  if (aliases.count(name))
+    return emitError(loc) << "redefinition of " << kind << " alias id '" << name << "'";
+  if (parseToken(Token::equal, "expected '=' in " + tarn::Twine(kind) + " alias definition"))
+    return failure();
+  ValueT value = parseValue();
+  if (!value)
+    return failure();
+  aliases[name] = value;
+  return success();
+}
+
+// Dialect types and dialect attributes, and their aliases, read this way.
+template Type Parser::parseExtendedSymbol<Type>(const tarn::DenseMap<StringRef, Type> &,
+                                                tarn::function_ref<ParseResult()>,
+                                                tarn::function_ref<Type(Dialect &, DialectAsmParser &)>);
+template Attribute Parser::parseExtendedSymbol<Attribute>(
+    const tarn::DenseMap<StringRef, Attribute> &, tarn::function_ref<ParseResult()>,
+    tarn::function_ref<Attribute(Dialect &, DialectAsmParser &)>);
+template ParseResult Parser::parseAliasDef<Type>(tarn::DenseMap<StringRef, Type> &, StringRef,
+                                                 tarn::function_ref<Type()>);
+template ParseResult Parser::parseAliasDef<Attribute>(tarn::DenseMap<StringRef, Attribute> &, StringRef,
+                                                      tarn::function_ref<Attribute()>);
+
+Type Parser::parseExtendedType() {
+  return parseExtendedSymbol<Type>(state.typeAliases, {},
+                                   [](Dialect &dialect, DialectAsmParser &parser) { return dialect.parseType(parser); });
 }
 
 ParseResult Parser::parseTypeAliasDef() {
-  SMLoc loc = getLoc();
-  StringRef name = getTokenSpelling().drop_front();
-  consumeToken(Token::exclamation_identifier);
-  if (name.contains('.'))
-    return emitError(loc, "type alias names may not contain '.'");
-  if (state.typeAliases.count(name))
-    return emitError(loc) << "redefinition of type alias id '" << name << "'";
-  if (parseToken(Token::equal, "expected '=' in type alias definition"))
-    return failure();
-  Type type = parseType();
-  if (!type)
-    return failure();
-  state.typeAliases[name] = type;
-  return success();
+  return parseAliasDef<Type>(state.typeAliases, "type", [&] { return parseType(); });
 }

@@ -69,6 +69,8 @@ enum OpMask : uint8_t {
 // Regions nest at most this deep; deeper files are refused rather than
 // risking the stack of the reader or of whatever walks the IR later.
 inline constexpr unsigned kMaxRegionDepth = 256;
+// Types and attributes nest through entries at most this deep.
+inline constexpr unsigned kMaxEntryDepth = 256;
 
 // Zig-zag maps small negative numbers to small unsigned ones.
 inline uint64_t encodeZigZag(int64_t value) {

@@ -29,6 +29,7 @@
 #include "tarn/DenseMap.h"
 #include "tarn/SmallVector.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -80,6 +81,8 @@ struct Entry {
   EntryKind kind = EntryKind::Attribute;
   bool isLocation = false;
   bool isDictionary = false;
+  // How deep the type or attribute nests through other entries.
+  unsigned depth = 1;
   const void *handle = nullptr;
 };
 
@@ -163,7 +166,9 @@ public:
   }
 
   // An entry index below `limit` that holds a `kind`.
-  LogicalResult readEntry(EncodingReader &reader, EntryKind kind, uint64_t limit, const void *&handle) {
+  // `depth`, when given, is raised to the depth of the entry read.
+  LogicalResult readEntry(EncodingReader &reader, EntryKind kind, uint64_t limit, const void *&handle,
+                          unsigned *depth = nullptr) {
     size_t offset = reader.offset();
     uint64_t index;
     if (failed(readIndex(reader, index, limit, kind == EntryKind::Type ? "type" : "attribute")) ||
@@ -172,18 +177,20 @@ public:
     if (entries[index].kind != kind)
       return emitError(offset) << "entry " << index << " is not " << (kind == EntryKind::Type ? "a type" : "an attribute");
     handle = entries[index].handle;
+    if (depth)
+      *depth = std::max(*depth, entries[index].depth);
     return success();
   }
-  LogicalResult readAttribute(EncodingReader &reader, uint64_t limit, Attribute &attr) {
+  LogicalResult readAttribute(EncodingReader &reader, uint64_t limit, Attribute &attr, unsigned *depth = nullptr) {
     const void *handle;
-    if (failed(readEntry(reader, EntryKind::Attribute, limit, handle)))
+    if (failed(readEntry(reader, EntryKind::Attribute, limit, handle, depth)))
       return failure();
     attr = Attribute::getFromOpaquePointer(handle);
     return success();
   }
-  LogicalResult readType(EncodingReader &reader, uint64_t limit, Type &type) {
+  LogicalResult readType(EncodingReader &reader, uint64_t limit, Type &type, unsigned *depth = nullptr) {
     const void *handle;
-    if (failed(readEntry(reader, EntryKind::Type, limit, handle)))
+    if (failed(readEntry(reader, EntryKind::Type, limit, handle, depth)))
       return failure();
     type = Type::getFromOpaquePointer(handle);
     return success();
@@ -231,7 +238,9 @@ public:
   int64_t getBytecodeVersion() const override { return state.version; }
   VEXOContext *getContext() const override { return state.context; }
 
-  LogicalResult readAttribute(Attribute &result) override { return state.readAttribute(reader, entryLimit, result); }
+  LogicalResult readAttribute(Attribute &result) override {
+    return state.readAttribute(reader, entryLimit, result, &nestedDepth);
+  }
   LogicalResult readOptionalAttribute(Attribute &result) override {
     size_t offset = reader.offset();
     uint64_t encoded;
@@ -249,9 +258,10 @@ public:
     if (state.entries[index].kind != EntryKind::Attribute)
       return state.emitError(offset) << "entry " << index << " is not an attribute";
     result = Attribute::getFromOpaquePointer(state.entries[index].handle);
+    nestedDepth = std::max(nestedDepth, state.entries[index].depth);
     return success();
   }
-  LogicalResult readType(Type &result) override { return state.readType(reader, entryLimit, result); }
+  LogicalResult readType(Type &result) override { return state.readType(reader, entryLimit, result, &nestedDepth); }
   LogicalResult readVarInt(uint64_t &result) override { return state.readVarInt(reader, result); }
   LogicalResult readSignedVarInt(int64_t &result) override {
     if (!reader.readSignedVarInt(result))
@@ -272,6 +282,9 @@ public:
   using DialectBytecodeReader::readOptionalAttribute;
   using DialectBytecodeReader::readType;
 
+  // The deepest entry read so far.
+  unsigned getNestedDepth() const { return nestedDepth; }
+
 protected:
   uint64_t remainingBytes() const override { return reader.remaining(); }
 
@@ -279,6 +292,7 @@ private:
   ReaderState &state;
   EncodingReader &reader;
   uint64_t entryLimit;
+  unsigned nestedDepth = 0;
 };
 
 //===----------------------------------------------------------------------===//
@@ -478,6 +492,11 @@ LogicalResult ReaderState::resolveEntry(uint64_t index) {
     }
     if (!entry.atEnd())
       return emitError(entry.offset()) << "unexpected bytes at the end of entry " << index;
+    // Whatever walks these later (printers, verifiers) recurses: refuse
+    // nesting beyond what the text parser accepts.
+    resolved.depth = reader.getNestedDepth() + 1;
+    if (resolved.depth > kMaxEntryDepth)
+      return emitError(offset) << "types and attributes nested deeper than " << kMaxEntryDepth;
     break;
   }
   default:

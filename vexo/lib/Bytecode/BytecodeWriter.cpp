@@ -23,6 +23,7 @@
 #include "tarn/DenseMap.h"
 #include "tarn/raw_ostream.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -80,10 +81,16 @@ public:
     out.emitBlob(ArrayRef<uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()));
   }
 
+  // The deepest entry written so far.
+  unsigned getNestedDepth() const { return nestedDepth; }
+
 private:
+  void noteEntry(uint64_t index);
+
   WriterState &state;
   EncodingEmitter &out;
   Location errorLoc;
+  unsigned nestedDepth = 0;
 };
 
 // What one write shares: the tables and the encoded sections.
@@ -105,6 +112,9 @@ public:
   // Types, attributes and locations; each entry refers only to earlier ones.
   EncodingEmitter entries;
   uint64_t numEntries = 0;
+  // How deep each entry nests through other entries; the reader refuses
+  // more than kMaxEntryDepth, so the writer does too.
+  std::vector<unsigned> entryDepths;
   tarn::DenseMap<const void *, uint64_t> attrIndices, typeIndices;
 
   uint64_t getDialectIndex(Dialect &dialect) { return getDialectIndex(dialect.getNamespace()); }
@@ -135,8 +145,8 @@ private:
   template <typename HandleT>
   uint64_t addEntry(HandleT handle, EntryKind kind, tarn::DenseMap<const void *, uint64_t> &indices,
                     Location errorLoc);
-  bool encodeBinary(Attribute attr, EncodingEmitter &payload, Location errorLoc);
-  bool encodeBinary(Type type, EncodingEmitter &payload, Location errorLoc);
+  bool encodeBinary(Attribute attr, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
+  bool encodeBinary(Type type, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
 };
 
 } // namespace
@@ -145,34 +155,36 @@ private:
 // Entries
 //===----------------------------------------------------------------------===//
 
-bool WriterState::encodeBinary(Attribute attr, EncodingEmitter &payload, Location errorLoc) {
+bool WriterState::encodeBinary(Attribute attr, EncodingEmitter &payload, Location errorLoc, unsigned &depth) {
   EncodingWriter writer(*this, payload, errorLoc);
   Dialect &dialect = attr.getDialect();
+  bool written = false;
   if (dialect.getNamespace() == BuiltinDialect::getDialectNamespace()) {
     payload.emitByte(makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin));
-    return writeBuiltinAttribute(attr, writer);
+    written = writeBuiltinAttribute(attr, writer);
+  } else if (auto *iface = dialect.getRegisteredInterface<BytecodeDialectInterface>()) {
+    payload.emitByte(makeEntryTag(EntryKind::Attribute, EntryEncoding::Dialect));
+    payload.emitVarInt(getDialectIndex(dialect));
+    written = succeeded(iface->writeAttribute(attr, writer));
   }
-  auto *iface = dialect.getRegisteredInterface<BytecodeDialectInterface>();
-  if (!iface)
-    return false;
-  payload.emitByte(makeEntryTag(EntryKind::Attribute, EntryEncoding::Dialect));
-  payload.emitVarInt(getDialectIndex(dialect));
-  return succeeded(iface->writeAttribute(attr, writer));
+  depth = writer.getNestedDepth() + 1;
+  return written;
 }
 
-bool WriterState::encodeBinary(Type type, EncodingEmitter &payload, Location errorLoc) {
+bool WriterState::encodeBinary(Type type, EncodingEmitter &payload, Location errorLoc, unsigned &depth) {
   EncodingWriter writer(*this, payload, errorLoc);
   Dialect &dialect = type.getDialect();
+  bool written = false;
   if (dialect.getNamespace() == BuiltinDialect::getDialectNamespace()) {
     payload.emitByte(makeEntryTag(EntryKind::Type, EntryEncoding::Builtin));
-    return writeBuiltinType(type, writer);
+    written = writeBuiltinType(type, writer);
+  } else if (auto *iface = dialect.getRegisteredInterface<BytecodeDialectInterface>()) {
+    payload.emitByte(makeEntryTag(EntryKind::Type, EntryEncoding::Dialect));
+    payload.emitVarInt(getDialectIndex(dialect));
+    written = succeeded(iface->writeType(type, writer));
   }
-  auto *iface = dialect.getRegisteredInterface<BytecodeDialectInterface>();
-  if (!iface)
-    return false;
-  payload.emitByte(makeEntryTag(EntryKind::Type, EntryEncoding::Dialect));
-  payload.emitVarInt(getDialectIndex(dialect));
-  return succeeded(iface->writeType(type, writer));
+  depth = writer.getNestedDepth() + 1;
+  return written;
 }
 
 template <typename HandleT>
@@ -185,7 +197,9 @@ uint64_t WriterState::addEntry(HandleT handle, EntryKind kind, tarn::DenseMap<co
   // The binary form first; it may add the entries it refers to. When it
   // does not apply, the printed form.
   EncodingEmitter payload;
-  if (!encodeBinary(handle, payload, errorLoc)) {
+  unsigned depth = 1;
+  if (!encodeBinary(handle, payload, errorLoc, depth)) {
+    depth = 1;
     payload.clear();
     payload.emitByte(makeEntryTag(kind, EntryEncoding::Text));
     std::string text;
@@ -196,8 +210,13 @@ uint64_t WriterState::addEntry(HandleT handle, EntryKind kind, tarn::DenseMap<co
     // reader loads it first.
     getDialectIndex(handle.getDialect());
   }
+  if (depth > kMaxEntryDepth && !failed) {
+    emitError(errorLoc) << "types and attributes nested deeper than " << kMaxEntryDepth
+                        << " cannot be written to bytecode";
+  }
   entries.emitBlob(payload.data());
   uint64_t index = numEntries++;
+  entryDepths.push_back(depth);
   indices.try_emplace(handle.getAsOpaquePointer(), index);
   return index;
 }
@@ -216,17 +235,27 @@ uint64_t WriterState::getTypeIndex(Type type, Location errorLoc) {
 
 int64_t EncodingWriter::getBytecodeVersion() const { return state.version; }
 
+void EncodingWriter::noteEntry(uint64_t index) { nestedDepth = std::max(nestedDepth, state.entryDepths[index]); }
+
 void EncodingWriter::writeAttribute(Attribute attr) {
   if (!attr) {
     state.emitError(errorLoc) << "cannot write a null attribute to bytecode";
     return;
   }
-  out.emitVarInt(state.getAttrIndex(attr, errorLoc));
+  uint64_t index = state.getAttrIndex(attr, errorLoc);
+  noteEntry(index);
+  out.emitVarInt(index);
 }
 
 // 0 for absent, the entry index plus one otherwise.
 void EncodingWriter::writeOptionalAttribute(Attribute attr) {
-  out.emitVarInt(attr ? state.getAttrIndex(attr, errorLoc) + 1 : 0);
+  if (!attr) {
+    out.emitVarInt(0);
+    return;
+  }
+  uint64_t index = state.getAttrIndex(attr, errorLoc);
+  noteEntry(index);
+  out.emitVarInt(index + 1);
 }
 
 void EncodingWriter::writeType(Type type) {
@@ -234,7 +263,9 @@ void EncodingWriter::writeType(Type type) {
     state.emitError(errorLoc) << "cannot write a null type to bytecode";
     return;
   }
-  out.emitVarInt(state.getTypeIndex(type, errorLoc));
+  uint64_t index = state.getTypeIndex(type, errorLoc);
+  noteEntry(index);
+  out.emitVarInt(index);
 }
 
 void EncodingWriter::writeOwnedString(StringRef text) { out.emitVarInt(state.strings.getIndex(text)); }

@@ -1,6 +1,8 @@
 // Blocks and their operation lists.
 #include "vexo/IR/Block.h"
 
+#include "IntrusiveListImpl.h"
+
 #include "vexo/IR/OpDefinition.h"
 #include "vexo/IR/Operation.h"
 #include "vexo/IR/Region.h"
@@ -13,72 +15,17 @@ using namespace vexo;
 // OpList
 //===----------------------------------------------------------------------===//
 
-size_t OpList::size() const {
-  size_t count = 0;
-  for (Operation *op = head; op; op = op->next)
-    ++count;
-  return count;
+void OpList::destroy(Operation *op) { op->destroy(); }
+
+void OpList::noteInserted(Operation *op) {
+  Block *block = getOwner();
+  if (!op->getNextNode() && block->opOrderValid)
+    op->orderIndex = op->getPrevNode() ? op->getPrevNode()->orderIndex + 1 : 0;
+  else
+    block->opOrderValid = false;
 }
 
-OpList::iterator OpList::insert(iterator pos, Operation *op) {
-  if (op->block)
-    tarn::report_fatal_error("inserting an operation that is already in a block");
-  Operation *next = pos.getNodePtr();
-  Operation *prev = next ? next->prev : tail;
-  op->prev = prev;
-  op->next = next;
-  if (prev)
-    prev->next = op;
-  else
-    head = op;
-  if (next)
-    next->prev = op;
-  else
-    tail = op;
-  op->block = owner;
-  // Appending keeps the numbering valid; anything else renumbers later.
-  if (!next && owner->opOrderValid)
-    op->orderIndex = prev ? prev->orderIndex + 1 : 0;
-  else
-    owner->opOrderValid = false;
-  return iterator(op, this);
-}
-
-void OpList::remove(Operation *op) {
-  if (op->block != owner)
-    tarn::report_fatal_error("removing an operation from a block it is not in");
-  if (op->prev)
-    op->prev->next = op->next;
-  else
-    head = op->next;
-  if (op->next)
-    op->next->prev = op->prev;
-  else
-    tail = op->prev;
-  op->prev = op->next = nullptr;
-  op->block = nullptr;
-}
-
-void OpList::erase(Operation *op) {
-  remove(op);
-  op->destroy();
-}
-
-void OpList::splice(iterator pos, OpList &other, iterator first, iterator last) {
-  for (iterator it = first; it != last;) {
-    Operation *op = &*it;
-    ++it;
-    other.remove(op);
-    insert(pos, op);
-  }
-}
-
-void OpList::clear() {
-  for (Operation *op = head; op; op = op->next)
-    op->dropAllReferences();
-  while (head)
-    erase(head);
-}
+template class vexo::detail::IntrusiveList<OpList, Operation, Block>;
 
 //===----------------------------------------------------------------------===//
 // Block

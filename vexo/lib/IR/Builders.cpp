@@ -62,41 +62,31 @@ FloatAttr Builder::getF16FloatAttr(float value) { return FloatAttr::get(getF16Ty
 FloatAttr Builder::getF32FloatAttr(float value) { return FloatAttr::get(getF32Type(), double(value)); }
 FloatAttr Builder::getF64FloatAttr(double value) { return FloatAttr::get(getF64Type(), value); }
 
-ArrayAttr Builder::getBoolArrayAttr(tarn::ArrayRef<bool> values) {
+// An array attribute of one element made by `make` from each value.
+template <typename Range, typename MakeFn> static ArrayAttr getArrayAttrOf(Builder &builder, const Range &values, MakeFn make) {
   tarn::SmallVector<Attribute, 8> attrs;
-  for (bool value : values)
-    attrs.push_back(getBoolAttr(value));
-  return getArrayAttr(attrs);
+  for (const auto &value : values)
+    attrs.push_back(make(value));
+  return builder.getArrayAttr(attrs);
+}
+
+ArrayAttr Builder::getBoolArrayAttr(tarn::ArrayRef<bool> values) {
+  return getArrayAttrOf(*this, values, [&](bool value) { return getBoolAttr(value); });
 }
 ArrayAttr Builder::getI32ArrayAttr(tarn::ArrayRef<int32_t> values) {
-  tarn::SmallVector<Attribute, 8> attrs;
-  for (int32_t value : values)
-    attrs.push_back(getI32IntegerAttr(value));
-  return getArrayAttr(attrs);
+  return getArrayAttrOf(*this, values, [&](int32_t value) { return getI32IntegerAttr(value); });
 }
 ArrayAttr Builder::getI64ArrayAttr(tarn::ArrayRef<int64_t> values) {
-  tarn::SmallVector<Attribute, 8> attrs;
-  for (int64_t value : values)
-    attrs.push_back(getI64IntegerAttr(value));
-  return getArrayAttr(attrs);
+  return getArrayAttrOf(*this, values, [&](int64_t value) { return getI64IntegerAttr(value); });
 }
 ArrayAttr Builder::getF32ArrayAttr(tarn::ArrayRef<float> values) {
-  tarn::SmallVector<Attribute, 8> attrs;
-  for (float value : values)
-    attrs.push_back(getF32FloatAttr(value));
-  return getArrayAttr(attrs);
+  return getArrayAttrOf(*this, values, [&](float value) { return getF32FloatAttr(value); });
 }
 ArrayAttr Builder::getStrArrayAttr(tarn::ArrayRef<tarn::StringRef> values) {
-  tarn::SmallVector<Attribute, 8> attrs;
-  for (tarn::StringRef value : values)
-    attrs.push_back(getStringAttr(value));
-  return getArrayAttr(attrs);
+  return getArrayAttrOf(*this, values, [&](tarn::StringRef value) { return getStringAttr(value); });
 }
 ArrayAttr Builder::getTypeArrayAttr(TypeRange values) {
-  tarn::SmallVector<Attribute, 8> attrs;
-  for (Type value : values)
-    attrs.push_back(getTypeAttr(value));
-  return getArrayAttr(attrs);
+  return getArrayAttrOf(*this, values, [&](Type value) { return getTypeAttr(value); });
 }
 DenseI32ArrayAttr Builder::getDenseI32ArrayAttr(tarn::ArrayRef<int32_t> values) {
   return DenseI32ArrayAttr::get(context, values);

@@ -280,23 +280,25 @@ namespace {
 tarn::SmallVector<Type, 8> toVector(TypeRange types) { return tarn::SmallVector<Type, 8>(types.begin(), types.end()); }
 } // namespace
 
-FunctionType FunctionType::get(VEXOContext *context, TypeRange inputs, TypeRange results) {
+template <typename ConcreteT>
+ConcreteT detail::FunctionLikeType<ConcreteT>::get(VEXOContext *context, TypeRange inputs, TypeRange results) {
   tarn::SmallVector<Type, 8> ins = toVector(inputs), outs = toVector(results);
-  return Base::get(context, tarn::ArrayRef<Type>(ins), tarn::ArrayRef<Type>(outs));
+  return StorageBase::get(context, tarn::ArrayRef<Type>(ins), tarn::ArrayRef<Type>(outs));
 }
-tarn::ArrayRef<Type> FunctionType::getInputs() const { return getImpl()->inputs; }
-tarn::ArrayRef<Type> FunctionType::getResults() const { return getImpl()->results; }
-FunctionType FunctionType::clone(TypeRange inputs, TypeRange results) const {
-  return get(getContext(), inputs, results);
+template <typename ConcreteT> tarn::ArrayRef<Type> detail::FunctionLikeType<ConcreteT>::getInputs() const {
+  return this->getImpl()->inputs;
+}
+template <typename ConcreteT> tarn::ArrayRef<Type> detail::FunctionLikeType<ConcreteT>::getResults() const {
+  return this->getImpl()->results;
 }
 
-GraphType GraphType::get(VEXOContext *context, TypeRange inputs, TypeRange results) {
-  tarn::SmallVector<Type, 8> ins = toVector(inputs), outs = toVector(results);
-  return Base::get(context, tarn::ArrayRef<Type>(ins), tarn::ArrayRef<Type>(outs));
+template <typename ConcreteT>
+ConcreteT detail::FunctionLikeType<ConcreteT>::clone(TypeRange inputs, TypeRange results) const {
+  return get(this->getContext(), inputs, results);
 }
-tarn::ArrayRef<Type> GraphType::getInputs() const { return getImpl()->inputs; }
-tarn::ArrayRef<Type> GraphType::getResults() const { return getImpl()->results; }
-GraphType GraphType::clone(TypeRange inputs, TypeRange results) const { return get(getContext(), inputs, results); }
+
+template class vexo::detail::FunctionLikeType<FunctionType>;
+template class vexo::detail::FunctionLikeType<GraphType>;
 
 Type vexo::getElementTypeOrSelf(Value value) { return getElementTypeOrSelf(value.getType()); }
 

@@ -1,6 +1,8 @@
 // Regions and their block lists.
 #include "vexo/IR/Region.h"
 
+#include "IntrusiveListImpl.h"
+
 #include "vexo/IR/IRMapping.h"
 #include "vexo/IR/Operation.h"
 
@@ -8,67 +10,7 @@
 
 using namespace vexo;
 
-size_t BlockList::size() const {
-  size_t count = 0;
-  for (Block *block = head; block; block = block->next)
-    ++count;
-  return count;
-}
-
-BlockList::iterator BlockList::insert(iterator pos, Block *block) {
-  if (block->parent)
-    tarn::report_fatal_error("inserting a block that is already in a region");
-  Block *next = pos.getNodePtr();
-  Block *prev = next ? next->prev : tail;
-  block->prev = prev;
-  block->next = next;
-  if (prev)
-    prev->next = block;
-  else
-    head = block;
-  if (next)
-    next->prev = block;
-  else
-    tail = block;
-  block->parent = owner;
-  return iterator(block, this);
-}
-
-void BlockList::remove(Block *block) {
-  if (block->parent != owner)
-    tarn::report_fatal_error("removing a block from a region it is not in");
-  if (block->prev)
-    block->prev->next = block->next;
-  else
-    head = block->next;
-  if (block->next)
-    block->next->prev = block->prev;
-  else
-    tail = block->prev;
-  block->prev = block->next = nullptr;
-  block->parent = nullptr;
-}
-
-void BlockList::erase(Block *block) {
-  remove(block);
-  delete block;
-}
-
-void BlockList::splice(iterator pos, BlockList &other, iterator first, iterator last) {
-  for (iterator it = first; it != last;) {
-    Block *block = &*it;
-    ++it;
-    other.remove(block);
-    insert(pos, block);
-  }
-}
-
-void BlockList::clear() {
-  for (Block *block = head; block; block = block->next)
-    block->dropAllReferences();
-  while (head)
-    erase(head);
-}
+template class vexo::detail::IntrusiveList<BlockList, Block, Region>;
 
 Region::Region() : blocks(this) {}
 Region::Region(Operation *container) : blocks(this), container(container) {}

@@ -7,6 +7,7 @@
 #include "vexo/IR/BuiltinTypes.h"
 
 #include "tarn/ErrorHandling.h"
+#include "tarn/Twine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -182,34 +183,34 @@ void DialectRegistry::appendTo(DialectRegistry &destination) const {
 // Abstract types and attributes
 //===----------------------------------------------------------------------===//
 
-const AbstractType &AbstractType::lookup(TypeID typeID, VEXOContext *context) {
-  const AbstractType *result = nullptr;
-  detail::VEXOContextImpl &impl = context->getImpl();
+namespace {
+// The abstract class registered for `typeID` in `classes`; `what` ("a
+// type", "an attribute") names it in the fatal error when it is absent.
+template <typename AbstractT, typename MapT>
+const AbstractT &lookupAbstractClass(detail::VEXOContextImpl &impl, const MapT &classes, TypeID typeID,
+                                     const char *what) {
+  const AbstractT *result = nullptr;
   impl.uniquer.runLocked([&] {
-    auto it = impl.abstractTypes.find(typeID);
-    if (it != impl.abstractTypes.end())
+    auto it = classes.find(typeID);
+    if (it != classes.end())
       result = it->second.get();
   });
   if (!result)
-    tarn::report_fatal_error("a type was used whose dialect has not been loaded into the context");
+    tarn::report_fatal_error(tarn::Twine(what) + " was used whose dialect has not been loaded into the context");
   return *result;
 }
+} // namespace
 
-bool AbstractType::hasTrait(TypeID id) const { return std::find(traitIDs.begin(), traitIDs.end(), id) != traitIDs.end(); }
+const AbstractType &AbstractType::lookup(TypeID typeID, VEXOContext *context) {
+  detail::VEXOContextImpl &impl = context->getImpl();
+  return lookupAbstractClass<AbstractType>(impl, impl.abstractTypes, typeID, "a type");
+}
 
 const AbstractAttribute &AbstractAttribute::lookup(TypeID typeID, VEXOContext *context) {
-  const AbstractAttribute *result = nullptr;
   detail::VEXOContextImpl &impl = context->getImpl();
-  impl.uniquer.runLocked([&] {
-    auto it = impl.abstractAttributes.find(typeID);
-    if (it != impl.abstractAttributes.end())
-      result = it->second.get();
-  });
-  if (!result)
-    tarn::report_fatal_error("an attribute was used whose dialect has not been loaded into the context");
-  return *result;
+  return lookupAbstractClass<AbstractAttribute>(impl, impl.abstractAttributes, typeID, "an attribute");
 }
 
-bool AbstractAttribute::hasTrait(TypeID id) const {
+bool detail::StorageClassInfo::hasTrait(TypeID id) const {
   return std::find(traitIDs.begin(), traitIDs.end(), id) != traitIDs.end();
 }

@@ -5,6 +5,7 @@
 #ifndef VEXO_IR_BLOCK_H
 #define VEXO_IR_BLOCK_H
 
+#include "vexo/IR/IntrusiveList.h"
 #include "vexo/IR/TypeRange.h"
 #include "vexo/IR/UseDefLists.h"
 #include "vexo/IR/Value.h"
@@ -31,80 +32,21 @@ public:
 };
 
 // The operations of a block.
-class OpList {
+class OpList : public detail::IntrusiveList<OpList, Operation, Block> {
 public:
-  class iterator {
-  public:
-    using iterator_category = std::bidirectional_iterator_tag;
-    using value_type = Operation;
-    using difference_type = std::ptrdiff_t;
-    using pointer = Operation *;
-    using reference = Operation &;
-
-    iterator() = default;
-    iterator(Operation *op, const OpList *list) : op(op), list(list) {}
-    Operation &operator*() const { return *op; }
-    Operation *operator->() const { return op; }
-    iterator &operator++();
-    iterator operator++(int) {
-      iterator copy = *this;
-      ++*this;
-      return copy;
-    }
-    iterator &operator--();
-    iterator operator--(int) {
-      iterator copy = *this;
-      --*this;
-      return copy;
-    }
-    bool operator==(const iterator &rhs) const { return op == rhs.op; }
-    bool operator!=(const iterator &rhs) const { return op != rhs.op; }
-    // The operation, or null at the end.
-    Operation *getNodePtr() const { return op; }
-    operator Operation *() const { return op; }
-
-  private:
-    Operation *op = nullptr;
-    const OpList *list = nullptr;
-  };
-  using const_iterator = iterator;
-  using reverse_iterator = std::reverse_iterator<iterator>;
-
-  explicit OpList(Block *owner) : owner(owner) {}
-  OpList(const OpList &) = delete;
-  OpList &operator=(const OpList &) = delete;
-
-  iterator begin() const { return iterator(head, this); }
-  iterator end() const { return iterator(nullptr, this); }
-  reverse_iterator rbegin() const { return reverse_iterator(end()); }
-  reverse_iterator rend() const { return reverse_iterator(begin()); }
-  bool empty() const { return head == nullptr; }
-  size_t size() const;
-  Operation &front() const { return *head; }
-  Operation &back() const { return *tail; }
-
-  // Links `op` (which must be in no block) before `pos`.
-  iterator insert(iterator pos, Operation *op);
-  void push_back(Operation *op) { insert(end(), op); }
-  void push_front(Operation *op) { insert(begin(), op); }
-  // Unlinks `op` without destroying it.
-  void remove(Operation *op);
-  // Unlinks and destroys `op`.
-  void erase(Operation *op);
-  // Moves [first, last) of `other` before `pos`.
-  void splice(iterator pos, OpList &other, iterator first, iterator last);
-  void splice(iterator pos, OpList &other) { splice(pos, other, other.begin(), other.end()); }
-  void splice(iterator pos, OpList &other, iterator it) { splice(pos, other, it, std::next(it)); }
-  // Destroys every operation.
-  void clear();
-
-  Block *getOwner() const { return owner; }
-  Operation *getTail() const { return tail; }
+  using IntrusiveList::IntrusiveList;
 
 private:
-  Operation *head = nullptr;
-  Operation *tail = nullptr;
-  Block *owner;
+  friend class detail::IntrusiveList<OpList, Operation, Block>;
+  // Defined with Operation.
+  static Operation *&nextOf(Operation *op);
+  static Operation *&prevOf(Operation *op);
+  static Block *&ownerOf(Operation *op);
+  static void destroy(Operation *op);
+  // Appending keeps the op numbering valid; anything else renumbers later.
+  void noteInserted(Operation *op);
+  static constexpr const char *kAlreadyLinkedError = "inserting an operation that is already in a block";
+  static constexpr const char *kNotLinkedHereError = "removing an operation from a block it is not in";
 };
 
 // The successors of a terminator (or of a block's terminator).

@@ -188,34 +188,39 @@ public:
   static bool classof(Type type) { return tarn::isa<RankedTensorType, UnrankedTensorType>(type); }
 };
 
-class FunctionType : public Type::TypeBase<FunctionType, Type, detail::FunctionTypeStorage> {
+namespace detail {
+// What the function type and the graph type share: the parameters (the
+// input and result types) and their accessors; the two differ only in
+// name and printed form.
+template <typename ConcreteT>
+class FunctionLikeType : public Type::TypeBase<ConcreteT, Type, FunctionTypeStorage> {
+  using StorageBase = Type::TypeBase<ConcreteT, Type, FunctionTypeStorage>;
+
 public:
-  using Base::Base;
-  static constexpr tarn::StringLiteral name = "builtin.function";
-  static FunctionType get(VEXOContext *context, TypeRange inputs, TypeRange results);
+  using StorageBase::StorageBase;
+  static ConcreteT get(VEXOContext *context, TypeRange inputs, TypeRange results);
   tarn::ArrayRef<Type> getInputs() const;
   tarn::ArrayRef<Type> getResults() const;
   unsigned getNumInputs() const { return unsigned(getInputs().size()); }
   unsigned getNumResults() const { return unsigned(getResults().size()); }
   Type getInput(unsigned i) const { return getInputs()[i]; }
   Type getResult(unsigned i) const { return getResults()[i]; }
-  FunctionType clone(TypeRange inputs, TypeRange results) const;
+  ConcreteT clone(TypeRange inputs, TypeRange results) const;
+};
+} // namespace detail
+
+class FunctionType : public detail::FunctionLikeType<FunctionType> {
+public:
+  using FunctionLikeType::FunctionLikeType;
+  static constexpr tarn::StringLiteral name = "builtin.function";
 };
 
 // The function type of a graph: the same parameters, printed
 // `graph<(inputs) -> results>`.
-class GraphType : public Type::TypeBase<GraphType, Type, detail::FunctionTypeStorage> {
+class GraphType : public detail::FunctionLikeType<GraphType> {
 public:
-  using Base::Base;
+  using FunctionLikeType::FunctionLikeType;
   static constexpr tarn::StringLiteral name = "builtin.graph";
-  static GraphType get(VEXOContext *context, TypeRange inputs, TypeRange results);
-  tarn::ArrayRef<Type> getInputs() const;
-  tarn::ArrayRef<Type> getResults() const;
-  unsigned getNumInputs() const { return unsigned(getInputs().size()); }
-  unsigned getNumResults() const { return unsigned(getResults().size()); }
-  Type getInput(unsigned i) const { return getInputs()[i]; }
-  Type getResult(unsigned i) const { return getResults()[i]; }
-  GraphType clone(TypeRange inputs, TypeRange results) const;
 };
 
 // The element type of a shaped type, or the type itself.

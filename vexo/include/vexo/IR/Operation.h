@@ -274,14 +274,9 @@ tarn::raw_ostream &operator<<(tarn::raw_ostream &os, Operation &op);
 // Inline definitions that need the complete Operation.
 //===----------------------------------------------------------------------===//
 
-inline OpList::iterator &OpList::iterator::operator++() {
-  op = op->getNextNode();
-  return *this;
-}
-inline OpList::iterator &OpList::iterator::operator--() {
-  op = op ? op->getPrevNode() : list->getTail();
-  return *this;
-}
+inline Operation *&OpList::nextOf(Operation *op) { return op->next; }
+inline Operation *&OpList::prevOf(Operation *op) { return op->prev; }
+inline Block *&OpList::ownerOf(Operation *op) { return op->block; }
 inline unsigned OpOperand::getOperandNumber() const {
   return unsigned(this - getOwner()->getOpOperands().data());
 }

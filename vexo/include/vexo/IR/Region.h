@@ -13,75 +13,19 @@ class IRMapping;
 class Operation;
 
 // The blocks of a region, intrusively linked.
-class BlockList {
+class BlockList : public detail::IntrusiveList<BlockList, Block, Region> {
 public:
-  class iterator {
-  public:
-    using iterator_category = std::bidirectional_iterator_tag;
-    using value_type = Block;
-    using difference_type = std::ptrdiff_t;
-    using pointer = Block *;
-    using reference = Block &;
-    iterator() = default;
-    iterator(Block *block, const BlockList *list) : block(block), list(list) {}
-    Block &operator*() const { return *block; }
-    Block *operator->() const { return block; }
-    iterator &operator++() {
-      block = block->getNextNode();
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator copy = *this;
-      ++*this;
-      return copy;
-    }
-    iterator &operator--() {
-      block = block ? block->getPrevNode() : list->tail;
-      return *this;
-    }
-    iterator operator--(int) {
-      iterator copy = *this;
-      --*this;
-      return copy;
-    }
-    bool operator==(const iterator &rhs) const { return block == rhs.block; }
-    bool operator!=(const iterator &rhs) const { return block != rhs.block; }
-    operator Block *() const { return block; }
-    Block *getNodePtr() const { return block; }
-
-  private:
-    Block *block = nullptr;
-    const BlockList *list = nullptr;
-  };
-  using reverse_iterator = std::reverse_iterator<iterator>;
-
-  explicit BlockList(Region *owner) : owner(owner) {}
-  BlockList(const BlockList &) = delete;
-  BlockList &operator=(const BlockList &) = delete;
-
-  iterator begin() const { return iterator(head, this); }
-  iterator end() const { return iterator(nullptr, this); }
-  reverse_iterator rbegin() const { return reverse_iterator(end()); }
-  reverse_iterator rend() const { return reverse_iterator(begin()); }
-  bool empty() const { return head == nullptr; }
-  size_t size() const;
-  Block &front() const { return *head; }
-  Block &back() const { return *tail; }
-  iterator insert(iterator pos, Block *block);
-  void push_back(Block *block) { insert(end(), block); }
-  void push_front(Block *block) { insert(begin(), block); }
-  void remove(Block *block);
-  void erase(Block *block);
-  void splice(iterator pos, BlockList &other, iterator first, iterator last);
-  void splice(iterator pos, BlockList &other) { splice(pos, other, other.begin(), other.end()); }
-  void clear();
-  Region *getOwner() const { return owner; }
+  using IntrusiveList::IntrusiveList;
 
 private:
-  friend class iterator;
-  Block *head = nullptr;
-  Block *tail = nullptr;
-  Region *owner;
+  friend class detail::IntrusiveList<BlockList, Block, Region>;
+  static Block *&nextOf(Block *block) { return block->next; }
+  static Block *&prevOf(Block *block) { return block->prev; }
+  static Region *&ownerOf(Block *block) { return block->parent; }
+  static void destroy(Block *block) { delete block; }
+  void noteInserted(Block *) {}
+  static constexpr const char *kAlreadyLinkedError = "inserting a block that is already in a region";
+  static constexpr const char *kNotLinkedHereError = "removing a block from a region it is not in";
 };
 
 class Region {

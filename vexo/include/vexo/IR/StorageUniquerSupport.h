@@ -1,6 +1,7 @@
 // StorageUserBase: the CRTP base of every concrete type and attribute class.
 // It gives `get`, `getChecked`, `mutate`, `getImpl`, `classof` (by TypeID),
 // `getTypeID`, and the class's traits and interfaces, with no virtual call.
+// StorageClassInfo: what the abstract type and attribute of a class hold.
 #ifndef VEXO_IR_STORAGEUNIQUERSUPPORT_H
 #define VEXO_IR_STORAGEUNIQUERSUPPORT_H
 
@@ -9,14 +10,47 @@
 
 #include "tarn/LogicalResult.h"
 #include "tarn/STLExtras.h"
+#include "tarn/StringRef.h"
 
+#include <utility>
 #include <vector>
 
 namespace vexo {
+class Dialect;
 class VEXOContext;
 class InFlightDiagnostic;
 
 namespace detail {
+
+// What every type or attribute of one class shares, the common part of
+// AbstractType and AbstractAttribute: the class's dialect, TypeID, name,
+// interfaces and traits.
+class StorageClassInfo {
+public:
+  StorageClassInfo(Dialect &dialect, TypeID typeID, InterfaceMap interfaceMap, std::vector<TypeID> traitIDs,
+                   tarn::StringRef name)
+      : dialect(&dialect), typeID(typeID), interfaceMap(std::move(interfaceMap)), traitIDs(std::move(traitIDs)),
+        name(name) {}
+
+  Dialect &getDialect() const { return *dialect; }
+  TypeID getTypeID() const { return typeID; }
+  // The class name, such as "builtin.integer".
+  tarn::StringRef getName() const { return name; }
+  const InterfaceMap &getInterfaceMap() const { return interfaceMap; }
+  template <typename Interface> typename Interface::Concept *getInterface() const {
+    return interfaceMap.lookup<Interface>();
+  }
+  bool hasInterface(TypeID id) const { return interfaceMap.contains(id); }
+  bool hasTrait(TypeID id) const;
+  template <template <typename> class Trait> bool hasTrait() const { return hasTrait(TypeID::get<Trait>()); }
+
+private:
+  Dialect *dialect;
+  TypeID typeID;
+  InterfaceMap interfaceMap;
+  std::vector<TypeID> traitIDs;
+  tarn::StringRef name;
+};
 
 // The base of type and attribute traits: `Trait<ConcreteT>` is CRTP.
 template <typename ConcreteType, template <typename> class TraitType> class StorageUserTraitBase {

@@ -25,41 +25,16 @@ class VEXOContext;
 class Type;
 class AsmPrinter;
 
-class AbstractType {
+class AbstractType : public detail::StorageClassInfo {
 public:
-  template <typename T> static AbstractType get(Dialect &dialect) {
-    return AbstractType(dialect, T::getTypeID(), T::getInterfaceMap(), T::getTraitIDs(), T::name);
-  }
+  using StorageClassInfo::StorageClassInfo;
+  template <typename T> static AbstractType get(Dialect &dialect) { return get<T>(dialect, T::name); }
   // The same with an explicit name (for classes without a static `name`).
   template <typename T> static AbstractType get(Dialect &dialect, tarn::StringRef name) {
     return AbstractType(dialect, T::getTypeID(), T::getInterfaceMap(), T::getTraitIDs(), name);
   }
   // The registered abstract type of `typeID`; a fatal error when absent.
   static const AbstractType &lookup(TypeID typeID, VEXOContext *context);
-
-  Dialect &getDialect() const { return *dialect; }
-  TypeID getTypeID() const { return typeID; }
-  // The class name, such as "builtin.integer".
-  tarn::StringRef getName() const { return name; }
-  const detail::InterfaceMap &getInterfaceMap() const { return interfaceMap; }
-  template <typename Interface> typename Interface::Concept *getInterface() const {
-    return interfaceMap.lookup<Interface>();
-  }
-  bool hasInterface(TypeID id) const { return interfaceMap.contains(id); }
-  bool hasTrait(TypeID id) const;
-  template <template <typename> class Trait> bool hasTrait() const { return hasTrait(TypeID::get<Trait>()); }
-
-  AbstractType(Dialect &dialect, TypeID typeID, detail::InterfaceMap interfaceMap, std::vector<TypeID> traitIDs,
-               tarn::StringRef name)
-      : dialect(&dialect), typeID(typeID), interfaceMap(std::move(interfaceMap)), traitIDs(std::move(traitIDs)),
-        name(name) {}
-
-private:
-  Dialect *dialect;
-  TypeID typeID;
-  detail::InterfaceMap interfaceMap;
-  std::vector<TypeID> traitIDs;
-  tarn::StringRef name;
 };
 
 // The base of every type storage: the abstract type of its class.
