@@ -270,7 +270,7 @@ void print(InterfaceVarABIAttr abi, DialectAsmPrinter &printer) {
 
 Attribute SPIRVDialect::parseAttribute(DialectAsmParser &parser, Type type) const {
   if (type) {
-    parser.emitError(parser.getNameLoc()) << "unexpected type";
+    (void)(parser.emitError(parser.getNameLoc()) << "unexpected type");
     return {};
   }
   tarn::StringRef mnemonic;

@@ -138,14 +138,8 @@ ParseResult Parser::parseCommaSeparatedList(Delimiter delimiter, tarn::function_
   }
 
   auto suffix = [&]() { return context.empty() ? std::string() : " " + context.str(); };
-  if (left == Token::eof) {
-    if (parseElement())
-      return failure();
-    while (consumeIf(Token::comma))
-      if (parseElement())
-        return failure();
-    return success();
-  }
+  if (left == Token::eof)
+    return parseCommaSeparatedElements(parseElement);
   if (getToken().isNot(left)) {
     if (optional)
       return success();
@@ -154,14 +148,20 @@ ParseResult Parser::parseCommaSeparatedList(Delimiter delimiter, tarn::function_
   consumeToken();
   if (consumeIf(right))
     return success();
+  if (parseCommaSeparatedElements(parseElement))
+    return failure();
+  if (consumeIf(right))
+    return success();
+  return emitWrongTokenError("expected ',' or '" + Token::getTokenSpelling(right) + "'" + suffix());
+}
+
+ParseResult Parser::parseCommaSeparatedElements(tarn::function_ref<ParseResult()> parseElement) {
   if (parseElement())
     return failure();
   while (consumeIf(Token::comma))
     if (parseElement())
       return failure();
-  if (consumeIf(right))
-    return success();
-  return emitWrongTokenError("expected ',' or '" + Token::getTokenSpelling(right) + "'" + suffix());
+  return success();
 }
 
 ParseResult Parser::parseCommaSeparatedListUntil(Token::Kind rightToken,
@@ -173,11 +173,8 @@ ParseResult Parser::parseCommaSeparatedListUntil(Token::Kind rightToken,
     consumeToken();
     return success();
   }
-  if (parseElement())
+  if (parseCommaSeparatedElements(parseElement))
     return failure();
-  while (consumeIf(Token::comma))
-    if (parseElement())
-      return failure();
   return parseToken(rightToken, "expected ',' or '" + Token::getTokenSpelling(rightToken) + "'");
 }
 

@@ -129,6 +129,8 @@ public:
   tarn::ParseResult parseCommaSeparatedListUntil(Token::Kind rightToken,
                                                  tarn::function_ref<tarn::ParseResult()> parseElement,
                                                  bool allowEmptyList = true);
+  // One element or more, separated by commas, with no brackets.
+  tarn::ParseResult parseCommaSeparatedElements(tarn::function_ref<tarn::ParseResult()> parseElement);
 
   // Enters one level of nesting; fails with a diagnostic past the limit.
   tarn::ParseResult enterNesting();
