@@ -325,7 +325,7 @@ TEST(BytecodePrimitivesTest, TypedReadsNameTheExpectedClass) {
   expectMessage(readAs<BoolAttr>(b.getI32IntegerAttr(1), false), "expected vexo::BoolAttr, but got: 1 : i32");
   expectMessage(readAs<ArrayAttr>(b.getStringAttr("x"), false), "expected vexo::ArrayAttr, but got: \"x\"");
   expectMessage(readAs<DenseI32ArrayAttr>(b.getArrayAttr({}), true),
-                "expected vexo::detail::DenseArrayAttrImpl<int>, but got: []");
+                "expected vexo::detail::DenseArrayAttrImpl<int32_t>, but got: []");
   expectMessage(readAs<FlatSymbolRefAttr>(b.getUnitAttr(), true), "expected vexo::FlatSymbolRefAttr, but got: unit");
 }
 

@@ -38,7 +38,31 @@ class VEXOContext;
 namespace detail {
 // The name used in "expected <name>, but got: ..." for an attribute or type
 // class: its qualified C++ name without a leading "::" ("vexo::BoolAttr").
-template <typename T> tarn::StringRef getBytecodeClassName() { return tarn::getTypeName<T>(); }
+// Dense arrays spell their element with the fixed-width name, because
+// compilers differ in how they spell template arguments.
+template <typename T> class DenseArrayAttrImpl;
+template <typename T> struct BytecodeClassName {
+  static tarn::StringRef get() { return tarn::getTypeName<T>(); }
+};
+template <typename E> struct BytecodeClassName<DenseArrayAttrImpl<E>> {
+  static tarn::StringRef get() {
+    if constexpr (std::is_same_v<E, bool>)
+      return "vexo::detail::DenseArrayAttrImpl<bool>";
+    else if constexpr (std::is_same_v<E, int8_t>)
+      return "vexo::detail::DenseArrayAttrImpl<int8_t>";
+    else if constexpr (std::is_same_v<E, int16_t>)
+      return "vexo::detail::DenseArrayAttrImpl<int16_t>";
+    else if constexpr (std::is_same_v<E, int32_t>)
+      return "vexo::detail::DenseArrayAttrImpl<int32_t>";
+    else if constexpr (std::is_same_v<E, int64_t>)
+      return "vexo::detail::DenseArrayAttrImpl<int64_t>";
+    else if constexpr (std::is_same_v<E, float>)
+      return "vexo::detail::DenseArrayAttrImpl<float>";
+    else
+      return "vexo::detail::DenseArrayAttrImpl<double>";
+  }
+};
+template <typename T> tarn::StringRef getBytecodeClassName() { return BytecodeClassName<T>::get(); }
 } // namespace detail
 
 //===----------------------------------------------------------------------===//
