@@ -198,7 +198,7 @@ def _emit_members(w, attr):
     w.line(f"  return value ? get(parser.getContext(), {enum}(*value)) : ::vexo::Attribute();")
     w.line("}")
     w.line(f"void {cls}::print(::vexo::AsmPrinter &printer) const {{")
-    w.line(f"  printer.getStream() << '<' << stringify{enum}(getValue()) << '>';")
+    w.line(f"  detail::printEnumAttrValue(printer, k{cls}Syntax, uint32_t(getValue()), stringify{enum}(getValue()));")
     w.line("}")
 
 

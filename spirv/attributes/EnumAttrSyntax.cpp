@@ -18,6 +18,18 @@ void emitKeywordListMessage(AsmParser &parser, tarn::SMLoc loc, const detail::En
 std::optional<uint32_t> parseNames(AsmParser &parser, const detail::EnumAttrSyntax &syntax, tarn::SMLoc start) {
   uint32_t accumulated = 0;
   do {
+    // A bit set may hold bits that no flag names; they are written as one
+    // number, which is read here like any other piece.
+    uint32_t bits = 0;
+    if (syntax.isBitEnum) {
+      tarn::OptionalParseResult number = parser.parseOptionalInteger(bits);
+      if (number.has_value()) {
+        if (tarn::failed(*number))
+          return std::nullopt;
+        accumulated |= bits;
+        continue;
+      }
+    }
     std::string word;
     if (parser.parseKeywordOrString(&word))
       return std::nullopt;
@@ -64,6 +76,24 @@ std::optional<uint32_t> detail::parseEnumAttrValue(AsmParser &parser, const Enum
   if (parser.parseGreater())
     return std::nullopt;
   return value;
+}
+
+void detail::printEnumAttrValue(AsmPrinter &printer, const EnumAttrSyntax &syntax, uint32_t value,
+                                tarn::StringRef names) {
+  tarn::raw_ostream &os = printer.getStream();
+  os << '<' << names;
+  if (syntax.isBitEnum) {
+    // Bits that no flag names print as one hexadecimal piece after the
+    // flags, so that the text reads back to the same value.
+    uint32_t named = syntax.symbolize(names).value_or(0);
+    if (uint32_t unnamed = value & ~named) {
+      if (!names.empty())
+        os << '|';
+      os << "0x";
+      os.write_hex(unnamed);
+    }
+  }
+  os << '>';
 }
 
 tarn::OptionalParseResult parseEnumAttribute(tarn::StringRef mnemonic, AsmParser &parser, Type type,

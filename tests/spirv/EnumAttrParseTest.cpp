@@ -77,6 +77,11 @@ std::vector<ErrorCase> errorCases() {
        "<\"Acquire|\">",
        {std::string("2: ") + kSemanticsList, std::string("12: ") + kSemanticsFailure}},
       {"memory_semantics", "<Acquire Release>", {"10: expected '>'"}},
+      // A number in a bit set must fit in 32 unsigned bits.
+      {"memory_semantics",
+       "<Acquire|0x100000000>",
+       {"10: integer value too large", std::string("21: ") + kSemanticsFailure}},
+      {"memory_semantics", "<-1>", {"2: integer value too large", std::string("4: ") + kSemanticsFailure}},
       // Names that belong to a neighbouring enumeration.
       {"coop_matrix_layout_khr",
        "<PackedA>",

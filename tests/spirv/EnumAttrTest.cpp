@@ -123,6 +123,12 @@ TEST(EnumAttrTest, BitSetsJoinTheirNamesIgnoreNoneAndRepeatsAndReadQuotedLists) 
       {"#spirv.image_operands<ZeroExtend|Offsets|SignExtend>", 0x13000,
        "#spirv.image_operands<SignExtend|Offsets|ZeroExtend>"},
       {"#spirv.image_operands<None|Bias>", 0x1, "#spirv.image_operands<Bias>"},
+      // Numbers stand for bits, named or not; the named ones print as names.
+      {"#spirv.loop_control<Unroll|0x80000000>", 0x80000001, "#spirv.loop_control<Unroll|0x80000000>"},
+      {"#spirv.loop_control<0x80000000|0x3>", 0x80000003, "#spirv.loop_control<Unroll|DontUnroll|0x80000000>"},
+      {"#spirv.memory_semantics<0x10023>", 0x10023, "#spirv.memory_semantics<Acquire|0x10021>"},
+      {"#spirv.selection_control<4>", 0x4, "#spirv.selection_control<0x4>"},
+      {"#spirv.selection_control<0>", 0x0, "#spirv.selection_control<None>"},
       {"#spirv.cooperative_matrix_operands_khr<ResultSigned|ASigned>", 0x9,
        "#spirv.cooperative_matrix_operands_khr<ASigned|ResultSigned>"},
       {"#spirv.cooperative_matrix_operands_khr<None|BSigned>", 0x2, "#spirv.cooperative_matrix_operands_khr<BSigned>"},
@@ -149,14 +155,14 @@ struct PrintCase {
   const char *printed;
 };
 
-TEST(EnumAttrTest, PrintsFlagsInDeclarationOrderAndNothingForBitsOrValuesWithoutAName) {
+TEST(EnumAttrTest, PrintsFlagsInDeclarationOrderAndUnnamedBitsAsOneNumber) {
   const PrintCase cases[] = {
       {"bit set 0", [](VEXOContext *c) { return MemorySemanticsAttr::get(c, MemorySemantics(0)); },
        "#spirv.memory_semantics<None>"},
       {"flag beside a bit of no flag", [](VEXOContext *c) { return MemorySemanticsAttr::get(c, MemorySemantics(0x3)); },
-       "#spirv.memory_semantics<Acquire>"},
+       "#spirv.memory_semantics<Acquire|0x1>"},
       {"only bits of no flag", [](VEXOContext *c) { return MemorySemanticsAttr::get(c, MemorySemantics(0x10021)); },
-       "#spirv.memory_semantics<>"},
+       "#spirv.memory_semantics<0x10021>"},
       {"INTEL loop flags out of bit order",
        [](VEXOContext *c) { return LoopControlAttr::get(c, LoopControl(0x120000)); },
        "#spirv.loop_control<LoopCoalesceINTEL|MaxConcurrencyINTEL>"},
@@ -164,9 +170,9 @@ TEST(EnumAttrTest, PrintsFlagsInDeclarationOrderAndNothingForBitsOrValuesWithout
        [](VEXOContext *c) { return ImageOperandsAttr::get(c, ImageOperands(0x13000)); },
        "#spirv.image_operands<SignExtend|Offsets|ZeroExtend>"},
       {"image operand bit 0x8000", [](VEXOContext *c) { return ImageOperandsAttr::get(c, ImageOperands(0x8001)); },
-       "#spirv.image_operands<Bias>"},
+       "#spirv.image_operands<Bias|0x8000>"},
       {"selection control 4", [](VEXOContext *c) { return SelectionControlAttr::get(c, SelectionControl(4)); },
-       "#spirv.selection_control<>"},
+       "#spirv.selection_control<0x4>"},
       {"scope 7", [](VEXOContext *c) { return ScopeAttr::get(c, Scope(7)); }, "#spirv.scope<>"},
       {"capability 16", [](VEXOContext *c) { return CapabilityAttr::get(c, Capability(16)); },
        "#spirv.capability<>"},
@@ -187,7 +193,14 @@ TEST(EnumAttrTest, PrintsFlagsInDeclarationOrderAndNothingForBitsOrValuesWithout
   EnumAttrFixture fixture;
   for (const PrintCase &c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(EnumAttrFixture::printFull(c.make(fixture.getContext())), c.printed);
+    Attribute attr = c.make(fixture.getContext());
+    std::string printed = EnumAttrFixture::printFull(attr);
+    EXPECT_EQ(printed, c.printed);
+    // Bit sets read back to the same value, whatever bits they hold.
+    if (tarn::StringRef(printed).ends_with("<>"))
+      continue;
+    ParsedAttr parsed = fixture.parseFull(printed);
+    EXPECT_EQ(parsed.attr, attr) << (parsed.errors.empty() ? "" : parsed.errors.front());
   }
   // Values that differ only in bits outside the flags are two attributes.
   EXPECT_NE(MemoryAccessAttr::get(fixture.getContext(), MemoryAccess(0x1)),

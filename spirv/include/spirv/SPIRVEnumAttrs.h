@@ -68,7 +68,15 @@ template <typename EnumT> std::optional<uint32_t> symbolizeAsNumber(tarn::String
 // string" or the keyword list (at the first name), then the parameter
 // failure message at the current token. A missing bracket reports only the
 // parser's own error. Nothing is returned after an error.
+// A bit set also reads numbers among its names ("Unroll|0x80000000"), for the
+// bits that no flag names.
 std::optional<uint32_t> parseEnumAttrValue(AsmParser &parser, const EnumAttrSyntax &syntax);
+
+// Writes the stripped form of `value`, whose case or flag names are `names`
+// (what the enumeration's stringify gives). A bit set writes the bits that no
+// flag names as one hexadecimal number after the names, so that every value
+// reads back; a plain value that names no case writes "<>".
+void printEnumAttrValue(AsmPrinter &printer, const EnumAttrSyntax &syntax, uint32_t value, tarn::StringRef names);
 
 } // namespace detail
 } // namespace vexo::spirv
