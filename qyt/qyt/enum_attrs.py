@@ -25,15 +25,14 @@ beside the header that PATH names, which the source includes.
 """
 
 import os
-import re
 import sys
 
-from .emit import Writer, generated_banner, quote, write_file
+from . import attr_tables
+from .attr_tables import IDENTIFIER as _IDENTIFIER
+from .emit import Writer, generated_banner, quote
 from .enums import BIT, PLAIN, Definitions
 from .errors import QytError
-from .loader import load_definitions
 
-_IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
 _COLUMNS = ("class", "enumeration", "kind", "mnemonic", "definition name")
 
 
@@ -65,14 +64,7 @@ class EnumAttrDefinitions:
     def table(self, text, count=None):
         """Adds the rows of `text`: five columns separated by blanks; lines
         that are empty or start with "#" are skipped."""
-        for number, line in enumerate(text.splitlines(), 1):
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            columns = line.split()
-            if len(columns) != len(_COLUMNS):
-                raise QytError(f"table line {number}: expected the {len(_COLUMNS)} columns "
-                               f"{', '.join(_COLUMNS)}, got '{line}'")
+        for columns in attr_tables.table_rows(text, _COLUMNS, "table"):
             self._add(*columns)
         if count is not None and len(self.attrs) != count:
             raise QytError(f"the table has {len(self.attrs)} rows, but the definition says {count}")
@@ -206,11 +198,7 @@ def _emit_members(w, attr):
 
 
 def add_arguments(parser):
-    parser.add_argument("--defs", required=True, help="the enum attribute table (Python)")
-    parser.add_argument("--out-header", required=True, help="the class declarations to write")
-    parser.add_argument("--out-source", required=True, help="the members to write")
-    parser.add_argument("--header-include", help="the header that the source includes "
-                        "(default: the output header's file name)")
+    attr_tables.add_arguments(parser, "the enum attribute table (Python)")
 
 
 def run(args):
@@ -218,10 +206,4 @@ def run(args):
     folder = os.path.dirname(os.path.abspath(args.defs))
     if folder not in sys.path:
         sys.path.insert(0, folder)
-    defs = load_definitions(args.defs, EnumAttrDefinitions)
-    if not defs.attrs:
-        raise QytError(f"{args.defs}: the table has no rows")
-    source_name = os.path.basename(args.defs)
-    header_include = args.header_include or os.path.basename(args.out_header)
-    write_file(args.out_header, generate_header(defs, source_name))
-    write_file(args.out_source, generate_source(defs, source_name, header_include))
+    attr_tables.run(args, EnumAttrDefinitions, "the table has no rows", generate_header, generate_source)

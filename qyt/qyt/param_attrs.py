@@ -37,14 +37,14 @@ of `qyt/cpp/ParamStruct.inc`.
 import os
 import re
 
-from .emit import Writer, generated_banner, quote, write_file
+from . import attr_tables
+from .attr_tables import IDENTIFIER as _IDENTIFIER
+from .emit import Writer, generated_banner, quote
 from .errors import QytError
-from .loader import load_definitions
 
 ALL_REQUIRED = "all-required"
 ALL_OPTIONAL = "all-optional"
 
-_IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
 _PARAM_NAME = re.compile(r"[a-z][a-z0-9_]*\Z")
 _I32_ARRAY = re.compile(r"i32\[(-?\d+(?:,-?\d+)*)\]\Z")
 _COLUMNS = ("parameter", "kind", "declared type", "default")
@@ -154,15 +154,8 @@ class ParamAttrDefinitions:
 
     def _params(self, context, form, text):
         rows = []
-        for number, line in enumerate(text.splitlines(), 1):
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            columns = line.split()
-            if len(columns) != len(_COLUMNS):
-                raise QytError(f"{context}: parameter line {number}: expected the {len(_COLUMNS)} columns "
-                               f"{', '.join(_COLUMNS)}, got '{line}'")
-            name, kind_name, declared_type, default = columns
+        for name, kind_name, declared_type, default in attr_tables.table_rows(text, _COLUMNS,
+                                                                             f"{context}: parameter"):
             where = f"{context}: parameter '{name}'"
             if not _PARAM_NAME.match(name):
                 raise QytError(f"{where}: a parameter name is lower-case snake_case")
@@ -428,18 +421,8 @@ def _emit_print(w, attr):
 
 
 def add_arguments(parser):
-    parser.add_argument("--defs", required=True, help="the parameter-struct attribute table (Python)")
-    parser.add_argument("--out-header", required=True, help="the class declarations to write")
-    parser.add_argument("--out-source", required=True, help="the members to write")
-    parser.add_argument("--header-include", help="the header that the source includes "
-                        "(default: the output header's file name)")
+    attr_tables.add_arguments(parser, "the parameter-struct attribute table (Python)")
 
 
 def run(args):
-    defs = load_definitions(args.defs, ParamAttrDefinitions)
-    if not defs.attrs:
-        raise QytError(f"{args.defs}: the table defines no class")
-    source_name = os.path.basename(args.defs)
-    header_include = args.header_include or os.path.basename(args.out_header)
-    write_file(args.out_header, generate_header(defs, source_name))
-    write_file(args.out_source, generate_source(defs, source_name, header_include))
+    attr_tables.run(args, ParamAttrDefinitions, "the table defines no class", generate_header, generate_source)

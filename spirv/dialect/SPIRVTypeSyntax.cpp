@@ -2,6 +2,7 @@
 // follows `!spirv.` and `printType` writes it. Every parse failure leaves
 // exactly one diagnostic, at the item that is wrong.
 #include "spirv/SPIRVDialect.h"
+#include "spirv/SPIRVParsingUtils.h"
 #include "spirv/SPIRVTypes.h"
 
 #include "vexo/IR/BuiltinAttributes.h"
@@ -83,21 +84,6 @@ template <typename EnumT> static std::optional<EnumT> parseKeywordAs(DialectAsmP
   if (!value)
     parser.emitError(loc) << "unknown attribute: '" << keyword << "'";
   return value;
-}
-
-// A bare keyword of EnumT named `attributeName` in the message when it is
-// none: "invalid scope <id> attribute specification: Galaxy".
-template <typename EnumT>
-static tarn::ParseResult parseEnumKeyword(EnumT &value, DialectAsmParser &parser, StringRef attributeName) {
-  SMLoc loc = parser.getCurrentLocation();
-  StringRef keyword;
-  if (parser.parseKeyword(&keyword))
-    return tarn::failure();
-  std::optional<EnumT> parsed = symbolizeEnum<EnumT>(keyword);
-  if (!parsed)
-    return parser.emitError(loc) << "invalid " << attributeName << " attribute specification: " << keyword;
-  value = *parsed;
-  return tarn::success();
 }
 
 // `, stride = N` or nothing (stride 0).
@@ -254,8 +240,8 @@ static Type parseCooperativeMatrixType(const SPIRVDialect &dialect, DialectAsmPa
     return Type();
   Scope scope;
   CooperativeMatrixUseKHR use;
-  if (parser.parseComma() || parseEnumKeyword(scope, parser, "scope <id>") || parser.parseComma() ||
-      parseEnumKeyword(use, parser, "use <id>") || parser.parseGreater())
+  if (parser.parseComma() || parseEnumKeywordAttr(scope, parser, "scope <id>") || parser.parseComma() ||
+      parseEnumKeywordAttr(use, parser, "use <id>") || parser.parseGreater())
     return Type();
   return CooperativeMatrixType::get(elementType, uint32_t(dimensions[0]), uint32_t(dimensions[1]), scope, use);
 }

@@ -21,15 +21,12 @@ using namespace vexo::spirv;
 
 namespace {
 
-// Looks `symbol` up in the nearest symbol table around `from`, through the
-// tables that the running verification shares when there is one, so that
-// verifying many references to one table costs one table build. Null when
-// `from` is null or nothing has the name.
+// Looks `symbol` up in the nearest symbol table around `from` (the
+// framework answers from the running verification's shared tables). Null
+// when `from` is null or nothing has the name.
 Operation *lookupSymbolFrom(Operation *from, SymbolRefAttr symbol) {
   if (!from || !symbol)
     return nullptr;
-  if (SymbolTableCollection *tables = vexo::detail::getActiveSymbolTableCollection())
-    return tables->lookupNearestSymbolFrom(from, symbol);
   return SymbolTable::lookupNearestSymbolFrom(from, symbol);
 }
 

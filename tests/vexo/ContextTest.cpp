@@ -23,6 +23,41 @@ namespace typeid_test {
 struct Named {};
 } // namespace typeid_test
 
+// Classes of one short name in the framework's own detail namespace and at
+// global scope: their fallback names and ids must differ.
+namespace vexo::detail {
+struct NameProbe {};
+template <typename T> struct NameProbeTemplate {};
+template <typename T> struct NameProbeTrait {};
+} // namespace vexo::detail
+struct NameProbe {};
+template <typename T> struct NameProbeTemplate {};
+
+TEST(TypeIDTest, FallbackNamesAreFullyQualifiedUnderEveryCompiler) {
+  struct Case {
+    std::string name;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {detail::getQualifiedTypeName<detail::NameProbe>(), "vexo::detail::NameProbe"},
+      {detail::getQualifiedTypeName<::NameProbe>(), "NameProbe"},
+      {detail::getQualifiedTypeName<detail::NameProbeTemplate<detail::NameProbe>>(),
+       "vexo::detail::NameProbeTemplate<vexo::detail::NameProbe>"},
+      {detail::getQualifiedTypeName<::NameProbeTemplate<detail::NameProbe>>(),
+       "NameProbeTemplate<vexo::detail::NameProbe>"},
+      {detail::getQualifiedTypeName<typeid_test::Named>(), "typeid_test::Named"},
+      {detail::getQualifiedTypeName<LocalClass>(), "(anonymous namespace)::LocalClass"},
+      {detail::getQualifiedTypeName<detail::NameProbeTemplate<inner::LocalClass>>(),
+       "vexo::detail::NameProbeTemplate<(anonymous namespace)::inner::LocalClass>"},
+      {detail::getQualifiedTemplateName<detail::NameProbeTrait>(), "vexo::detail::NameProbeTrait"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.name, c.expected);
+  EXPECT_NE(TypeID::get<detail::NameProbe>(), TypeID::get<::NameProbe>());
+  EXPECT_NE(TypeID::get<detail::NameProbeTemplate<detail::NameProbe>>(),
+            TypeID::get<::NameProbeTemplate<detail::NameProbe>>());
+}
+
 TEST(TypeIDTest, IdentityOfClasses) {
   EXPECT_EQ(TypeID::get<typeid_test::Named>(), TypeID::get<typeid_test::Named>());
   EXPECT_NE(TypeID::get<typeid_test::Named>(), TypeID::get<int>());

@@ -142,6 +142,23 @@ TEST_F(OperationTest, InterfacesAreAnsweredPerClassAndTraitsQueried) {
   loose->destroy();
 }
 
+// An op with both OneResult and OneTypedResult<T> answers the result
+// accessors through the typed trait; they must compile unambiguously.
+TEST_F(OperationTest, TypedResultAccessorsWinOverTheUntypedOnes) {
+  auto constantOp = builder.create<test::ConstantOp>(loc, builder.getI32IntegerAttr(3));
+  static_assert(std::is_same_v<decltype(constantOp.getType()), IntegerType>);
+  static_assert(std::is_same_v<decltype(constantOp.getResult()), Value>);
+  static_assert(std::is_convertible_v<test::ConstantOp, Value>);
+  EXPECT_EQ(constantOp.getType().getWidth(), 32u);
+  EXPECT_EQ(constantOp.getResult(), constantOp->getResult(0));
+  Value converted = constantOp;
+  EXPECT_EQ(converted, constantOp->getResult(0));
+  // With OneResult alone the type is the plain one.
+  auto add = builder.create<test::AddOp>(loc, converted, converted);
+  static_assert(std::is_same_v<decltype(add.getType()), Type>);
+  EXPECT_EQ(add.getType(), Type(constantOp.getType()));
+}
+
 TEST(OperationNameTest, UnregisteredNameFindsItsDialectOnceLoaded) {
   VEXOContext context;
   OperationName early("test.not_an_op", &context);

@@ -21,6 +21,20 @@ namespace {
 
 using Hook = std::function<ParseResult(OpAsmParser &, OperationState &)>;
 
+// Hooks that read one value of a kind and nothing else.
+template <typename T> Hook readInteger() {
+  return [](OpAsmParser &p, OperationState &) {
+    T value;
+    return p.parseInteger(value);
+  };
+}
+Hook readKeyword() {
+  return [](OpAsmParser &p, OperationState &) {
+    tarn::StringRef keyword;
+    return p.parseKeyword(&keyword);
+  };
+}
+
 struct ErrorCase {
   const char *name;
   const char *input; // after "ptest.hook "
@@ -30,16 +44,8 @@ struct ErrorCase {
 
 TEST(ParserApiTest, ReportsFixedMessagesWhereTheInputIsWrong) {
   const ErrorCase cases[] = {
-      {"keyword", "42", [](OpAsmParser &p, OperationState &) {
-         tarn::StringRef kw;
-         return p.parseKeyword(&kw);
-       },
-       "1:12: expected valid keyword"},
-      {"no number is a keyword", "0", [](OpAsmParser &p, OperationState &) {
-         tarn::StringRef kw;
-         return p.parseKeyword(&kw);
-       },
-       "1:12: expected valid keyword"},
+      {"keyword", "42", readKeyword(), "1:12: expected valid keyword"},
+      {"no number is a keyword", "0", readKeyword(), "1:12: expected valid keyword"},
       {"keyword or string", "[", [](OpAsmParser &p, OperationState &) {
          std::string s;
          return p.parseKeywordOrString(&s);
@@ -47,31 +53,11 @@ TEST(ParserApiTest, ReportsFixedMessagesWhereTheInputIsWrong) {
        "1:12: expected valid keyword or string"},
       {"exact keyword", "from", [](OpAsmParser &p, OperationState &) { return p.parseKeyword("to"); },
        "1:12: expected 'to'"},
-      {"integer", "x", [](OpAsmParser &p, OperationState &) {
-         int32_t v;
-         return p.parseInteger(v);
-       },
-       "1:12: expected integer value"},
-      {"int8 too large", "300", [](OpAsmParser &p, OperationState &) {
-         int8_t v;
-         return p.parseInteger(v);
-       },
-       "1:12: integer value too large"},
-      {"int8 too small", "-129", [](OpAsmParser &p, OperationState &) {
-         int8_t v;
-         return p.parseInteger(v);
-       },
-       "1:12: integer value too large"},
-      {"uint32 negative", "-1", [](OpAsmParser &p, OperationState &) {
-         uint32_t v;
-         return p.parseInteger(v);
-       },
-       "1:12: integer value too large"},
-      {"uint64 past the maximum", "18446744073709551616", [](OpAsmParser &p, OperationState &) {
-         uint64_t v;
-         return p.parseInteger(v);
-       },
-       "1:12: integer value too large"},
+      {"integer", "x", readInteger<int32_t>(), "1:12: expected integer value"},
+      {"int8 too large", "300", readInteger<int8_t>(), "1:12: integer value too large"},
+      {"int8 too small", "-129", readInteger<int8_t>(), "1:12: integer value too large"},
+      {"uint32 negative", "-1", readInteger<uint32_t>(), "1:12: integer value too large"},
+      {"uint64 past the maximum", "18446744073709551616", readInteger<uint64_t>(), "1:12: integer value too large"},
       {"symbol name", "x", [](OpAsmParser &p, OperationState &) {
          StringAttr name;
          return p.parseSymbolName(name);
@@ -148,30 +134,38 @@ TEST(ParserApiTest, ResolvesOperandsAgainstTheirTypes) {
                                          "ptest.hook %a, %b : i32\n")));
   EXPECT_EQ(fixture.errors(),
             std::vector<std::string>{"3:12: number of operands and types do not match: got 2 operands and 1 types"});
+}
 
-  ParseFixture second;
-  HookOp::parseHook = [](OpAsmParser &p, OperationState &s) -> ParseResult {
-    tarn::SmallVector<OpAsmParser::UnresolvedOperand, 2> operands;
-    Type type;
-    if (p.parseOperandList(operands) || p.parseColonType(type))
-      return failure();
-    return p.resolveOperands(operands, type, s.operands);
+TEST(ParserApiTest, ResolvesEveryOperandAgainstOneType) {
+  struct Case {
+    const char *hookLine; // after a definition of %a : i32
+    std::vector<std::string> errors;
+    unsigned numOperands;
   };
-  ASSERT_TRUE(tarn::succeeded(second.parse("%a = \"t.def\"() : () -> i32\nptest.hook %a, %a : i32\n")));
-  Operation &hook = second.body().back();
-  EXPECT_EQ(hook.getNumOperands(), 2u);
-  EXPECT_EQ(hook.getOperand(0), second.body().front().getResult(0));
-
-  ParseFixture mismatch;
-  HookOp::parseHook = [](OpAsmParser &p, OperationState &s) -> ParseResult {
-    tarn::SmallVector<OpAsmParser::UnresolvedOperand, 2> operands;
-    Type type;
-    if (p.parseOperandList(operands) || p.parseColonType(type))
-      return failure();
-    return p.resolveOperands(operands, type, s.operands);
+  const Case cases[] = {
+      {"ptest.hook %a, %a : i32", {}, 2},
+      {"ptest.hook %a : f32", {"2:12: use of value '%a' expects different type than prior uses: 'f32' vs 'i32'"}, 0},
   };
-  ASSERT_TRUE(tarn::failed(mismatch.parse("%a = \"t.def\"() : () -> i32\nptest.hook %a : f32\n")));
-  EXPECT_EQ(mismatch.errors().front(), "2:12: use of value '%a' expects different type than prior uses: 'f32' vs 'i32'");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.hookLine);
+    ParseFixture fixture;
+    HookOp::parseHook = [](OpAsmParser &p, OperationState &s) -> ParseResult {
+      tarn::SmallVector<OpAsmParser::UnresolvedOperand, 2> operands;
+      Type type;
+      if (p.parseOperandList(operands) || p.parseColonType(type))
+        return failure();
+      return p.resolveOperands(operands, type, s.operands);
+    };
+    bool parsed = tarn::succeeded(fixture.parse(std::string("%a = \"t.def\"() : () -> i32\n") + c.hookLine));
+    EXPECT_EQ(fixture.errors(), c.errors);
+    ASSERT_EQ(parsed, c.errors.empty());
+    if (!parsed)
+      continue;
+    Operation &hook = fixture.body().back();
+    ASSERT_EQ(hook.getNumOperands(), c.numOperands);
+    for (Value operand : hook.getOperands())
+      EXPECT_EQ(operand, fixture.body().front().getResult(0));
+  }
 }
 
 TEST(ParserApiTest, ReadsDimensionListsWithGluedAndSpacedX) {

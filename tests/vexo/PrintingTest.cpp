@@ -135,6 +135,13 @@ TEST_F(PrintingTest, Attributes) {
                                DenseElementsAttr::get(ShapedType(RankedTensorType::get({2}, i32)),
                                                       tarn::ArrayRef<int32_t>{1, 2})),
        "sparse<[[0], [1]], [1, 2]> : tensor<4xi32>"},
+      // One index and one value are splats; they still print as lists.
+      {SparseElementsAttr::get(ShapedType(RankedTensorType::get({2, 2}, i32)),
+                               DenseElementsAttr::get(ShapedType(RankedTensorType::get({1, 2}, b.getI64Type())),
+                                                      tarn::ArrayRef<int64_t>{1, 1}),
+                               DenseElementsAttr::get(ShapedType(RankedTensorType::get({1}, i32)),
+                                                      tarn::ArrayRef<int32_t>{5})),
+       "sparse<[[1, 1]], [5]> : tensor<2x2xi32>"},
       {b.getDenseI32ArrayAttr({32, 1, 1}), "array<i32: 32, 1, 1>"},
       {b.getDenseI32ArrayAttr({}), "array<i32>"},
       {b.getDenseBoolArrayAttr({true, false}), "array<i1: true, false>"},

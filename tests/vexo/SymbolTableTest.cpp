@@ -113,4 +113,70 @@ TEST_F(SymbolTableTest, VerifierChecksUniquenessAndUses) {
   duplicate->erase();
 }
 
+// The static lookups give the same answers with and without the tables that
+// a verification shares, and use those tables while they are active.
+TEST_F(SymbolTableTest, ActiveTablesAnswerAsTheScanDoes) {
+  Operation *f = symbol("f");
+  Operation *inner = table("inner");
+  builder.setInsertionPointToEnd(&inner->getRegion(0).front());
+  Operation *innerF = symbol("f"); // shadows the module's f from inside `inner`
+  Operation *g = symbol("g");
+  Operation *innerUse = use(SymbolRefAttr::get(&context, "f"));
+  builder.setInsertionPointToEnd(module.getBody());
+  Operation *topUse = use(SymbolRefAttr::get(&context, "g"));
+
+  auto ref = [&](tarn::StringRef root, std::vector<tarn::StringRef> nested = {}) {
+    std::vector<FlatSymbolRefAttr> refs;
+    for (tarn::StringRef name : nested)
+      refs.push_back(SymbolRefAttr::get(&context, name));
+    return SymbolRefAttr::get(&context, root, refs);
+  };
+  struct Case {
+    const char *what;
+    Operation *from;
+    SymbolRefAttr symbol;
+    Operation *expected;
+  };
+  const Case cases[] = {
+      {"found in the module", topUse, ref("f"), f},
+      {"not found", topUse, ref("g"), nullptr}, // g is inside `inner`
+      {"nested path", topUse, ref("inner", {"g"}), g},
+      {"nested path, missing leaf", topUse, ref("inner", {"h"}), nullptr},
+      {"nested path through a non-table", topUse, ref("f", {"g"}), nullptr},
+      {"shadowed by the nearer table", innerUse, ref("f"), innerF},
+      {"the table itself is the nearest", inner, ref("g"), g},
+      {"outer symbol invisible from inside", innerUse, ref("inner"), nullptr},
+  };
+  auto check = [&](const char *mode) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(mode) + ": " + c.what);
+      EXPECT_EQ(SymbolTable::lookupNearestSymbolFrom(c.from, c.symbol), c.expected);
+      if (c.symbol.getNestedReferences().empty()) {
+        EXPECT_EQ(SymbolTable::lookupNearestSymbolFrom(c.from, c.symbol.getRootReference()), c.expected);
+      }
+    }
+  };
+  check("scan");
+  SymbolTableCollection tables;
+  {
+    vexo::detail::ActiveSymbolTableCollectionScope scope(tables);
+    check("active tables");
+    // A symbol added behind the tables' back is not seen while they are
+    // active: the answers come from them, not from a scan.
+    Operation *late = symbol("late");
+    EXPECT_EQ(SymbolTable::lookupSymbolIn(module, builder.getStringAttr("late")), nullptr);
+    {
+      SymbolTableCollection nestedTables;
+      vexo::detail::ActiveSymbolTableCollectionScope nestedScope(nestedTables);
+      EXPECT_EQ(vexo::detail::getActiveSymbolTableCollection(), &nestedTables);
+      EXPECT_EQ(SymbolTable::lookupSymbolIn(module, builder.getStringAttr("late")), late);
+    }
+    EXPECT_EQ(vexo::detail::getActiveSymbolTableCollection(), &tables);
+    EXPECT_EQ(SymbolTable::lookupSymbolIn(module, builder.getStringAttr("late")), nullptr);
+    late->erase();
+  }
+  EXPECT_EQ(vexo::detail::getActiveSymbolTableCollection(), nullptr);
+  check("scan after the scope");
+}
+
 } // namespace

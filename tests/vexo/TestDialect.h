@@ -142,8 +142,10 @@ template <typename ConcreteType> tarn::LogicalResult RegionCheck<ConcreteType>::
 // Ops
 //===----------------------------------------------------------------------===//
 
-// "test.constant" with a `value` property; folds to it.
-class ConstantOp : public Op<ConstantOp, OpTrait::ZeroRegions, OpTrait::OneResult, OpTrait::ZeroSuccessors,
+// "test.constant" with a `value` property; folds to it. Its one result is
+// also typed, as generated ops are.
+class ConstantOp : public Op<ConstantOp, OpTrait::ZeroRegions, OpTrait::OneResult,
+                             OpTrait::OneTypedResult<IntegerType>::Impl, OpTrait::ZeroSuccessors,
                              OpTrait::ZeroOperands, OpTrait::OpInvariants, OpTrait::ConstantLike,
                              MemoryEffectOpInterface::Trait, ConditionallySpeculatable::Trait,
                              OpTrait::AlwaysSpeculatableImplTrait> {

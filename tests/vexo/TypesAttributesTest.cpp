@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
 #include <vector>
 
 using namespace vexo;
@@ -313,6 +314,75 @@ TEST_F(TypesAttributesTest, FileLocationsAreUniquedByFileLineAndColumn) {
   EXPECT_NE(base, Location(FileLineColLoc::get(&context, "f.ir", 10, 5)));
   EXPECT_TRUE(tarn::isa<LocationAttr>(Attribute(base)));
   EXPECT_EQ(Attribute(base).getTypeID(), FileLineColLoc::getTypeID());
+}
+
+// isa, dyn_cast and cast of `from` to `To`: all agree with `expected`, and
+// a match is the same storage.
+template <typename To, typename From> void expectConversion(From from, bool expected) {
+  SCOPED_TRACE(testing::Message() << "to " << typeid(To).name());
+  EXPECT_EQ(tarn::isa<To>(from), expected);
+  To converted = tarn::dyn_cast<To>(from);
+  EXPECT_EQ(bool(converted), expected);
+  if (!expected)
+    return;
+  EXPECT_EQ(converted.getAsOpaquePointer(), from.getAsOpaquePointer());
+  EXPECT_EQ(tarn::cast<To>(from).getAsOpaquePointer(), from.getAsOpaquePointer());
+}
+
+enum class LocKind { File, Unknown, Fused, NotALocation };
+
+template <typename From> void expectLocationConversions(From from, LocKind kind) {
+  bool isLocation = kind != LocKind::NotALocation;
+  expectConversion<LocationAttr>(from, isLocation);
+  expectConversion<Location>(from, isLocation);
+  expectConversion<FileLineColLoc>(from, kind == LocKind::File);
+  expectConversion<UnknownLoc>(from, kind == LocKind::Unknown);
+  expectConversion<FusedLoc>(from, kind == LocKind::Fused);
+}
+
+TEST_F(TypesAttributesTest, LocationHandlesCastUniformly) {
+  Location file = FileLineColLoc::get(&context, "f.ir", 1, 2);
+  Location unknown = UnknownLoc::get(&context);
+  Location fused = b.getFusedLoc({file, FileLineColLoc::get(&context, "f.ir", 3, 4)});
+  struct Case {
+    const char *what;
+    Attribute attr;
+    LocKind kind;
+  };
+  const Case cases[] = {
+      {"file", file, LocKind::File},
+      {"unknown", unknown, LocKind::Unknown},
+      {"fused", fused, LocKind::Fused},
+      {"string", b.getStringAttr("f.ir"), LocKind::NotALocation},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      SCOPED_TRACE("from Attribute");
+      expectLocationConversions(c.attr, c.kind);
+    }
+    if (c.kind == LocKind::NotALocation)
+      continue;
+    LocationAttr locAttr = tarn::cast<LocationAttr>(c.attr);
+    {
+      SCOPED_TRACE("from LocationAttr");
+      expectLocationConversions(locAttr, c.kind);
+      expectConversion<Attribute>(locAttr, true);
+    }
+    {
+      SCOPED_TRACE("from Location");
+      expectLocationConversions(Location(locAttr), c.kind);
+    }
+  }
+  // Concrete locations widen to every location handle.
+  auto concrete = tarn::cast<FileLineColLoc>(file);
+  expectConversion<LocationAttr>(concrete, true);
+  expectConversion<Location>(concrete, true);
+  expectConversion<Attribute>(concrete, true);
+  expectConversion<UnknownLoc>(concrete, false);
+  // A null handle is no location.
+  EXPECT_FALSE(tarn::dyn_cast<LocationAttr>(Attribute()));
+  EXPECT_FALSE(tarn::dyn_cast_or_null<Location>(Attribute()));
 }
 
 } // namespace

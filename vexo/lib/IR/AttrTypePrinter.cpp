@@ -246,6 +246,8 @@ class DenseElementsPrinter {
 public:
   DenseElementsPrinter(AsmPrinter &printer, DenseElementsAttr attr) : printer(printer), attr(attr) {}
 
+  // A splat as its one element, an empty attribute as nothing, else the
+  // nested lists.
   void print() {
     ShapedType type = attr.getType();
     int64_t count = type.getNumElements();
@@ -255,7 +257,13 @@ public:
       printElement(0);
       return;
     }
-    tarn::ArrayRef<int64_t> shape = type.getShape();
+    printNested();
+  }
+
+  // Always the nested lists (`[]` when empty), even for a splat: the lists
+  // of a sparse attribute carry their length, which a splat would lose.
+  void printNested() {
+    tarn::ArrayRef<int64_t> shape = attr.getType().getShape();
     if (shape.empty()) {
       printElement(0);
       return;
@@ -342,9 +350,9 @@ void AsmPrinter::printAttributeWithoutType(Attribute attr) {
   }
   if (auto sparse = tarn::dyn_cast<SparseElementsAttr>(attr)) {
     os << "sparse<";
-    DenseElementsPrinter(*this, sparse.getIndices()).print();
+    DenseElementsPrinter(*this, sparse.getIndices()).printNested();
     os << ", ";
-    DenseElementsPrinter(*this, sparse.getValues()).print();
+    DenseElementsPrinter(*this, sparse.getValues()).printNested();
     os << '>';
     return;
   }

@@ -18,6 +18,18 @@ Block *getSymbolBlock(Operation *symbolTableOp) {
 }
 } // namespace
 
+namespace {
+// The tables of the verification running on this thread, if any.
+thread_local SymbolTableCollection *activeCollection = nullptr;
+} // namespace
+
+SymbolTableCollection *detail::getActiveSymbolTableCollection() { return activeCollection; }
+detail::ActiveSymbolTableCollectionScope::ActiveSymbolTableCollectionScope(SymbolTableCollection &collection)
+    : previous(activeCollection) {
+  activeCollection = &collection;
+}
+detail::ActiveSymbolTableCollectionScope::~ActiveSymbolTableCollectionScope() { activeCollection = previous; }
+
 SymbolTable::SymbolTable(Operation *symbolTableOp) : symbolTableOp(symbolTableOp) {
   Block *block = getSymbolBlock(symbolTableOp);
   if (!block)
@@ -93,6 +105,10 @@ Operation *SymbolTable::lookupSymbolIn(Operation *symbolTableOp, StringAttr name
 }
 
 Operation *SymbolTable::lookupSymbolIn(Operation *symbolTableOp, tarn::StringRef name) {
+  // A verification in progress does not change the IR, so its shared
+  // tables answer in constant time what the scan below answers linearly.
+  if (SymbolTableCollection *tables = detail::getActiveSymbolTableCollection())
+    return tables->getSymbolTable(symbolTableOp).lookup(name);
   Block *block = getSymbolBlock(symbolTableOp);
   if (!block)
     return nullptr;
@@ -173,17 +189,6 @@ Operation *SymbolTableCollection::lookupNearestSymbolFrom(Operation *from, Symbo
 //===----------------------------------------------------------------------===//
 // Checks
 //===----------------------------------------------------------------------===//
-
-namespace {
-thread_local SymbolTableCollection *activeCollection = nullptr;
-} // namespace
-
-SymbolTableCollection *detail::getActiveSymbolTableCollection() { return activeCollection; }
-detail::ActiveSymbolTableCollectionScope::ActiveSymbolTableCollectionScope(SymbolTableCollection &collection)
-    : previous(activeCollection) {
-  activeCollection = &collection;
-}
-detail::ActiveSymbolTableCollectionScope::~ActiveSymbolTableCollectionScope() { activeCollection = previous; }
 
 namespace {
 // Runs `verifySymbolUses` on the ops under `region`, not entering nested

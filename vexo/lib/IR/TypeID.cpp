@@ -21,10 +21,31 @@ FallbackRegistry &getRegistry() {
   return *registry;
 }
 
-bool isLocalToTranslationUnit(tarn::StringRef name) {
-  return name.contains("anonymous namespace") || name.contains("{anonymous}");
-}
+constexpr tarn::StringLiteral kAnonymousNamespace = "(anonymous namespace)";
+
+bool isLocalToTranslationUnit(tarn::StringRef name) { return name.contains(kAnonymousNamespace); }
 } // namespace
+
+std::string detail::extractQualifiedName(tarn::StringRef prettyFunction, tarn::StringRef marker) {
+  size_t start = prettyFunction.find(marker);
+  if (start == tarn::StringRef::npos)
+    return prettyFunction.str();
+  tarn::StringRef name = prettyFunction.drop_front(start + marker.size());
+  name = name.take_front(name.find_first_of(";]"));
+  // g++ writes "{anonymous}" where clang writes "(anonymous namespace)".
+  std::string result;
+  result.reserve(name.size());
+  constexpr tarn::StringLiteral gnuAnonymous = "{anonymous}";
+  while (!name.empty()) {
+    size_t at = name.find(gnuAnonymous);
+    result += name.take_front(at).str();
+    if (at == tarn::StringRef::npos)
+      break;
+    result += kAnonymousNamespace.str();
+    name = name.drop_front(at + gnuAnonymous.size());
+  }
+  return result;
+}
 
 TypeID detail::FallbackTypeIDResolver::registerImplicitTypeID(tarn::StringRef name, const void *localId) {
   if (isLocalToTranslationUnit(name))

@@ -23,11 +23,14 @@ struct FileLineColLocStorage;
 struct FusedLocStorage;
 } // namespace detail
 
-// The base of the location attribute classes.
+// The base of the location attribute classes. Attribute, LocationAttr,
+// Location and the concrete classes convert among each other with
+// tarn::isa, dyn_cast and cast.
 class LocationAttr : public Attribute {
 public:
   using Attribute::Attribute;
   static bool classof(Attribute attr);
+  static LocationAttr castFrom(Attribute attr) { return LocationAttr(attr.getImpl()); }
 };
 
 class FileLineColLoc : public Attribute::AttrBase<FileLineColLoc, LocationAttr, detail::FileLineColLocStorage> {
@@ -73,6 +76,10 @@ public:
   operator Attribute() const { return impl; }
   LocationAttr operator->() const { return impl; }
   explicit operator bool() const { return bool(impl); }
+
+  // Any location attribute is a Location.
+  static bool classof(Attribute attr) { return LocationAttr::classof(attr); }
+  static Location castFrom(Attribute attr) { return LocationAttr::castFrom(attr); }
 
   TypeID getTypeID() const { return impl.getTypeID(); }
   const AttributeStorage *getImpl() const { return impl.getImpl(); }

@@ -153,10 +153,38 @@ template <typename TraitT> tarn::LogicalResult verifyRegionTraitIfAny(Operation 
   else
     return tarn::success();
 }
+
+// A OneTypedResult<T>::Impl trait, told by its marker.
+template <typename TraitT>
+concept TypedResultTrait = requires { typename TraitT::TypedResultMarker; };
+// The first typed-result trait of a list, or void.
+template <typename... TraitTs> struct FirstTypedResultTrait {
+  using type = void;
+};
+template <typename TraitT, typename... Rest> struct FirstTypedResultTrait<TraitT, Rest...> {
+  using type = std::conditional_t<TypedResultTrait<TraitT>, TraitT, typename FirstTypedResultTrait<Rest...>::type>;
+};
+
+// The traits of an op class as its bases. With a typed-result trait beside
+// OneResult (generated ops have both) the result accessors, found in two
+// bases, would be ambiguous: the typed ones are brought in and win.
+template <bool HasTypedResult, typename ConcreteType, template <typename T> class... Traits>
+class OpTraitBases : public Traits<ConcreteType>... {};
+template <typename ConcreteType, template <typename T> class... Traits>
+class OpTraitBases<true, ConcreteType, Traits...> : public Traits<ConcreteType>... {
+  using Typed = typename FirstTypedResultTrait<Traits<ConcreteType>...>::type;
+
+public:
+  using Typed::getResult;
+  using Typed::getType;
+  using Typed::operator Value;
+};
 } // namespace detail
 
 template <typename ConcreteType, template <typename T> class... Traits>
-class Op : public OpState, public Traits<ConcreteType>... {
+class Op : public OpState,
+           public detail::OpTraitBases<(detail::TypedResultTrait<Traits<ConcreteType>> || ...), ConcreteType,
+                                       Traits...> {
 public:
   using Base = Op;
   using ConcreteOpType = ConcreteType;
@@ -427,6 +455,7 @@ template <typename ResultType> class OneTypedResult {
 public:
   template <typename ConcreteType> class Impl : public TraitBase<ConcreteType, OneTypedResult<ResultType>::Impl> {
   public:
+    using TypedResultMarker = ResultType;
     Value getResult() { return this->getOperation()->getResult(0); }
     ResultType getType() { return tarn::cast<ResultType>(getResult().getType()); }
     operator Value() { return getResult(); }

@@ -2,7 +2,8 @@
 // attribute directly in the block of an op with the SymbolTable trait.
 // SymbolTable maps names to the symbols of one table op; the static lookups
 // walk nested tables; SymbolTableCollection caches tables for repeated
-// lookups (the verifier shares one for every `verifySymbolUses`).
+// lookups (the verifier shares one for every lookup it makes, so verifying
+// N references to a table of N symbols costs linear time).
 //
 // The SymbolTable trait's region check: names are unique ("redefinition of
 // symbol named 'x'"), then each op implementing SymbolUserOpInterface among
@@ -49,7 +50,8 @@ public:
   // `from` itself when it is a symbol table, else its nearest symbol table
   // ancestor, else null.
   static Operation *getNearestSymbolTable(Operation *from);
-  // The symbol named `name` directly in `symbolTableOp` (linear search).
+  // The symbol named `name` directly in `symbolTableOp`: a linear search,
+  // or a hash lookup in the active collection during a verification.
   static Operation *lookupSymbolIn(Operation *symbolTableOp, StringAttr name);
   static Operation *lookupSymbolIn(Operation *symbolTableOp, tarn::StringRef name);
   // The root name in `symbolTableOp`, then each nested name in turn.
@@ -95,8 +97,10 @@ private:
 namespace detail {
 tarn::LogicalResult verifySymbolTable(Operation *op);
 tarn::LogicalResult verifySymbol(Operation *op, bool isOptional);
-// The collection shared by the symbol-use checks of one verification, or
-// null outside one.
+// The collection shared by the symbol lookups of one verification, or null
+// outside one. `vexo::verify` installs one for its duration (scopes nest,
+// each restoring the previous one); while it is active the static lookups
+// of SymbolTable answer from it, so the IR must not change meanwhile.
 SymbolTableCollection *getActiveSymbolTableCollection();
 class ActiveSymbolTableCollectionScope {
 public:

@@ -18,6 +18,7 @@
 #include "tarn/StringRef.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vexo {
 
@@ -57,22 +58,30 @@ private:
 };
 
 namespace detail {
-// The qualified name of T as the compiler spells it, without a leading "::".
-template <typename T> tarn::StringRef getQualifiedTypeName() {
-#if defined(__clang__) || defined(__GNUC__)
-  tarn::StringRef name = __PRETTY_FUNCTION__;
-  size_t start = name.find("T = ");
-  name = name.drop_front(start + 4);
-  return name.take_front(name.find_first_of(";]"));
-#else
+// The class name in a `__PRETTY_FUNCTION__` text after `marker` ("T = "),
+// as the fallback registry keys it: fully qualified, an anonymous
+// namespace spelled "(anonymous namespace)" under every compiler.
+std::string extractQualifiedName(tarn::StringRef prettyFunction, tarn::StringRef marker);
+} // namespace detail
+} // namespace vexo
+
+// At global scope on purpose: g++ leaves the namespace of the enclosing
+// function out of the names it prints, so inside vexo::detail a class
+// vexo::detail::X would read as plain X (and clash with a global X).
+template <typename T> const char *vexoTypeIDNameProbe() { return __PRETTY_FUNCTION__; }
+template <template <typename> class T> const char *vexoTypeIDTemplateNameProbe() { return __PRETTY_FUNCTION__; }
+
+namespace vexo {
+namespace detail {
+#if !defined(__clang__) && !defined(__GNUC__)
 #error "unsupported compiler"
 #endif
+// The qualified name of T, without a leading "::".
+template <typename T> std::string getQualifiedTypeName() {
+  return extractQualifiedName(vexoTypeIDNameProbe<T>(), "T = ");
 }
-template <template <typename> class Trait> tarn::StringRef getQualifiedTemplateName() {
-  tarn::StringRef name = __PRETTY_FUNCTION__;
-  size_t start = name.find("Trait = ");
-  name = name.drop_front(start + 8);
-  return name.take_front(name.find_first_of(";]"));
+template <template <typename> class Trait> std::string getQualifiedTemplateName() {
+  return extractQualifiedName(vexoTypeIDTemplateNameProbe<Trait>(), "T = ");
 }
 
 // The process-wide registry of fallback ids. `localId` is used when the name
