@@ -88,6 +88,19 @@ AxisAttr = attr_checker(36, "32-bit signless integer attribute whose value is no
 NaNModeAttr = attr_checker(37, "Tosa Ext NaN Propoagation Mode Type")
 BoolAttr = attr_checker(38, "bool attribute")
 
+
+def with_unsigned_value(constraint):
+    """A 32-bit integer attribute read and written as an unsigned number."""
+    copy = constraint.numbered(constraint.number)
+    copy.value_type = "uint32_t"
+    copy.get_value = "uint32_t({0}.getValue().getZExtValue())"
+    copy.make_value = "::vexo::IntegerAttr::get(::vexo::IntegerType::get({ctx}, 32), int64_t({0}))"
+    return copy
+
+
+# Decoration numbers, graph constant ids, opcodes: unsigned 32-bit values.
+UnsignedI32Attr = with_unsigned_value(I32Attr)
+
 # --- predicates ---------------------------------------------------------------
 
 InFunctionLikeBlock = Predicate(

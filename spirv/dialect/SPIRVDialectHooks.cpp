@@ -89,9 +89,15 @@ tarn::LogicalResult SPIRVDialect::verifyRegionArgAttribute(Operation *op, unsign
 }
 
 // Only the results of a `spirv.ARM.Graph` may carry the dialect's
-// attributes; until the dialect has that operation none may.
-tarn::LogicalResult SPIRVDialect::verifyRegionResultAttribute(Operation *op, unsigned, unsigned,
-                                                              NamedAttribute) {
-  return op->emitError("cannot attach SPIR-V attributes to region result which is not part of a spirv::GraphARMOp "
-                       "type");
+// attributes, checked as argument attributes are.
+tarn::LogicalResult SPIRVDialect::verifyRegionResultAttribute(Operation *op, unsigned, unsigned resultIndex,
+                                                              NamedAttribute attribute) {
+  auto graph = tarn::dyn_cast<GraphARMOp>(op);
+  if (!graph)
+    return op->emitError("cannot attach SPIR-V attributes to region result which is not part of a spirv::GraphARMOp "
+                         "type");
+  tarn::ArrayRef<Type> resultTypes = graph.getResultTypes();
+  if (resultIndex >= resultTypes.size())
+    return op->emitError() << "result attribute for result #" << resultIndex << ", which does not exist";
+  return verifyRegionAttribute(op->getLoc(), resultTypes[resultIndex], attribute);
 }

@@ -47,4 +47,18 @@ tarn::ParseResult parseOptionalAttrDictWithoutDuplicates(OpAsmParser &parser, Na
   return tarn::success();
 }
 
+tarn::ParseResult verifyParsedInherentAttrs(OpAsmParser &parser, OperationState &state, tarn::SMLoc loc) {
+  auto emitError = [&]() -> InFlightDiagnostic {
+    return parser.emitError(loc) << "'" << state.name.getStringRef() << "' op ";
+  };
+  return state.name.verifyInherentAttrs(state.attributes, emitError);
+}
+
+tarn::ParseResult parseCheckedAttrDict(OpAsmParser &parser, OperationState &state, bool withKeyword) {
+  tarn::SMLoc loc = parser.getCurrentLocation();
+  if (parseOptionalAttrDictWithoutDuplicates(parser, state.attributes, withKeyword))
+    return tarn::failure();
+  return verifyParsedInherentAttrs(parser, state, loc);
+}
+
 } // namespace vexo::spirv

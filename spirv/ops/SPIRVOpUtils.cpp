@@ -7,6 +7,7 @@
 #include "vexo/IR/BuiltinAttributes.h"
 #include "vexo/IR/BuiltinTypes.h"
 #include "vexo/IR/SymbolTable.h"
+#include "vexo/Interfaces/FunctionImplementation.h"
 #include "vexo/Interfaces/FunctionInterfaces.h"
 
 #include "tarn/StringExtras.h"
@@ -24,10 +25,6 @@ namespace vexo::spirv {
 //===----------------------------------------------------------------------===//
 
 namespace {
-// The graph operation is recognised by its name until its class exists;
-// every operation of that name is of the class once it is registered.
-constexpr tarn::StringLiteral kGraphOpName = "spirv.ARM.Graph";
-
 // Walks from `op` outwards and answers whether `matches` holds for an
 // operation before the walk meets a symbol table.
 template <typename PredicateT> bool isNestedWithinSymbolTable(Operation *op, PredicateT matches) {
@@ -48,8 +45,7 @@ bool isNestedInFunctionOpInterface(Operation *op) {
 bool isDirectInModuleLikeOp(Operation *op) { return op && op->hasTrait<OpTrait::SymbolTable>(); }
 
 bool isNestedInGraphARMOpInterface(Operation *op) {
-  return isNestedWithinSymbolTable(
-      op, [](Operation *candidate) { return candidate->getName().getStringRef() == kGraphOpName; });
+  return isNestedWithinSymbolTable(op, [](Operation *candidate) { return tarn::isa<GraphARMOp>(candidate); });
 }
 
 //===----------------------------------------------------------------------===//
@@ -193,6 +189,60 @@ tarn::LogicalResult verifyFloatIntegerBuiltin(Operation *op, Type floatType, Typ
   if (elementCount(floatType) != elementCount(integerType))
     return op->emitOpError("operands must have the same number of elements");
   return tarn::success();
+}
+
+tarn::ParseResult
+parseFunctionLikeOp(OpAsmParser &parser, OperationState &state, FunctionLikeAttrNames names,
+                    tarn::function_ref<Type(tarn::ArrayRef<Type>, tarn::ArrayRef<Type>)> makeType,
+                    tarn::function_ref<tarn::ParseResult()> parseAfterSignature) {
+  StringAttr name;
+  if (parser.parseSymbolName(name, SymbolTable::getSymbolAttrName(), state.attributes))
+    return tarn::failure();
+
+  tarn::SmallVector<OpAsmParser::Argument, 4> arguments;
+  tarn::SmallVector<Type, 1> resultTypes;
+  tarn::SmallVector<DictionaryAttr, 1> resultAttrs;
+  bool isVariadic = false;
+  if (function_interface_impl::parseFunctionSignatureWithArguments(parser, /*allowVariadic=*/false, arguments,
+                                                                   isVariadic, resultTypes, resultAttrs))
+    return tarn::failure();
+  tarn::SmallVector<Type, 4> argumentTypes;
+  for (const OpAsmParser::Argument &argument : arguments)
+    argumentTypes.push_back(argument.type);
+  state.addAttribute(names.type, TypeAttr::get(makeType(argumentTypes, resultTypes)));
+  if (parseAfterSignature())
+    return tarn::failure();
+
+  tarn::SMLoc attrsLoc = parser.getCurrentLocation();
+  if (parser.parseOptionalAttrDictWithKeyword(state.attributes))
+    return tarn::failure();
+  call_interface_impl::addArgAndResultAttrs(parser.getBuilder(), state, arguments, resultAttrs, names.argAttrs,
+                                            names.resAttrs);
+  // The dictionary may not repeat what the signature or the syntax gave.
+  if (std::optional<NamedAttribute> repeated = state.attributes.findDuplicate())
+    return detail::emitRepeated(parser, attrsLoc, repeated->getName().getValue());
+  if (verifyParsedInherentAttrs(parser, state, attrsLoc))
+    return tarn::failure();
+
+  Region *body = state.addRegion();
+  tarn::OptionalParseResult parsed = parser.parseOptionalRegion(*body, arguments, /*enableNameShadowing=*/false);
+  return parsed.has_value() ? *parsed : tarn::success();
+}
+
+void printFunctionLikeOp(OpAsmPrinter &printer, Operation *op, tarn::StringRef name, tarn::ArrayRef<Type> inputs,
+                         tarn::ArrayRef<Type> results, ArrayAttr argAttrs, ArrayAttr resAttrs, Region &body,
+                         tarn::function_ref<void()> printAfterSignature, tarn::ArrayRef<tarn::StringRef> elided) {
+  printer << " ";
+  printer.printSymbolName(name);
+  call_interface_impl::printFunctionSignature(printer, inputs, argAttrs, /*isVariadic=*/false, results, resAttrs,
+                                              &body, /*printEmptyResult=*/false);
+  printAfterSignature();
+  function_interface_impl::printFunctionAttributes(printer, op, elided);
+  if (body.empty())
+    return;
+  printer << " ";
+  printer.printRegion(body, /*printEntryBlockArgs=*/false, /*printBlockTerminators=*/true,
+                      /*printEmptyBlock=*/false);
 }
 
 } // namespace vexo::spirv

@@ -1,13 +1,13 @@
 // The hand-written members of the module structure operations: the module
 // and its region check, functions, global variables, the symbol address
 // operations, entry points and execution modes.
+#include "spirv/SPIRVOpUtils.h"
 #include "spirv/SPIRVOps.h"
 #include "spirv/SPIRVParsingUtils.h"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/IR/SymbolTable.h"
-#include "vexo/Interfaces/FunctionImplementation.h"
 #include "vexo/Interfaces/FunctionInterfaces.h"
 
 #include "tarn/APInt.h"
@@ -58,25 +58,6 @@ tarn::ParseResult parseSymbolRefList(OpAsmParser &parser, tarn::SmallVectorImpl<
   });
 }
 
-// Runs the inherent attributes' checkers over what a hand-written parser
-// collected, as the declarative parsers do after their dictionary: an entry
-// with an inherent name but of the wrong kind is refused here, reported at
-// `loc`, instead of being dropped when the operation is made.
-tarn::ParseResult verifyParsedInherentAttrs(OpAsmParser &parser, OperationState &state, tarn::SMLoc loc) {
-  auto emitError = [&]() -> InFlightDiagnostic {
-    return parser.emitError(loc) << "'" << state.name.getStringRef() << "' op ";
-  };
-  return state.name.verifyInherentAttrs(state.attributes, emitError);
-}
-
-// The optional attribute dictionary of a hand-written syntax: no name twice
-// (also none that the syntax before it stored) and inherent names checked.
-tarn::ParseResult parseCheckedAttrDict(OpAsmParser &parser, OperationState &state, bool withKeyword = false) {
-  tarn::SMLoc loc = parser.getCurrentLocation();
-  if (parseOptionalAttrDictWithoutDuplicates(parser, state.attributes, withKeyword))
-    return tarn::failure();
-  return verifyParsedInherentAttrs(parser, state, loc);
-}
 
 // The discardable attributes of an operation whose syntax carries every
 // inherent attribute itself; printed as a trailing dictionary.
@@ -244,57 +225,24 @@ void FuncOp::build(OpBuilder &builder, OperationState &state, tarn::StringRef na
 
 tarn::ParseResult FuncOp::parse(OpAsmParser &parser, OperationState &state) {
   Builder &builder = parser.getBuilder();
-  StringAttr name;
-  if (parser.parseSymbolName(name, vexo::SymbolTable::getSymbolAttrName(), state.attributes))
-    return tarn::failure();
-
-  tarn::SmallVector<OpAsmParser::Argument, 4> arguments;
-  tarn::SmallVector<Type, 1> resultTypes;
-  tarn::SmallVector<DictionaryAttr, 1> resultAttrs;
-  bool isVariadic = false;
-  if (function_interface_impl::parseFunctionSignatureWithArguments(parser, /*allowVariadic=*/false, arguments,
-                                                                   isVariadic, resultTypes, resultAttrs))
-    return tarn::failure();
-  tarn::SmallVector<Type, 4> argumentTypes;
-  for (const OpAsmParser::Argument &argument : arguments)
-    argumentTypes.push_back(argument.type);
-  state.addAttribute(getFunctionTypeAttrName(state.name),
-                     TypeAttr::get(builder.getFunctionType(argumentTypes, resultTypes)));
-
-  FunctionControl control;
-  if (parseEnumStrAttr<FunctionControlAttr>(control, parser, state))
-    return tarn::failure();
-  tarn::SMLoc attrsLoc = parser.getCurrentLocation();
-  if (parser.parseOptionalAttrDictWithKeyword(state.attributes))
-    return tarn::failure();
-  call_interface_impl::addArgAndResultAttrs(builder, state, arguments, resultAttrs, getArgAttrsAttrName(state.name),
-                                            getResAttrsAttrName(state.name));
-  // The dictionary may not repeat what the signature or the syntax gave.
-  if (std::optional<NamedAttribute> repeated = state.attributes.findDuplicate())
-    return spirv::detail::emitRepeated(parser, attrsLoc, repeated->getName().getValue());
-  if (verifyParsedInherentAttrs(parser, state, attrsLoc))
-    return tarn::failure();
-
-  Region *body = state.addRegion();
-  tarn::OptionalParseResult parsed = parser.parseOptionalRegion(*body, arguments, /*enableNameShadowing=*/false);
-  return parsed.has_value() ? *parsed : tarn::success();
+  auto makeType = [&](tarn::ArrayRef<Type> inputs, tarn::ArrayRef<Type> results) -> Type {
+    return builder.getFunctionType(inputs, results);
+  };
+  auto parseControl = [&]() -> tarn::ParseResult {
+    FunctionControl control;
+    return parseEnumStrAttr<FunctionControlAttr>(control, parser, state);
+  };
+  FunctionLikeAttrNames names{getFunctionTypeAttrName(state.name), getArgAttrsAttrName(state.name),
+                              getResAttrsAttrName(state.name)};
+  return parseFunctionLikeOp(parser, state, names, makeType, parseControl);
 }
 
 void FuncOp::print(OpAsmPrinter &printer) {
-  printer << " ";
-  printer.printSymbolName(getSymName());
   FunctionType type = getFunctionType();
-  call_interface_impl::printFunctionSignature(printer, type.getInputs(), getArgAttrsAttr(), /*isVariadic=*/false,
-                                              type.getResults(), getResAttrsAttr(), &getBody(),
-                                              /*printEmptyResult=*/false);
-  printer << " \"" << stringifyFunctionControl(getFunctionControl()) << "\"";
-  function_interface_impl::printFunctionAttributes(
-      printer, getOperation(), {"function_control", "function_type", "arg_attrs", "res_attrs"});
-  if (getBody().empty())
-    return;
-  printer << " ";
-  printer.printRegion(getBody(), /*printEntryBlockArgs=*/false, /*printBlockTerminators=*/true,
-                      /*printEmptyBlock=*/false);
+  auto printControl = [&] { printer << " \"" << stringifyFunctionControl(getFunctionControl()) << "\""; };
+  printFunctionLikeOp(printer, getOperation(), getSymName(), type.getInputs(), type.getResults(), getArgAttrsAttr(),
+                      getResAttrsAttr(), getBody(), printControl,
+                      {"function_control", "function_type", "arg_attrs", "res_attrs"});
 }
 
 Region *FuncOp::getCallableRegion() { return getBody().empty() ? nullptr : &getBody(); }

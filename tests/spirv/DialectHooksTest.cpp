@@ -108,6 +108,65 @@ TEST_F(DialectHooksTest, RegionResultsOutsideGraphsAreRefused) {
   }
 }
 
+// On a graph, result attributes are checked against the result's type as
+// argument attributes are against the argument's; the argument hook reaches
+// the graph's inputs through the function interface.
+TEST_F(DialectHooksTest, GraphResultsAndArgumentsTakeTheRegionAttributeChecks) {
+  Operation *graph = parseOps(
+      "spirv.ARM.Graph @g(!spirv.arm.tensor<2xf32>, i32) -> (!spirv.arm.tensor<2xf32>, !spirv.arm.tensor<4xi8>)");
+  ASSERT_NE(graph, nullptr);
+  ASSERT_EQ(graph->getName().getStringRef(), "spirv.ARM.Graph");
+  Attribute decoration = DecorationAttr::get(&context, Decoration::Flat);
+  Attribute abi = InterfaceVarABIAttr::get(0, 1, std::nullopt, &context);
+  Attribute abiWithClass = InterfaceVarABIAttr::get(0, 1, StorageClass::StorageBuffer, &context);
+  struct Case {
+    bool onResult;
+    unsigned index;
+    const char *name;
+    Attribute value;
+    const char *message; // null: accepted
+  };
+  const Case cases[] = {
+      {true, 0, "spirv.decoration", decoration, nullptr},
+      {true, 1, "spirv.interface_var_abi", abi, nullptr},
+      {true, 1, "spirv.interface_var_abi", abiWithClass,
+       "'spirv.interface_var_abi' attribute cannot specify storage class when attaching to a non-scalar value"},
+      {true, 0, "spirv.decoration", abi, "'spirv.decoration' must be a spirv::DecorationAttr"},
+      {true, 0, "spirv.interface_var_abi", decoration, "'spirv.interface_var_abi' must be a spirv::InterfaceVarABIAttr"},
+      {true, 0, "spirv.foo", decoration, "found unsupported 'spirv.foo' attribute on region argument"},
+      {true, 2, "spirv.decoration", decoration, "result attribute for result #2, which does not exist"},
+      // Argument 1 is a scalar: a storage class is allowed there.
+      {false, 1, "spirv.interface_var_abi", abiWithClass, nullptr},
+      {false, 0, "spirv.interface_var_abi", abiWithClass,
+       "'spirv.interface_var_abi' attribute cannot specify storage class when attaching to a non-scalar value"},
+      {false, 0, "spirv.foo", decoration, "found unsupported 'spirv.foo' attribute on region argument"},
+  };
+  for (const Case &c : cases) {
+    std::string what = std::string(c.onResult ? "result " : "argument ") + std::to_string(c.index) + " " + c.name +
+                       " = " + print(c.value);
+    diagnostics.clear();
+    NamedAttribute attribute = named(c.name, c.value);
+    tarn::LogicalResult result = c.onResult ? dialect->verifyRegionResultAttribute(graph, 0, c.index, attribute)
+                                            : dialect->verifyRegionArgAttribute(graph, 0, c.index, attribute);
+    EXPECT_EQ(tarn::succeeded(result), c.message == nullptr) << what;
+    EXPECT_EQ(errors(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << what;
+  }
+}
+
+// A function's results may carry none of the dialect's attributes, not even
+// those that its arguments may.
+TEST_F(DialectHooksTest, FunctionResultsAreRefusedWhateverTheAttribute) {
+  Operation *function = parseOps("spirv.func @f(i32) -> i32 \"None\"");
+  ASSERT_NE(function, nullptr);
+  ASSERT_EQ(function->getName().getStringRef(), "spirv.func");
+  Attribute decoration = DecorationAttr::get(&context, Decoration::Flat);
+  EXPECT_TRUE(tarn::succeeded(dialect->verifyRegionArgAttribute(function, 0, 0, named("spirv.decoration", decoration))));
+  EXPECT_TRUE(
+      tarn::failed(dialect->verifyRegionResultAttribute(function, 0, 0, named("spirv.decoration", decoration))));
+  EXPECT_EQ(errors(), std::vector<std::string>{"cannot attach SPIR-V attributes to region result which is not part "
+                                               "of a spirv::GraphARMOp type"});
+}
+
 TEST_F(DialectHooksTest, PoisonMaterialisesAsPoisonOfAnyType) {
   Operation *holder = op();
   OpBuilder builder = OpBuilder::atBlockBegin(&holder->getRegion(0).front());

@@ -5,6 +5,7 @@
 // operation without a parent; and a whole module through text and both
 // bytecode versions.
 #include "ConstraintTestSupport.h"
+#include "OpAvailabilityTestSupport.h"
 
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVOps.h"
@@ -28,32 +29,6 @@ using namespace vexo::spirv;
 using namespace vexo::spirv::test;
 
 namespace {
-
-using CapabilityLists = std::vector<std::vector<Capability>>;
-using ExtensionLists = std::vector<std::vector<Extension>>;
-
-template <typename T> std::vector<std::vector<T>> toLists(const tarn::SmallVector<tarn::ArrayRef<T>, 1> &lists) {
-  std::vector<std::vector<T>> out;
-  for (tarn::ArrayRef<T> alternatives : lists)
-    out.emplace_back(alternatives.begin(), alternatives.end());
-  return out;
-}
-
-// The four answers, asked through the interfaces as a client would.
-struct Requirements {
-  std::optional<Version> minVersion, maxVersion;
-  CapabilityLists capabilities;
-  ExtensionLists extensions;
-};
-
-Requirements requirementsOf(Operation *op) {
-  Requirements r;
-  r.minVersion = QueryMinVersionInterface(op).getMinVersion();
-  r.maxVersion = QueryMaxVersionInterface(op).getMaxVersion();
-  r.capabilities = toLists(QueryCapabilityInterface(op).getCapabilities());
-  r.extensions = toLists(QueryExtensionInterface(op).getExtensions());
-  return r;
-}
 
 class StructureOpsTest : public ::testing::Test, public IRFixture<> {
 protected:

@@ -26,8 +26,11 @@ def optional_operand(name, constraint, cpp_class=None):
     return Operand(name, constraint, OPTIONAL, cpp_class)
 
 
-def variadic_operand(name, constraint):
-    return Operand(name, constraint, VARIADIC)
+def variadic_operand(name, constraint, sized_by=None):
+    """A variadic operand group; with `sized_by`, the name of a dense i32 array
+    attribute of the operation, the group is split into consecutive ranges
+    of those sizes (the operands of each case of a switch, say)."""
+    return Operand(name, constraint, VARIADIC, sized_by=sized_by)
 
 
 def result(name, constraint, cpp_class=None):

@@ -271,7 +271,11 @@ class BuilderSet:
                 w.line(f"prop.{attr.name} = {name};")
         self.add_regions(w)
         for successor in op.successors:
-            w.line(f"state.addSuccessors({param_name(successor.name)});")
+            if successor.variadic:
+                w.line(f"for (::vexo::Block *successor : {param_name(successor.name)})")
+                w.line("  state.addSuccessors(successor);")
+            else:
+                w.line(f"state.addSuccessors({param_name(successor.name)});")
         if overload.kind in ("infer_typed", "infer_value"):
             self.infer(w, fatal_message=False)
             return

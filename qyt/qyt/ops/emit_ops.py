@@ -251,7 +251,8 @@ class OpEmitter:
                 w.line(f"::vexo::Value {group.accessor}();")
         for group in op.operands:
             if group.is_variable_length:
-                w.line(f"::vexo::MutableOperandRange {group.accessor}Mutable();")
+                kind = "::vexo::MutableOperandRangeRange" if group.sized_by else "::vexo::MutableOperandRange"
+                w.line(f"{kind} {group.accessor}Mutable();")
         if op.has_result_positions:
             w.line("std::pair<unsigned, unsigned> getQYTResultIndexAndLength(unsigned index);")
         w.line("::vexo::ResultRange getQYTResults(unsigned index);")
@@ -468,15 +469,25 @@ class OpEmitter:
         for i, group in enumerate(op.operands):
             if not group.is_variable_length:
                 continue
-            with w.block(f"::vexo::MutableOperandRange {cls}::{group.accessor}Mutable()"):
+            kind = "::vexo::MutableOperandRangeRange" if group.sized_by else "::vexo::MutableOperandRange"
+            with w.block(f"{kind} {cls}::{group.accessor}Mutable()"):
                 w.line(f"auto range = getQYTOperandIndexAndLength({i});")
                 if op.segmented:
                     w.line("::vexo::MutableOperandRange::OperandSegment segment{")
                     w.line(f"    {i}u, ::vexo::NamedAttribute(getOperandSegmentSizesAttrName(),")
                     w.line(f"              ::vexo::DenseI32ArrayAttr::get(getContext(), getProperties().{SEGMENT_SIZES_NAME}))}};")
-                    w.line("return ::vexo::MutableOperandRange(getOperation(), range.first, range.second, segment);")
+                    w.line("::vexo::MutableOperandRange operands(getOperation(), range.first, range.second, segment);")
                 else:
-                    w.line("return ::vexo::MutableOperandRange(getOperation(), range.first, range.second);")
+                    w.line("::vexo::MutableOperandRange operands(getOperation(), range.first, range.second);")
+                if group.sized_by:
+                    sizes = op.find_arg(group.sized_by)
+                    # An operation not yet verified may lack the sizes: no ranges then.
+                    w.line(f"::vexo::DenseI32ArrayAttr sizes = getProperties().{sizes.name};")
+                    w.line("if (!sizes)")
+                    w.line("  sizes = ::vexo::DenseI32ArrayAttr::get(getContext(), {});")
+                    w.line(f"return ::vexo::MutableOperandRangeRange(operands, ::vexo::NamedAttribute(get{sizes.upper}AttrName(), sizes));")
+                else:
+                    w.line("return operands;")
             w.line("")
         if op.has_result_positions:
             with w.block(f"std::pair<unsigned, unsigned> {cls}::getQYTResultIndexAndLength(unsigned index)"):
@@ -506,7 +517,10 @@ class OpEmitter:
         for successor in op.successors:
             if successor.variadic:
                 with w.block(f"::vexo::SuccessorRange {cls}::{successor.accessor}()"):
-                    w.line(f"return (*this)->getSuccessors().slice({singles}u);")
+                    w.line("::vexo::SuccessorRange all = (*this)->getSuccessors();")
+                    w.line(f"if (all.size() <= {singles}u)")
+                    w.line("  return {};")
+                    w.line(f"return ::vexo::SuccessorRange(all.getBase() + {singles}, all.size() - {singles}u);")
                 w.line("")
 
     def define_attribute_accessors(self, w):
@@ -624,6 +638,10 @@ class OpEmitter:
                     w.line(f"if (valueGroup{i}.size() > 1)")
                     w.line(f"  return emitOpError(\"{kind} group starting at #\") << index")
                     w.line(f"         << \" requires 0 or 1 element, but found \" << valueGroup{i}.size();")
+                if getattr(group, "sized_by", None):
+                    w.line(f"if (::tarn::failed(::vexo::OpTrait::impl::verifyValueSizeAttr(getOperation(), "
+                           f"{quote(group.sized_by)}, {quote(group.name)}, valueGroup{i}.size())))")
+                    w.line("  return ::tarn::failure();")
                 if c is None:
                     w.line(f"index += static_cast<unsigned>(valueGroup{i}.size());")
                     continue

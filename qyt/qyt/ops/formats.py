@@ -14,7 +14,9 @@ A format is a sequence of elements separated by blanks:
     attr-dict              the optional attribute dictionary (required once);
     attr-dict-with-keyword the same after the keyword `attributes`
     custom<Name>(args)     hand-written `parseName(parser, ...)` and
-                           `printName(printer, op, ...)`; args are $name and type($name)
+                           `printName(printer, op, ...)`; args are $name and type($name),
+                           and ref($name) or ref(type($name)) for what an earlier
+                           element read (passed to the parser, not read again)
     ( elements )?          an optional group; one element carries the anchor ^
                            ($name^ or type($name)^) and decides whether it prints
 
@@ -106,6 +108,13 @@ class Custom:
         self.name = name
         self.args = args  # Var or TypeOf(Var)
         self.anchor = False
+
+
+class Ref:
+    """A custom directive argument that an earlier element has read."""
+
+    def __init__(self, inner):
+        self.inner = inner  # a Var or a TypeOf(Var)
 
 
 class Group:
@@ -224,6 +233,13 @@ class _Reader:
 
     def custom_arg(self):
         token = self.take()
+        if token == "ref":
+            self.take("(")
+            inner = self.custom_arg()
+            self.take(")")
+            if isinstance(inner, Ref):
+                self.error("ref() does not nest")
+            return Ref(inner)
         if token.startswith("$"):
             return Var(token[1:])
         if token == "type":
@@ -320,7 +336,9 @@ class Format:
                 self.attr_dict = element
             elif isinstance(element, Custom):
                 for arg in element.args:
-                    if isinstance(arg, Var):
+                    if isinstance(arg, Ref):
+                        self._bind_ref(arg)
+                    elif isinstance(arg, Var):
                         ref = self._lookup(arg)
                         if isinstance(ref, Result):
                             self.error(f"custom directive takes result '{ref.name}' only as type(${ref.name})")
@@ -328,6 +346,19 @@ class Format:
                     else:
                         ref = self._lookup(arg.target)
                         self._set_type(ref.name, arg)
+
+    def _bind_ref(self, arg):
+        inner = arg.inner
+        if isinstance(inner, TypeOf):
+            ref = self._lookup(inner.target)
+            if ref.name not in self.typed:
+                self.error(f"ref(type(${ref.name})) before the type of '{ref.name}' is read")
+            return
+        ref = self._lookup(inner)
+        if isinstance(ref, (Result, Region)):
+            self.error(f"ref(${ref.name}) of a result or region")
+        if ref.name not in self.covered:
+            self.error(f"ref(${ref.name}) before '{ref.name}' is read")
 
     def _bind_all_types(self, target, expected, element):
         if target != expected:
@@ -681,6 +712,9 @@ class ParserEmitter:
         attrs = []
         with w.block(""):
             for arg in element.args:
+                if isinstance(arg, Ref):
+                    args.append(self.ref_arg(arg.inner))
+                    continue
                 if isinstance(arg, TypeOf):
                     value = arg.target.ref
                     args.append(_raw_type(value.name) if value.is_single else _types(value.name))
@@ -700,6 +734,18 @@ class ParserEmitter:
             self.fail_if(f"parse{element.name}({', '.join(['parser'] + args)})")
             for attr in attrs:
                 self.store_attribute(attr, f"{attr.name}Attr")
+
+    def ref_arg(self, inner):
+        """The local holding what an earlier element read."""
+        if isinstance(inner, TypeOf):
+            value = inner.target.ref
+            return _raw_type(value.name) if value.is_single else _types(value.name)
+        ref = inner.ref
+        if isinstance(ref, Operand):
+            return _raw_operand(ref.name) if ref.is_single else _operands(ref.name)
+        if isinstance(ref, Attribute):
+            return f"properties.{ref.name}"
+        return f"{ref.name}Successors" if ref.variadic else f"{ref.name}Successor"
 
     # -- optional groups -------------------------------------------------------
 
@@ -974,6 +1020,8 @@ class PrinterEmitter:
     def custom(self, element):
         args = []
         for arg in element.args:
+            if isinstance(arg, Ref):
+                arg = arg.inner
             if isinstance(arg, TypeOf):
                 value = arg.target.ref
                 if value.is_single:

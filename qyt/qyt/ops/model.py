@@ -63,6 +63,13 @@ class ValueGroup:
 class Operand(ValueGroup):
     is_attribute = False
 
+    def __init__(self, name, constraint, kind=SINGLE, cpp_class=None, sized_by=None):
+        super().__init__(name, constraint, kind, cpp_class)
+        # The attribute whose dense i32 array splits this variadic group into
+        # ranges; the invariant check requires its sizes to sum to the
+        # group's length before the group's types are checked.
+        self.sized_by = sized_by
+
 
 class Result(ValueGroup):
     pass
@@ -314,6 +321,15 @@ class Op:
             raise QytError(f"{self.where()}: more than one optional or variadic result group")
         if self.segmented and any(a.name in (SEGMENT_SIZES_NAME, SEGMENT_SIZES_LEGACY_NAME) for a in self.attributes):
             raise QytError(f"{self.where()}: '{SEGMENT_SIZES_NAME}' is not an attribute name of its own")
+        for group in self.operands:
+            if group.sized_by is None:
+                continue
+            if not group.is_variadic:
+                raise QytError(f"{self.where()}: only a variadic group can be split by sizes ('{group.name}')")
+            sizes = self.find_arg(group.sized_by)
+            if sizes is None or not sizes.is_attribute or sizes.storage != "::vexo::DenseI32ArrayAttr":
+                raise QytError(f"{self.where()}: group '{group.name}' is split by '{group.sized_by}', "
+                               "which is no dense i32 array attribute of the operation")
         unknown = self.hand - HAND_WRITTEN_MEMBERS
         if unknown:
             raise QytError(f"{self.where()}: unknown hand-written members: {', '.join(sorted(unknown))}")

@@ -1,6 +1,6 @@
 # The operations that give a SPIR-V module its structure: the module,
 # functions, global variables, the symbol address operations, entry points
-# and execution modes; and the two function returns.
+# and execution modes.
 from qyt.ops import *
 
 import constraints as C
@@ -10,15 +10,6 @@ subsystem = Subsystem("SPIRVStructureOps", C.dialect,
                       header_includes=['"spirv/SPIRVOpsBase.h"'],
                       source_includes=['"spirv/SPIRVOps.h"'])
 define = subsystem.add
-
-
-def with_unsigned_value(constraint):
-    """A 32-bit integer attribute read and written as an unsigned number."""
-    copy = constraint.numbered(constraint.number)
-    copy.value_type = "uint32_t"
-    copy.get_value = "uint32_t({0}.getValue().getZExtValue())"
-    copy.make_value = "::vexo::IntegerAttr::get(::vexo::IntegerType::get({ctx}, 32), int64_t({0}))"
-    return copy
 
 
 # --- constraints of these operations -------------------------------------------
@@ -31,7 +22,7 @@ LinkageAttributes = attr_checker(18, "")
 AddressingModelAttr = attr_checker(28, "valid SPIR-V AddressingModel")
 MemoryModelAttr = attr_checker(29, "valid SPIR-V MemoryModel")
 VerCapExtAttr = attr_checker(30, "version-capability-extension attribute")
-DecorationNumber = with_unsigned_value(C.I32Attr)
+DecorationNumber = C.UnsignedI32Attr
 
 SHAPE_ONLY = ["OpInvariants", "BytecodeOpInterface"]
 
@@ -140,20 +131,3 @@ for op in rows(execution_mode, [
          ["parse", "verify"]),
 ]):
     define(op)
-
-# --- returns -------------------------------------------------------------------
-
-RETURN_TRAITS = C.PURE + ["RegionBranchTerminatorOpInterface", "ReturnLike", "IsTerminator", AVAILABILITY]
-
-define(Op("ReturnOp", "spirv.Return",
-          traits=RETURN_TRAITS,
-          predicates=[C.InFunctionLikeBlock],
-          format="attr-dict",
-          hand=["verify"]))
-
-define(Op("ReturnValueOp", "spirv.ReturnValue",
-          args=[operand("value", C.AnyValue)],
-          traits=RETURN_TRAITS,
-          predicates=[C.InFunctionLikeBlock],
-          format="$value attr-dict `:` type($value)",
-          hand=["verify"]))

@@ -7,12 +7,15 @@
 #include "spirv/SPIRVEnums.h"
 
 #include "vexo/IR/AsmParser.h"
+#include "vexo/IR/BuiltinAttributes.h"
 #include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/IR/Operation.h"
 #include "vexo/IR/OperationSupport.h"
+#include "vexo/IR/Region.h"
 #include "vexo/IR/Types.h"
 
 #include "tarn/LogicalResult.h"
+#include "tarn/STLExtras.h"
 #include "tarn/SmallVector.h"
 #include "tarn/StringRef.h"
 
@@ -79,6 +82,37 @@ tarn::LogicalResult verifyMemorySemantics(Operation *op, MemorySemantics semanti
 // A float operand and an integer operand must be both scalars or both
 // vectors, with the same number of elements.
 tarn::LogicalResult verifyFloatIntegerBuiltin(Operation *op, Type floatType, Type integerType);
+
+//===----------------------------------------------------------------------===//
+// Structured constructs (loop and selection). Both look only at the
+// operations that stand directly in the region's blocks: a merge nested in
+// an inner construct belongs to that construct.
+//===----------------------------------------------------------------------===//
+
+// Whether a "spirv.vexo.merge" stands in a block other than the last.
+bool hasOtherMerge(Region &region);
+// Whether the operand types of the region's first merge equal the result
+// types of `construct`, position by position; false without a merge.
+bool returnTypesMatch(Region &region, Operation *construct);
+
+// The text of a function-like operation (spirv.func, spirv.ARM.Graph):
+// `@name(%a: T {attrs}, ...) -> (R {attrs})`, then what the operation's own
+// hook reads or prints, then `attributes {...}` and the body, each optional.
+// `makeType` makes the signature stored under `names.type` from the argument
+// and result types. The dictionary may not repeat a name, nor give an
+// inherent attribute of the wrong kind.
+struct FunctionLikeAttrNames {
+  StringAttr type, argAttrs, resAttrs;
+};
+tarn::ParseResult
+parseFunctionLikeOp(OpAsmParser &parser, OperationState &state, FunctionLikeAttrNames names,
+                    tarn::function_ref<Type(tarn::ArrayRef<Type>, tarn::ArrayRef<Type>)> makeType,
+                    tarn::function_ref<tarn::ParseResult()> parseAfterSignature);
+// Prints what parseFunctionLikeOp reads; `elided` are the inherent names that
+// the syntax shows itself (the signature's are elided always).
+void printFunctionLikeOp(OpAsmPrinter &printer, Operation *op, tarn::StringRef name, tarn::ArrayRef<Type> inputs,
+                         tarn::ArrayRef<Type> results, ArrayAttr argAttrs, ArrayAttr resAttrs, Region &body,
+                         tarn::function_ref<void()> printAfterSignature, tarn::ArrayRef<tarn::StringRef> elided);
 
 } // namespace vexo::spirv
 

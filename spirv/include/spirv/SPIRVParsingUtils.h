@@ -144,6 +144,17 @@ tarn::ParseResult parseEnumKeywordAttr(EnumClass &value, OpAsmParser &parser, Op
 tarn::ParseResult parseOptionalAttrDictWithoutDuplicates(OpAsmParser &parser, NamedAttrList &attrs,
                                                          bool withKeyword = false);
 
+// Runs the inherent attributes' checkers over what a hand-written parser
+// collected in `state`, as the declarative parsers do after their
+// dictionary: an entry with an inherent name but of the wrong kind is
+// refused, reported at `loc` as an error of the operation, instead of being
+// dropped when the operation is made.
+tarn::ParseResult verifyParsedInherentAttrs(OpAsmParser &parser, OperationState &state, tarn::SMLoc loc);
+
+// The optional attribute dictionary of a hand-written syntax: no name twice
+// (also none that the syntax before it stored) and inherent names checked.
+tarn::ParseResult parseCheckedAttrDict(OpAsmParser &parser, OperationState &state, bool withKeyword = false);
+
 } // namespace vexo::spirv
 
 #endif // SPIRV_SPIRVPARSINGUTILS_H

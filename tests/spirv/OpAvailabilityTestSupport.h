@@ -1,0 +1,47 @@
+// Shared by the operation tests: an operation's four availability answers,
+// asked through the interfaces as a client would, as plain comparable values.
+#ifndef TESTS_SPIRV_OPAVAILABILITYTESTSUPPORT_H
+#define TESTS_SPIRV_OPAVAILABILITYTESTSUPPORT_H
+
+#include "spirv/SPIRVAvailability.h"
+#include "spirv/SPIRVEnums.h"
+
+#include "vexo/IR/Operation.h"
+
+#include "tarn/ArrayRef.h"
+#include "tarn/SmallVector.h"
+
+#include <optional>
+#include <vector>
+
+namespace vexo::spirv::test {
+
+using CapabilityLists = std::vector<std::vector<Capability>>;
+using ExtensionLists = std::vector<std::vector<Extension>>;
+
+// A list of alternatives lists as nested vectors, for comparison.
+template <typename T> std::vector<std::vector<T>> toLists(const tarn::SmallVector<tarn::ArrayRef<T>, 1> &lists) {
+  std::vector<std::vector<T>> out;
+  for (tarn::ArrayRef<T> alternatives : lists)
+    out.emplace_back(alternatives.begin(), alternatives.end());
+  return out;
+}
+
+struct Requirements {
+  std::optional<Version> minVersion, maxVersion;
+  CapabilityLists capabilities;
+  ExtensionLists extensions;
+};
+
+inline Requirements requirementsOf(Operation *op) {
+  Requirements r;
+  r.minVersion = QueryMinVersionInterface(op).getMinVersion();
+  r.maxVersion = QueryMaxVersionInterface(op).getMaxVersion();
+  r.capabilities = toLists(QueryCapabilityInterface(op).getCapabilities());
+  r.extensions = toLists(QueryExtensionInterface(op).getExtensions());
+  return r;
+}
+
+} // namespace vexo::spirv::test
+
+#endif // TESTS_SPIRV_OPAVAILABILITYTESTSUPPORT_H
