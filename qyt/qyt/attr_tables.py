@@ -1,11 +1,12 @@
-"""What the attribute back ends share: reading their blank-separated tables
+"""What the attribute back ends share: reading their blank-separated tables,
+the frame of the header and the source they write and of each class in it,
 and the command that loads a definition file and writes a header and a
 source from it."""
 
 import os
 import re
 
-from .emit import write_file
+from .emit import Writer, generated_banner, quote, write_file
 from .errors import QytError
 from .loader import load_definitions
 
@@ -27,6 +28,86 @@ def table_rows(text, columns, where):
                            f"{', '.join(columns)}, got '{line}'")
         rows.append(words)
     return rows
+
+
+# --- C++ -------------------------------------------------------------------------
+
+
+def write_header(defs, source_name, about, storages, write_class, list_about, list_name, after=None):
+    """The header of the classes of `defs`: the storage declarations
+    (`storages`, in namespace detail), each class through `write_class`,
+    the list `list_name` of all classes and their type identities; `after`
+    writes what follows the namespace."""
+    w = Writer()
+    for line in generated_banner(source_name):
+        w.line(line)
+    w.line(about)
+    w.line()
+    w.line(f"namespace {defs.namespace} {{")
+    w.line()
+    w.line("namespace detail {")
+    for line in storages:
+        w.line(line)
+    w.line("} // namespace detail")
+    w.line()
+    for attr in defs.attrs:
+        write_class(w, defs, attr)
+    w.line(list_about)
+    w.line(f"using {list_name} = AttributeClassList<")
+    for index, attr in enumerate(defs.attrs):
+        w.line(f"    {attr.cls}{'>;' if index + 1 == len(defs.attrs) else ','}")
+    w.line()
+    w.line(f"}} // namespace {defs.namespace}")
+    if after is not None:
+        after(w)
+    w.line()
+    write_type_ids(w, defs, "VEXO_DECLARE_EXPLICIT_TYPE_ID")
+    return w.text()
+
+
+def write_type_ids(w, defs, macro):
+    for attr in defs.attrs:
+        w.line(f"{macro}({defs.namespace}::{attr.cls})")
+
+
+def open_source(source_name, header_include):
+    """A writer holding the first lines of a source: the banner and the
+    include of its header."""
+    w = Writer()
+    for line in generated_banner(source_name):
+        w.line(line)
+    w.line(f"#include {quote(header_include)}")
+    w.line()
+    return w
+
+
+def open_class(w, defs, attr, about, aliases=()):
+    """The head of an attribute class over its storage: `about` as its
+    comment, the base, `aliases`, its registered name and its mnemonic."""
+    cls = attr.cls
+    w.line(about)
+    w.line(f"class {cls} : public ::vexo::Attribute::AttrBase<{cls}, ::vexo::Attribute, detail::{cls}Storage> {{")
+    w.line("public:")
+    w.depth += 1
+    w.line("using Base::Base;")
+    for line in aliases:
+        w.line(line)
+    w.line(f"static constexpr ::tarn::StringLiteral name = {quote(defs.dialect + '.' + attr.mnemonic)};")
+    w.line(f"static constexpr ::tarn::StringLiteral mnemonic = {quote(attr.mnemonic)};")
+    w.line()
+
+
+def close_class(w, syntax_about):
+    """The syntax members, after `syntax_about` as their comment, and the end
+    of the class."""
+    w.line(syntax_about)
+    w.line("static ::vexo::Attribute parse(::vexo::AsmParser &parser, ::vexo::Type type);")
+    w.line("void print(::vexo::AsmPrinter &printer) const;")
+    w.close("};")
+    w.line()
+
+
+# --- command ---------------------------------------------------------------------
 
 
 def add_arguments(parser, defs_help):

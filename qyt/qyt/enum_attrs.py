@@ -29,7 +29,7 @@ import sys
 
 from . import attr_tables
 from .attr_tables import IDENTIFIER as _IDENTIFIER
-from .emit import Writer, generated_banner, quote
+from .emit import quote
 from .enums import BIT, PLAIN, Definitions
 from .errors import QytError
 
@@ -102,69 +102,36 @@ def _qualified(namespace, name):
 
 
 def generate_header(defs, source_name):
-    w = Writer()
-    for line in generated_banner(source_name):
-        w.line(line)
-    w.line("// Included by the enum attribute header, after the shared storage and syntax.")
-    w.line()
-    w.line(f"namespace {defs.namespace} {{")
-    w.line()
-    w.line("namespace detail {")
+    storages = []
     for attr in defs.attrs:
         storage = f"{attr.cls}Storage"
-        w.line(f"struct {storage} final : EnumAttrStorage<{storage}> {{")
-        w.line(f"  using EnumAttrStorage<{storage}>::EnumAttrStorage;")
-        w.line("};")
-    w.line("} // namespace detail")
-    w.line()
-    for attr in defs.attrs:
-        _emit_class(w, defs, attr)
-    w.line("// Every enum attribute class, in the declaration order of the enumerations.")
-    w.line("using EnumAttributeClasses = AttributeClassList<")
-    for index, attr in enumerate(defs.attrs):
-        w.line(f"    {attr.cls}{'>;' if index + 1 == len(defs.attrs) else ','}")
-    w.line()
-    w.line(f"}} // namespace {defs.namespace}")
-    w.line()
-    for attr in defs.attrs:
-        w.line(f"VEXO_DECLARE_EXPLICIT_TYPE_ID({defs.namespace}::{attr.cls})")
-    return w.text()
+        storages += [f"struct {storage} final : EnumAttrStorage<{storage}> {{",
+                     f"  using EnumAttrStorage<{storage}>::EnumAttrStorage;",
+                     "};"]
+    return attr_tables.write_header(
+        defs, source_name, "// Included by the enum attribute header, after the shared storage and syntax.",
+        storages, _emit_class, "// Every enum attribute class, in the declaration order of the enumerations.",
+        "EnumAttributeClasses")
 
 
 def _emit_class(w, defs, attr):
     enum, cls = attr.enum.name, attr.cls
     example = "|".join(case.keyword for case in attr.enum.named_bits[:2]) if attr.kind == BIT \
         else attr.enum.cases[0].keyword
-    w.line(f"// `#{defs.dialect}.{attr.mnemonic}<{example}>`: {'a set of flags' if attr.kind == BIT else 'one value'}"
-           f" of {enum}.")
-    w.line(f"class {cls} : public ::vexo::Attribute::AttrBase<{cls}, ::vexo::Attribute, detail::{cls}Storage> {{")
-    w.line("public:")
-    w.depth += 1
-    w.line("using Base::Base;")
-    w.line(f"using ValueType = {enum};")
-    w.line(f"static constexpr ::tarn::StringLiteral name = {quote(defs.dialect + '.' + attr.mnemonic)};")
-    w.line(f"static constexpr ::tarn::StringLiteral mnemonic = {quote(attr.mnemonic)};")
-    w.line()
+    about = (f"// `#{defs.dialect}.{attr.mnemonic}<{example}>`: {'a set of flags' if attr.kind == BIT else 'one value'}"
+             f" of {enum}.")
+    attr_tables.open_class(w, defs, attr, about, aliases=[f"using ValueType = {enum};"])
     w.line("// Any 32-bit value is accepted, also one that names no case.")
     w.line(f"static {cls} get(::vexo::VEXOContext *context, {enum} value);")
     w.line(f"{enum} getValue() const {{ return {enum}(getImpl()->value); }}")
-    w.line("// The stripped form, from \"<\" to \">\"; the type is not used.")
-    w.line("static ::vexo::Attribute parse(::vexo::AsmParser &parser, ::vexo::Type type);")
-    w.line("void print(::vexo::AsmPrinter &printer) const;")
-    w.close("};")
-    w.line()
+    attr_tables.close_class(w, "// The stripped form, from \"<\" to \">\"; the type is not used.")
 
 
 def generate_source(defs, source_name, header_include):
-    w = Writer()
-    for line in generated_banner(source_name):
-        w.line(line)
-    w.line(f"#include {quote(header_include)}")
-    w.line()
+    w = attr_tables.open_source(source_name, header_include)
     w.line(f"using namespace {defs.namespace};")
     w.line()
-    for attr in defs.attrs:
-        w.line(f"VEXO_DEFINE_EXPLICIT_TYPE_ID({defs.namespace}::{attr.cls})")
+    attr_tables.write_type_ids(w, defs, "VEXO_DEFINE_EXPLICIT_TYPE_ID")
     w.line()
     w.line("namespace {")
     for attr in defs.attrs:

@@ -39,7 +39,7 @@ import re
 
 from . import attr_tables
 from .attr_tables import IDENTIFIER as _IDENTIFIER
-from .emit import Writer, generated_banner, quote
+from .emit import quote
 from .errors import QytError
 
 ALL_REQUIRED = "all-required"
@@ -228,28 +228,10 @@ def _enums(defs):
 
 
 def generate_header(defs, source_name):
-    w = Writer()
-    for line in generated_banner(source_name):
-        w.line(line)
-    w.line("// Included by the attribute header, after the enum attributes.")
-    w.line()
-    w.line(f"namespace {defs.namespace} {{")
-    w.line()
-    w.line("namespace detail {")
-    for attr in defs.attrs:
-        w.line(f"struct {attr.cls}Storage;")
-    w.line("} // namespace detail")
-    w.line()
-    for attr in defs.attrs:
-        _emit_class(w, defs, attr)
-    w.line("// Every parameter-struct attribute class, in registration order.")
-    w.line("using ParamAttributeClasses = AttributeClassList<")
-    for index, attr in enumerate(defs.attrs):
-        w.line(f"    {attr.cls}{'>;' if index + 1 == len(defs.attrs) else ','}")
-    w.line()
-    w.line(f"}} // namespace {defs.namespace}")
-    enums = _enums(defs)
-    if enums:
+    def field_parsers(w):
+        enums = _enums(defs)
+        if not enums:
+            return
         w.line()
         w.line("namespace vexo {")
         w.line("// The readers of bare enum values in parameter structs: a keyword or a")
@@ -260,43 +242,30 @@ def generate_header(defs, source_name):
             w.line(f"  static ::tarn::FailureOr<{qualified}> parse(::vexo::AsmParser &parser);")
             w.line("};")
         w.line("} // namespace vexo")
-    w.line()
-    for attr in defs.attrs:
-        w.line(f"VEXO_DECLARE_EXPLICIT_TYPE_ID({defs.namespace}::{attr.cls})")
-    return w.text()
+
+    return attr_tables.write_header(
+        defs, source_name, "// Included by the attribute header, after the enum attributes.",
+        [f"struct {attr.cls}Storage;" for attr in defs.attrs], _emit_class,
+        "// Every parameter-struct attribute class, in registration order.", "ParamAttributeClasses",
+        after=field_parsers)
 
 
 def _emit_class(w, defs, attr):
     names = ", ".join(f"{p.name} = ..." for p in attr.params[:2])
     more = ", ..." if len(attr.params) > 2 else ""
     optional = "any of them may be left out" if attr.form == ALL_OPTIONAL else "all of them required"
-    w.line(f"// `#{defs.dialect}.{attr.mnemonic}<{names}{more}>`: {len(attr.params)} parameters, {optional}.")
-    w.line(f"class {attr.cls} : public ::vexo::Attribute::AttrBase<{attr.cls}, ::vexo::Attribute, "
-           f"detail::{attr.cls}Storage> {{")
-    w.line("public:")
-    w.depth += 1
-    w.line("using Base::Base;")
-    w.line(f"static constexpr ::tarn::StringLiteral name = {quote(defs.dialect + '.' + attr.mnemonic)};")
-    w.line(f"static constexpr ::tarn::StringLiteral mnemonic = {quote(attr.mnemonic)};")
-    w.line()
+    attr_tables.open_class(
+        w, defs, attr, f"// `#{defs.dialect}.{attr.mnemonic}<{names}{more}>`: {len(attr.params)} parameters, {optional}.")
     w.line("// The unique attribute of exactly these values; nothing is checked or filled in.")
     w.wrapped([f"{p.kind.cpp} {p.local}" for p in attr.params],
               prefix=f"static {attr.cls} get(::vexo::VEXOContext *context,", suffix=");")
     for param in attr.params:
         w.line(f"{param.kind.cpp} {param.accessor}() const;")
-    w.line("// The struct from \"<\" to \">\"; the type is not used.")
-    w.line("static ::vexo::Attribute parse(::vexo::AsmParser &parser, ::vexo::Type type);")
-    w.line("void print(::vexo::AsmPrinter &printer) const;")
-    w.close("};")
-    w.line()
+    attr_tables.close_class(w, "// The struct from \"<\" to \">\"; the type is not used.")
 
 
 def generate_source(defs, source_name, header_include):
-    w = Writer()
-    for line in generated_banner(source_name):
-        w.line(line)
-    w.line(f"#include {quote(header_include)}")
-    w.line()
+    w = attr_tables.open_source(source_name, header_include)
     w.line('#include "vexo/IR/AttributeSupport.h"')
     w.line('#include "vexo/IR/Builders.h"')
     w.line('#include "vexo/IR/VEXOContext.h"')
@@ -308,8 +277,7 @@ def generate_source(defs, source_name, header_include):
     w.line(f"using namespace {defs.namespace};")
     w.line("using namespace vexo;")
     w.line()
-    for attr in defs.attrs:
-        w.line(f"VEXO_DEFINE_EXPLICIT_TYPE_ID({defs.namespace}::{attr.cls})")
+    attr_tables.write_type_ids(w, defs, "VEXO_DEFINE_EXPLICIT_TYPE_ID")
     w.line()
     w.line("namespace {")
     with open(_SUPPORT, encoding="utf-8") as support:

@@ -158,6 +158,36 @@ TEST_F(QytDialect, CreateGivesNullForAnotherClass) {
   clearBlock(holder);
 }
 
+// Whether OpT has the generated generic build, and the typed build of an
+// operation with one variadic operand group and one successor.
+template <typename OpT>
+constexpr bool kHasGenericBuild = requires(OpBuilder &builder, OperationState &state) {
+  OpT::build(builder, state, TypeRange(), ValueRange(), tarn::ArrayRef<NamedAttribute>());
+};
+template <typename OpT>
+constexpr bool kHasTypedJumpBuild = requires(OpBuilder &builder, OperationState &state, Block *dest) {
+  OpT::build(builder, state, ValueRange(), dest);
+};
+
+TEST_F(QytDialect, OperationWithoutDefaultBuildersHasOnlyItsListedOne) {
+  EXPECT_FALSE(kHasGenericBuild<JumpOp>);
+  EXPECT_FALSE(kHasTypedJumpBuild<JumpOp>);
+  EXPECT_TRUE(kHasGenericBuild<YieldLikeOp>);
+
+  Block *target = new Block();
+  module.getBody()->getParent()->push_back(target);
+  Value a = value(i32), b = value(i1);
+  JumpOp withArgs = JumpOp::create(builder, loc, target, ValueRange({a, b}));
+  ImplicitLocOpBuilder implicit(loc, builder);
+  JumpOp bare = JumpOp::create(implicit, target);
+  ASSERT_TRUE(withArgs && bare);
+  EXPECT_EQ(withArgs.getDest(), target);
+  EXPECT_EQ(Values(withArgs.getDestArgs().begin(), withArgs.getDestArgs().end()), (Values{a, b}));
+  EXPECT_EQ(bare.getDest(), target);
+  EXPECT_TRUE(bare.getDestArgs().empty());
+  EXPECT_EQ(bare->getNumResults(), 0u);
+}
+
 TEST_F(QytDialect, GenericBuildConvertsAttributesIntoProperties) {
   NamedAttribute attrs[] = {builder.getNamedAttr("variable", symbol("g")),
                             builder.getNamedAttr("qytest.extra", builder.getUnitAttr())};

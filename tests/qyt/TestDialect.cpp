@@ -125,6 +125,11 @@ void AddressOfOp::build(OpBuilder &builder, OperationState &state, StringAttr na
   build(builder, state, builder.getI32Type(), FlatSymbolRefAttr::get(name));
 }
 
+void JumpOp::build(OpBuilder &, OperationState &state, Block *dest, ValueRange destArgs) {
+  state.addSuccessors(dest);
+  state.addOperands(destArgs);
+}
+
 // `qytest.call @callee(%a, %b) {attrs} : (i32, i32) -> i32`; the inherent
 // attributes go to the state's attribute list under their names.
 tarn::ParseResult CallLikeOp::parse(OpAsmParser &parser, OperationState &result) {

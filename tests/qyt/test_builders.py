@@ -114,6 +114,52 @@ class OverloadTest(unittest.TestCase):
         self.assertIn("if (maybe)", body)
 
 
+class DefaultBuildersSwitchTest(unittest.TestCase):
+    """`default_builders=False`: the listed builders are all the class has."""
+
+    JUMP = dict(cls="JumpOp", args=[variadic_operand("args", VARIADIC_ANY)], successors=[successor("dest")],
+                format="$dest (`(` $args^ `:` type($args) `)`)? attr-dict",
+                builders=[Builder(("::vexo::Block *", "dest"), ("::vexo::ValueRange", "destArgs", "{}"))])
+    LISTED = "::vexo::Block *dest, ::vexo::ValueRange destArgs"
+
+    def test_only_the_listed_builder_and_its_creates_remain(self):
+        header = header_of(make_op(default_builders=False, **self.JUMP))
+        declared = [line.strip() for line in header.splitlines() if "static void build(" in line or " create(" in line]
+        self.assertEqual(declared, [
+            f"static void build(::vexo::OpBuilder &builder, ::vexo::OperationState &state, {self.LISTED} = {{}});",
+            f"static JumpOp create(::vexo::OpBuilder &builder, ::vexo::Location location, {self.LISTED} = {{}});",
+            f"static JumpOp create(::vexo::ImplicitLocOpBuilder &builder, {self.LISTED} = {{}}) {{",
+            "return create(builder, builder.getLoc(), dest, destArgs);",
+        ])
+
+    def test_source_defines_the_creates_and_no_build(self):
+        source = source_of(make_op(default_builders=False, **self.JUMP))
+        self.assertNotIn("::build(", source)
+        create = function_body(source, f"JumpOp JumpOp::create(::vexo::OpBuilder &builder, ::vexo::Location location, "
+                                       f"{self.LISTED})")
+        self.assertIn("build(builder, state, dest, destArgs);", create)
+        self.assertEqual(source.count("JumpOp::create("), 1)
+
+    def test_by_default_the_same_definition_has_the_generated_forms(self):
+        params = build_params(make_op(**self.JUMP))
+        self.assertIn(("::vexo::Block *", "::vexo::ValueRange"), params)
+        self.assertIn(("::vexo::ValueRange", "::vexo::Block *"), params)
+        self.assertIn(GENERIC, params)
+
+    def test_definition_errors(self):
+        cases = [
+            ("no builders", dict(cls="EmptyOp", default_builders=False),
+             r"t\.test \(EmptyOp\): default_builders=False needs the builders the operation has"),
+            ("builders that read alike",
+             dict(cls="TwinOp", default_builders=False,
+                  builders=[Builder(("::vexo::Value", "a")), Builder(("::vexo::Value", "b"), ("int", "n", "0"))]),
+             r"hand-written builder \(::vexo::Value, int\) reads like another builder"),
+        ]
+        for label, kwargs, message in cases:
+            with self.subTest(label), self.assertRaisesRegex(QytError, message):
+                BuilderSet(make_op(**kwargs))
+
+
 class TraitTest(unittest.TestCase):
     def test_structural_traits_come_first_then_invariants_and_bytecode(self):
         op = make_op(cls="AddrOp", args=[attr("variable", FLAT)], results=[result("pointer", ANY)],

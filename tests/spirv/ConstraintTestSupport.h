@@ -10,6 +10,7 @@
 #include "vexo/IR/BuiltinDialect.h"
 #include "vexo/IR/BuiltinOps.h"
 #include "vexo/IR/BuiltinTypes.h"
+#include "vexo/IR/Builders.h"
 #include "vexo/IR/Dialect.h"
 #include "vexo/IR/OpDefinition.h"
 #include "vexo/IR/SymbolTable.h"
@@ -63,6 +64,13 @@ public:
     addOperations<PlaceTestFuncOp, PlaceTestTableOp, PlaceTestFuncTableOp>();
   }
   static constexpr tarn::StringLiteral getDialectNamespace() { return "placetest"; }
+};
+
+// Whether OpT has the generated generic build (result types, operands,
+// named attributes), which an operation without default builders lacks.
+template <typename OpT>
+constexpr bool kHasGenericBuild = requires(OpBuilder &builder, OperationState &state) {
+  OpT::build(builder, state, TypeRange(), ValueRange(), tarn::ArrayRef<NamedAttribute>());
 };
 
 template <typename... TestDialects> class IRFixture {

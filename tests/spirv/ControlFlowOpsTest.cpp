@@ -128,6 +128,18 @@ protected:
 // spirv.Branch
 //===----------------------------------------------------------------------===//
 
+// Whether OpT has the typed build from the operands and then the successor.
+template <typename OpT>
+constexpr bool kHasTypedBranchBuild = requires(OpBuilder &builder, OperationState &state, Block *target) {
+  OpT::build(builder, state, ValueRange(), target);
+};
+
+TEST(BranchBuilders, BranchHasOnlyItsBuildFromTargetAndOperands) {
+  EXPECT_FALSE(kHasGenericBuild<BranchOp>);
+  EXPECT_FALSE(kHasTypedBranchBuild<BranchOp>);
+  EXPECT_TRUE(kHasGenericBuild<BranchConditionalOp>);
+}
+
 TEST_F(ControlFlowOpsTest, BranchForwardsAllItsOperandsToItsOneSuccessor) {
   BranchOp branch = BranchOp::create(b, loc(), bb1, ValueRange{i32, i32});
   ASSERT_TRUE(branch);

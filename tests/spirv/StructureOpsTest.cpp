@@ -64,6 +64,18 @@ protected:
 // Module builds
 //===----------------------------------------------------------------------===//
 
+// Whether OpT has the typed build from the module's four attribute handles.
+template <typename OpT>
+constexpr bool kHasTypedModuleBuild = requires(OpBuilder &builder, OperationState &state) {
+  OpT::build(builder, state, AddressingModelAttr(), MemoryModelAttr(), VerCapExtAttr(), StringAttr());
+};
+
+TEST(ModuleBuilders, ModuleHasOnlyItsTwoHandWrittenBuilds) {
+  EXPECT_FALSE(kHasGenericBuild<spirv::ModuleOp>);
+  EXPECT_FALSE(kHasTypedModuleBuild<spirv::ModuleOp>);
+  EXPECT_TRUE(kHasGenericBuild<FuncOp>);
+}
+
 TEST_F(StructureOpsTest, NameOnlyModuleNeedsItsModelsBeforeItVerifies) {
   OpBuilder detached(getContext());
   auto built = spirv::ModuleOp::create(detached, loc(), tarn::StringRef("shader"));

@@ -1,7 +1,8 @@
 """The `build` overloads of an operation class and their `create` companions.
 
 Candidates, in the order they are written out:
-- hand-written builders of the definition (declared only);
+- hand-written builders of the definition (declared only); with
+  `default_builders=False` on the definition these are all of them;
 - typed forms: one `Type` per single result (a `TypeRange` for a variable
   result group), then one with a single `TypeRange` of all result types
   first; operands and attributes follow in declaration order, attributes as
@@ -116,6 +117,9 @@ class BuilderSet:
 
     def _candidates(self):
         op = self.op
+        hand = [Overload("hand", [(t, n, d) for t, n, d in b.params], hand_written=True) for b in op.builders]
+        if not op.default_builders:
+            return hand, [], []
         props = op.properties_type
         has_value_forms = any(a.required and a.constraint.has_value_form for a in op.attributes)
         typed = [Overload("typed", self._result_params(True) + self._arg_params(False)),
@@ -139,7 +143,6 @@ class BuilderSet:
                         Overload("infer_generic_props", [("::vexo::ValueRange", "operands", None),
                                                          (f"const {props} &", "properties", None),
                                                          (NAMED_ATTRS, "discardableAttributes", "{}")])]
-        hand = [Overload("hand", [(t, n, d) for t, n, d in b.params], hand_written=True) for b in op.builders]
         return hand, generic, typed
 
     def _select(self):
@@ -243,13 +246,7 @@ class BuilderSet:
         names = {p[1] for p in overload.params}
         if op.has_properties:
             w.line("Properties &prop = state.getOrAddProperties<Properties>();")
-        for operand in op.operands:
-            name = param_name(operand.name)
-            if operand.is_optional:
-                w.line(f"if ({name})")
-                w.line(f"  state.addOperands({name});")
-            else:
-                w.line(f"state.addOperands({name});")
+        self.add_values(w, op.operands, "addOperands")
         if op.segmented:
             sizes = []
             for operand in op.operands:
@@ -282,13 +279,19 @@ class BuilderSet:
         if "resultTypes" in names and overload.kind in ("collective", "value_collective"):
             w.line("state.addTypes(resultTypes);")
             return
-        for result in op.results:
-            name = param_name(result.name)
-            if result.is_optional:
+        self.add_values(w, op.results, "addTypes")
+
+    @staticmethod
+    def add_values(w, groups, call):
+        """Adds each group's parameter to the state with `call`; an optional
+        one only when it is set."""
+        for group in groups:
+            name = param_name(group.name)
+            if group.is_optional:
                 w.line(f"if ({name})")
-                w.line(f"  state.addTypes({name});")
+                w.line(f"  state.{call}({name});")
             else:
-                w.line(f"state.addTypes({name});")
+                w.line(f"state.{call}({name});")
 
     def infer(self, w, fatal_message):
         w.line("::tarn::SmallVector<::vexo::Type, 2> inferredReturnTypes;")

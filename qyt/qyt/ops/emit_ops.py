@@ -21,6 +21,17 @@ INFER_PARAMS = ("::vexo::VEXOContext *context, ::std::optional<::vexo::Location>
                 "::vexo::PropertyRef properties, ::vexo::RegionRange regions, "
                 "::tarn::SmallVectorImpl<::vexo::Type> &inferredReturnTypes")
 
+# The declarations of the hand-written members that stand alone; parse,
+# availability and inferReturnTypes are declared with their generated kin.
+HAND_WRITTEN_DECLARATIONS = {
+    "verify": "::tarn::LogicalResult verify();",
+    "verifyRegions": "::tarn::LogicalResult verifyRegions();",
+    "fold": "::vexo::OpFoldResult fold(FoldAdaptor adaptor);",
+    "canonicalize": "static void getCanonicalizationPatterns(::vexo::RewritePatternSet &results, "
+                    "::vexo::VEXOContext *context);",
+    "result_names": "void getAsmResultNames(::tarn::function_ref<void(::vexo::Value, ::tarn::StringRef)> setNameFn);",
+}
+
 
 def attr_value_type(attr):
     c = attr.constraint
@@ -36,6 +47,86 @@ def attr_make(attr, value, ctx):
     return attr.constraint.make_value.format(value, ctx=ctx)
 
 
+class ValueKind:
+    """The operands or the results of an operation: what their position,
+    range and group accessors differ in."""
+
+    def __init__(self, noun, groups, variable_index, segmented, range_type, as_value):
+        self.noun = noun                      # "Operand" or "Result"
+        self.groups = groups
+        self.variable_index = variable_index  # the one optional or variadic group
+        self.segmented = segmented            # positions from the segment sizes
+        self.range_type = range_type
+        self.as_value = as_value              # element of a range ({0}) as a ::vexo::Value
+
+    @property
+    def has_positions(self):
+        return self.segmented or self.variable_index is not None
+
+    @property
+    def getter(self):
+        return f"getQYT{self.noun}s"
+
+    @property
+    def positions(self):
+        return f"getQYT{self.noun}IndexAndLength"
+
+    def accessor_type(self, group):
+        return self.range_type if group.is_variadic else "::vexo::Value"
+
+    def range_body(self, values):
+        """The lines of `getQYT<Noun>s(index)` over the range `values`."""
+        if self.has_positions:
+            first = f"auto range = {self.positions}(index);"
+        else:
+            first = "std::pair<unsigned, unsigned> range(index, 1u);"
+        return [first, f"return {values}.slice(range.first, range.second);"]
+
+    def accessor_body(self, index, group, null):
+        """The lines of a group's accessor; `null` is the value of an absent
+        optional one."""
+        values = f"{self.getter}({index})"
+        if group.is_variadic:
+            return [f"return {values};"]
+        if group.is_optional:
+            local = self.noun.lower() + "s"
+            return [f"auto {local} = {values};",
+                    f"return {local}.empty() ? {null} : {self.as_value.format('*' + local + '.begin()')};"]
+        return [f"return *{values}.begin();"]
+
+
+def mutable_type(group):
+    return "::vexo::MutableOperandRangeRange" if group.sized_by else "::vexo::MutableOperandRange"
+
+
+def value_kinds(op):
+    return (ValueKind("Operand", op.operands, op.variable_operand_index, op.segmented, "::vexo::OperandRange", "{0}"),
+            ValueKind("Result", op.results, op.variable_result_index, False, "::vexo::ResultRange",
+                      "::vexo::Value({0})"))
+
+
+def segment_positions(w, sizes):
+    """The start and length of group `index` from the segment sizes `sizes`."""
+    w.line("unsigned start = 0;")
+    w.line("for (unsigned i = 0; i < index; ++i)")
+    w.line(f"  start += static_cast<unsigned>({sizes}[i]);")
+    w.line(f"return {{start, static_cast<unsigned>({sizes}[index])}};")
+
+
+def lines_in_block(w, head, lines):
+    with w.block(head):
+        for line in lines:
+            w.line(line)
+
+
+def inline_member(w, head, lines):
+    """A member defined in its class: a one-line body on the head's line."""
+    if len(lines) == 1:
+        w.line(f"{head} {{ {lines[0]} }}")
+    else:
+        lines_in_block(w, head, lines)
+
+
 class OpEmitter:
     def __init__(self, op, dialect):
         self.op = op
@@ -47,6 +138,7 @@ class OpEmitter:
         self.builders = BuilderSet(op)
         self.has_effects = "::vexo::MemoryEffectOpInterface::Trait" in self.traits
         self.has_availability = dialect.has_availability
+        self.operand_kind, self.result_kind = value_kinds(op)
         if traitlib.has_interface(op, dialect, "InferTypeOpInterface") and not op.has_inference:
             raise QytError(f"{op.where()}: InferTypeOpInterface without an inference rule")
 
@@ -91,8 +183,7 @@ class OpEmitter:
                 w.line("const Properties &getProperties() { return properties; }")
             w.line("::vexo::DictionaryAttr getAttributes() { return attributes_; }")
             for attr in op.attributes:
-                w.line(f"{attr.storage} get{attr.upper}Attr();")
-                w.line(f"{self.getter_type(attr)} get{attr.upper}();")
+                self.declare_attribute_getters(w, attr)
             w.line("::vexo::RegionRange getRegions() { return regions_; }")
             for i, region in enumerate(op.regions):
                 w.line(f"::vexo::Region &{region.accessor}() {{ return *regions_[{i}]; }}")
@@ -134,23 +225,11 @@ class OpEmitter:
                 w.line("std::pair<unsigned, unsigned> getQYTOperandIndexAndLength(unsigned index) {")
                 w.line("  return Base::getQYTOperandIndexAndLength(index, static_cast<unsigned>(operands_.size()));")
                 w.line("}")
-            w.line("RangeT getQYTOperands(unsigned index) {")
-            if op.has_operand_positions:
-                w.line("  auto range = getQYTOperandIndexAndLength(index);")
-            else:
-                w.line("  std::pair<unsigned, unsigned> range(index, 1u);")
-            w.line("  return operands_.slice(range.first, range.second);")
-            w.line("}")
+            kind = self.operand_kind
+            lines_in_block(w, "RangeT getQYTOperands(unsigned index)", kind.range_body("operands_"))
             for i, group in enumerate(op.operands):
-                if group.is_single:
-                    w.line(f"ValueT {group.accessor}() {{ return *getQYTOperands({i}).begin(); }}")
-                elif group.is_optional:
-                    w.line(f"ValueT {group.accessor}() {{")
-                    w.line(f"  auto operands = getQYTOperands({i});")
-                    w.line("  return operands.empty() ? ValueT{} : *operands.begin();")
-                    w.line("}")
-                else:
-                    w.line(f"RangeT {group.accessor}() {{ return getQYTOperands({i}); }}")
+                value_type = "RangeT" if group.is_variadic else "ValueT"
+                inline_member(w, f"{value_type} {group.accessor}()", kind.accessor_body(i, group, "ValueT{}"))
             w.line("RangeT getOperands() { return operands_; }")
             w.line("")
             w.access("private")
@@ -196,18 +275,10 @@ class OpEmitter:
             w.line(f"static ::tarn::LogicalResult inferReturnTypes({INFER_PARAMS});")
         w.line("::tarn::LogicalResult verifyInvariantsImpl();")
         w.line("::tarn::LogicalResult verifyInvariants();")
-        if "verify" in op.hand:
-            w.line("::tarn::LogicalResult verify();")
-        if "verifyRegions" in op.hand:
-            w.line("::tarn::LogicalResult verifyRegions();")
+        self.declare_hand_written(w, "verify", "verifyRegions")
         w.line("static ::tarn::ParseResult parse(::vexo::OpAsmParser &parser, ::vexo::OperationState &result);")
         w.line("void print(::vexo::OpAsmPrinter &printer);")
-        if "fold" in op.hand:
-            w.line("::vexo::OpFoldResult fold(FoldAdaptor adaptor);")
-        if "canonicalize" in op.hand:
-            w.line("static void getCanonicalizationPatterns(::vexo::RewritePatternSet &results, ::vexo::VEXOContext *context);")
-        if "result_names" in op.hand:
-            w.line("void getAsmResultNames(::tarn::function_ref<void(::vexo::Value, ::tarn::StringRef)> setNameFn);")
+        self.declare_hand_written(w, "fold", "canonicalize", "result_names")
         if self.has_effects:
             w.line(f"void getEffects({EFFECTS} &effects);")
         if self.has_availability:
@@ -227,6 +298,11 @@ class OpEmitter:
         w.line("};")
         w.line("")
 
+    def declare_hand_written(self, w, *members):
+        for member in members:
+            if member in self.op.hand:
+                w.line(HAND_WRITTEN_DECLARATIONS[member])
+
     def declare_attribute_names(self, w):
         op = self.op
         if not op.attribute_name_table:
@@ -241,26 +317,11 @@ class OpEmitter:
 
     def declare_value_accessors(self, w):
         op = self.op
-        if op.has_operand_positions:
-            w.line("std::pair<unsigned, unsigned> getQYTOperandIndexAndLength(unsigned index);")
-        w.line("::vexo::OperandRange getQYTOperands(unsigned index);")
-        for group in op.operands:
-            if group.is_variadic:
-                w.line(f"::vexo::OperandRange {group.accessor}();")
-            else:
-                w.line(f"::vexo::Value {group.accessor}();")
+        self.declare_group_accessors(w, self.operand_kind)
         for group in op.operands:
             if group.is_variable_length:
-                kind = "::vexo::MutableOperandRangeRange" if group.sized_by else "::vexo::MutableOperandRange"
-                w.line(f"{kind} {group.accessor}Mutable();")
-        if op.has_result_positions:
-            w.line("std::pair<unsigned, unsigned> getQYTResultIndexAndLength(unsigned index);")
-        w.line("::vexo::ResultRange getQYTResults(unsigned index);")
-        for group in op.results:
-            if group.is_variadic:
-                w.line(f"::vexo::ResultRange {group.accessor}();")
-            else:
-                w.line(f"::vexo::Value {group.accessor}();")
+                w.line(f"{mutable_type(group)} {group.accessor}Mutable();")
+        self.declare_group_accessors(w, self.result_kind)
         for i, region in enumerate(op.regions):
             w.line(f"::vexo::Region &{region.accessor}() {{ return (*this)->getRegion({i}); }}")
         for i, successor in enumerate(op.successors):
@@ -269,11 +330,21 @@ class OpEmitter:
             else:
                 w.line(f"::vexo::Block *{successor.accessor}() {{ return (*this)->getSuccessor({i}); }}")
 
+    def declare_group_accessors(self, w, kind):
+        if kind.has_positions:
+            w.line(f"std::pair<unsigned, unsigned> {kind.positions}(unsigned index);")
+        w.line(f"{kind.range_type} {kind.getter}(unsigned index);")
+        for group in kind.groups:
+            w.line(f"{kind.accessor_type(group)} {group.accessor}();")
+
+    def declare_attribute_getters(self, w, attr):
+        w.line(f"{attr.storage} get{attr.upper}Attr();")
+        w.line(f"{self.getter_type(attr)} get{attr.upper}();")
+
     def declare_attribute_accessors(self, w):
         for attr in self.op.attributes:
             u = attr.upper
-            w.line(f"{attr.storage} get{u}Attr();")
-            w.line(f"{self.getter_type(attr)} get{u}();")
+            self.declare_attribute_getters(w, attr)
             w.line(f"void set{u}Attr({attr.storage} attr);")
             if attr.constraint.has_value_form:
                 w.line(f"void set{u}({self.getter_type(attr)} value);")
@@ -350,31 +421,19 @@ class OpEmitter:
         w.line("")
         if op.has_operand_positions:
             with w.block(f"std::pair<unsigned, unsigned> {base}::getQYTOperandIndexAndLength(unsigned index, unsigned operandCount)"):
-                self.operand_positions_body(w, "properties", "operandCount")
+                if op.segmented:
+                    w.line("(void)operandCount;")
+                    segment_positions(w, f"properties.{SEGMENT_SIZES_NAME}")
+                else:
+                    self.positions_body(w, op.operands, op.variable_operand_index, "operandCount")
             w.line("")
         for attr in op.attributes:
-            with w.block(f"{attr.storage} {base}::get{attr.upper}Attr()"):
-                w.line(f"return properties.{attr.name};")
-            w.line("")
-            with w.block(f"{self.getter_type(attr)} {base}::get{attr.upper}()"):
-                self.getter_body(w, attr)
-            w.line("")
+            self.define_attribute_getters(w, base, attr, "properties")
         w.line(f"{cls}Adaptor::{cls}Adaptor({cls} op) : {cls}GenericAdaptor(op->getOperands(), op) {{}}")
         w.line("")
         with w.block(f"::tarn::LogicalResult {cls}Adaptor::verify(::vexo::Location loc)"):
             self.adaptor_verify_body(w)
         w.line("")
-
-    def operand_positions_body(self, w, props, count):
-        op = self.op
-        if op.segmented:
-            w.line(f"(void){count};")
-            w.line("unsigned start = 0;")
-            w.line("for (unsigned i = 0; i < index; ++i)")
-            w.line(f"  start += static_cast<unsigned>({props}.{SEGMENT_SIZES_NAME}[i]);")
-            w.line(f"return {{start, static_cast<unsigned>({props}.{SEGMENT_SIZES_NAME}[index])}};")
-            return
-        self.positions_body(w, op.operands, op.variable_operand_index, count)
 
     def positions_body(self, w, groups, variable, count):
         singles = sum(1 for g in groups if g.is_single)
@@ -435,42 +494,11 @@ class OpEmitter:
 
     def define_value_accessors(self, w):
         op, cls = self.op, self.cls
-        if op.has_operand_positions:
-            with w.block(f"std::pair<unsigned, unsigned> {cls}::getQYTOperandIndexAndLength(unsigned index)"):
-                if op.segmented:
-                    w.line("const auto &sizes = getProperties()." + SEGMENT_SIZES_NAME + ";")
-                    w.line("unsigned start = 0;")
-                    w.line("for (unsigned i = 0; i < index; ++i)")
-                    w.line("  start += static_cast<unsigned>(sizes[i]);")
-                    w.line("return {start, static_cast<unsigned>(sizes[index])};")
-                else:
-                    w.line("unsigned count = (*this)->getNumOperands();")
-                    self.positions_body(w, op.operands, op.variable_operand_index, "count")
-            w.line("")
-        with w.block(f"::vexo::OperandRange {cls}::getQYTOperands(unsigned index)"):
-            if op.has_operand_positions:
-                w.line("auto range = getQYTOperandIndexAndLength(index);")
-            else:
-                w.line("std::pair<unsigned, unsigned> range(index, 1u);")
-            w.line("return (*this)->getOperands().slice(range.first, range.second);")
-        w.line("")
-        for i, group in enumerate(op.operands):
-            if group.is_variadic:
-                with w.block(f"::vexo::OperandRange {cls}::{group.accessor}()"):
-                    w.line(f"return getQYTOperands({i});")
-            elif group.is_optional:
-                with w.block(f"::vexo::Value {cls}::{group.accessor}()"):
-                    w.line(f"auto operands = getQYTOperands({i});")
-                    w.line("return operands.empty() ? ::vexo::Value() : *operands.begin();")
-            else:
-                with w.block(f"::vexo::Value {cls}::{group.accessor}()"):
-                    w.line(f"return *getQYTOperands({i}).begin();")
-            w.line("")
+        self.define_group_accessors(w, self.operand_kind)
         for i, group in enumerate(op.operands):
             if not group.is_variable_length:
                 continue
-            kind = "::vexo::MutableOperandRangeRange" if group.sized_by else "::vexo::MutableOperandRange"
-            with w.block(f"{kind} {cls}::{group.accessor}Mutable()"):
+            with w.block(f"{mutable_type(group)} {cls}::{group.accessor}Mutable()"):
                 w.line(f"auto range = getQYTOperandIndexAndLength({i});")
                 if op.segmented:
                     w.line("::vexo::MutableOperandRange::OperandSegment segment{")
@@ -489,30 +517,7 @@ class OpEmitter:
                 else:
                     w.line("return operands;")
             w.line("")
-        if op.has_result_positions:
-            with w.block(f"std::pair<unsigned, unsigned> {cls}::getQYTResultIndexAndLength(unsigned index)"):
-                w.line("unsigned count = (*this)->getNumResults();")
-                self.positions_body(w, op.results, op.variable_result_index, "count")
-            w.line("")
-        with w.block(f"::vexo::ResultRange {cls}::getQYTResults(unsigned index)"):
-            if op.has_result_positions:
-                w.line("auto range = getQYTResultIndexAndLength(index);")
-            else:
-                w.line("std::pair<unsigned, unsigned> range(index, 1u);")
-            w.line("return (*this)->getResults().slice(range.first, range.second);")
-        w.line("")
-        for i, group in enumerate(op.results):
-            if group.is_variadic:
-                with w.block(f"::vexo::ResultRange {cls}::{group.accessor}()"):
-                    w.line(f"return getQYTResults({i});")
-            elif group.is_optional:
-                with w.block(f"::vexo::Value {cls}::{group.accessor}()"):
-                    w.line(f"auto results = getQYTResults({i});")
-                    w.line("return results.empty() ? ::vexo::Value() : ::vexo::Value(*results.begin());")
-            else:
-                with w.block(f"::vexo::Value {cls}::{group.accessor}()"):
-                    w.line(f"return *getQYTResults({i}).begin();")
-            w.line("")
+        self.define_group_accessors(w, self.result_kind)
         singles = sum(1 for s in op.successors if not s.variadic)
         for successor in op.successors:
             if successor.variadic:
@@ -523,16 +528,38 @@ class OpEmitter:
                     w.line(f"return ::vexo::SuccessorRange(all.getBase() + {singles}, all.size() - {singles}u);")
                 w.line("")
 
+    def define_group_accessors(self, w, kind):
+        cls = self.cls
+        if kind.has_positions:
+            with w.block(f"std::pair<unsigned, unsigned> {cls}::{kind.positions}(unsigned index)"):
+                if kind.segmented:
+                    w.line(f"const auto &sizes = getProperties().{SEGMENT_SIZES_NAME};")
+                    segment_positions(w, "sizes")
+                else:
+                    w.line(f"unsigned count = (*this)->getNum{kind.noun}s();")
+                    self.positions_body(w, kind.groups, kind.variable_index, "count")
+            w.line("")
+        lines_in_block(w, f"{kind.range_type} {cls}::{kind.getter}(unsigned index)",
+                       kind.range_body(f"(*this)->get{kind.noun}s()"))
+        w.line("")
+        for i, group in enumerate(kind.groups):
+            lines_in_block(w, f"{kind.accessor_type(group)} {cls}::{group.accessor}()",
+                           kind.accessor_body(i, group, "::vexo::Value()"))
+            w.line("")
+
+    def define_attribute_getters(self, w, owner, attr, props):
+        with w.block(f"{attr.storage} {owner}::get{attr.upper}Attr()"):
+            w.line(f"return {props}.{attr.name};")
+        w.line("")
+        with w.block(f"{self.getter_type(attr)} {owner}::get{attr.upper}()"):
+            self.getter_body(w, attr)
+        w.line("")
+
     def define_attribute_accessors(self, w):
         cls = self.cls
         for attr in self.op.attributes:
             u = attr.upper
-            with w.block(f"{attr.storage} {cls}::get{u}Attr()"):
-                w.line(f"return getProperties().{attr.name};")
-            w.line("")
-            with w.block(f"{self.getter_type(attr)} {cls}::get{u}()"):
-                self.getter_body(w, attr)
-            w.line("")
+            self.define_attribute_getters(w, cls, attr, "getProperties()")
             with w.block(f"void {cls}::set{u}Attr({attr.storage} attr)"):
                 w.line(f"getProperties().{attr.name} = attr;")
             w.line("")
@@ -675,7 +702,10 @@ class OpEmitter:
         return [a for a in self.op.attributes
                 if a.required and a.is_enum and kind in a.constraint.availability]
 
-    def merge_enum_lists(self, w, kind, function, out):
+    def merge_enum_values(self, w, kind, function, local, use):
+        """For each required enum attribute with availability of `kind`: asks
+        `function` about its value (each set bit of a bit enum) and, when
+        there is an answer `local`, runs the statement `use`."""
         for attr in self.enum_attrs_for(kind):
             enum = attr.constraint.enum
             with w.block(f"if (auto attr = get{attr.upper}Attr())"):
@@ -685,11 +715,11 @@ class OpEmitter:
                         w.line("uint32_t bit = bits & (1u << i);")
                         w.line("if (bit == 0)")
                         w.line("  continue;")
-                        w.line(f"if (auto list = {function}(static_cast<{enum}>(bit)))")
-                        w.line(f"  {out}.push_back(*list);")
+                        w.line(f"if (auto {local} = {function}(static_cast<{enum}>(bit)))")
+                        w.line(f"  {use}")
                 else:
-                    w.line(f"if (auto list = {function}(attr.getValue()))")
-                    w.line(f"  {out}.push_back(*list);")
+                    w.line(f"if (auto {local} = {function}(attr.getValue()))")
+                    w.line(f"  {use}")
 
     def define_availability(self, w):
         d, op, cls = self.dialect, self.op, self.cls
@@ -704,26 +734,14 @@ class OpEmitter:
                     values = ", ".join(f"{enum}::{v}" for v in alternatives)
                     w.line(f"static const {enum} own{i}[] = {{{values}}};")
                     w.line(f"lists.push_back(::tarn::ArrayRef<{enum}>(own{i}));")
-                self.merge_enum_lists(w, kind, f"{ns}::{method}", "lists")
+                self.merge_enum_values(w, kind, f"{ns}::{method}", "list", "lists.push_back(*list);")
                 w.line("return lists;")
             w.line("")
         version = d.version_enum
         with w.block(f"::std::optional<{version}> {cls}::getMinVersion()"):
             w.line(f"{version} minimum = {version}::{avail.min_version or d.default_min_version};")
-            for attr in self.enum_attrs_for("min_version"):
-                enum = attr.constraint.enum
-                with w.block(f"if (auto attr = get{attr.upper}Attr())"):
-                    if attr.constraint.bit_enum:
-                        w.line("uint32_t bits = static_cast<uint32_t>(attr.getValue());")
-                        with w.block("for (unsigned i = 0; i != 32; ++i)"):
-                            w.line("uint32_t bit = bits & (1u << i);")
-                            w.line("if (bit == 0)")
-                            w.line("  continue;")
-                            w.line(f"if (auto version = {ns}::getMinVersion(static_cast<{enum}>(bit)))")
-                            w.line("  minimum = ::std::max(minimum, *version);")
-                    else:
-                        w.line(f"if (auto version = {ns}::getMinVersion(attr.getValue()))")
-                        w.line("  minimum = ::std::max(minimum, *version);")
+            self.merge_enum_values(w, "min_version", f"{ns}::getMinVersion", "version",
+                                   "minimum = ::std::max(minimum, *version);")
             w.line("return minimum;")
         w.line("")
         with w.block(f"::std::optional<{version}> {cls}::getMaxVersion()"):

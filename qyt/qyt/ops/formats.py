@@ -503,6 +503,9 @@ def compile_format(op):
 # The generated parser
 
 
+UNRESOLVED = "::vexo::OpAsmParser::UnresolvedOperand"
+
+
 def _raw_operand(name):
     return f"{name}RawOperand"
 
@@ -545,12 +548,7 @@ class ParserEmitter:
             if fmt.operands_directive:
                 break
             name = operand.name
-            if operand.is_single:
-                w.line(f"::vexo::OpAsmParser::UnresolvedOperand {_raw_operand(name)}{{}};")
-                w.line(f"::tarn::ArrayRef<::vexo::OpAsmParser::UnresolvedOperand> "
-                       f"{_operands(name)}(&{_raw_operand(name)}, 1);")
-            else:
-                w.line(f"::tarn::SmallVector<::vexo::OpAsmParser::UnresolvedOperand, 4> {_operands(name)};")
+            self.declare_values(UNRESOLVED, _raw_operand(name), _operands(name), operand.is_single, 4)
             w.line(f"::tarn::SMLoc {name}OperandsLoc;")
             w.line(f"(void){name}OperandsLoc;")
         if fmt.operands_directive:
@@ -564,12 +562,7 @@ class ParserEmitter:
             if not isinstance(element, (TypeOf, Custom)) or \
                     (isinstance(element, TypeOf) and element.target in ("operands", "results")):
                 continue
-            value = op.find_value(name)
-            if value.is_single:
-                w.line(f"::vexo::Type {_raw_type(name)}{{}};")
-                w.line(f"::tarn::ArrayRef<::vexo::Type> {_types(name)}(&{_raw_type(name)}, 1);")
-            else:
-                w.line(f"::tarn::SmallVector<::vexo::Type, 1> {_types(name)};")
+            self.declare_values("::vexo::Type", _raw_type(name), _types(name), op.find_value(name).is_single, 1)
         for successor in op.successors:
             if successor.variadic:
                 w.line(f"::tarn::SmallVector<::vexo::Block *, 2> {successor.name}Successors;")
@@ -577,6 +570,16 @@ class ParserEmitter:
                 w.line(f"::vexo::Block *{successor.name}Successor = nullptr;")
         for region in op.regions:
             w.line(f"::vexo::Region *{region.name}Region = result.addRegion();")
+
+    def declare_values(self, element_type, single_local, local, is_single, inline_size):
+        """The locals that a group's parsed values go to: a list `local`,
+        over the one value `single_local` for a single group."""
+        w = self.w
+        if is_single:
+            w.line(f"{element_type} {single_local}{{}};")
+            w.line(f"::tarn::ArrayRef<{element_type}> {local}(&{single_local}, 1);")
+        else:
+            w.line(f"::tarn::SmallVector<{element_type}, {inline_size}> {local};")
 
     # -- elements ----------------------------------------------------------------
 
@@ -623,12 +626,7 @@ class ParserEmitter:
             if ref.is_single:
                 self.fail_if(f"parser.parseOperand({_raw_operand(name)})")
             elif ref.is_optional:
-                with w.block(""):
-                    w.line("::vexo::OpAsmParser::UnresolvedOperand operand;")
-                    w.line("::tarn::OptionalParseResult parsed = parser.parseOptionalOperand(operand);")
-                    with w.block("if (parsed.has_value())"):
-                        self.fail_if("::tarn::failed(*parsed)")
-                        w.line(f"{_operands(name)}.push_back(operand);")
+                self.optional_read(f"{UNRESOLVED} operand", "operand", "parseOptionalOperand", _operands(name))
             else:
                 self.fail_if(f"parser.parseOperandList({_operands(name)})")
         elif isinstance(ref, Attribute):
@@ -637,17 +635,28 @@ class ParserEmitter:
             self.fail_if(f"parser.parseRegion(*{ref.name}Region)")
         elif isinstance(ref, Successor):
             if ref.variadic:
-                with w.block(""):
-                    w.line("::vexo::Block *successor = nullptr;")
-                    w.line("::tarn::OptionalParseResult parsed = parser.parseOptionalSuccessor(successor);")
-                    with w.block("if (parsed.has_value())"):
-                        self.fail_if("::tarn::failed(*parsed)")
-                        w.line(f"{ref.name}Successors.push_back(successor);")
-                        with w.block("while (::tarn::succeeded(parser.parseOptionalComma()))"):
-                            self.fail_if("parser.parseSuccessor(successor)")
-                            w.line(f"{ref.name}Successors.push_back(successor);")
+                # A list that may be empty: the first one optional, the others after commas.
+                self.optional_read("::vexo::Block *successor = nullptr", "successor", "parseOptionalSuccessor",
+                                   f"{ref.name}Successors", more="parseSuccessor")
             else:
                 self.fail_if(f"parser.parseSuccessor({ref.name}Successor)")
+
+    def optional_read(self, declaration, local, call, into, more=None):
+        """Declares `local`, reads one value into it with the optional parser
+        `call` and appends it to `into` when it is there; with `more`, further
+        ones after commas."""
+        w = self.w
+        append = f"{into}.push_back({local});"
+        with w.block(""):
+            w.line(f"{declaration};")
+            w.line(f"::tarn::OptionalParseResult parsed = parser.{call}({local});")
+            with w.block("if (parsed.has_value())"):
+                self.fail_if("::tarn::failed(*parsed)")
+                w.line(append)
+                if more:
+                    with w.block("while (::tarn::succeeded(parser.parseOptionalComma()))"):
+                        self.fail_if(f"parser.{more}({local})")
+                        w.line(append)
 
     def store_attribute(self, attr, local):
         self.w.line(f"properties.{attr.name} = {local};")
@@ -684,12 +693,7 @@ class ParserEmitter:
             else:
                 self.fail_if(f"parser.parseType({_raw_type(name)})")
         elif value.is_optional:
-            with w.block(""):
-                w.line("::vexo::Type type;")
-                w.line("::tarn::OptionalParseResult parsed = parser.parseOptionalType(type);")
-                with w.block("if (parsed.has_value())"):
-                    self.fail_if("::tarn::failed(*parsed)")
-                    w.line(f"{_types(name)}.push_back(type);")
+            self.optional_read("::vexo::Type type", "type", "parseOptionalType", _types(name))
         else:
             self.fail_if(f"parser.parseTypeList({_types(name)})")
 
@@ -715,36 +719,37 @@ class ParserEmitter:
                 if isinstance(arg, Ref):
                     args.append(self.ref_arg(arg.inner))
                     continue
-                if isinstance(arg, TypeOf):
-                    value = arg.target.ref
-                    args.append(_raw_type(value.name) if value.is_single else _types(value.name))
-                    continue
-                ref = arg.ref
+                ref = None if isinstance(arg, TypeOf) else arg.ref
                 if isinstance(ref, Operand):
                     w.line(f"{ref.name}OperandsLoc = parser.getCurrentLocation();")
-                    args.append(_raw_operand(ref.name) if ref.is_single else _operands(ref.name))
-                elif isinstance(ref, Attribute):
+                if isinstance(ref, Attribute):
                     w.line(f"{ref.storage} {ref.name}Attr;")
                     args.append(f"{ref.name}Attr")
                     attrs.append(ref)
-                elif isinstance(ref, Region):
-                    args.append(f"*{ref.name}Region")
-                elif isinstance(ref, Successor):
-                    args.append(f"{ref.name}Successors" if ref.variadic else f"{ref.name}Successor")
+                else:
+                    args.append(self.local_of(arg))
             self.fail_if(f"parse{element.name}({', '.join(['parser'] + args)})")
             for attr in attrs:
                 self.store_attribute(attr, f"{attr.name}Attr")
 
     def ref_arg(self, inner):
-        """The local holding what an earlier element read."""
-        if isinstance(inner, TypeOf):
-            value = inner.target.ref
+        """What holds the value that an earlier element read."""
+        if not isinstance(inner, TypeOf) and isinstance(inner.ref, Attribute):
+            return f"properties.{inner.ref.name}"
+        return self.local_of(inner)
+
+    @staticmethod
+    def local_of(element):
+        """The local that the parser reads a type, operand, region or
+        successor element into."""
+        if isinstance(element, TypeOf):
+            value = element.target.ref
             return _raw_type(value.name) if value.is_single else _types(value.name)
-        ref = inner.ref
+        ref = element.ref
         if isinstance(ref, Operand):
             return _raw_operand(ref.name) if ref.is_single else _operands(ref.name)
-        if isinstance(ref, Attribute):
-            return f"properties.{ref.name}"
+        if isinstance(ref, Region):
+            return f"*{ref.name}Region"
         return f"{ref.name}Successors" if ref.variadic else f"{ref.name}Successor"
 
     # -- optional groups -------------------------------------------------------
@@ -958,13 +963,7 @@ class PrinterEmitter:
     def var(self, ref):
         w = self.w
         if isinstance(ref, Operand):
-            if ref.is_single:
-                w.line(f"printer << {ref.accessor}();")
-            elif ref.is_optional:
-                w.line(f"if (::vexo::Value value = {ref.accessor}())")
-                w.line("  printer << value;")
-            else:
-                w.line(f"printer.printOperands({ref.accessor}());")
+            self.group_values(ref, "printer << {0};", f"printer.printOperands({ref.accessor}());")
         elif isinstance(ref, Attribute):
             getter = f"get{ref.upper}Attr()"
             # The type is left out only where the parser supplies it; an
@@ -998,13 +997,21 @@ class PrinterEmitter:
             w.line(f"::tarn::interleaveComma(getOperation()->getResultTypes(), printer, {PRINT_TYPE});")
             return
         value = element.target.ref
-        if value.is_single:
-            w.line(f"printer.printType({value.accessor}().getType());")
-        elif value.is_optional:
-            w.line(f"if (::vexo::Value value = {value.accessor}())")
-            w.line("  printer.printType(value.getType());")
+        self.group_values(value, "printer.printType({0}.getType());",
+                          f"::tarn::interleaveComma({value.accessor}().getTypes(), printer, {PRINT_TYPE});")
+
+    def group_values(self, group, each, variadic):
+        """Prints what a value group holds: the statement `each` over the
+        value ({0}) of a single group or of an optional one that is there, or
+        `variadic` for a variadic group."""
+        w = self.w
+        if group.is_single:
+            w.line(each.format(f"{group.accessor}()"))
+        elif group.is_optional:
+            w.line(f"if (::vexo::Value value = {group.accessor}())")
+            w.line("  " + each.format("value"))
         else:
-            w.line(f"::tarn::interleaveComma({value.accessor}().getTypes(), printer, {PRINT_TYPE});")
+            w.line(variadic)
 
     def attr_dict(self, element):
         w = self.w

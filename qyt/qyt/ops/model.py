@@ -197,7 +197,7 @@ class Op:
 
     def __init__(self, cls, name, args=(), results=(), regions=(), successors=(), traits=(),
                  format=None, availability=None, infer=None, hand=(), builders=(), predicates=(),
-                 relations=(), segmented=False, extra_decls="", summary=""):
+                 relations=(), segmented=False, extra_decls="", summary="", default_builders=True):
         self.cls = cls
         self.name = name
         self.args = list(args)
@@ -210,6 +210,8 @@ class Op:
         self.infer = infer
         self.hand = set(hand)
         self.builders = list(builders)
+        # False: the hand-written `builders` are all the class has.
+        self.default_builders = default_builders
         self.predicates = list(predicates)
         self.relations = list(relations)
         self.segmented = segmented
@@ -252,17 +254,11 @@ class Op:
     @property
     def variable_operand_index(self):
         """Index of the one optional or variadic operand group, or None."""
-        for i, group in enumerate(self.operands):
-            if group.is_variable_length:
-                return i
-        return None
+        return _variable_index(self.operands)
 
     @property
     def variable_result_index(self):
-        for i, group in enumerate(self.results):
-            if group.is_variable_length:
-                return i
-        return None
+        return _variable_index(self.results)
 
     @property
     def has_operand_positions(self):
@@ -330,6 +326,8 @@ class Op:
             if sizes is None or not sizes.is_attribute or sizes.storage != "::vexo::DenseI32ArrayAttr":
                 raise QytError(f"{self.where()}: group '{group.name}' is split by '{group.sized_by}', "
                                "which is no dense i32 array attribute of the operation")
+        if not self.default_builders and not self.builders:
+            raise QytError(f"{self.where()}: default_builders=False needs the builders the operation has")
         unknown = self.hand - HAND_WRITTEN_MEMBERS
         if unknown:
             raise QytError(f"{self.where()}: unknown hand-written members: {', '.join(sorted(unknown))}")
@@ -343,6 +341,11 @@ class Op:
             for name in (relation.target, relation.source):
                 if self.find_value(name) is None:
                     raise QytError(f"{self.where()}: type relation names unknown value '{name}'")
+
+
+def _variable_index(groups):
+    """Index of the first optional or variadic group, or None."""
+    return next((i for i, group in enumerate(groups) if group.is_variable_length), None)
 
 
 class Subsystem:

@@ -43,27 +43,56 @@ class PropertyHooks:
     def segments_attr(self, ctx, prop="prop"):
         return f"::vexo::DenseI32ArrayAttr::get({ctx}, ::tarn::ArrayRef<int32_t>({prop}.{SEGMENTS}.data(), {self.n}))"
 
+    def by_name(self, w, signature, each, segments=(), head=(), tail=()):
+        """One hook that walks the attributes in name order: the lines of
+        `head`, of `each(attr)` per attribute, of `segments` when the
+        operation has segment sizes, and of `tail`."""
+        with w.block(signature):
+            lines = list(head)
+            for attr in self.op.attributes_by_name:
+                lines += each(attr)
+            if self.op.segmented:
+                lines += segments
+            for line in lines + list(tail):
+                w.line(line)
+        w.line("")
+
+    @staticmethod
+    def expect_dictionary(w):
+        w.line("auto dict = ::tarn::dyn_cast_or_null<::vexo::DictionaryAttr>(attr);")
+        with w.block("if (!dict)"):
+            w.line("if (emitError)")
+            w.line('  emitError() << "expected DictionaryAttr to set properties";')
+            w.line("return ::tarn::failure();")
+
+    @staticmethod
+    def store_converted(w, attr):
+        """Stores `value` into the attribute's property when it has the
+        storage class; otherwise reports it and fails."""
+        w.line(f"auto converted = ::tarn::dyn_cast<{attr.storage}>(value);")
+        with w.block("if (!converted)"):
+            message = f"Invalid attribute `{attr.name}` in property conversion: "
+            w.line("if (emitError)")
+            w.line(f"  emitError() << {quote(message)} << value;")
+            w.line("return ::tarn::failure();")
+        w.line(f"prop.{attr.name} = converted;")
+
+    @staticmethod
+    def is_segments(name):
+        """The C++ test that the text `name` names the segment sizes."""
+        return f"{name} == {quote(SEGMENTS)} || {name} == {quote(SEGMENT_SIZES_LEGACY_NAME)}"
+
     # -- conversion ----------------------------------------------------------
 
     def set_from_attr(self, w):
         op = self.op
         with w.block(f"::tarn::LogicalResult {self.cls}::setPropertiesFromAttr({self.p} &prop, ::vexo::Attribute attr, {EMITTER} emitError)"):
-            w.line("auto dict = ::tarn::dyn_cast_or_null<::vexo::DictionaryAttr>(attr);")
-            with w.block("if (!dict)"):
-                w.line("if (emitError)")
-                w.line('  emitError() << "expected DictionaryAttr to set properties";')
-                w.line("return ::tarn::failure();")
+            self.expect_dictionary(w)
             for attr in op.attributes_by_name:
                 with w.block(""):
                     w.line(f"::vexo::Attribute value = dict.get({quote(attr.name)});")
                     with w.block("if (value)"):
-                        w.line(f"auto converted = ::tarn::dyn_cast<{attr.storage}>(value);")
-                        with w.block("if (!converted)"):
-                            message = f"Invalid attribute `{attr.name}` in property conversion: "
-                            w.line("if (emitError)")
-                            w.line(f"  emitError() << {quote(message)} << value;")
-                            w.line("return ::tarn::failure();")
-                        w.line(f"prop.{attr.name} = converted;")
+                        self.store_converted(w, attr)
             if op.segmented:
                 with w.block(""):
                     w.line(f"::vexo::Attribute value = dict.get({quote(SEGMENTS)});")
@@ -84,19 +113,15 @@ class PropertyHooks:
         w.line("")
 
     def get_as_attr(self, w):
-        op = self.op
-        with w.block(f"::vexo::Attribute {self.cls}::getPropertiesAsAttr(::vexo::VEXOContext *ctx, const {self.p} &prop)"):
-            w.line("::tarn::SmallVector<::vexo::NamedAttribute, 4> attrs;")
-            for attr in op.attributes_by_name:
-                w.line(f"if (prop.{attr.name})")
-                w.line(f"  attrs.push_back(::vexo::NamedAttribute(::vexo::StringAttr::get(ctx, {quote(attr.name)}), prop.{attr.name}));")
-            if op.segmented:
-                w.line(f"attrs.push_back(::vexo::NamedAttribute(::vexo::StringAttr::get(ctx, {quote(SEGMENTS)}),")
-                w.line(f"                                       {self.segments_attr('ctx')}));")
-            w.line("if (attrs.empty())")
-            w.line("  return {};")
-            w.line("return ::vexo::DictionaryAttr::get(ctx, attrs);")
-        w.line("")
+        named = "::vexo::NamedAttribute(::vexo::StringAttr::get(ctx, "
+        self.by_name(
+            w, f"::vexo::Attribute {self.cls}::getPropertiesAsAttr(::vexo::VEXOContext *ctx, const {self.p} &prop)",
+            head=["::tarn::SmallVector<::vexo::NamedAttribute, 4> attrs;"],
+            each=lambda a: [f"if (prop.{a.name})",
+                            f"  attrs.push_back({named}{quote(a.name)}), prop.{a.name}));"],
+            segments=[f"attrs.push_back({named}{quote(SEGMENTS)}),",
+                      f"                                       {self.segments_attr('ctx')}));"],
+            tail=["if (attrs.empty())", "  return {};", "return ::vexo::DictionaryAttr::get(ctx, attrs);"])
 
     def hash(self, w):
         op = self.op
@@ -110,46 +135,37 @@ class PropertyHooks:
     # -- single inherent attributes ---------------------------------------------
 
     def get_inherent(self, w):
-        op = self.op
-        with w.block(f"::std::optional<::vexo::Attribute> {self.cls}::getInherentAttr(::vexo::VEXOContext *ctx, const {self.p} &prop, ::tarn::StringRef name)"):
-            w.line("(void)ctx;")
-            for attr in op.attributes_by_name:
-                w.line(f"if (name == {quote(attr.name)})")
-                w.line(f"  return ::vexo::Attribute(prop.{attr.name});")
-            if op.segmented:
-                w.line(f"if (name == {quote(SEGMENTS)} || name == {quote(SEGMENT_SIZES_LEGACY_NAME)})")
-                w.line(f"  return ::vexo::Attribute({self.segments_attr('ctx')});")
-            w.line("return ::std::nullopt;")
-        w.line("")
+        self.by_name(
+            w, f"::std::optional<::vexo::Attribute> {self.cls}::getInherentAttr(::vexo::VEXOContext *ctx, "
+               f"const {self.p} &prop, ::tarn::StringRef name)",
+            head=["(void)ctx;"],
+            each=lambda a: [f"if (name == {quote(a.name)})", f"  return ::vexo::Attribute(prop.{a.name});"],
+            segments=[f"if ({self.is_segments('name')})", f"  return ::vexo::Attribute({self.segments_attr('ctx')});"],
+            tail=["return ::std::nullopt;"])
 
     def set_inherent(self, w):
-        op = self.op
-        with w.block(f"void {self.cls}::setInherentAttr({self.p} &prop, ::tarn::StringRef name, ::vexo::Attribute value)"):
-            for attr in op.attributes_by_name:
-                with w.block(f"if (name == {quote(attr.name)})"):
-                    w.line(f"prop.{attr.name} = ::tarn::dyn_cast_or_null<{attr.storage}>(value);")
-                    w.line("return;")
-            if op.segmented:
-                with w.block(f"if (name == {quote(SEGMENTS)} || name == {quote(SEGMENT_SIZES_LEGACY_NAME)})"):
-                    w.line("auto array = ::tarn::dyn_cast_or_null<::vexo::DenseI32ArrayAttr>(value);")
-                    w.line(f"if (!array || array.size() != {self.n})")
-                    w.line("  return;")
-                    w.line("::std::copy(array.asArrayRef().begin(), array.asArrayRef().end(), prop." + SEGMENTS + ".begin());")
-                    w.line("return;")
-            w.line("(void)prop;")
-            w.line("(void)value;")
-        w.line("")
+        self.by_name(
+            w, f"void {self.cls}::setInherentAttr({self.p} &prop, ::tarn::StringRef name, ::vexo::Attribute value)",
+            each=lambda a: [f"if (name == {quote(a.name)}) {{",
+                            f"  prop.{a.name} = ::tarn::dyn_cast_or_null<{a.storage}>(value);",
+                            "  return;",
+                            "}"],
+            segments=[f"if ({self.is_segments('name')}) {{",
+                      "  auto array = ::tarn::dyn_cast_or_null<::vexo::DenseI32ArrayAttr>(value);",
+                      f"  if (!array || array.size() != {self.n})",
+                      "    return;",
+                      f"  ::std::copy(array.asArrayRef().begin(), array.asArrayRef().end(), prop.{SEGMENTS}.begin());",
+                      "  return;",
+                      "}"],
+            tail=["(void)prop;", "(void)value;"])
 
     def populate(self, w):
-        op = self.op
-        with w.block(f"void {self.cls}::populateInherentAttrs(::vexo::VEXOContext *ctx, const {self.p} &prop, ::vexo::NamedAttrList &attrs)"):
-            w.line("(void)ctx;")
-            for attr in op.attributes_by_name:
-                w.line(f"if (prop.{attr.name})")
-                w.line(f"  attrs.append({quote(attr.name)}, prop.{attr.name});")
-            if op.segmented:
-                w.line(f"attrs.append({quote(SEGMENTS)}, {self.segments_attr('ctx')});")
-        w.line("")
+        self.by_name(
+            w, f"void {self.cls}::populateInherentAttrs(::vexo::VEXOContext *ctx, const {self.p} &prop, "
+               "::vexo::NamedAttrList &attrs)",
+            head=["(void)ctx;"],
+            each=lambda a: [f"if (prop.{a.name})", f"  attrs.append({quote(a.name)}, prop.{a.name});"],
+            segments=[f"attrs.append({quote(SEGMENTS)}, {self.segments_attr('ctx')});"])
 
     def verify_inherent(self, w):
         op = self.op
@@ -176,11 +192,7 @@ class PropertyHooks:
     def set_from_parsed(self, w):
         op = self.op
         with w.block(f"::tarn::LogicalResult {self.cls}::setPropertiesFromParsedAttr({self.p} &prop, ::vexo::Attribute attr, {EMITTER} emitError)"):
-            w.line("auto dict = ::tarn::dyn_cast_or_null<::vexo::DictionaryAttr>(attr);")
-            with w.block("if (!dict)"):
-                w.line("if (emitError)")
-                w.line('  emitError() << "expected DictionaryAttr to set properties";')
-                w.line("return ::tarn::failure();")
+            self.expect_dictionary(w)
             w.line(f"::vexo::StringAttr knownKeys[{len(op.attributes)}];")
             for i, attr in enumerate(op.attributes):
                 with w.block(""):
@@ -192,17 +204,8 @@ class PropertyHooks:
                             w.line("if (emitError)")
                             w.line(f"  emitError() << {quote(message)};")
                             w.line("return ::tarn::failure();")
-                    w.line("else {")
-                    w.depth += 1
-                    w.line(f"auto converted = ::tarn::dyn_cast<{attr.storage}>(value);")
-                    with w.block("if (!converted)"):
-                        message = f"Invalid attribute `{attr.name}` in property conversion: "
-                        w.line("if (emitError)")
-                        w.line(f"  emitError() << {quote(message)} << value;")
-                        w.line("return ::tarn::failure();")
-                    w.line(f"prop.{attr.name} = converted;")
-                    w.depth -= 1
-                    w.line("}")
+                    with w.block("else"):
+                        self.store_converted(w, attr)
             with w.block("for (const ::vexo::NamedAttribute &entry : dict.getValue())"):
                 w.line("if (::std::find(::std::begin(knownKeys), ::std::end(knownKeys), entry.getName()) != ::std::end(knownKeys))")
                 w.line("  continue;")
@@ -215,40 +218,35 @@ class PropertyHooks:
     # -- bytecode ------------------------------------------------------------------
 
     def read(self, w):
-        op = self.op
-        with w.block(f"::tarn::LogicalResult {self.cls}::readProperties(::vexo::DialectBytecodeReader &reader, ::vexo::OperationState &state)"):
-            w.line("auto &prop = state.getOrAddProperties<Properties>();")
-            for attr in op.attributes_by_name:
-                call = "readAttribute" if attr.required else "readOptionalAttribute"
-                w.line(f"if (::tarn::failed(reader.{call}(prop.{attr.name})))")
-                w.line("  return ::tarn::failure();")
-            if op.segmented:
-                with w.block("if (reader.getBytecodeVersion() < 6)"):
-                    w.line("::vexo::DenseI32ArrayAttr sizes;")
-                    w.line("if (::tarn::failed(reader.readAttribute(sizes)))")
-                    w.line("  return ::tarn::failure();")
-                    w.line(f"if (sizes.size() > {self.n})")
-                    w.line('  return reader.emitError("size mismatch for operand/result_segment_size");')
-                    w.line(f"::std::copy(sizes.asArrayRef().begin(), sizes.asArrayRef().end(), prop.{SEGMENTS}.begin());")
-                    w.line("return ::tarn::success();")
-                w.line(f"return reader.readSparseArray(::tarn::MutableArrayRef<int32_t>(prop.{SEGMENTS}.data(), {self.n}));")
-            else:
-                w.line("return ::tarn::success();")
-        w.line("")
+        version_5 = ["if (reader.getBytecodeVersion() < 6) {",
+                     "  ::vexo::DenseI32ArrayAttr sizes;",
+                     "  if (::tarn::failed(reader.readAttribute(sizes)))",
+                     "    return ::tarn::failure();",
+                     f"  if (sizes.size() > {self.n})",
+                     '    return reader.emitError("size mismatch for operand/result_segment_size");',
+                     f"  ::std::copy(sizes.asArrayRef().begin(), sizes.asArrayRef().end(), prop.{SEGMENTS}.begin());",
+                     "  return ::tarn::success();",
+                     "}"]
+        sparse = f"return reader.readSparseArray(::tarn::MutableArrayRef<int32_t>(prop.{SEGMENTS}.data(), {self.n}));"
+        self.by_name(
+            w, f"::tarn::LogicalResult {self.cls}::readProperties(::vexo::DialectBytecodeReader &reader, "
+               "::vexo::OperationState &state)",
+            head=["auto &prop = state.getOrAddProperties<Properties>();"],
+            each=lambda a: [f"if (::tarn::failed(reader.{'readAttribute' if a.required else 'readOptionalAttribute'}"
+                            f"(prop.{a.name})))",
+                            "  return ::tarn::failure();"],
+            segments=version_5 + [sparse],
+            tail=[] if self.op.segmented else ["return ::tarn::success();"])
 
     def write(self, w):
-        op = self.op
-        with w.block(f"void {self.cls}::writeProperties(::vexo::DialectBytecodeWriter &writer)"):
-            w.line("auto &prop = getProperties();")
-            for attr in op.attributes_by_name:
-                call = "writeAttribute" if attr.required else "writeOptionalAttribute"
-                w.line(f"writer.{call}(prop.{attr.name});")
-            if op.segmented:
-                w.line("if (writer.getBytecodeVersion() < 6)")
-                w.line(f"  writer.writeAttribute({self.segments_attr('getContext()')});")
-                w.line("else")
-                w.line(f"  writer.writeSparseArray(::tarn::ArrayRef<int32_t>(prop.{SEGMENTS}.data(), {self.n}));")
-        w.line("")
+        self.by_name(
+            w, f"void {self.cls}::writeProperties(::vexo::DialectBytecodeWriter &writer)",
+            head=["auto &prop = getProperties();"],
+            each=lambda a: [f"writer.{'writeAttribute' if a.required else 'writeOptionalAttribute'}(prop.{a.name});"],
+            segments=["if (writer.getBytecodeVersion() < 6)",
+                      f"  writer.writeAttribute({self.segments_attr('getContext()')});",
+                      "else",
+                      f"  writer.writeSparseArray(::tarn::ArrayRef<int32_t>(prop.{SEGMENTS}.data(), {self.n}));"])
 
     # -- empty properties --------------------------------------------------------------
 
@@ -259,11 +257,7 @@ class PropertyHooks:
         if self.op.hand_parser:
             with w.block(f"::tarn::LogicalResult {cls}::setPropertiesFromParsedAttr({p} &prop, ::vexo::Attribute attr, {EMITTER} emitError)"):
                 w.line("(void)prop;")
-                w.line("auto dict = ::tarn::dyn_cast_or_null<::vexo::DictionaryAttr>(attr);")
-                with w.block("if (!dict)"):
-                    w.line("if (emitError)")
-                    w.line('  emitError() << "expected DictionaryAttr to set properties";')
-                    w.line("return ::tarn::failure();")
+                self.expect_dictionary(w)
                 w.line("if (dict.empty())")
                 w.line("  return ::tarn::success();")
                 w.line("if (emitError)")

@@ -28,6 +28,7 @@ define(Op("BranchOp", "spirv.Branch",
           predicates=[C.InFunctionLikeBlock],
           format="$target (`(` $targetOperands^ `:` type($targetOperands) `)`)? attr-dict",
           builders=[Builder(("::vexo::Block *", "dest"), ("::vexo::ValueRange", "destOperands", "{}"))],
+          default_builders=False,
           extra_decls="""\
 // All operands go to the one successor.
 ::vexo::SuccessorOperands getSuccessorOperands(unsigned index);"""))

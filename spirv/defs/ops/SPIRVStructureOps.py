@@ -40,6 +40,7 @@ define(Op("ModuleOp", "spirv.module",
                             ("::vexo::spirv::MemoryModel", "memoryModel"),
                             ("::std::optional<::vexo::spirv::VerCapExtAttr>", "vceTriple", "::std::nullopt"),
                             ("::std::optional<::tarn::StringRef>", "name", "::std::nullopt"))],
+          default_builders=False,
           extra_decls="// A module may go without a name.\n"
                       "bool isOptionalSymbol() { return true; }"))
 

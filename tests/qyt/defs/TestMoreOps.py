@@ -1,5 +1,6 @@
 # A second subsystem of the qyt test dialect: it shares a checker with the
-# first, has operations without properties and a custom directive.
+# first, has operations without properties, a custom directive and an
+# operation without generated default builders.
 from qyt.ops import *
 
 from test_dialect import *
@@ -20,3 +21,12 @@ define(Op("BareOp", "qytest.bare", hand=["parse"]))
 define(Op("PairOp", "qytest.pair",
           args=[attr("first", I32Attr), optional_attr("second", I32Attr)],
           format="custom<Pair>($first, $second) attr-dict"))
+
+# Built only through the one builder it lists.
+define(Op("JumpOp", "qytest.jump",
+          args=[variadic_operand("dest_args", VariadicAny)],
+          successors=[successor("dest")],
+          traits=["IsTerminator"],
+          format="$dest (`(` $dest_args^ `:` type($dest_args) `)`)? attr-dict",
+          builders=[Builder(("::vexo::Block *", "dest"), ("::vexo::ValueRange", "destArgs", "{}"))],
+          default_builders=False))
