@@ -1,5 +1,6 @@
-// The hand-written members of the unstructured control-flow operations: the
-// branches, the function terminators, the switch and the function call.
+// The hand-written members of the unstructured control-flow operations (the
+// branches, the function terminators, the switch and the function call) and
+// of the select.
 #include "spirv/SPIRVOps.h"
 #include "spirv/SPIRVParsingUtils.h"
 
@@ -399,3 +400,36 @@ tarn::LogicalResult FunctionCallOp::verifySymbolUses(SymbolTableCollection &symb
            << type.getResult(0) << ", but provided " << (*this)->getResult(0).getType();
   return tarn::success();
 }
+
+//===----------------------------------------------------------------------===//
+// spirv.Select
+//===----------------------------------------------------------------------===//
+
+// The invariants have made the two values and the result one type; a vector
+// condition chooses per component, so it needs a vector result of its length.
+tarn::LogicalResult SelectOp::verify() {
+  auto conditionType = tarn::dyn_cast<VectorType>(getCondition().getType());
+  if (!conditionType)
+    return tarn::success();
+  auto resultType = tarn::dyn_cast<VectorType>(getResult().getType());
+  if (!resultType)
+    return emitOpError("result expected to be of vector type when condition is of vector type");
+  if (resultType.getNumElements() != conditionType.getNumElements())
+    return emitOpError("result should have the same number of elements as the condition when condition is of "
+                       "vector type");
+  return tarn::success();
+}
+
+// Choosing whole composites by one scalar condition came with version 1.4;
+// before it the condition had to be a vector of the result's length.
+std::optional<Version> SelectOp::getMinVersion() {
+  if (ScalarType::classof(getCondition().getType()) && CompositeType::classof(getResult().getType()))
+    return Version::V_1_4;
+  return Version::V_1_0;
+}
+
+std::optional<Version> SelectOp::getMaxVersion() { return Version::V_1_6; }
+
+tarn::SmallVector<tarn::ArrayRef<Extension>, 1> SelectOp::getExtensions() { return {}; }
+
+tarn::SmallVector<tarn::ArrayRef<Capability>, 1> SelectOp::getCapabilities() { return {}; }
