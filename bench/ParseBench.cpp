@@ -58,7 +58,10 @@ struct Workload {
   }
 };
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+size_t heapInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 void reportRates(benchmark::State &state, int64_t numOps) {
   state.counters["ops_per_second"] =

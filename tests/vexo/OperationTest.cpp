@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace vexo;
 
 namespace {
@@ -227,6 +229,201 @@ TEST_F(OperationTest, OperandStorageGrowsAndShrinksInPlace) {
   EXPECT_EQ(op->getNumOperands(), 2u);
   EXPECT_EQ(op->getOperand(1), c);
   EXPECT_EQ(std::distance(c.use_begin(), c.use_end()), 1);
+}
+
+// Results past the first few are stored in a wider form; every view of
+// them (numbers, owners, types, ranges and slices, uses, clones) must agree
+// on both sides of that boundary.
+TEST_F(OperationTest, ResultsOnBothSidesOfTheInlineFormAgree) {
+  for (unsigned count : {1u, 5u, 6u, 7u, 20u}) {
+    SCOPED_TRACE("results: " + std::to_string(count));
+    tarn::SmallVector<Type, 20> types;
+    for (unsigned i = 0; i < count; ++i)
+      types.push_back(builder.getIntegerType(i + 1));
+    OperationState state(loc, "test.many");
+    state.addTypes(types);
+    Operation *op = builder.create(state);
+    ASSERT_EQ(op->getNumResults(), count);
+    for (unsigned i = 0; i < count; ++i) {
+      OpResult result = op->getResult(i);
+      EXPECT_EQ(result.getResultNumber(), i);
+      EXPECT_EQ(result.getOwner(), op);
+      EXPECT_EQ(Value(result).getDefiningOp(), op);
+      EXPECT_TRUE(tarn::isa<OpResult>(Value(result)));
+      EXPECT_FALSE(tarn::isa<BlockArgument>(Value(result)));
+      EXPECT_EQ(result.getType(), types[i]);
+      EXPECT_EQ(op->getResults()[i], result);
+    }
+    EXPECT_EQ(op->getResultTypes(), TypeRange(types));
+    for (unsigned start = 0; start < count; ++start) {
+      ResultRange tail = op->getResults().slice(start, count - start);
+      EXPECT_EQ(tail.front().getResultNumber(), start);
+      EXPECT_EQ(tail.getTypes(), TypeRange(types).slice(start, count - start));
+      ValueRange values = ValueRange(op->getResults()).drop_front(start);
+      EXPECT_EQ(values.back(), Value(op->getResult(count - 1)));
+      EXPECT_EQ(TypeRange(values), tail.getTypes());
+    }
+
+    // Retyping keeps what the value is.
+    OpResult last = op->getResult(count - 1);
+    last.setType(builder.getF32Type());
+    EXPECT_EQ(last.getResultNumber(), count - 1);
+    EXPECT_EQ(last.getOwner(), op);
+    EXPECT_EQ(last.getType(), Type(builder.getF32Type()));
+    last.setType(types.back());
+
+    // One user per result, then every use moved to another op's results.
+    OperationState useState(loc, "test.props");
+    useState.addOperands(ValueRange(op->getResults()));
+    Operation *user = builder.create(useState);
+    Operation *copy = op->clone();
+    builder.insert(copy);
+    for (unsigned i = 0; i < count; ++i) {
+      EXPECT_EQ(user->getOperand(i), Value(op->getResult(i)));
+      EXPECT_EQ(copy->getResult(i).getType(), types[i]);
+      EXPECT_EQ(copy->getResult(i).getOwner(), copy);
+    }
+    op->replaceAllUsesWith(copy);
+    EXPECT_TRUE(op->use_empty());
+    for (unsigned i = 0; i < count; ++i)
+      EXPECT_EQ(user->getOperand(i), Value(copy->getResult(i)));
+    user->erase();
+    op->erase();
+    copy->erase();
+  }
+}
+
+TEST_F(OperationTest, RetypedBlockArgumentsStayArguments) {
+  OperationState state(loc, "test.region");
+  state.addRegion();
+  Operation *op = builder.create(state);
+  OpBuilder::InsertionGuard guard(builder);
+  Block *entry = builder.createBlock(&op->getRegion(0), {}, {builder.getI32Type(), builder.getI1Type()}, {loc, loc});
+  BlockArgument arg = entry->getArgument(1);
+  Value(arg).setType(builder.getF32Type());
+  EXPECT_TRUE(tarn::isa<BlockArgument>(Value(arg)));
+  EXPECT_FALSE(Value(arg).getDefiningOp());
+  EXPECT_EQ(arg.getArgNumber(), 1u);
+  EXPECT_EQ(arg.getOwner(), entry);
+  EXPECT_EQ(arg.getType(), Type(builder.getF32Type()));
+}
+
+// Operands of an op made without any grow into heap storage; the parts laid
+// out after the operands (properties, regions, successors) stay intact.
+TEST_F(OperationTest, OperandsGrowFromNoneWithoutDisturbingTheRest) {
+  struct Case {
+    const char *name;
+    bool withRegion;
+    bool withSuccessor;
+  };
+  const Case cases[] = {{"test.props", false, false}, {"test.region", true, false}, {"test.br", false, true}};
+  OperationState holderState(loc, "test.region");
+  holderState.addRegion();
+  Operation *holder = builder.create(holderState);
+  OpBuilder::InsertionGuard guard(builder);
+  Block *target = builder.createBlock(&holder->getRegion(0));
+  builder.setInsertionPointToEnd(target);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Value> values;
+    for (int i = 0; i < 9; ++i)
+      values.push_back(constant(i));
+    OperationState state(loc, c.name);
+    if (c.withRegion)
+      state.addRegion();
+    if (c.withSuccessor)
+      state.addSuccessors(target);
+    Operation *op = builder.create(state);
+    bool hasProperties = op->getPropertiesStorageSize() != 0;
+    if (hasProperties)
+      op->setAttr("label", builder.getStringAttr("kept"));
+    Block *inner = c.withRegion ? builder.createBlock(&op->getRegion(0)) : nullptr;
+    builder.setInsertionPointToEnd(target);
+
+    ASSERT_EQ(op->getNumOperands(), 0u);
+    for (unsigned i = 0; i < values.size(); ++i) {
+      op->insertOperands(i, values[i]);
+      ASSERT_EQ(op->getNumOperands(), i + 1);
+      for (unsigned j = 0; j <= i; ++j) {
+        EXPECT_EQ(op->getOperand(j), values[j]);
+        EXPECT_EQ(op->getOpOperand(j).getOperandNumber(), j);
+        EXPECT_TRUE(values[j].hasOneUse());
+      }
+    }
+    // Shrink to nothing and grow again, from the front.
+    op->eraseOperands(0, op->getNumOperands());
+    for (Value value : values)
+      EXPECT_TRUE(value.use_empty());
+    op->insertOperands(0, {values[3], values[4], values[5]});
+    op->insertOperands(0, values[8]);
+    OperandRange operands = op->getOperands();
+    EXPECT_EQ(std::vector<Value>(operands.begin(), operands.end()),
+              (std::vector<Value>{values[8], values[3], values[4], values[5]}));
+    EXPECT_EQ(values[8].getUses().begin()->getOwner(), op);
+
+    if (hasProperties) {
+      EXPECT_EQ(op->getAttr("label"), builder.getStringAttr("kept"));
+    }
+    if (c.withRegion) {
+      EXPECT_EQ(op->getRegion(0).getParentOp(), op);
+      EXPECT_EQ(&op->getRegion(0).front(), inner);
+      EXPECT_EQ(inner->getParentOp(), op);
+    }
+    if (c.withSuccessor) {
+      EXPECT_EQ(op->getSuccessor(0), target);
+      EXPECT_EQ(target->getSinglePredecessor(), op->getBlock());
+    }
+    op->erase();
+    for (Value value : values)
+      EXPECT_TRUE(value.use_empty());
+  }
+}
+
+// A multithreaded context serves op memory to several threads at once:
+// every op keeps exactly the operands it was made with.
+TEST(OperationMemoryTest, OpsMadeAndErasedOnSeveralThreadsAtOnce) {
+  VEXOContext context;
+  Location loc = UnknownLoc::get(&context);
+  Type i32 = IntegerType::get(&context, 32);
+  auto work = [&](unsigned seed, bool &intact) {
+    OperationState rootState(loc, "test.root");
+    rootState.addTypes(i32);
+    Operation *root = Operation::create(rootState);
+    Value value = root->getResult(0);
+    std::vector<Operation *> live;
+    for (unsigned round = 0; round < 3000; ++round) {
+      OperationState state(loc, "test.chain");
+      state.addOperands(tarn::SmallVector<Value, 4>((round + seed) % 5, value));
+      state.addTypes(tarn::SmallVector<Type, 8>(round % 8, i32));
+      live.push_back(Operation::create(state));
+      if (round % 3 == 2) {
+        live[live.size() - 2]->destroy();
+        live.erase(live.end() - 2);
+      }
+    }
+    size_t uses = 0;
+    intact = true;
+    for (Operation *op : live) {
+      uses += op->getNumOperands();
+      for (Value operand : op->getOperands())
+        intact &= operand == value;
+      for (OpResult result : op->getResults())
+        intact &= result.getOwner() == op && result.getType() == i32;
+    }
+    intact &= size_t(std::distance(value.use_begin(), value.use_end())) == uses;
+    for (Operation *op : live)
+      op->destroy();
+    root->destroy();
+  };
+  constexpr unsigned kThreads = 4;
+  bool intact[kThreads] = {};
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < kThreads; ++i)
+    threads.emplace_back(work, i, std::ref(intact[i]));
+  for (std::thread &thread : threads)
+    thread.join();
+  for (unsigned i = 0; i < kThreads; ++i)
+    EXPECT_TRUE(intact[i]) << "thread " << i;
 }
 
 TEST_F(OperationTest, SegmentBoundRangesUpdateTheirSizes) {

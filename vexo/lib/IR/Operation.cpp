@@ -2,6 +2,8 @@
 // properties, cloning and walking.
 #include "vexo/IR/Operation.h"
 
+#include "VEXOContextImpl.h"
+
 #include "vexo/IR/Dialect.h"
 #include "vexo/IR/IRMapping.h"
 #include "vexo/IR/OpDefinition.h"
@@ -9,40 +11,77 @@
 #include "tarn/ErrorHandling.h"
 #include "tarn/SmallVector.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
 using namespace vexo;
 
-static_assert(sizeof(detail::OpResultImpl) % alignof(Operation) == 0, "results must keep the op aligned");
-static_assert(sizeof(Operation) % 8 == 0, "properties follow the op with 8-byte alignment");
-static_assert(sizeof(Operation) <= 80, "the op header is ten words");
+static_assert(sizeof(Operation) == 72, "the op header is nine words");
+static_assert(sizeof(OpOperand) % 8 == 0 && alignof(OpOperand) <= 8, "operands fill whole words");
+static_assert(sizeof(BlockOperand) % 8 == 0 && sizeof(Region) % 8 == 0, "op blocks are whole words");
+
+namespace {
+using detail::InlineOpResult;
+using detail::OutOfLineOpResult;
+constexpr unsigned kInlineResults = detail::ValueImpl::kInlineResults;
+constexpr unsigned kOperandWords = sizeof(OpOperand) / 8;
+
+// The bytes of `numResults` results before an op.
+size_t getResultsSize(unsigned numResults) {
+  unsigned numInline = std::min(numResults, kInlineResults);
+  return numInline * sizeof(InlineOpResult) + (numResults - numInline) * sizeof(OutOfLineOpResult);
+}
+
+// A heap operand array: its capacity, then the operands.
+struct HeapOperandsHeader {
+  uint64_t capacity;
+};
+static_assert(sizeof(HeapOperandsHeader) % alignof(OpOperand) == 0, "heap operands stay aligned");
+HeapOperandsHeader *getHeapHeader(OpOperand *operands) { return reinterpret_cast<HeapOperandsHeader *>(operands) - 1; }
+
+// The bytes of an op's block, from the results to the last region.
+size_t getAllocationSize(unsigned numResults, size_t operandAreaWords, size_t propertiesSize, unsigned numSuccessors,
+                         unsigned numRegions) {
+  return getResultsSize(numResults) + sizeof(Operation) + operandAreaWords * 8 + propertiesSize +
+         numSuccessors * sizeof(BlockOperand) + numRegions * sizeof(Region);
+}
+
+// The context's operation allocator, locked while the context is
+// multithreaded.
+class LockedOperationAllocator {
+public:
+  explicit LockedOperationAllocator(VEXOContext *context)
+      : impl(context->getImpl()), locked(!impl.threadingDisabled) {
+    if (locked)
+      impl.operationAllocator.mutex.lock();
+  }
+  ~LockedOperationAllocator() {
+    if (locked)
+      impl.operationAllocator.mutex.unlock();
+  }
+  detail::OperationAllocator *operator->() { return &impl.operationAllocator; }
+
+private:
+  detail::VEXOContextImpl &impl;
+  bool locked;
+};
+} // namespace
 
 Operation::Operation(Location location, OperationName name, unsigned numResults, unsigned numSuccessors,
-                     unsigned numRegions, unsigned propertiesSize, unsigned operandCapacity, unsigned numOperands)
+                     unsigned numRegions, unsigned propertiesSize, unsigned numOperands)
     : numResults(numResults), numSuccessors(numSuccessors), numOperands(numOperands),
-      operandCapacity(operandCapacity), numRegions(numRegions), knownVerified(false),
-      propertiesWords(propertiesSize / 8), operands(nullptr), location(location), name(name) {}
+      operandAreaWords(numOperands ? numOperands * kOperandWords : 1), operandsOnHeap(false),
+      numRegions(numRegions), knownVerified(false), propertiesWords(propertiesSize / 8), location(location),
+      name(name) {}
 
 Operation::~Operation() = default;
 
-namespace {
-// Creates the op and everything inline; `applyAttrs` then sets attributes.
-Operation *allocateOperation(Location location, OperationName name, TypeRange resultTypes, unsigned numOperands,
-                             unsigned numSuccessors, unsigned numRegions) {
-  unsigned propertiesSize = name.getPropertiesStorageSize();
-  if (numRegions > Operation::kMaxRegions || propertiesSize > Operation::kMaxPropertiesSize || propertiesSize % 8)
-    tarn::report_fatal_error("operation '" + name.getStringRef() + "' has too many regions or too large properties");
-  size_t prefix = resultTypes.size() * sizeof(detail::OpResultImpl);
-  size_t size = prefix + sizeof(Operation) + propertiesSize + numSuccessors * sizeof(BlockOperand) +
-                numRegions * sizeof(Region) + numOperands * sizeof(OpOperand);
-  char *memory = static_cast<char *>(std::malloc(size));
-  if (!memory)
-    tarn::report_fatal_error("out of memory creating an operation");
-  (void)location;
-  return reinterpret_cast<Operation *>(memory + prefix);
+unsigned Operation::getOperandCapacity() const {
+  if (operandsOnHeap)
+    return unsigned(getHeapHeader(getOperandStorage())->capacity);
+  return operandAreaWords / kOperandWords;
 }
-} // namespace
 
 Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes, ValueRange operands,
                              NamedAttrList &&attributes, PropertyRef properties, BlockRange successors,
@@ -50,11 +89,27 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
   unsigned numResults = unsigned(resultTypes.size());
   unsigned numOperands = unsigned(operands.size());
   unsigned numSuccessors = unsigned(successors.size());
-  void *place = allocateOperation(location, name, resultTypes, numOperands, numSuccessors, numRegions);
-  Operation *op = new (place) Operation(location, name, numResults, numSuccessors, numRegions,
-                                        name.getPropertiesStorageSize(), numOperands, numOperands);
-  for (unsigned i = 0; i < numResults; ++i)
-    new (op->getResultImpl(i)) detail::OpResultImpl(resultTypes[i], i);
+  unsigned propertiesSize = name.getPropertiesStorageSize();
+  if (numRegions > kMaxRegions || propertiesSize > kMaxPropertiesSize || propertiesSize % 8 ||
+      numOperands > kMaxInlineOperands)
+    tarn::report_fatal_error("operation '" + name.getStringRef() +
+                             "' has too many regions or operands or too large properties");
+  size_t operandAreaWords = numOperands ? size_t(numOperands) * kOperandWords : 1;
+  size_t size = getAllocationSize(numResults, operandAreaWords, propertiesSize, numSuccessors, numRegions);
+  char *memory = static_cast<char *>(LockedOperationAllocator(location.getContext())->allocate(size));
+  if (!memory)
+    tarn::report_fatal_error("out of memory creating an operation");
+  Operation *op = new (memory + getResultsSize(numResults))
+      Operation(location, name, numResults, numSuccessors, numRegions, propertiesSize, numOperands);
+  for (unsigned i = 0; i < numResults; ++i) {
+    if (i < kInlineResults)
+      new (op->getResultImpl(i)) InlineOpResult(resultTypes[i], i);
+    else
+      new (op->getResultImpl(i)) OutOfLineOpResult(resultTypes[i], i);
+  }
+  OpOperand *operandStorage = op->getOperandStorage();
+  for (unsigned i = 0; i < numOperands; ++i)
+    new (&operandStorage[i]) OpOperand(op, operands[i]);
   if (op->propertiesWords) {
     const void *initial = nullptr;
     if (properties) {
@@ -70,9 +125,6 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
   Region *regionStorage = op->getRegionStorage();
   for (unsigned i = 0; i < numRegions; ++i)
     new (&regionStorage[i]) Region(op);
-  op->operands = op->getInlineOperandStorage();
-  for (unsigned i = 0; i < numOperands; ++i)
-    new (&op->operands[i]) OpOperand(op, operands[i]);
   op->applyAttributes(std::move(attributes));
   return op;
 }
@@ -135,20 +187,22 @@ void Operation::destroy() {
     regionStorage[i].dropAllReferences();
   for (unsigned i = 0; i < numRegions; ++i)
     regionStorage[i].~Region();
+  OpOperand *operandStorage = getOperandStorage();
   for (unsigned i = 0; i < numOperands; ++i)
-    operands[i].~OpOperand();
+    operandStorage[i].~OpOperand();
+  if (operandsOnHeap)
+    std::free(getHeapHeader(operandStorage));
   BlockOperand *successorStorage = getSuccessorStorage();
   for (unsigned i = 0; i < numSuccessors; ++i)
     successorStorage[i].~BlockOperand();
   if (propertiesWords)
     name.destroyOpProperties(getPropertiesData());
-  if (operandsOnHeap())
-    std::free(operands);
-  char *memory = reinterpret_cast<char *>(this) - numResults * sizeof(detail::OpResultImpl);
-  for (unsigned i = 0; i < numResults; ++i)
-    getResultImpl(i)->~OpResultImpl();
+  // Results hold nothing to destroy once their uses are gone.
+  char *memory = reinterpret_cast<char *>(this) - getResultsSize(numResults);
+  size_t size = getAllocationSize(numResults, operandAreaWords, getPropertiesStorageSize(), numSuccessors, numRegions);
+  VEXOContext *context = getContext();
   this->~Operation();
-  std::free(memory);
+  LockedOperationAllocator(context)->deallocate(memory, size);
 }
 
 void Operation::erase() {
@@ -206,18 +260,22 @@ void Operation::moveAfter(Block *destination, Block::iterator iterator) {
 //===----------------------------------------------------------------------===//
 
 void Operation::growOperandStorage(unsigned newCapacity) {
-  auto *storage = static_cast<OpOperand *>(std::malloc(newCapacity * sizeof(OpOperand)));
-  if (!storage)
+  auto *header = static_cast<HeapOperandsHeader *>(
+      std::malloc(sizeof(HeapOperandsHeader) + size_t(newCapacity) * sizeof(OpOperand)));
+  if (!header)
     tarn::report_fatal_error("out of memory growing operands");
+  header->capacity = newCapacity;
+  auto *storage = reinterpret_cast<OpOperand *>(header + 1);
+  OpOperand *old = getOperandStorage();
   for (unsigned i = 0; i < numOperands; ++i) {
     new (&storage[i]) OpOperand(this);
-    operands[i].transferTo(storage[i]);
-    operands[i].~OpOperand();
+    old[i].transferTo(storage[i]);
+    old[i].~OpOperand();
   }
-  if (operandsOnHeap())
-    std::free(operands);
-  operands = storage;
-  operandCapacity = newCapacity;
+  if (operandsOnHeap)
+    std::free(getHeapHeader(old));
+  new (getInlineOperandArea()) OpOperand *(storage);
+  operandsOnHeap = true;
 }
 
 void Operation::setOperands(ValueRange values) { setOperands(0, numOperands, values); }
@@ -226,6 +284,7 @@ void Operation::setOperands(unsigned start, unsigned length, ValueRange values) 
   if (start + length > numOperands)
     tarn::report_fatal_error("operand range out of bounds");
   // Copy first: `values` may be this op's own operands.
+  OpOperand *operands = getOperandStorage();
   tarn::SmallVector<Value, 8> newValues;
   newValues.reserve(numOperands - length + values.size());
   for (unsigned i = 0; i < start; ++i)
@@ -235,8 +294,11 @@ void Operation::setOperands(unsigned start, unsigned length, ValueRange values) 
   for (unsigned i = start + length; i < numOperands; ++i)
     newValues.push_back(operands[i].get());
   unsigned newCount = unsigned(newValues.size());
-  if (newCount > operandCapacity)
-    growOperandStorage(std::max(newCount, operandCapacity * 2));
+  unsigned capacity = getOperandCapacity();
+  if (newCount > capacity) {
+    growOperandStorage(std::max(newCount, capacity * 2));
+    operands = getOperandStorage();
+  }
   for (unsigned i = numOperands; i < newCount; ++i)
     new (&operands[i]) OpOperand(this);
   for (unsigned i = start; i < newCount; ++i)
@@ -251,8 +313,8 @@ void Operation::insertOperands(unsigned index, ValueRange values) { setOperands(
 void Operation::eraseOperands(unsigned index, unsigned count) { setOperands(index, count, ValueRange()); }
 
 void Operation::dropAllReferences() {
-  for (unsigned i = 0; i < numOperands; ++i)
-    operands[i].drop();
+  for (OpOperand &operand : getOpOperands())
+    operand.drop();
   for (Region &region : getRegions())
     region.dropAllReferences();
   for (BlockOperand &successor : getBlockOperands())

@@ -13,6 +13,8 @@
 #include "vexo/IR/OperationSupport.h"
 #include "vexo/IR/StorageUniquer.h"
 
+#include "OperationAllocator.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +54,8 @@ struct TypeIDHasher {
 
 class VEXOContextImpl {
 public:
+  // First, so that it outlives whatever else might still hold ops.
+  OperationAllocator operationAllocator;
   StorageUniquer uniquer;
   DiagnosticEngine diagEngine;
   DialectRegistry registry;

@@ -5,6 +5,12 @@
 
 using namespace vexo;
 
+detail::OpResultImpl *detail::OpResultImpl::getOutOfLineAt(const OpResultImpl *first, size_t i) {
+  // Just before the last inline result come the out-of-line ones.
+  auto *lastInline = const_cast<InlineOpResult *>(static_cast<const InlineOpResult *>(first)) - (kInlineResults - 1);
+  return reinterpret_cast<OutOfLineOpResult *>(lastInline) - (i - kInlineResults + 1);
+}
+
 Location Value::getLoc() const {
   if (Operation *op = getDefiningOp())
     return op->getLoc();

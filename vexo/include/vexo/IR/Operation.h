@@ -1,7 +1,9 @@
 // Operation: the generic IR node. One allocation holds, in this order, the
 // results (in reverse, just before the object), the Operation itself, its
-// properties, its successors, its regions and its operands. Operands may
-// later move to a separate array when they outgrow the inline space.
+// operands, its properties, its successors and its regions. Operands move
+// to a separate array when they outgrow the inline space; the inline space
+// then holds the array's address (an op made without operands reserves one
+// word for it).
 //
 // Attributes come in two kinds: inherent ones, kept in the properties and
 // reached through the registered name's hooks, and discardable ones, kept in
@@ -85,17 +87,19 @@ public:
 
   // Operands.
   unsigned getNumOperands() const { return numOperands; }
-  Value getOperand(unsigned i) const { return operands[i].get(); }
-  void setOperand(unsigned i, Value value) { operands[i].set(value); }
+  Value getOperand(unsigned i) const { return getOperandStorage()[i].get(); }
+  void setOperand(unsigned i, Value value) { getOperandStorage()[i].set(value); }
   void setOperands(ValueRange values);
   // Replaces [start, start+length) with `values`, growing or shrinking.
   void setOperands(unsigned start, unsigned length, ValueRange values);
   void insertOperands(unsigned index, ValueRange values);
   void eraseOperand(unsigned index) { eraseOperands(index, 1); }
   void eraseOperands(unsigned index, unsigned count = 1);
-  OperandRange getOperands() const { return OperandRange(operands, numOperands); }
-  tarn::MutableArrayRef<OpOperand> getOpOperands() { return tarn::MutableArrayRef<OpOperand>(operands, numOperands); }
-  OpOperand &getOpOperand(unsigned i) { return operands[i]; }
+  OperandRange getOperands() const { return OperandRange(getOperandStorage(), numOperands); }
+  tarn::MutableArrayRef<OpOperand> getOpOperands() {
+    return tarn::MutableArrayRef<OpOperand>(getOperandStorage(), numOperands);
+  }
+  OpOperand &getOpOperand(unsigned i) { return getOperandStorage()[i]; }
   TypeRange getOperandTypes() const { return getOperands().getTypes(); }
   using operand_iterator = OperandRange::iterator;
   operand_iterator operand_begin() const { return getOperands().begin(); }
@@ -107,7 +111,7 @@ public:
   // Results.
   unsigned getNumResults() const { return numResults; }
   OpResult getResult(unsigned i) const { return OpResult(getResultImpl(i)); }
-  ResultRange getResults() const { return ResultRange(numResults ? getResultImpl(0) : nullptr, numResults); }
+  ResultRange getResults() const { return ResultRange(numResults ? getFirstResult() : nullptr, numResults); }
   ResultRange getOpResults() const { return getResults(); }
   TypeRange getResultTypes() const { return getResults().getTypes(); }
   using result_iterator = ResultRange::iterator;
@@ -215,10 +219,8 @@ public:
   void dump();
 
   // Internal: the storage of result `i`.
-  detail::OpResultImpl *getResultImpl(unsigned i) const {
-    return reinterpret_cast<detail::OpResultImpl *>(const_cast<Operation *>(this)) - 1 - i;
-  }
-  void *getPropertiesData() { return reinterpret_cast<char *>(this + 1); }
+  detail::OpResultImpl *getResultImpl(unsigned i) const { return detail::OpResultImpl::getAt(getFirstResult(), i); }
+  void *getPropertiesData() { return getPropertiesAddress(); }
   // Whether verification has passed since the op was last changed by the
   // verifier's caller; printers consult it.
   bool isKnownVerified() const { return knownVerified; }
@@ -228,19 +230,28 @@ public:
   static constexpr unsigned kMaxPropertiesSize = ((1u << 13) - 1) * 8;
 
 private:
+  // The most operands an op can be created with (the inline area's size
+  // must fit its field).
+  static constexpr unsigned kMaxInlineOperands = ((1u << 31) - 1) / (sizeof(OpOperand) / 8);
+
   Operation(Location location, OperationName name, unsigned numResults, unsigned numSuccessors,
-            unsigned numRegions, unsigned propertiesSize, unsigned operandCapacity, unsigned numOperands);
+            unsigned numRegions, unsigned propertiesSize, unsigned numOperands);
   ~Operation();
 
+  detail::OpResultImpl *getFirstResult() const {
+    return reinterpret_cast<detail::InlineOpResult *>(const_cast<Operation *>(this)) - 1;
+  }
+  char *getInlineOperandArea() const { return reinterpret_cast<char *>(const_cast<Operation *>(this) + 1); }
+  OpOperand *getOperandStorage() const {
+    char *area = getInlineOperandArea();
+    return operandsOnHeap ? *reinterpret_cast<OpOperand **>(area) : reinterpret_cast<OpOperand *>(area);
+  }
+  char *getPropertiesAddress() const { return getInlineOperandArea() + size_t(operandAreaWords) * 8; }
   BlockOperand *getSuccessorStorage() const {
-    return reinterpret_cast<BlockOperand *>(reinterpret_cast<char *>(const_cast<Operation *>(this) + 1) +
-                                            getPropertiesStorageSize());
+    return reinterpret_cast<BlockOperand *>(getPropertiesAddress() + getPropertiesStorageSize());
   }
   Region *getRegionStorage() const { return reinterpret_cast<Region *>(getSuccessorStorage() + numSuccessors); }
-  OpOperand *getInlineOperandStorage() const {
-    return reinterpret_cast<OpOperand *>(getRegionStorage() + numRegions);
-  }
-  bool operandsOnHeap() const { return operands != getInlineOperandStorage(); }
+  unsigned getOperandCapacity() const;
   void growOperandStorage(unsigned newCapacity);
   void applyAttributes(NamedAttrList &&attributes);
 
@@ -254,15 +265,15 @@ private:
   unsigned numResults;
   unsigned numSuccessors;
   unsigned numOperands;
-  unsigned operandCapacity;
-  // Packed so that the header stays ten words: creation refuses more than
+  // The size of the inline operand area in words (at least one), and
+  // whether the operands live in a heap array whose address the area holds.
+  unsigned operandAreaWords : 31;
+  unsigned operandsOnHeap : 1;
+  // Packed so that the header stays nine words: creation refuses more than
   // kMaxRegions regions and properties larger than kMaxPropertiesSize.
   unsigned numRegions : 18;
   unsigned knownVerified : 1;
   unsigned propertiesWords : 13;
-  // The inline operand storage, or the heap array once the operands outgrew
-  // it.
-  OpOperand *operands;
   Location location;
   OperationName name;
   DictionaryAttr discardableAttrs;

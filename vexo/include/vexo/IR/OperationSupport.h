@@ -348,17 +348,19 @@ public:
   using use_iterator = Value::use_iterator;
 
   ResultRange() = default;
-  // `firstResult` is result 0; later results lie before it.
-  ResultRange(detail::OpResultImpl *firstResult, size_t count) : first(firstResult), count(count) {}
+  // Results `offset` to `offset + count - 1` of the op whose result 0 is
+  // `firstResult`.
+  ResultRange(detail::OpResultImpl *firstResult, size_t count, size_t offset = 0)
+      : first(firstResult), count(count), offset(uint32_t(offset)) {}
 
   size_t size() const { return count; }
   bool empty() const { return count == 0; }
-  OpResult operator[](size_t i) const { return OpResult(first - i); }
+  OpResult operator[](size_t i) const { return OpResult(detail::OpResultImpl::getAt(first, offset + i)); }
   OpResult front() const { return (*this)[0]; }
   OpResult back() const { return (*this)[count - 1]; }
   iterator begin() const { return iterator(this, 0); }
   iterator end() const { return iterator(this, count); }
-  ResultRange slice(size_t start, size_t length) const { return ResultRange(first - start, length); }
+  ResultRange slice(size_t start, size_t length) const { return ResultRange(first, length, offset + start); }
   ResultRange drop_front(size_t n = 1) const { return slice(n, count - n); }
   ResultRange take_front(size_t n = 1) const { return slice(0, n); }
   TypeRange getTypes() const { return TypeRange(*this); }
@@ -372,15 +374,19 @@ public:
   void replaceAllUsesWith(Operation *op) const;
   void replaceUsesWithIf(ValueRange values, tarn::function_ref<bool(OpOperand &)> shouldReplace) const;
 
+  // Result 0 of the owner, and the number of this range's first result.
   detail::OpResultImpl *getBase() const { return first; }
+  uint32_t getOffset() const { return offset; }
 
 private:
   detail::OpResultImpl *first = nullptr;
   size_t count = 0;
+  uint32_t offset = 0;
 };
 
 inline ValueRange::ValueRange(OperandRange operands) : ValueRange(operands.getBase(), operands.size()) {}
-inline ValueRange::ValueRange(ResultRange results) : ValueRange(results.getBase(), results.size()) {}
+inline ValueRange::ValueRange(ResultRange results)
+    : ValueRange(results.getBase(), results.size(), results.getOffset()) {}
 inline TypeRange::TypeRange(OperandRange operands) : TypeRange(ValueRange(operands)) {}
 inline TypeRange::TypeRange(ResultRange results) : TypeRange(ValueRange(results)) {}
 

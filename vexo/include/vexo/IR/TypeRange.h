@@ -78,9 +78,10 @@ public:
   ValueRange(ResultRange results);
   ValueRange(const OpOperand *operands, size_t count)
       : base(operands), count(count), kind(RangeStorageKind::Operands) {}
-  // `firstResult` is result 0; later results lie before it in memory.
-  ValueRange(const detail::OpResultImpl *firstResult, size_t count)
-      : base(firstResult), count(count), kind(RangeStorageKind::Results) {}
+  // Results `offset` to `offset + count - 1` of the op whose result 0 is
+  // `firstResult`.
+  ValueRange(const detail::OpResultImpl *firstResult, size_t count, size_t offset = 0)
+      : base(firstResult), count(count), kind(RangeStorageKind::Results), offset(uint32_t(offset)) {}
 
   size_t size() const { return count; }
   bool empty() const { return count == 0; }
@@ -96,11 +97,14 @@ public:
   class TypeRange getTypes() const;
   RangeStorageKind getKind() const { return kind; }
   const void *getBase() const { return base; }
+  // For results, the number of the first one (`base` is result 0).
+  uint32_t getOffset() const { return offset; }
 
 private:
   const void *base = nullptr;
   size_t count = 0;
   RangeStorageKind kind = RangeStorageKind::Values;
+  uint32_t offset = 0;
 };
 
 class TypeRange {
@@ -119,7 +123,8 @@ public:
   TypeRange(tarn::ArrayRef<TypeT> types) : base(types.data()), count(types.size()), kind(RangeStorageKind::Types) {
     static_assert(sizeof(TypeT) == sizeof(Type));
   }
-  TypeRange(ValueRange values) : base(values.getBase()), count(values.size()), kind(values.getKind()) {}
+  TypeRange(ValueRange values)
+      : base(values.getBase()), count(values.size()), kind(values.getKind()), offset(values.getOffset()) {}
   TypeRange(OperandRange operands);
   TypeRange(ResultRange results);
   TypeRange(tarn::ArrayRef<Value> values) : TypeRange(ValueRange(values)) {}
@@ -145,6 +150,7 @@ private:
   const void *base = nullptr;
   size_t count = 0;
   RangeStorageKind kind = RangeStorageKind::Types;
+  uint32_t offset = 0; // as in ValueRange
 };
 
 inline bool operator==(tarn::ArrayRef<Type> lhs, const TypeRange &rhs) { return TypeRange(lhs) == rhs; }
@@ -156,7 +162,7 @@ inline Value ValueRange::operator[](size_t i) const {
   case RangeStorageKind::Operands:
     return static_cast<const OpOperand *>(base)[i].get();
   case RangeStorageKind::Results:
-    return Value(const_cast<detail::OpResultImpl *>(static_cast<const detail::OpResultImpl *>(base) - i));
+    return Value(detail::OpResultImpl::getAt(static_cast<const detail::OpResultImpl *>(base), offset + i));
   case RangeStorageKind::Types:
     break;
   }
@@ -169,7 +175,7 @@ inline ValueRange ValueRange::slice(size_t start, size_t length) const {
   case RangeStorageKind::Operands:
     return ValueRange(static_cast<const OpOperand *>(base) + start, length);
   case RangeStorageKind::Results:
-    return ValueRange(static_cast<const detail::OpResultImpl *>(base) - start, length);
+    return ValueRange(static_cast<const detail::OpResultImpl *>(base), length, offset + start);
   case RangeStorageKind::Types:
     break;
   }
@@ -186,7 +192,7 @@ inline Type TypeRange::operator[](size_t i) const {
   case RangeStorageKind::Operands:
     return static_cast<const OpOperand *>(base)[i].get().getType();
   case RangeStorageKind::Results:
-    return (static_cast<const detail::OpResultImpl *>(base) - i)->getType();
+    return detail::OpResultImpl::getAt(static_cast<const detail::OpResultImpl *>(base), offset + i)->getType();
   }
   return Type();
 }
@@ -203,7 +209,7 @@ inline TypeRange TypeRange::slice(size_t start, size_t length) const {
     result.base = static_cast<const OpOperand *>(base) + start;
     break;
   case RangeStorageKind::Results:
-    result.base = static_cast<const detail::OpResultImpl *>(base) - start;
+    result.offset = uint32_t(offset + start);
     break;
   }
   result.count = length;

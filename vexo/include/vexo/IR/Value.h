@@ -27,43 +27,105 @@ class Region;
 class Value;
 
 namespace detail {
-// The storage of a value: its type, its use list and what it is.
+// The storage of a value: its use list, and its type with a tag in the type
+// pointer's three low bits (type storage is 8-byte aligned). The tag tells
+// what the value is: the number of an inline result, an out-of-line result,
+// or a block argument.
 class ValueImpl : public UseListHead<OpOperand> {
 public:
   enum class Kind : uint32_t { OpResult, BlockArgument };
-  Type getType() const { return type; }
-  void setType(Type newType) { type = newType; }
-  Kind getKind() const { return kind; }
-  unsigned getIndex() const { return index; }
+  Type getType() const { return Type(reinterpret_cast<const TypeStorage *>(typeAndTag & ~kTagMask)); }
+  void setType(Type newType) { typeAndTag = pack(newType, getTag()); }
+  Kind getKind() const { return getTag() == kBlockArgumentTag ? Kind::BlockArgument : Kind::OpResult; }
+  // The op whose result this is; null for a block argument.
+  Operation *getDefiningOp() const;
+
+  // Results 0 to kInlineResults-1 carry their number in the tag.
+  static constexpr unsigned kInlineResults = 6;
+  static constexpr unsigned kOutOfLineResultTag = 6;
+  static constexpr unsigned kBlockArgumentTag = 7;
 
 protected:
-  ValueImpl(Type type, Kind kind, unsigned index) : type(type), kind(kind), index(index) {}
-  Type type;
-  Kind kind;
-  uint32_t index;
-};
+  static constexpr uintptr_t kTagMask = 7;
+  ValueImpl(Type type, unsigned tag) : typeAndTag(pack(type, tag)) {}
+  unsigned getTag() const { return unsigned(typeAndTag & kTagMask); }
+  static uintptr_t pack(Type type, unsigned tag) { return reinterpret_cast<uintptr_t>(type.getImpl()) | tag; }
 
-// A result, stored in reverse order just before its operation.
+  uintptr_t typeAndTag;
+};
+static_assert(alignof(TypeStorage) > ValueImpl::kBlockArgumentTag, "type storage leaves the tag bits free");
+
+// A result. The first kInlineResults results of an op are 16 bytes each,
+// stored in reverse just before the op; later ones are OutOfLineOpResults
+// (24 bytes, with their number), stored in reverse before those:
+//   [result N-1] ... [result 6] [result 5] ... [result 0] [Operation]
 class OpResultImpl : public ValueImpl {
 public:
-  OpResultImpl(Type type, unsigned index) : ValueImpl(type, Kind::OpResult, index) {}
-  Operation *getOwner() const {
-    return reinterpret_cast<Operation *>(const_cast<OpResultImpl *>(this) + index + 1);
-  }
+  unsigned getResultNumber() const;
+  Operation *getOwner() const;
+  // Result `i` of the op whose result 0 is `first`.
+  static OpResultImpl *getAt(const OpResultImpl *first, size_t i);
+
+protected:
+  OpResultImpl(Type type, unsigned tag) : ValueImpl(type, tag) {}
+
+private:
+  static OpResultImpl *getOutOfLineAt(const OpResultImpl *first, size_t i);
 };
+
+class OutOfLineOpResult : public OpResultImpl {
+public:
+  OutOfLineOpResult(Type type, unsigned number) : OpResultImpl(type, kOutOfLineResultTag), number(number) {}
+  unsigned getNumber() const { return number; }
+
+private:
+  uint32_t number;
+};
+
+// An inline result.
+class InlineOpResult : public OpResultImpl {
+public:
+  InlineOpResult(Type type, unsigned number) : OpResultImpl(type, number) {}
+};
+static_assert(sizeof(InlineOpResult) == 16 && sizeof(OutOfLineOpResult) == 24, "result sizes the layout assumes");
+
+inline unsigned OpResultImpl::getResultNumber() const {
+  unsigned tag = getTag();
+  return tag < kInlineResults ? tag : static_cast<const OutOfLineOpResult *>(this)->getNumber();
+}
+inline Operation *ValueImpl::getDefiningOp() const {
+  const char *self = reinterpret_cast<const char *>(this);
+  unsigned tag = getTag();
+  if (tag < kInlineResults)
+    return reinterpret_cast<Operation *>(
+        const_cast<char *>(self + sizeof(InlineOpResult) + sizeof(InlineOpResult) * tag));
+  if (tag == kBlockArgumentTag)
+    return nullptr;
+  size_t outOfLine = static_cast<const OutOfLineOpResult *>(this)->getNumber() - kInlineResults + 1;
+  return reinterpret_cast<Operation *>(
+      const_cast<char *>(self + sizeof(OutOfLineOpResult) * outOfLine + sizeof(InlineOpResult) * kInlineResults));
+}
+inline Operation *OpResultImpl::getOwner() const { return getDefiningOp(); }
+inline OpResultImpl *OpResultImpl::getAt(const OpResultImpl *first, size_t i) {
+  if (i < kInlineResults) [[likely]]
+    return const_cast<InlineOpResult *>(static_cast<const InlineOpResult *>(first)) - i;
+  return getOutOfLineAt(first, i);
+}
 
 class BlockArgumentImpl : public ValueImpl {
 public:
   BlockArgumentImpl(Type type, Block *owner, unsigned index, Location loc)
-      : ValueImpl(type, Kind::BlockArgument, index), owner(owner), loc(loc) {}
+      : ValueImpl(type, kBlockArgumentTag), owner(owner), loc(loc), index(index) {}
   Block *getOwner() const { return owner; }
   Location getLoc() const { return loc; }
   void setLoc(Location newLoc) { loc = newLoc; }
+  unsigned getIndex() const { return index; }
   void setIndex(unsigned newIndex) { index = newIndex; }
 
 private:
   Block *owner;
   Location loc;
+  uint32_t index;
 };
 } // namespace detail
 
@@ -159,16 +221,12 @@ public:
   static bool classof(Value value) { return value.getImpl()->getKind() == detail::ValueImpl::Kind::OpResult; }
   static OpResult castFrom(Value value) { return OpResult(static_cast<detail::OpResultImpl *>(value.getImpl())); }
   Operation *getOwner() const { return getImpl()->getOwner(); }
-  unsigned getResultNumber() const { return getImpl()->getIndex(); }
+  unsigned getResultNumber() const { return getImpl()->getResultNumber(); }
   detail::OpResultImpl *getImpl() const { return static_cast<detail::OpResultImpl *>(impl); }
 };
 
 inline detail::UseListHead<OpOperand> *OpOperand::getUseList(Value value) { return value.getImpl(); }
-inline Operation *Value::getDefiningOp() const {
-  if (auto result = tarn::dyn_cast<OpResult>(*this))
-    return result.getOwner();
-  return nullptr;
-}
+inline Operation *Value::getDefiningOp() const { return impl->getDefiningOp(); }
 
 } // namespace vexo
 

@@ -1,0 +1,90 @@
+// The memory of a context's operations. Blocks are carved from 64 KiB
+// chunks without a per-block header, and a freed block goes on a free list
+// of its size (sizes are multiples of 8 bytes), so the next op of that size
+// reuses it. Larger blocks come from malloc. The caller passes the block's
+// size to `deallocate` (an op knows its own size) and provides the locking.
+//
+// Under AddressSanitizer every block is its own malloc block, so erased ops
+// are caught when used and leaked ops are reported.
+#ifndef VEXO_LIB_IR_OPERATIONALLOCATOR_H
+#define VEXO_LIB_IR_OPERATIONALLOCATOR_H
+
+#include <cstddef>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXO_OPERATION_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXO_OPERATION_POOL 0
+#endif
+#endif
+#ifndef VEXO_OPERATION_POOL
+#define VEXO_OPERATION_POOL 1
+#endif
+
+namespace vexo::detail {
+
+class OperationAllocator {
+public:
+  static constexpr size_t kGranule = 8;
+  static constexpr size_t kMaxPooledSize = 1024;
+  static constexpr size_t kChunkSize = 64 * 1024;
+
+  OperationAllocator() = default;
+  OperationAllocator(const OperationAllocator &) = delete;
+  OperationAllocator &operator=(const OperationAllocator &) = delete;
+  ~OperationAllocator();
+
+  // A block of `size` bytes (a multiple of kGranule), or null when out of
+  // memory.
+  void *allocate(size_t size) {
+    if (!VEXO_OPERATION_POOL || size > kMaxPooledSize)
+      return std::malloc(size);
+    FreeBlock *&head = freeLists[size / kGranule];
+    if (FreeBlock *block = head) {
+      head = block->next;
+      return block;
+    }
+    if (size_t(end - current) >= size) {
+      void *block = current;
+      current += size;
+      return block;
+    }
+    return allocateFromNewChunk(size);
+  }
+
+  void deallocate(void *block, size_t size) {
+    if (!VEXO_OPERATION_POOL || size > kMaxPooledSize) {
+      std::free(block);
+      return;
+    }
+    release(block, size);
+  }
+
+  // Serialises allocate and deallocate while the context is multithreaded.
+  std::mutex mutex;
+
+private:
+  struct FreeBlock {
+    FreeBlock *next;
+  };
+  void release(void *block, size_t size) {
+    auto *freed = static_cast<FreeBlock *>(block);
+    FreeBlock *&head = freeLists[size / kGranule];
+    freed->next = head;
+    head = freed;
+  }
+  void *allocateFromNewChunk(size_t size);
+
+  FreeBlock *freeLists[kMaxPooledSize / kGranule + 1] = {};
+  char *current = nullptr;
+  char *end = nullptr;
+  std::vector<void *> chunks;
+};
+
+} // namespace vexo::detail
+
+#endif
