@@ -51,16 +51,19 @@ TEST_F(DiagnosticsTest, ReportedOnceAndConvertsToFailure) {
   InFlightDiagnostic diag = emitError(file) << "first";
   diag.report();
   diag << " ignored";
+  diag.attachNote() << "late note, dropped";
   diag.report();
   EXPECT_FALSE(diag.isActive());
   InFlightDiagnostic dropped = emitError(file) << "dropped";
   dropped.abandon();
+  dropped.attachNote(file) << "note of a dropped error";
   tarn::ParseResult parse = emitError(file) << "as parse result";
   EXPECT_TRUE(bool(parse));
   tarn::FailureOr<int> value = emitError(file) << "as failure-or";
   EXPECT_TRUE(tarn::failed(value));
   EXPECT_EQ(handler.getMessages(),
             (std::vector<std::string>{"hook failed", "first", "as parse result", "as failure-or"}));
+  EXPECT_TRUE(handler.getDiagnostics()[1].notes.empty());
 }
 
 TEST_F(DiagnosticsTest, LastRegisteredHandlerRunsFirst) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -108,6 +109,47 @@ TEST(ParserRobustnessTest, EveryTruncationParsesOrFailsCleanly) {
   // The empty text, the whole text, and the prefixes that end after a
   // complete definition or operation.
   EXPECT_GE(successes, 3u);
+}
+
+// Inputs the fuzzer found: each once crashed, hung or leaked, and now ends
+// in its diagnostics.
+TEST(ParserRobustnessTest, FormerlyFatalInputsGiveTheirDiagnostics) {
+  using Hook = std::function<tarn::ParseResult(OpAsmParser &, OperationState &)>;
+  struct Case {
+    const char *name;
+    const char *input;
+    Hook hook; // for ptest.hook
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a successor outside of any region", "\"t.br\"()[^bb1] : () -> ()", nullptr,
+       {"1:10: reference to block '^bb1' outside of a region"}},
+      // The type mismatch is found at a malformed token, where errors are
+      // dropped (the lexer has reported it): its note must go too.
+      {"a mismatched use before a malformed token", "%0 = \"t.a\"() : () -> i32\n\"t.b\"(%0) : (f32) -> () $", nullptr,
+       {"2:25: unexpected character"}},
+      {"a body for arguments without names", "ptest.hook (i32) {\n}",
+       [](OpAsmParser &p, OperationState &s) -> tarn::ParseResult {
+         tarn::SmallVector<Type, 1> types;
+         if (p.parseLParen() || p.parseTypeList(types) || p.parseRParen())
+           return tarn::failure();
+         tarn::SmallVector<OpAsmParser::Argument, 1> args(types.size());
+         for (size_t i = 0; i < types.size(); ++i)
+           args[i].type = types[i];
+         return p.parseRegion(*s.addRegion(), args);
+       },
+       {"1:18: region argument missing name"}},
+      // A position outside of the text stands for the current token.
+      {"an error at no position", "ptest.hook 42",
+       [](OpAsmParser &p, OperationState &) -> tarn::ParseResult { return p.emitError(tarn::SMLoc(), "complaint"); },
+       {"1:12: complaint"}},
+  };
+  for (const Case &c : cases) {
+    ParseFixture fixture;
+    HookOp::parseHook = c.hook;
+    EXPECT_TRUE(tarn::failed(fixture.parse(c.input))) << c.name;
+    EXPECT_EQ(fixture.errors(), c.expected) << c.name;
+    EXPECT_TRUE(fixture.body().empty()) << c.name;
+  }
 }
 
 TEST(ParserRobustnessTest, AFailedParseKeepsTheOpsAlreadyInTheBlock) {

@@ -684,6 +684,9 @@ ParseResult OperationParser::popBlockScope() {
 ParseResult OperationParser::parseSuccessor(Block *&dest) {
   if (getToken().isNot(Token::caret_identifier))
     return emitWrongTokenError("expected block name");
+  // An op outside of any region has no blocks to branch to.
+  if (blockScopes.empty())
+    return emitError() << "reference to block '" << getTokenSpelling() << "' outside of a region";
   dest = getBlockNamed(getTokenSpelling(), getLoc());
   consumeToken();
   return success();
@@ -724,6 +727,7 @@ ParseResult OperationParser::parseOptionalBlockArgList(Block *owner) {
 
 ParseResult OperationParser::parseRegion(Region &region, tarn::ArrayRef<Argument> entryArguments, bool isIsolated,
                                          bool enableNameShadowing) {
+  SMLoc regionLoc = getLoc();
   if (parseToken(Token::l_brace, "expected '{' to begin a region") || enterNesting())
     return failure();
   pushSSANameScope(isIsolated);
@@ -752,6 +756,10 @@ ParseResult OperationParser::parseRegion(Region &region, tarn::ArrayRef<Argument
     Block *block = entry.release();
     region.push_back(block);
     for (const Argument &argument : entryArguments) {
+      // Arguments read without names (a signature of types only) cannot
+      // be used by a body.
+      if (argument.ssaName.name.empty())
+        return finish(emitError(regionLoc, "region argument missing name"));
       if (!argument.type)
         return finish(emitError(argument.ssaName.location, "region argument missing type"));
       Location loc =

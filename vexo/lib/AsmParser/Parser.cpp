@@ -43,7 +43,7 @@ std::pair<unsigned, unsigned> LineTracker::getLineAndColumn(const char *ptr) {
 
 ParserState::ParserState(StringRef source, const ParserConfig &config, StringRef sourceName, unsigned firstLine)
     : lex(source), previousTokenEnd(source.begin()), config(config), context(config.getContext()), sourceName(StringAttr::get(context, sourceName)),
-      lines(source.begin(), firstLine) {}
+      lines(source.begin(), source.end(), firstLine) {}
 
 ErrorCounter::ErrorCounter(VEXOContext *context, unsigned &count)
     : ScopedDiagnosticHandler(context, [&count](Diagnostic &diag) {
@@ -57,7 +57,12 @@ ErrorCounter::ErrorCounter(VEXOContext *context, unsigned &count)
 //===----------------------------------------------------------------------===//
 
 Location Parser::getEncodedSourceLocation(SMLoc loc) {
-  auto [line, column] = state.lines.getLineAndColumn(loc.getPointer());
+  // A position outside of the text (a hook's default SMLoc, say) stands for
+  // the current token: the line tracker only walks the text.
+  const char *ptr = loc.getPointer();
+  if (!state.lines.contains(ptr))
+    ptr = state.lines.contains(state.curToken.getLocPointer()) ? state.curToken.getLocPointer() : state.previousTokenEnd;
+  auto [line, column] = state.lines.getLineAndColumn(ptr);
   return FileLineColLoc::get(state.sourceName, line, column);
 }
 

@@ -19,6 +19,7 @@
 #include "tarn/SmallVector.h"
 #include "tarn/SourceMgr.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -30,13 +31,19 @@ namespace detail {
 // asks in source order pays for each byte once.
 class LineTracker {
 public:
-  LineTracker(const char *bufferStart, unsigned firstLine)
-      : start(bufferStart), cursor(bufferStart), cursorLineStart(bufferStart), cursorLine(firstLine) {}
+  LineTracker(const char *bufferStart, const char *bufferEnd, unsigned firstLine)
+      : start(bufferStart), end(bufferEnd), cursor(bufferStart), cursorLineStart(bufferStart), cursorLine(firstLine) {}
 
+  // Whether `ptr` lies in the buffer (its end included); only such
+  // positions have a line and column.
+  bool contains(const char *ptr) const {
+    auto address = [](const char *p) { return reinterpret_cast<uintptr_t>(p); };
+    return address(ptr) >= address(start) && address(ptr) <= address(end);
+  }
   std::pair<unsigned, unsigned> getLineAndColumn(const char *ptr);
 
 private:
-  const char *start;
+  const char *start, *end;
   const char *cursor, *cursorLineStart;
   unsigned cursorLine;
 };

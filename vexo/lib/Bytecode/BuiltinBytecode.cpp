@@ -204,21 +204,7 @@ Type readBuiltinType(DialectBytecodeReader &reader) {
 //===----------------------------------------------------------------------===//
 
 namespace {
-enum class AttrCode : uint64_t {
-  Integer = 0,      // type, value
-  Float = 1,        // type, value bits
-  String = 2,       // string (of type none)
-  TypedString = 3,  // string, type
-  Array = 4,        // elements
-  Dictionary = 5,   // (name string, value) pairs
-  Unit = 6,
-  SymbolRef = 7,    // root string, nested strings
-  Type = 8,         // type
-  DenseArray = 9,   // element type, size, raw bytes
-  UnknownLoc = 10,
-  FileLineColLoc = 11, // file string, line, column
-  FusedLoc = 12,       // locations, optional metadata
-};
+using AttrCode = BuiltinAttrCode;
 
 void writeCode(DialectBytecodeWriter &writer, AttrCode code) { writer.writeVarInt(uint64_t(code)); }
 

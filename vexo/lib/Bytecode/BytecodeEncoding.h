@@ -155,19 +155,12 @@ public:
   }
 
   bool readVarInt(uint64_t &value) {
-    value = 0;
-    for (unsigned shift = 0; shift < 64; shift += 7) {
-      uint8_t byte;
-      if (!readByte(byte))
-        return false;
-      // The tenth byte holds only the top bit of a 64-bit value.
-      if (shift == 63 && byte > 1)
-        return fail(ReadError::VarIntTooLong);
-      value |= uint64_t(byte & 0x7f) << shift;
-      if (!(byte & 0x80))
-        return true;
+    // Most varints (indices, counts, small numbers) fit in one byte.
+    if (cur != end && *cur < 0x80) {
+      value = *cur++;
+      return true;
     }
-    return fail(ReadError::VarIntTooLong);
+    return readMultiByteVarInt(value);
   }
 
   bool readSignedVarInt(int64_t &value) {
@@ -208,6 +201,43 @@ public:
   }
 
 private:
+  bool readMultiByteVarInt(uint64_t &value) {
+    // With ten bytes left the longest encoding fits: no bounds checks.
+    if (remaining() >= 10) {
+      const uint8_t *p = cur;
+      uint64_t result = 0;
+      for (unsigned shift = 0; shift < 63; shift += 7) {
+        uint8_t byte = *p++;
+        result |= uint64_t(byte & 0x7f) << shift;
+        if (!(byte & 0x80)) {
+          cur = p;
+          value = result;
+          return true;
+        }
+      }
+      // The tenth byte holds only the top bit of a 64-bit value.
+      uint8_t last = *p++;
+      cur = p;
+      if (last > 1)
+        return fail(ReadError::VarIntTooLong);
+      value = result | (uint64_t(last) << 63);
+      return true;
+    }
+    value = 0;
+    for (unsigned shift = 0; shift < 64; shift += 7) {
+      uint8_t byte;
+      if (!readByte(byte))
+        return false;
+      // The tenth byte holds only the top bit of a 64-bit value.
+      if (shift == 63 && byte > 1)
+        return fail(ReadError::VarIntTooLong);
+      value |= uint64_t(byte & 0x7f) << shift;
+      if (!(byte & 0x80))
+        return true;
+    }
+    return fail(ReadError::VarIntTooLong);
+  }
+
   bool fail(ReadError why) {
     error = why;
     return false;

@@ -2,8 +2,8 @@
 // string and name tables, and builds the operations into a scratch block
 // that is spliced into the caller's block only when everything has been
 // read. Type, attribute and location entries are resolved once each, in
-// order, as far as the operations need them (an entry refers only to
-// earlier ones, so this never recurses); the rest are resolved at the end.
+// file order, before the operations (an entry refers only to earlier ones,
+// so this never recurses); operations then refer to them by index.
 //
 // Nothing in the file is trusted. Counts are checked against the bytes that
 // remain (each item takes at least one byte) before anything is allocated;
@@ -15,8 +15,8 @@
 
 #include "BuiltinBytecode.h"
 #include "BytecodeEncoding.h"
-#include "TextEntries.h"
 
+#include "vexo/AsmParser/AsmParser.h"
 #include "vexo/Bytecode/BytecodeImplementation.h"
 #include "vexo/Bytecode/BytecodeWriter.h"
 #include "vexo/IR/BuiltinAttributes.h"
@@ -71,19 +71,17 @@ private:
   OperationState *state = nullptr;
 };
 
-// An entry of the type and attribute table: its bytes, and once resolved
-// its handle. What ops ask of most entries (is it a location, a
-// dictionary?) is answered once at resolution, so reading an op does not
-// touch the storage of its location and attributes.
+// A resolved entry of the type and attribute table. What ops ask of most
+// entries (is it a location, a dictionary?) is answered once at resolution,
+// so reading an op does not touch the storage of its location and
+// attributes.
 struct Entry {
-  tarn::ArrayRef<uint8_t> bytes;
-  size_t offset = 0;
+  const void *handle = nullptr;
+  // How deep the type or attribute nests through other entries.
+  unsigned depth = 1;
   EntryKind kind = EntryKind::Attribute;
   bool isLocation = false;
   bool isDictionary = false;
-  // How deep the type or attribute nests through other entries.
-  unsigned depth = 1;
-  const void *handle = nullptr;
 };
 
 // What one read shares: the file's tables and where errors are reported.
@@ -98,22 +96,13 @@ public:
   std::vector<StringAttr> stringAttrs;
   std::vector<StringRef> dialectNames;
   std::vector<OperationName> opNames;
+  // The entries, resolved in file order as the section is read: an entry
+  // refers only to earlier ones, so resolving never recurses.
   std::vector<Entry> entries;
-  // Entries below this index are resolved. They are resolved in order, as
-  // the operations first need them: an entry refers only to earlier ones,
-  // so resolving never recurses.
-  uint64_t numResolved = 0;
 
-  // Resolves every entry up to `index`; reports the first that fails.
-  LogicalResult resolveUpTo(uint64_t index) {
-    while (numResolved <= index) {
-      if (failed(resolveEntry(numResolved)))
-        return failure();
-      ++numResolved;
-    }
-    return success();
-  }
-  LogicalResult resolveEntry(uint64_t index);
+  // Resolves the entry `index`, held in `bytes` at `offset` of the file.
+  LogicalResult resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved);
+  const void *resolveFileLineColLoc(EncodingReader entry);
 
   // Errors reported through this reader, so that a hook that fails without
   // saying why still gets a diagnostic.
@@ -123,9 +112,14 @@ public:
     ++numErrors;
     return vexo::emitError(fileLoc) << "malformed bytecode at offset " << offset << ": ";
   }
-  // The failure of a primitive read of `reader`.
-  InFlightDiagnostic emitReadError(const EncodingReader &reader) {
+  // The failure of a primitive read of `reader`. Errors are rare: their
+  // reporting stays out of the reading paths.
+  [[gnu::noinline, gnu::cold]] LogicalResult emitReadError(const EncodingReader &reader) {
     return emitError(reader.offset()) << describeReadError(reader.lastError());
+  }
+  [[gnu::noinline, gnu::cold]] LogicalResult emitIndexError(size_t offset, const char *what, uint64_t index,
+                                                            uint64_t limit) {
+    return emitError(offset) << what << " index " << index << " out of range (" << limit << " available)";
   }
 
   LogicalResult readVarInt(EncodingReader &reader, uint64_t &value) {
@@ -140,10 +134,10 @@ public:
   }
   LogicalResult readIndex(EncodingReader &reader, uint64_t &index, uint64_t limit, const char *what) {
     size_t offset = reader.offset();
-    if (failed(readVarInt(reader, index)))
-      return failure();
+    if (!reader.readVarInt(index))
+      return emitReadError(reader);
     if (index >= limit)
-      return emitError(offset) << what << " index " << index << " out of range (" << limit << " available)";
+      return emitIndexError(offset, what, index, limit);
     return success();
   }
 
@@ -159,10 +153,13 @@ public:
     uint64_t index;
     if (failed(readIndex(reader, index, strings.size(), "string")))
       return failure();
-    if (!stringAttrs[index])
-      stringAttrs[index] = StringAttr::get(context, strings[index]);
-    result = stringAttrs[index];
+    result = getStringAttr(index);
     return success();
+  }
+  StringAttr getStringAttr(uint64_t index) {
+    if (!stringAttrs[size_t(index)])
+      stringAttrs[size_t(index)] = StringAttr::get(context, strings[size_t(index)]);
+    return stringAttrs[size_t(index)];
   }
 
   // An entry index below `limit` that holds a `kind`.
@@ -171,15 +168,18 @@ public:
                           unsigned *depth = nullptr) {
     size_t offset = reader.offset();
     uint64_t index;
-    if (failed(readIndex(reader, index, limit, kind == EntryKind::Type ? "type" : "attribute")) ||
-        failed(resolveUpTo(index)))
+    if (failed(readIndex(reader, index, limit, kind == EntryKind::Type ? "type" : "attribute")))
       return failure();
-    if (entries[index].kind != kind)
-      return emitError(offset) << "entry " << index << " is not " << (kind == EntryKind::Type ? "a type" : "an attribute");
-    handle = entries[index].handle;
+    const Entry &entry = entries[size_t(index)];
+    if (entry.kind != kind)
+      return emitKindError(offset, index, kind);
+    handle = entry.handle;
     if (depth)
-      *depth = std::max(*depth, entries[index].depth);
+      *depth = std::max(*depth, entry.depth);
     return success();
+  }
+  [[gnu::noinline, gnu::cold]] LogicalResult emitKindError(size_t offset, uint64_t index, EntryKind kind) {
+    return emitError(offset) << "entry " << index << " is not " << (kind == EntryKind::Type ? "a type" : "an attribute");
   }
   LogicalResult readAttribute(EncodingReader &reader, uint64_t limit, Attribute &attr, unsigned *depth = nullptr) {
     const void *handle;
@@ -200,20 +200,22 @@ public:
   LogicalResult readFlaggedAttribute(EncodingReader &reader, T &result, const char *what) {
     size_t offset = reader.offset();
     uint64_t index;
-    if (failed(readIndex(reader, index, entries.size(), "attribute")) || failed(resolveUpTo(index)))
+    if (failed(readIndex(reader, index, entries.size(), "attribute")))
       return failure();
     const Entry &entry = entries[size_t(index)];
-    if (!(entry.*flag)) {
-      InFlightDiagnostic diag = emitError(offset);
-      diag << "expected " << what << ", but got: ";
-      if (entry.kind == EntryKind::Type)
-        diag << Type::getFromOpaquePointer(entry.handle);
-      else
-        diag << Attribute::getFromOpaquePointer(entry.handle);
-      return diag;
-    }
+    if (!(entry.*flag))
+      return emitUnexpectedEntry(offset, what, entry);
     result = T(static_cast<const AttributeStorage *>(entry.handle));
     return success();
+  }
+  [[gnu::noinline, gnu::cold]] LogicalResult emitUnexpectedEntry(size_t offset, const char *what, const Entry &entry) {
+    InFlightDiagnostic diag = emitError(offset);
+    diag << "expected " << what << ", but got: ";
+    if (entry.kind == EntryKind::Type)
+      diag << Type::getFromOpaquePointer(entry.handle);
+    else
+      diag << Attribute::getFromOpaquePointer(entry.handle);
+    return diag;
   }
   LogicalResult readLocation(EncodingReader &reader, LocationAttr &result) {
     return readFlaggedAttribute<&Entry::isLocation>(reader, result, "a location");
@@ -253,8 +255,6 @@ public:
     uint64_t index = encoded - 1;
     if (index >= entryLimit)
       return state.emitError(offset) << "invalid attribute index " << index;
-    if (failed(state.resolveUpTo(index)))
-      return failure();
     if (state.entries[index].kind != EntryKind::Attribute)
       return state.emitError(offset) << "entry " << index << " is not an attribute";
     result = Attribute::getFromOpaquePointer(state.entries[index].handle);
@@ -325,6 +325,7 @@ private:
   LogicalResult readValue(EncodingReader &reader, Value &value);
   LogicalResult defineValue(EncodingReader &reader, Value value);
   LogicalResult readProperties(EncodingReader &reader, OperationName name, OperationState &opState);
+  void applyDiscardableAttrs(Operation *op, DictionaryAttr attrs);
   void discard(Block *scratch);
 
   StringRef buffer;
@@ -335,7 +336,6 @@ private:
   uint64_t numValues = 0;
   tarn::DenseMap<uint64_t, Operation *> forwardRefs;
   OperationName forwardRefName;
-  DictionaryAttr emptyDictionary;
   SmallVector<Type, 4> types;
   SmallVector<Value, 4> operands;
   SmallVector<Block *, 2> successors;
@@ -426,7 +426,7 @@ LogicalResult BytecodeReader::readOpNames(EncodingReader &section) {
   return expectEnd(section, "the operation names section");
 }
 
-// Splits the section into entries; they are resolved later, as needed.
+// Reads and resolves the entries, in order.
 LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
   uint64_t count;
   // An entry takes at least its length and its tag.
@@ -434,19 +434,20 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
     return failure();
   state.entries.reserve(size_t(std::min<uint64_t>(count, kMaxReserve)));
   for (uint64_t i = 0; i < count; ++i) {
+    size_t offset = section.offset();
+    ArrayRef<uint8_t> bytes;
+    if (!section.readBlob(bytes))
+      return state.emitError(offset) << "entry " << i << " is longer than the data that remains";
     Entry entry;
-    entry.offset = section.offset();
-    if (!section.readBlob(entry.bytes))
-      return state.emitError(entry.offset) << "entry " << i << " is longer than the data that remains";
+    if (failed(state.resolveEntry(i, bytes, offset, entry)))
+      return failure();
     state.entries.push_back(entry);
   }
   return expectEnd(section, "the types and attributes section");
 }
 
-LogicalResult ReaderState::resolveEntry(uint64_t index) {
-  Entry &resolved = entries[size_t(index)];
-  size_t offset = resolved.offset;
-  EncodingReader entry(resolved.bytes, offset);
+LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved) {
+  EncodingReader entry(bytes, offset);
   uint8_t tag;
   if (!entry.readByte(tag))
     return emitError(offset) << "entry " << index << " is empty";
@@ -459,16 +460,25 @@ LogicalResult ReaderState::resolveEntry(uint64_t index) {
   case EntryEncoding::Text: {
     ArrayRef<uint8_t> text;
     entry.readBytes(entry.remaining(), text);
+    // The whole text must be the type or attribute.
     if (isType)
-      handle = parseTypeText(toStringRef(text), context).getAsOpaquePointer();
+      handle = parseType(toStringRef(text), context).getAsOpaquePointer();
     else
-      handle = parseAttributeText(toStringRef(text), context).getAsOpaquePointer();
+      handle = parseAttribute(toStringRef(text), context).getAsOpaquePointer();
     if (!handle)
       return emitError(offset) << "cannot parse the text of entry " << index << ": '" << toStringRef(text) << "'";
     break;
   }
   case EntryEncoding::Builtin:
   case EntryEncoding::Dialect: {
+    if (encoding == EntryEncoding::Builtin && !isType) {
+      if (const void *loc = resolveFileLineColLoc(entry)) {
+        resolved.kind = kind;
+        resolved.handle = loc;
+        resolved.isLocation = true;
+        return success();
+      }
+    }
     EncodingReaderImpl reader(*this, entry, /*entryLimit=*/index);
     unsigned errorsBefore = numErrors;
     if (encoding == EntryEncoding::Builtin) {
@@ -512,6 +522,19 @@ LogicalResult ReaderState::resolveEntry(uint64_t index) {
   return success();
 }
 
+// Nearly every entry of a file is the location of an op or a block
+// argument: a well-formed FileLineColLoc is decoded here, without the
+// general builtin decoder. Anything else (another kind, a bad field) answers
+// null and is left to the general decoder, which reports what is wrong.
+const void *ReaderState::resolveFileLineColLoc(EncodingReader entry) {
+  uint64_t code, stringIndex, line, column;
+  if (!entry.readVarInt(code) || code != uint64_t(BuiltinAttrCode::FileLineColLoc) ||
+      !entry.readVarInt(stringIndex) || stringIndex >= strings.size() || !entry.readVarInt(line) ||
+      !entry.readVarInt(column) || !entry.atEnd() || line > UINT32_MAX || column > UINT32_MAX)
+    return nullptr;
+  return FileLineColLoc::get(getStringAttr(stringIndex), unsigned(line), unsigned(column)).getAsOpaquePointer();
+}
+
 //===----------------------------------------------------------------------===//
 // IR
 //===----------------------------------------------------------------------===//
@@ -540,6 +563,8 @@ LogicalResult BytecodeReader::defineValue(EncodingReader &reader, Value value) {
     return state.emitError(reader.offset()) << "more values are defined than the " << numValues << " declared";
   uint64_t id = values.size();
   values.push_back(value);
+  if (forwardRefs.empty())
+    return success();
   auto it = forwardRefs.find(id);
   if (it != forwardRefs.end()) {
     Operation *placeholder = it->second;
@@ -567,6 +592,29 @@ LogicalResult BytecodeReader::readProperties(EncodingReader &reader, OperationNa
     return failure();
   }
   return expectEnd(propertiesReader, "the properties of an operation");
+}
+
+// The writer stores an op's discardable attributes as they are, so the
+// dictionary usually becomes the op's own without being rebuilt. A name that
+// the op holds as an inherent attribute (a hand-made file) goes the general
+// way, into the op's properties.
+void BytecodeReader::applyDiscardableAttrs(Operation *op, DictionaryAttr attrs) {
+  auto isInherent = [&](const NamedAttribute &attr) {
+    return op->getInherentAttr(attr.getName().getValue()).has_value();
+  };
+  ArrayRef<NamedAttribute> entries = attrs.getValue();
+  if (std::none_of(entries.begin(), entries.end(), isInherent)) {
+    op->setDiscardableAttrs(attrs);
+    return;
+  }
+  SmallVector<NamedAttribute, 8> discardables;
+  for (const NamedAttribute &attr : entries) {
+    if (isInherent(attr))
+      op->setInherentAttr(attr.getName(), attr.getValue());
+    else
+      discardables.push_back(attr);
+  }
+  op->setDiscardableAttrs(DictionaryAttr::getWithSorted(state.context, discardables));
 }
 
 LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks,
@@ -653,8 +701,10 @@ LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, Array
     op = Operation::create(opState);
   } else {
     PropertyRef properties = propertiesState ? propertiesState->getRawProperties() : PropertyRef();
-    op = Operation::create(loc, name, types, operands, attrs ? attrs : emptyDictionary, properties, successors,
+    op = Operation::create(loc, name, types, operands, NamedAttrList(), properties, successors,
                            unsigned(numRegions));
+    if (attrs)
+      applyDiscardableAttrs(op, attrs);
   }
   block->push_back(op);
   if (dictProperties && name.isRegistered()) {
@@ -722,9 +772,6 @@ LogicalResult BytecodeReader::readIR(EncodingReader &section, Block *scratch) {
       return failure();
   if (failed(expectEnd(section, "the IR section")))
     return failure();
-  // Entries no op used must be well-formed too.
-  if (!state.entries.empty() && failed(state.resolveUpTo(state.entries.size() - 1)))
-    return failure();
   if (!forwardRefs.empty()) {
     uint64_t first = UINT64_MAX;
     for (auto &entry : forwardRefs)
@@ -768,7 +815,6 @@ LogicalResult BytecodeReader::read(Block *block) {
     return failure();
 
   forwardRefName = OperationName("builtin.unresolved_bytecode_value", state.context);
-  emptyDictionary = DictionaryAttr::get(state.context);
   Block scratch;
   if (failed(readIR(sections[unsigned(SectionID::IR)], &scratch))) {
     discard(&scratch);

@@ -106,6 +106,16 @@ InFlightDiagnostic &InFlightDiagnostic::operator=(InFlightDiagnostic &&other) no
   return *this;
 }
 
+Diagnostic &InFlightDiagnostic::attachNote(std::optional<Location> noteLoc) {
+  if (impl)
+    return impl->attachNote(noteLoc);
+  // Made afresh for each such note, so that what is written to it does not
+  // pile up.
+  thread_local std::optional<Diagnostic> discarded;
+  discarded.emplace(noteLoc ? *noteLoc : Location(), DiagnosticSeverity::Note);
+  return *discarded;
+}
+
 void InFlightDiagnostic::report() {
   if (!impl)
     return;

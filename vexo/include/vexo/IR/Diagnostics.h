@@ -169,7 +169,9 @@ public:
     return std::move(*this);
   }
 
-  Diagnostic &attachNote(std::optional<Location> noteLoc = std::nullopt) { return impl->attachNote(noteLoc); }
+  // A note on a diagnostic that was already reported or dropped goes
+  // nowhere.
+  Diagnostic &attachNote(std::optional<Location> noteLoc = std::nullopt);
   // The diagnostic being built, if still active.
   Diagnostic *getUnderlyingDiagnostic() { return impl ? &*impl : nullptr; }
 
