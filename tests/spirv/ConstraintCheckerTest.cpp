@@ -189,16 +189,6 @@ protected:
     return reportedOn;
   }
 
-  Attribute attr(const std::string &text) {
-    Operation *op = parse("\"test.attr\"() {v = " + text + "} : () -> ()");
-    if (!op) {
-      ADD_FAILURE() << "cannot read the attribute " << text << ": " << joinedErrors();
-      return Attribute();
-    }
-    Attribute result = op->getAttr("v");
-    op->erase();
-    return result;
-  }
 
   Operation *reportedOn = nullptr;
 };

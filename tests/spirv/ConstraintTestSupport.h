@@ -19,6 +19,7 @@
 #include "vexo/IR/Location.h"
 #include "vexo/IR/Operation.h"
 #include "vexo/IR/VEXOContext.h"
+#include "vexo/IR/Verifier.h"
 #include "vexo/Parser/Parser.h"
 
 #include "tarn/raw_ostream.h"
@@ -105,6 +106,25 @@ public:
     Type result = op->getResult(0).getType();
     op->erase();
     return result;
+  }
+
+  // The attribute written as `text`; a test failure when it does not parse.
+  Attribute attr(const std::string &text) {
+    Operation *op = parse("\"test.attr\"() {a = " + text + "} : () -> ()");
+    if (!op) {
+      ADD_FAILURE() << "cannot read the attribute " << text << ": " << joinedErrors();
+      return Attribute();
+    }
+    Attribute result = op->getAttr("a");
+    op->erase();
+    return result;
+  }
+
+  // The errors that verifying `op` reports.
+  std::vector<std::string> verifyErrors(Operation *op) {
+    clear();
+    (void)vexo::verify(op);
+    return errors();
   }
 
   // The first operation named `name` inside `root` (pre-order), or null.

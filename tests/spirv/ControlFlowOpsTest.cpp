@@ -5,7 +5,7 @@
 // conversion and inherent attributes by name, the call interface, and the
 // availability of every operation.
 #include "ConstraintTestSupport.h"
-#include "OpAvailabilityTestSupport.h"
+#include "OpTestSupport.h"
 
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVOps.h"
@@ -65,17 +65,6 @@ protected:
 
   Location loc() { return UnknownLoc::get(getContext()); }
 
-  // The attribute written as `text`.
-  Attribute attr(const std::string &text) {
-    Operation *op = parse("\"test.attr\"() {a = " + text + "} : () -> ()");
-    if (!op) {
-      ADD_FAILURE() << "cannot read the attribute " << text << ": " << joinedErrors();
-      return Attribute();
-    }
-    Attribute result = op->getAttr("a");
-    op->erase();
-    return result;
-  }
 
   // Makes `op` the terminator of the entry block and verifies the
   // function; the errors reported.

@@ -5,7 +5,7 @@
 // and the alignment interface, property conversion and inherent-attribute
 // checks, the gather's inference, and the availability of every operation.
 #include "ConstraintTestSupport.h"
-#include "OpAvailabilityTestSupport.h"
+#include "OpTestSupport.h"
 
 #include "spirv/SPIRVOps.h"
 
@@ -55,11 +55,6 @@ protected:
   }
   Value argument() { return entry->getArgument(0); }
 
-  Strings verifyErrors(Operation *op) {
-    clear();
-    (void)vexo::verify(op);
-    return errors();
-  }
   // The errors of the computation of an access chain's type, made through
   // the verifier of a chain declared with `declared`.
   Strings chainErrors(Value base, ValueRange indices, Type declared) {

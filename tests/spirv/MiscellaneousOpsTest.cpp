@@ -5,7 +5,7 @@
 // the select's version rule for composite results, the traits clients ask
 // for, and the availability of every operation.
 #include "ConstraintTestSupport.h"
-#include "OpAvailabilityTestSupport.h"
+#include "OpTestSupport.h"
 
 #include "spirv/SPIRVOps.h"
 
@@ -66,11 +66,6 @@ protected:
   // A value of the type written as `text`, defined before the insertion point.
   Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
 
-  Strings verifyErrors(Operation *op) {
-    clear();
-    (void)vexo::verify(op);
-    return errors();
-  }
 
   // Verifies `op` as the last operation of its block, where a terminator
   // belongs, and erases it.
@@ -126,13 +121,6 @@ TEST_F(MiscellaneousOpsTest, SelectBuildsFromEveryForm) {
     EXPECT_TRUE(op->getAttrs().empty());
     op->erase();
   }
-}
-
-// The rule of `OpT` on `operands`, with nothing else given.
-template <typename OpT> tarn::LogicalResult inferOn(ValueRange operands, tarn::SmallVectorImpl<Type> &inferred) {
-  VEXOContext *context = operands.empty() ? nullptr : operands.front().getContext();
-  return OpT::inferReturnTypes(context, std::nullopt, operands, DictionaryAttr(), PropertyRef(), RegionRange(),
-                               inferred);
 }
 
 TEST_F(MiscellaneousOpsTest, InferenceTakesTheLastOperandTypeAndFailsSilentlyWithoutIt) {

@@ -5,7 +5,7 @@
 // operation without a parent; and a whole module through text and both
 // bytecode versions.
 #include "ConstraintTestSupport.h"
-#include "OpAvailabilityTestSupport.h"
+#include "OpTestSupport.h"
 
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVOps.h"

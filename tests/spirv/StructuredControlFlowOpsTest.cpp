@@ -3,7 +3,7 @@
 // and merge blocks and the block accessors, availability per control bit,
 // the two region helpers, and the property conversions with their messages.
 #include "ConstraintTestSupport.h"
-#include "OpAvailabilityTestSupport.h"
+#include "OpTestSupport.h"
 
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVOpUtils.h"

@@ -1,12 +1,16 @@
 // Shared by the operation tests: an operation's four availability answers,
-// asked through the interfaces as a client would, as plain comparable values.
-#ifndef TESTS_SPIRV_OPAVAILABILITYTESTSUPPORT_H
-#define TESTS_SPIRV_OPAVAILABILITYTESTSUPPORT_H
+// asked through the interfaces as a client would, as plain comparable values,
+// and an operation class's result-type rule run on its own.
+#ifndef TESTS_SPIRV_OPTESTSUPPORT_H
+#define TESTS_SPIRV_OPTESTSUPPORT_H
 
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVEnums.h"
 
+#include "vexo/IR/BuiltinAttributes.h"
 #include "vexo/IR/Operation.h"
+#include "vexo/IR/OperationSupport.h"
+#include "vexo/IR/Region.h"
 
 #include "tarn/ArrayRef.h"
 #include "tarn/SmallVector.h"
@@ -42,6 +46,13 @@ inline Requirements requirementsOf(Operation *op) {
   return r;
 }
 
+// The result-type rule of `OpT` on `operands`, with nothing else given.
+template <typename OpT> tarn::LogicalResult inferOn(ValueRange operands, tarn::SmallVectorImpl<Type> &inferred) {
+  VEXOContext *context = operands.empty() ? nullptr : operands.front().getContext();
+  return OpT::inferReturnTypes(context, std::nullopt, operands, DictionaryAttr(), PropertyRef(), RegionRange(),
+                               inferred);
+}
+
 } // namespace vexo::spirv::test
 
-#endif // TESTS_SPIRV_OPAVAILABILITYTESTSUPPORT_H
+#endif // TESTS_SPIRV_OPTESTSUPPORT_H

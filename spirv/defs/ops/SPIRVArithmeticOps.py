@@ -1,0 +1,185 @@
+# The arithmetic and bit operations of a SPIR-V function body: integer and
+# float arithmetic, the carry and borrow forms, the bitwise operations, the
+# bit-field operations and the bit count and reverse.
+from qyt.ops import *
+
+import constraints as C
+from vocabulary import type_checker
+
+subsystem = Subsystem("SPIRVArithmeticOps", C.dialect,
+                      header_includes=['"spirv/SPIRVOpsBase.h"'],
+                      source_includes=['"spirv/SPIRVOps.h"'])
+define = subsystem.add
+
+# --- constraints of these operations -------------------------------------------
+
+FloatOrVectorOrCoopMatrix = type_checker(21, "16/32/64-bit float or fixed-length vector of 16/32/64-bit float "
+                                             "values of length 2/3/4/8/16 of ranks 1 or Cooperative Matrix of "
+                                             "16/32/64-bit float values")
+
+SPEC_CONSTANT = "::vexo::OpTrait::spirv::UsableInSpecConstantOp"
+# Needs either capability: the bit instructions outside shaders, or any shader.
+BIT_INSTRUCTIONS = Availability(capabilities=[["BitInstructions", "Shader"]])
+
+
+def operand_type_or_null(index):
+    """The type of operand `index`; the list is emptied to one null entry
+    first, so that a failure leaves nothing of what it held."""
+    return InferRule(
+        "inferredReturnTypes.assign(1, ::vexo::Type());\n"
+        f"if (operands.size() <= {index}u)\n"
+        "  return ::tarn::failure();\n"
+        f"inferredReturnTypes[0] = operands[{index}].getType();\n"
+        "return ::tarn::success();")
+
+
+def commutative(flag):
+    return ["IsCommutative"] if flag else []
+
+
+def binary_with_predicate(cls, name, constraint, is_commutative, extra_traits):
+    """Two operands and a result of one type, the rule checked by a generated
+    predicate; the result type is inferred from the second operand."""
+    predicate, relations = all_types_match("operand1", "operand2", "result")
+    return Op(cls, name, args=[operand("operand1", constraint), operand("operand2", constraint)],
+              results=[result("result", constraint)],
+              traits=["OpInvariants"] + commutative(is_commutative) + extra_traits + C.PURE +
+              [AVAILABILITY, "InferTypeOpInterface"],
+              predicates=[predicate], relations=relations,
+              format="operands attr-dict `:` type($result)", infer=operand_type_or_null(1))
+
+
+# --- float arithmetic ------------------------------------------------------------
+
+
+def float_binary(cls, name, constraint, is_commutative):
+    return binary_with_predicate(cls, name, constraint, is_commutative, [])
+
+
+for op in rows(float_binary, [
+        ("FAddOp", "spirv.FAdd", FloatOrVectorOrCoopMatrix, True),
+        ("FSubOp", "spirv.FSub", FloatOrVectorOrCoopMatrix, False),
+        ("FMulOp", "spirv.FMul", FloatOrVectorOrCoopMatrix, True),
+        ("FDivOp", "spirv.FDiv", FloatOrVectorOrCoopMatrix, False),
+        ("FModOp", "spirv.FMod", C.FloatOrVector, False),
+        ("FRemOp", "spirv.FRem", C.FloatOrVector, False),
+]):
+    define(op)
+
+negate_same, negate_relations = all_types_match("operand", "result")
+define(Op("FNegateOp", "spirv.FNegate",
+          args=[operand("operand", FloatOrVectorOrCoopMatrix)],
+          results=[result("result", FloatOrVectorOrCoopMatrix)],
+          traits=["OpInvariants"] + C.PURE + [AVAILABILITY, "InferTypeOpInterface"],
+          predicates=[negate_same], relations=negate_relations,
+          format="operands attr-dict `:` type($result)", infer=operand_type_or_null(0)))
+
+# --- integer add, subtract and multiply -------------------------------------------
+
+
+def integer_binary(cls, name, is_commutative):
+    return binary_with_predicate(cls, name, C.IntegerOrVectorOrCoopMatrix, is_commutative, [SPEC_CONSTANT])
+
+
+for op in rows(integer_binary, [
+        ("IAddOp", "spirv.IAdd", True),
+        ("ISubOp", "spirv.ISub", False),
+        ("IMulOp", "spirv.IMul", True),
+]):
+    define(op)
+
+# --- carry and borrow ---------------------------------------------------------------
+
+
+def carry_or_borrow(cls, name, is_commutative):
+    """Two integer operands and a struct of the wrapped result and the carry
+    or borrow; the syntax and the struct check are written by hand."""
+    return Op(cls, name, args=[operand("operand1", C.IntegerOrVector), operand("operand2", C.IntegerOrVector)],
+              results=[result("result", C.AnyStruct)],
+              traits=["OpInvariants"] + commutative(is_commutative) + C.PURE + [AVAILABILITY],
+              hand=["parse", "verify"],
+              builders=[Builder(("::vexo::Value", "operand1"), ("::vexo::Value", "operand2"))])
+
+
+for op in rows(carry_or_borrow, [
+        ("IAddCarryOp", "spirv.IAddCarry", True),
+        ("ISubBorrowOp", "spirv.ISubBorrow", False),
+]):
+    define(op)
+
+# --- bitwise operations ---------------------------------------------------------------
+
+
+def bitwise_binary(cls, name):
+    return Op(cls, name, args=[operand("operand1", C.IntegerOrVector), operand("operand2", C.IntegerOrVector)],
+              results=[result("result", C.IntegerOrVector)],
+              traits=["OpInvariants", "IsCommutative", SPEC_CONSTANT] + C.PURE +
+              ["SameOperandsAndResultType", AVAILABILITY, "InferTypeOpInterface"],
+              relations=[same_type("operand1", "result"), same_type("operand2", "result")],
+              format="operands attr-dict `:` type($result)", infer=infer_operand_type(0))
+
+
+for op in rows(bitwise_binary, [
+        ("BitwiseAndOp", "spirv.BitwiseAnd"),
+        ("BitwiseOrOp", "spirv.BitwiseOr"),
+        ("BitwiseXorOp", "spirv.BitwiseXor"),
+]):
+    define(op)
+
+
+def integer_unary(cls, name, extra_traits, availability, infer):
+    """One integer operand and a result of its type, by the same-type trait;
+    the attribute dictionary follows the type."""
+    return Op(cls, name, args=[operand("operand", C.IntegerOrVector)],
+              results=[result("result", C.IntegerOrVector)],
+              traits=["OpInvariants"] + extra_traits + C.PURE +
+              ["SameOperandsAndResultType", AVAILABILITY, "InferTypeOpInterface"],
+              relations=[same_type("result", "operand")], availability=availability,
+              format="$operand `:` type($operand) attr-dict", infer=infer)
+
+
+define(integer_unary("NotOp", "spirv.Not", [SPEC_CONSTANT], None, infer_operand_type(0)))
+
+# --- bit count and bit reverse ----------------------------------------------------------
+
+for op in rows(integer_unary, [
+        ("BitCountOp", "spirv.BitCount", [], None, operand_type_or_null(0)),
+        ("BitReverseOp", "spirv.BitReverse", [], BIT_INSTRUCTIONS, operand_type_or_null(0)),
+]):
+    define(op)
+
+# --- bit-field operations ----------------------------------------------------------------
+
+BIT_FIELD_FORMAT = "operands attr-dict `:` type($base) `,` type($offset) `,` type($count)"
+
+
+def bit_field_position():
+    """The offset and the count: scalar integers of any width of their own,
+    read in text as builtin integer types."""
+    return [operand("offset", C.Integer, cpp_class="::vexo::IntegerType"),
+            operand("count", C.Integer, cpp_class="::vexo::IntegerType")]
+
+
+insert_same, insert_relations = all_types_match("base", "insert", "result")
+define(Op("BitFieldInsertOp", "spirv.BitFieldInsert",
+          args=[operand("base", C.IntegerOrVector), operand("insert", C.IntegerOrVector)] + bit_field_position(),
+          results=[result("result", C.IntegerOrVector)],
+          traits=["OpInvariants"] + C.PURE + [AVAILABILITY, "InferTypeOpInterface"],
+          predicates=[insert_same], relations=insert_relations, availability=BIT_INSTRUCTIONS,
+          format=BIT_FIELD_FORMAT, infer=infer_operand_type(1)))
+
+
+def bit_field_extract(cls, name, signedness):
+    same, relations = all_types_match("base", "result")
+    return Op(cls, name, args=[operand("base", C.IntegerOrVector)] + bit_field_position(),
+              results=[result("result", C.IntegerOrVector)],
+              traits=["OpInvariants", signedness] + C.PURE + [AVAILABILITY, "InferTypeOpInterface"],
+              predicates=[same], relations=relations, availability=BIT_INSTRUCTIONS,
+              format=BIT_FIELD_FORMAT, infer=infer_operand_type(0))
+
+
+for op in rows(bit_field_extract, [
+        ("BitFieldSExtractOp", "spirv.BitFieldSExtract", "::vexo::OpTrait::spirv::SignedOp"),
+        ("BitFieldUExtractOp", "spirv.BitFieldUExtract", "::vexo::OpTrait::spirv::UnsignedOp"),
+]):
+    define(op)

@@ -1,0 +1,97 @@
+// The hand-written members of the arithmetic operations: the carry and
+// borrow forms, whose result is a struct of two members of the operand type.
+// Their syntax and struct check are shared by every extended binary
+// operation of the family through the two helpers below.
+#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVParsingUtils.h"
+#include "spirv/SPIRVTypes.h"
+
+#include "vexo/IR/Builders.h"
+#include "vexo/IR/OpAsmPrinter.h"
+
+#include "tarn/SmallVector.h"
+
+using namespace vexo;
+using namespace vexo::spirv;
+
+namespace {
+
+// `{attrs} %a, %b : !spirv.struct<(T, T)>`: both operands take the struct's
+// first member type; any other type than a two-member struct is refused.
+tarn::ParseResult parseArithmeticExtendedBinaryOp(OpAsmParser &parser, OperationState &state) {
+  tarn::SmallVector<OpAsmParser::UnresolvedOperand, 2> operands;
+  if (parseCheckedAttrDict(parser, state) || parser.parseOperandList(operands) || parser.parseColon())
+    return tarn::failure();
+  tarn::SMLoc typeLoc = parser.getCurrentLocation();
+  Type resultType;
+  if (parser.parseType(resultType))
+    return tarn::failure();
+  auto structType = tarn::dyn_cast<StructType>(resultType);
+  if (!structType || structType.getNumElements() != 2)
+    return parser.emitError(typeLoc, "expected spirv.struct type with two members");
+  Type memberType = structType.getElementType(0);
+  Type operandTypes[] = {memberType, memberType};
+  if (parser.resolveOperands(operands, TypeRange(operandTypes), typeLoc, state.operands))
+    return tarn::failure();
+  state.addTypes(resultType);
+  return tarn::success();
+}
+
+// The dictionary, when there is one, brings its own leading blank.
+void printArithmeticExtendedBinaryOp(Operation *op, OpAsmPrinter &printer) {
+  printer.printOptionalAttrDict(op->getAttrs());
+  printer << " " << op->getOperands() << " : " << op->getResultTypes();
+}
+
+// The result is a struct of exactly two members, both of the operand type.
+tarn::LogicalResult verifyArithmeticExtendedBinaryOp(Operation *op) {
+  auto resultType = tarn::cast<StructType>(op->getResult(0).getType());
+  if (resultType.getNumElements() != 2)
+    return op->emitOpError("expected result struct type containing two members");
+  Type type = op->getOperand(0).getType();
+  if (op->getOperand(1).getType() != type || resultType.getElementType(0) != type ||
+      resultType.getElementType(1) != type)
+    return op->emitOpError("expected all operand types and struct member types are the same");
+  return tarn::success();
+}
+
+// The literal struct of two members of `operand1`'s type.
+void buildArithmeticExtendedBinaryOp(OperationState &state, Value operand1, Value operand2) {
+  Type type = operand1.getType();
+  state.addOperands({operand1, operand2});
+  state.addTypes(StructType::get({type, type}));
+}
+
+} // namespace
+
+//===----------------------------------------------------------------------===//
+// spirv.IAddCarry
+//===----------------------------------------------------------------------===//
+
+void IAddCarryOp::build(OpBuilder &, OperationState &state, Value operand1, Value operand2) {
+  buildArithmeticExtendedBinaryOp(state, operand1, operand2);
+}
+
+tarn::LogicalResult IAddCarryOp::verify() { return verifyArithmeticExtendedBinaryOp(getOperation()); }
+
+tarn::ParseResult IAddCarryOp::parse(OpAsmParser &parser, OperationState &state) {
+  return parseArithmeticExtendedBinaryOp(parser, state);
+}
+
+void IAddCarryOp::print(OpAsmPrinter &printer) { printArithmeticExtendedBinaryOp(getOperation(), printer); }
+
+//===----------------------------------------------------------------------===//
+// spirv.ISubBorrow
+//===----------------------------------------------------------------------===//
+
+void ISubBorrowOp::build(OpBuilder &, OperationState &state, Value operand1, Value operand2) {
+  buildArithmeticExtendedBinaryOp(state, operand1, operand2);
+}
+
+tarn::LogicalResult ISubBorrowOp::verify() { return verifyArithmeticExtendedBinaryOp(getOperation()); }
+
+tarn::ParseResult ISubBorrowOp::parse(OpAsmParser &parser, OperationState &state) {
+  return parseArithmeticExtendedBinaryOp(parser, state);
+}
+
+void ISubBorrowOp::print(OpAsmPrinter &printer) { printArithmeticExtendedBinaryOp(getOperation(), printer); }

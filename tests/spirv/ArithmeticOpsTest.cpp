@@ -1,0 +1,426 @@
+// The arithmetic and bit operations through their API: the result types that
+// the builders infer (from the second operand for the arithmetic and the
+// bit-field insert, from the first for the rest), the carry and borrow
+// builder's struct, the fatal end of inference without operands, what only
+// a built operation can get wrong, the traits clients ask for, and the
+// availability of every operation in one table.
+#include "ConstraintTestSupport.h"
+#include "OpTestSupport.h"
+
+#include "spirv/SPIRVOpTraits.h"
+#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVTypes.h"
+
+#include "vexo/IR/Builders.h"
+#include "vexo/IR/Verifier.h"
+#include "vexo/Interfaces/InferTypeOpInterface.h"
+#include "vexo/Interfaces/SideEffectInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace vexo;
+using namespace vexo::spirv;
+using namespace vexo::spirv::test;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using Values = std::vector<Value>;
+
+const std::string kIntegerOrVectorText =
+    "8/16/32/64-bit integer or fixed-length vector of 8/16/32/64-bit integer values of length 2/3/4/8/16 of ranks 1";
+
+class ArithmeticOpsTest : public ::testing::Test, public IRFixture<> {
+protected:
+  ArithmeticOpsTest() : b(getContext()) {
+    Operation *module = parse("spirv.module Logical GLSL450 {\n"
+                              "  spirv.func @f() \"None\" {\n"
+                              "    spirv.Return\n"
+                              "  }\n"
+                              "}");
+    auto function = tarn::cast<FuncOp>(find(module, "spirv.func"));
+    b.setInsertionPoint(&function.getBody().front().back());
+  }
+
+  Location loc() { return UnknownLoc::get(getContext()); }
+
+  // A value of the type written as `text`, defined before the insertion point.
+  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
+
+
+
+  static Values values(OperandRange range) { return Values(range.begin(), range.end()); }
+
+  OpBuilder b;
+};
+
+//===----------------------------------------------------------------------===//
+// Builders and inference
+//===----------------------------------------------------------------------===//
+
+TEST_F(ArithmeticOpsTest, InferringBuildersTakeTheTypeOfTheRuleOperand) {
+  Value h = value("i16"), i = value("i32"), f16 = value("f16"), f32 = value("f32"), o = value("i8");
+  ImplicitLocOpBuilder implicit(loc(), b);
+  EmptyProperties none;
+  const struct {
+    const char *form;
+    std::function<Operation *()> build;
+    Values operands;
+    Value typeSource;
+  } cases[] = {
+      // The two-operand arithmetic takes the second operand's type.
+      {"fadd", [&] { return FAddOp::create(b, loc(), f16, f32).getOperation(); }, {f16, f32}, f32},
+      {"fmod, implicit location", [&] { return FModOp::create(implicit, f16, f32).getOperation(); }, {f16, f32}, f32},
+      {"fnegate", [&] { return FNegateOp::create(b, loc(), f16).getOperation(); }, {f16}, f16},
+      {"iadd", [&] { return IAddOp::create(b, loc(), h, i).getOperation(); }, {h, i}, i},
+      {"imul, operand range", [&] { return IMulOp::create(b, loc(), ValueRange{h, i}).getOperation(); }, {h, i}, i},
+      {"isub, range with properties",
+       [&] { return ISubOp::create(b, loc(), ValueRange{h, i}, none).getOperation(); }, {h, i}, i},
+      // The bitwise operations and the bit count take the first one's.
+      {"bitwise and", [&] { return BitwiseAndOp::create(b, loc(), h, i).getOperation(); }, {h, i}, h},
+      {"bitwise xor, operand range",
+       [&] { return BitwiseXorOp::create(b, loc(), ValueRange{i, h}).getOperation(); }, {i, h}, i},
+      {"not", [&] { return NotOp::create(b, loc(), h).getOperation(); }, {h}, h},
+      {"bit count", [&] { return BitCountOp::create(b, loc(), h).getOperation(); }, {h}, h},
+      {"bit reverse, implicit location", [&] { return BitReverseOp::create(implicit, i).getOperation(); }, {i}, i},
+      // The insert takes the inserted value's type, the extracts the base's.
+      {"bit-field insert", [&] { return BitFieldInsertOp::create(b, loc(), h, i, o, o).getOperation(); },
+       {h, i, o, o}, i},
+      {"bit-field sign extract", [&] { return BitFieldSExtractOp::create(b, loc(), h, o, i).getOperation(); },
+       {h, o, i}, h},
+      {"bit-field zero extract, operand range",
+       [&] { return BitFieldUExtractOp::create(b, loc(), ValueRange{i, o, o}, none).getOperation(); }, {i, o, o}, i},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.form);
+    Operation *op = c.build();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(values(op->getOperands()), c.operands);
+    ASSERT_EQ(op->getNumResults(), 1u);
+    EXPECT_EQ(op->getResult(0).getType(), c.typeSource.getType());
+    EXPECT_TRUE(op->getAttrs().empty());
+    op->erase();
+  }
+}
+
+TEST_F(ArithmeticOpsTest, GivenResultTypesAreTakenAsTheyAre) {
+  Value i = value("i32");
+  Type i64 = b.getI64Type();
+  const struct {
+    const char *form;
+    std::function<Operation *()> build;
+    size_t results;
+  } cases[] = {
+      {"type", [&] { return IAddOp::create(b, loc(), i64, i, i).getOperation(); }, 1},
+      {"type range", [&] { return BitwiseOrOp::create(b, loc(), TypeRange{i64}, i, i).getOperation(); }, 1},
+      // The generic form counts neither results nor operands.
+      {"generic, two results",
+       [&] { return FSubOp::create(b, loc(), TypeRange{i64, i64}, ValueRange{i}).getOperation(); }, 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.form);
+    Operation *op = c.build();
+    ASSERT_TRUE(op);
+    ASSERT_EQ(op->getNumResults(), c.results);
+    for (Value result : op->getResults())
+      EXPECT_EQ(result.getType(), i64);
+    op->erase();
+  }
+}
+
+TEST_F(ArithmeticOpsTest, InferenceFailsSilentlyWithoutItsOperand) {
+  Value h = value("i16"), i = value("i32"), f = value("f32");
+  Type held = b.getI64Type();
+  const struct {
+    const char *name;
+    tarn::LogicalResult (*infer)(ValueRange, tarn::SmallVectorImpl<Type> &);
+    Values operands;
+    bool succeeds;
+    Type entry;
+  } cases[] = {
+      // The arithmetic and the bit count empty the list to one null entry.
+      {"iadd of one", &inferOn<IAddOp>, {i}, false, Type()},
+      {"fdiv of one", &inferOn<FDivOp>, {f}, false, Type()},
+      {"fnegate of none", &inferOn<FNegateOp>, {}, false, Type()},
+      {"fnegate of two", &inferOn<FNegateOp>, {f, i}, true, f.getType()},
+      {"bit count of none", &inferOn<BitCountOp>, {}, false, Type()},
+      // The bitwise and bit-field operations keep the first entry it held.
+      {"bitwise and of none", &inferOn<BitwiseAndOp>, {}, false, held},
+      {"bitwise and of one", &inferOn<BitwiseAndOp>, {h}, true, h.getType()},
+      {"not of none", &inferOn<NotOp>, {}, false, held},
+      {"insert of one", &inferOn<BitFieldInsertOp>, {h}, false, held},
+      {"insert of two", &inferOn<BitFieldInsertOp>, {h, i}, true, i.getType()},
+      {"extract of none", &inferOn<BitFieldSExtractOp>, {}, false, held},
+      {"extract of one", &inferOn<BitFieldUExtractOp>, {h}, true, h.getType()},
+  };
+  for (const auto &item : cases) {
+    SCOPED_TRACE(item.name);
+    tarn::SmallVector<Type, 2> inferred{held, held};
+    clear();
+    tarn::LogicalResult result = item.infer(ValueRange(item.operands), inferred);
+    ASSERT_EQ(inferred.size(), 1u);
+    EXPECT_EQ(tarn::succeeded(result), item.succeeds);
+    EXPECT_EQ(inferred[0], item.entry);
+    EXPECT_EQ(errors(), Strings{});
+  }
+  // An empty list gains one null entry.
+  tarn::SmallVector<Type, 1> empty;
+  EXPECT_TRUE(tarn::failed(inferOn<BitwiseXorOp>(ValueRange{}, empty)));
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_FALSE(empty[0]);
+}
+
+TEST_F(ArithmeticOpsTest, InferringRangeBuildsWithTooFewOperandsEndTheProcess) {
+  Value i = value("i32");
+  EXPECT_DEATH((void)IAddOp::create(b, loc(), ValueRange{i}), "Failed to infer result type\\(s\\)\\.");
+  EXPECT_DEATH((void)FNegateOp::create(b, loc(), ValueRange{}, EmptyProperties()),
+               "Failed to infer result type\\(s\\)\\.");
+  EXPECT_DEATH((void)NotOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
+  EXPECT_DEATH((void)BitFieldInsertOp::create(b, loc(), ValueRange{i}), "Failed to infer result type\\(s\\)\\.");
+}
+
+TEST_F(ArithmeticOpsTest, CarryAndBorrowBuildTheStructOfTheFirstOperandType) {
+  Value h = value("i16"), i = value("i32"), l = value("i64"), v = value("vector<3xi16>");
+  const struct {
+    const char *name;
+    std::function<Operation *()> build;
+    Value first, second;
+    Strings errors;
+  } cases[] = {
+      {"carry of 64-bit", [&] { return IAddCarryOp::create(b, loc(), l, l).getOperation(); }, l, l, {}},
+      {"borrow of vectors", [&] { return ISubBorrowOp::create(b, loc(), v, v).getOperation(); }, v, v, {}},
+      // The second operand plays no part in the type; the verifier sees it.
+      {"carry of mixed widths", [&] { return IAddCarryOp::create(b, loc(), h, i).getOperation(); }, h, i,
+       {"'spirv.IAddCarry' op expected all operand types and struct member types are the same"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Operation *op = c.build();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(values(op->getOperands()), (Values{c.first, c.second}));
+    ASSERT_EQ(op->getNumResults(), 1u);
+    Type member = c.first.getType();
+    EXPECT_EQ(op->getResult(0).getType(), StructType::get({member, member}));
+    EXPECT_EQ(verifyErrors(op), c.errors);
+    op->erase();
+  }
+}
+
+TEST_F(ArithmeticOpsTest, CarryParsedPropertiesKnowNoKey) {
+  EmptyProperties prop;
+  auto emitter = [&]() { return emitError(loc()); };
+  const struct {
+    const char *attribute;
+    const char *error;  // null: accepted
+  } cases[] = {
+      {"{}", nullptr},
+      {"{a = 1 : i32, b = 2 : i32}", "unknown key 'a' when parsing properties dictionary"},
+      {"1 : i32", "expected DictionaryAttr to set properties"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.attribute);
+    Attribute attribute = attr(c.attribute);
+    clear();
+    tarn::LogicalResult result = IAddCarryOp::setPropertiesFromParsedAttr(prop, attribute, emitter);
+    EXPECT_EQ(tarn::succeeded(result), c.error == nullptr);
+    EXPECT_EQ(errors(), c.error ? Strings{c.error} : Strings{});
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Verification of what text cannot write
+//===----------------------------------------------------------------------===//
+
+TEST_F(ArithmeticOpsTest, BuiltOperationsReportTheFirstFailure) {
+  Value h = value("i16"), i = value("i32"), f16 = value("f16"), f32 = value("f32"), vi = value("vector<2xi32>");
+  Value bit = value("i1");
+  const std::string insertSame = "'spirv.BitFieldInsert' op failed to verify that all of {base, insert, result} "
+                                 "have same type";
+  const struct {
+    const char *name;
+    std::function<Operation *()> build;
+    Strings errors;
+  } cases[] = {
+      // Inferred from the second operand, the result then differs from the first.
+      {"fadd of f16 and f32", [&] { return FAddOp::create(b, loc(), f16, f32).getOperation(); },
+       {"'spirv.FAdd' op failed to verify that all of {operand1, operand2, result} have same type"}},
+      {"iadd of i16 and i32", [&] { return IAddOp::create(b, loc(), h, i).getOperation(); },
+       {"'spirv.IAdd' op failed to verify that all of {operand1, operand2, result} have same type"}},
+      // Inferred from the first, the same-type trait catches the second.
+      {"bitwise or of i32 and i16", [&] { return BitwiseOrOp::create(b, loc(), i, h).getOperation(); },
+       {"'spirv.BitwiseOr' op requires the same type for all operands and results"}},
+      {"insert with a vector offset", [&] { return BitFieldInsertOp::create(b, loc(), i, i, vi, i).getOperation(); },
+       {"'spirv.BitFieldInsert' op operand #2 must be 8/16/32/64-bit integer, but got 'vector<2xi32>'"}},
+      {"insert with a bool count", [&] { return BitFieldInsertOp::create(b, loc(), i, i, i, bit).getOperation(); },
+       {"'spirv.BitFieldInsert' op operand #3 must be 8/16/32/64-bit integer, but got 'i1'"}},
+      {"extract with a vector count", [&] { return BitFieldSExtractOp::create(b, loc(), i, i, vi).getOperation(); },
+       {"'spirv.BitFieldSExtract' op operand #2 must be 8/16/32/64-bit integer, but got 'vector<2xi32>'"}},
+      {"insert of i32 into i64",
+       [&] { return BitFieldInsertOp::create(b, loc(), value("i64"), i, i, i).getOperation(); }, {insertSame}},
+      // Offset and count of their own widths are fine.
+      {"extract with i8 offset and si16 count",
+       [&] { return BitFieldUExtractOp::create(b, loc(), vi, value("i8"), value("si16")).getOperation(); }, {}},
+      {"bit count of a bool", [&] { return BitCountOp::create(b, loc(), bit).getOperation(); },
+       {"'spirv.BitCount' op operand #0 must be " + kIntegerOrVectorText + ", but got 'i1'"}},
+      {"borrow with a struct of three",
+       [&] {
+         Type three = StructType::get({i.getType(), i.getType(), i.getType()});
+         return ISubBorrowOp::create(b, loc(), three, i, i).getOperation();
+       },
+       {"'spirv.ISubBorrow' op expected result struct type containing two members"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Operation *op = c.build();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(verifyErrors(op), c.errors);
+    op->erase();
+  }
+}
+
+TEST_F(ArithmeticOpsTest, FloatOperationsTakeOnlyIEEEFloatsAndTheirContainers) {
+  const std::string withMatrix = "16/32/64-bit float or fixed-length vector of 16/32/64-bit float values of length "
+                                 "2/3/4/8/16 of ranks 1 or Cooperative Matrix of 16/32/64-bit float values";
+  const std::string withoutMatrix = "16/32/64-bit float or fixed-length vector of 16/32/64-bit float values of "
+                                    "length 2/3/4/8/16 of ranks 1";
+  const struct {
+    const char *type;
+    bool addAccepts, modAccepts;
+  } cases[] = {
+      {"f16", true, true},
+      {"f64", true, true},
+      {"vector<2xf16>", true, true},
+      {"vector<16xf64>", true, true},
+      {"!spirv.coopmatrix<8x16xf32, Subgroup, MatrixA>", true, false},
+      {"bf16", false, false},
+      {"tf32", false, false},
+      {"f8E4M3FN", false, false},
+      {"vector<3xbf16>", false, false},
+      {"vector<5xf32>", false, false},
+      {"vector<[4]xf32>", false, false},
+      {"vector<2x2xf32>", false, false},
+      {"!spirv.coopmatrix<8x16xbf16, Subgroup, MatrixA>", false, false},
+      {"!spirv.coopmatrix<8x8xi32, Workgroup, MatrixAcc>", false, false},
+      {"i32", false, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.type);
+    Value v = value(c.type);
+    auto add = FAddOp::create(b, loc(), v, v);
+    auto mod = FModOp::create(b, loc(), v, v);
+    const std::string got = ", but got '" + print(v.getType()) + "'";
+    EXPECT_EQ(verifyErrors(add), c.addAccepts ? Strings{}
+                                              : Strings{"'spirv.FAdd' op operand #0 must be " + withMatrix + got});
+    EXPECT_EQ(verifyErrors(mod), c.modAccepts ? Strings{}
+                                              : Strings{"'spirv.FMod' op operand #0 must be " + withoutMatrix + got});
+    add->erase();
+    mod->erase();
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Traits
+//===----------------------------------------------------------------------===//
+
+TEST_F(ArithmeticOpsTest, TraitsClientsAskFor) {
+  Value i = value("i32"), f = value("f32");
+  Type pair = StructType::get({i.getType(), i.getType()});
+  const struct {
+    const char *name;
+    Operation *op;
+    bool commutative, specConstant, infers;
+  } cases[] = {
+      {"fadd", FAddOp::create(b, loc(), f, f), true, false, true},
+      {"fsub", FSubOp::create(b, loc(), f, f), false, false, true},
+      {"fmul", FMulOp::create(b, loc(), f, f), true, false, true},
+      {"fdiv", FDivOp::create(b, loc(), f, f), false, false, true},
+      {"fmod", FModOp::create(b, loc(), f, f), false, false, true},
+      {"frem", FRemOp::create(b, loc(), f, f), false, false, true},
+      {"fnegate", FNegateOp::create(b, loc(), f), false, false, true},
+      {"iadd", IAddOp::create(b, loc(), i, i), true, true, true},
+      {"isub", ISubOp::create(b, loc(), i, i), false, true, true},
+      {"imul", IMulOp::create(b, loc(), i, i), true, true, true},
+      {"iaddcarry", IAddCarryOp::create(b, loc(), pair, i, i), true, false, false},
+      {"isubborrow", ISubBorrowOp::create(b, loc(), pair, i, i), false, false, false},
+      {"and", BitwiseAndOp::create(b, loc(), i, i), true, true, true},
+      {"or", BitwiseOrOp::create(b, loc(), i, i), true, true, true},
+      {"xor", BitwiseXorOp::create(b, loc(), i, i), true, true, true},
+      {"not", NotOp::create(b, loc(), i), false, true, true},
+      {"bitcount", BitCountOp::create(b, loc(), i), false, false, true},
+      {"bitreverse", BitReverseOp::create(b, loc(), i), false, false, true},
+      {"insert", BitFieldInsertOp::create(b, loc(), i, i, i, i), false, false, true},
+      {"sextract", BitFieldSExtractOp::create(b, loc(), i, i, i), false, false, true},
+      {"uextract", BitFieldUExtractOp::create(b, loc(), i, i, i), false, false, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(isPure(c.op));
+    EXPECT_EQ(c.op->hasTrait<OpTrait::IsCommutative>(), c.commutative);
+    EXPECT_EQ(c.op->hasTrait<OpTrait::spirv::UsableInSpecConstantOp>(), c.specConstant);
+    EXPECT_EQ(static_cast<bool>(tarn::dyn_cast<InferTypeOpInterface>(c.op)), c.infers);
+    const std::string name = c.name;
+    EXPECT_EQ(c.op->hasTrait<OpTrait::spirv::SignedOp>(), name == "sextract");
+    EXPECT_EQ(c.op->hasTrait<OpTrait::spirv::UnsignedOp>(), name == "uextract");
+    EXPECT_EQ(verifyErrors(c.op), Strings{});
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Availability
+//===----------------------------------------------------------------------===//
+
+TEST_F(ArithmeticOpsTest, FixedAvailabilityWhateverTheOperands) {
+  Value i = value("i32"), f = value("f32"), v = value("vector<4xi8>");
+  Value mi = value("!spirv.coopmatrix<8x8xi32, Workgroup, MatrixAcc>");
+  Value mf = value("!spirv.coopmatrix<8x16xf16, Subgroup, MatrixA>");
+  Type pair = StructType::get({i.getType(), i.getType()});
+  const CapabilityLists none, bitInstructions{{Capability::BitInstructions, Capability::Shader}};
+  const struct {
+    const char *name;
+    Operation *op;
+    CapabilityLists capabilities;
+  } cases[] = {
+      {"bit count", BitCountOp::create(b, loc(), i), none},
+      {"bit-field insert", BitFieldInsertOp::create(b, loc(), v, v, i, i), bitInstructions},
+      {"bit-field sign extract", BitFieldSExtractOp::create(b, loc(), i, i, i), bitInstructions},
+      {"bit-field zero extract", BitFieldUExtractOp::create(b, loc(), i, i, i), bitInstructions},
+      {"bit reverse", BitReverseOp::create(b, loc(), i), bitInstructions},
+      {"bitwise and", BitwiseAndOp::create(b, loc(), i, i), none},
+      {"bitwise or", BitwiseOrOp::create(b, loc(), v, v), none},
+      {"bitwise xor", BitwiseXorOp::create(b, loc(), i, i), none},
+      {"fadd", FAddOp::create(b, loc(), f, f), none},
+      {"fadd over cooperative matrices", FAddOp::create(b, loc(), mf, mf), none},
+      {"fdiv", FDivOp::create(b, loc(), f, f), none},
+      {"fmod", FModOp::create(b, loc(), f, f), none},
+      {"fmul", FMulOp::create(b, loc(), f, f), none},
+      {"fnegate", FNegateOp::create(b, loc(), f), none},
+      {"frem", FRemOp::create(b, loc(), f, f), none},
+      {"fsub", FSubOp::create(b, loc(), f, f), none},
+      {"iaddcarry", IAddCarryOp::create(b, loc(), pair, i, i), none},
+      {"iadd", IAddOp::create(b, loc(), i, i), none},
+      {"iadd over cooperative matrices", IAddOp::create(b, loc(), mi, mi), none},
+      {"imul", IMulOp::create(b, loc(), i, i), none},
+      {"isubborrow", ISubBorrowOp::create(b, loc(), pair, i, i), none},
+      {"isub", ISubOp::create(b, loc(), i, i), none},
+      {"not", NotOp::create(b, loc(), i), none},
+  };
+  for (const auto &item : cases) {
+    SCOPED_TRACE(item.name);
+    Requirements r = requirementsOf(item.op);
+    EXPECT_EQ(r.minVersion, std::optional<Version>(Version::V_1_0));
+    EXPECT_EQ(r.maxVersion, std::optional<Version>(Version::V_1_6));
+    EXPECT_EQ(r.capabilities, item.capabilities);
+    EXPECT_EQ(r.extensions, ExtensionLists{});
+  }
+  // The interface answers with the class's own list.
+  auto reverse = BitReverseOp::create(b, loc(), i);
+  EXPECT_EQ(toLists(reverse.getCapabilities()), bitInstructions);
+  EXPECT_EQ(toLists(QueryCapabilityInterface(reverse.getOperation()).getCapabilities()), bitInstructions);
+}
+
+} // namespace
