@@ -11,12 +11,7 @@ $(BUILD_DIR)/build.ninja:
 # Runs the main job on the bundled example.
 run: $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	@if [ -x $(BUILD_DIR)/tools/vexo-spirv ] && [ -f examples/module.vexo ]; then \
-	  $(BUILD_DIR)/tools/vexo-spirv examples/module.vexo; \
-	else \
-	  echo "the bundled example module is not there yet; running the support library's tests instead"; \
-	  $(BUILD_DIR)/tests/tarn-tests --gtest_brief=1; \
-	fi
+	$(BUILD_DIR)/tools/vexo-spirv examples/module.vexo
 
 test: $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
