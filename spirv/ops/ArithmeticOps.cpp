@@ -1,7 +1,7 @@
-// The hand-written members of the arithmetic operations: the carry and
-// borrow forms, whose result is a struct of two members of the operand type.
-// Their syntax and struct check are shared by every extended binary
-// operation of the family through the two helpers below.
+// The hand-written members of the arithmetic operations: the extended forms
+// (carry, borrow and the wide multiplications), whose result is a struct of
+// two members of the operand type and which share one syntax and one struct
+// check; the shifts' base check; the vector times scalar type check.
 #include "spirv/SPIRVOps.h"
 #include "spirv/SPIRVParsingUtils.h"
 #include "spirv/SPIRVTypes.h"
@@ -62,36 +62,59 @@ void buildArithmeticExtendedBinaryOp(OperationState &state, Value operand1, Valu
   state.addTypes(StructType::get({type, type}));
 }
 
+// The result has the base's type. Reported without the operation prefix.
+tarn::LogicalResult verifyShiftOp(Operation *op) {
+  Type baseType = op->getOperand(0).getType();
+  Type resultType = op->getResult(0).getType();
+  if (baseType != resultType)
+    return op->emitError("expected the same type for the first operand and result, but provided ")
+           << baseType << " and " << resultType;
+  return tarn::success();
+}
+
 } // namespace
 
 //===----------------------------------------------------------------------===//
-// spirv.IAddCarry
+// Extended binary operations
 //===----------------------------------------------------------------------===//
 
-void IAddCarryOp::build(OpBuilder &, OperationState &state, Value operand1, Value operand2) {
-  buildArithmeticExtendedBinaryOp(state, operand1, operand2);
-}
+#define DEFINE_EXTENDED_BINARY_OP_MEMBERS(Class)                                                           \
+  void Class::build(OpBuilder &, OperationState &state, Value operand1, Value operand2) {                  \
+    buildArithmeticExtendedBinaryOp(state, operand1, operand2);                                            \
+  }                                                                                                        \
+  tarn::LogicalResult Class::verify() { return verifyArithmeticExtendedBinaryOp(getOperation()); }         \
+  tarn::ParseResult Class::parse(OpAsmParser &parser, OperationState &state) {                             \
+    return parseArithmeticExtendedBinaryOp(parser, state);                                                 \
+  }                                                                                                        \
+  void Class::print(OpAsmPrinter &printer) { printArithmeticExtendedBinaryOp(getOperation(), printer); }
 
-tarn::LogicalResult IAddCarryOp::verify() { return verifyArithmeticExtendedBinaryOp(getOperation()); }
+DEFINE_EXTENDED_BINARY_OP_MEMBERS(IAddCarryOp)
+DEFINE_EXTENDED_BINARY_OP_MEMBERS(ISubBorrowOp)
+DEFINE_EXTENDED_BINARY_OP_MEMBERS(SMulExtendedOp)
+DEFINE_EXTENDED_BINARY_OP_MEMBERS(UMulExtendedOp)
 
-tarn::ParseResult IAddCarryOp::parse(OpAsmParser &parser, OperationState &state) {
-  return parseArithmeticExtendedBinaryOp(parser, state);
-}
-
-void IAddCarryOp::print(OpAsmPrinter &printer) { printArithmeticExtendedBinaryOp(getOperation(), printer); }
+#undef DEFINE_EXTENDED_BINARY_OP_MEMBERS
 
 //===----------------------------------------------------------------------===//
-// spirv.ISubBorrow
+// Shifts
 //===----------------------------------------------------------------------===//
 
-void ISubBorrowOp::build(OpBuilder &, OperationState &state, Value operand1, Value operand2) {
-  buildArithmeticExtendedBinaryOp(state, operand1, operand2);
+tarn::LogicalResult ShiftLeftLogicalOp::verify() { return verifyShiftOp(getOperation()); }
+
+tarn::LogicalResult ShiftRightArithmeticOp::verify() { return verifyShiftOp(getOperation()); }
+
+tarn::LogicalResult ShiftRightLogicalOp::verify() { return verifyShiftOp(getOperation()); }
+
+//===----------------------------------------------------------------------===//
+// spirv.VectorTimesScalar
+//===----------------------------------------------------------------------===//
+
+// The generated checks have made the vector a vector type.
+tarn::LogicalResult VectorTimesScalarOp::verify() {
+  Type vectorType = getVector().getType();
+  if (vectorType != getType())
+    return emitOpError("vector operand and result type mismatch");
+  if (tarn::cast<VectorType>(vectorType).getElementType() != getScalar().getType())
+    return emitOpError("scalar operand and result element type match");
+  return tarn::success();
 }
-
-tarn::LogicalResult ISubBorrowOp::verify() { return verifyArithmeticExtendedBinaryOp(getOperation()); }
-
-tarn::ParseResult ISubBorrowOp::parse(OpAsmParser &parser, OperationState &state) {
-  return parseArithmeticExtendedBinaryOp(parser, state);
-}
-
-void ISubBorrowOp::print(OpAsmPrinter &printer) { printArithmeticExtendedBinaryOp(getOperation(), printer); }

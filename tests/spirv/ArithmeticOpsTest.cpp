@@ -1,7 +1,7 @@
 // The arithmetic and bit operations through their API: the result types that
 // the builders infer (from the second operand for the arithmetic and the
-// bit-field insert, from the first for the rest), the carry and borrow
-// builder's struct, the fatal end of inference without operands, what only
+// bit-field insert, from the first for the rest), the extended operations'
+// struct, the fatal end of inference without operands, what only
 // a built operation can get wrong, the traits clients ask for, and the
 // availability of every operation in one table.
 #include "ConstraintTestSupport.h"
@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ protected:
 
 TEST_F(ArithmeticOpsTest, InferringBuildersTakeTheTypeOfTheRuleOperand) {
   Value h = value("i16"), i = value("i32"), f16 = value("f16"), f32 = value("f32"), o = value("i8");
+  Value l = value("i64");
   ImplicitLocOpBuilder implicit(loc(), b);
   EmptyProperties none;
   const struct {
@@ -81,6 +83,18 @@ TEST_F(ArithmeticOpsTest, InferringBuildersTakeTheTypeOfTheRuleOperand) {
       {"imul, operand range", [&] { return IMulOp::create(b, loc(), ValueRange{h, i}).getOperation(); }, {h, i}, i},
       {"isub, range with properties",
        [&] { return ISubOp::create(b, loc(), ValueRange{h, i}, none).getOperation(); }, {h, i}, i},
+      {"sdiv", [&] { return SDivOp::create(b, loc(), h, i).getOperation(); }, {h, i}, i},
+      {"umod, implicit location", [&] { return UModOp::create(implicit, i, h).getOperation(); }, {i, h}, h},
+      {"srem, operand range", [&] { return SRemOp::create(b, loc(), ValueRange{h, i}).getOperation(); }, {h, i}, i},
+      {"snegate", [&] { return SNegateOp::create(b, loc(), h).getOperation(); }, {h}, h},
+      {"snegate, range of two",
+       [&] { return SNegateOp::create(b, loc(), ValueRange{h, i}, none).getOperation(); }, {h, i}, h},
+      // The shifts take the base's type, whatever the amount.
+      {"shift left", [&] { return ShiftLeftLogicalOp::create(b, loc(), l, o).getOperation(); }, {l, o}, l},
+      {"shift right arithmetic, operand range",
+       [&] { return ShiftRightArithmeticOp::create(b, loc(), ValueRange{o, i}).getOperation(); }, {o, i}, o},
+      {"shift right logical, range of one",
+       [&] { return ShiftRightLogicalOp::create(b, loc(), ValueRange{h}, none).getOperation(); }, {h}, h},
       // The bitwise operations and the bit count take the first one's.
       {"bitwise and", [&] { return BitwiseAndOp::create(b, loc(), h, i).getOperation(); }, {h, i}, h},
       {"bitwise xor, operand range",
@@ -149,6 +163,13 @@ TEST_F(ArithmeticOpsTest, InferenceFailsSilentlyWithoutItsOperand) {
       {"fnegate of none", &inferOn<FNegateOp>, {}, false, Type()},
       {"fnegate of two", &inferOn<FNegateOp>, {f, i}, true, f.getType()},
       {"bit count of none", &inferOn<BitCountOp>, {}, false, Type()},
+      {"sdiv of one", &inferOn<SDivOp>, {i}, false, Type()},
+      {"umod of two", &inferOn<UModOp>, {h, i}, true, i.getType()},
+      {"snegate of none", &inferOn<SNegateOp>, {}, false, Type()},
+      // The shifts read the first operand only, and need no second.
+      {"shift left of none", &inferOn<ShiftLeftLogicalOp>, {}, false, Type()},
+      {"shift right arithmetic of one", &inferOn<ShiftRightArithmeticOp>, {h}, true, h.getType()},
+      {"shift right logical of two", &inferOn<ShiftRightLogicalOp>, {i, h}, true, i.getType()},
       // The bitwise and bit-field operations keep the first entry it held.
       {"bitwise and of none", &inferOn<BitwiseAndOp>, {}, false, held},
       {"bitwise and of one", &inferOn<BitwiseAndOp>, {h}, true, h.getType()},
@@ -182,9 +203,13 @@ TEST_F(ArithmeticOpsTest, InferringRangeBuildsWithTooFewOperandsEndTheProcess) {
                "Failed to infer result type\\(s\\)\\.");
   EXPECT_DEATH((void)NotOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
   EXPECT_DEATH((void)BitFieldInsertOp::create(b, loc(), ValueRange{i}), "Failed to infer result type\\(s\\)\\.");
+  EXPECT_DEATH((void)SDivOp::create(b, loc(), ValueRange{i}, EmptyProperties()),
+               "Failed to infer result type\\(s\\)\\.");
+  EXPECT_DEATH((void)SNegateOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
+  EXPECT_DEATH((void)ShiftRightLogicalOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
 }
 
-TEST_F(ArithmeticOpsTest, CarryAndBorrowBuildTheStructOfTheFirstOperandType) {
+TEST_F(ArithmeticOpsTest, ExtendedOperationsBuildTheStructOfTheFirstOperandType) {
   Value h = value("i16"), i = value("i32"), l = value("i64"), v = value("vector<3xi16>");
   const struct {
     const char *name;
@@ -194,9 +219,14 @@ TEST_F(ArithmeticOpsTest, CarryAndBorrowBuildTheStructOfTheFirstOperandType) {
   } cases[] = {
       {"carry of 64-bit", [&] { return IAddCarryOp::create(b, loc(), l, l).getOperation(); }, l, l, {}},
       {"borrow of vectors", [&] { return ISubBorrowOp::create(b, loc(), v, v).getOperation(); }, v, v, {}},
+      {"signed product of 64-bit", [&] { return SMulExtendedOp::create(b, loc(), l, l).getOperation(); }, l, l, {}},
+      {"unsigned product of vectors", [&] { return UMulExtendedOp::create(b, loc(), v, v).getOperation(); }, v, v,
+       {}},
       // The second operand plays no part in the type; the verifier sees it.
       {"carry of mixed widths", [&] { return IAddCarryOp::create(b, loc(), h, i).getOperation(); }, h, i,
        {"'spirv.IAddCarry' op expected all operand types and struct member types are the same"}},
+      {"signed product of mixed widths", [&] { return SMulExtendedOp::create(b, loc(), i, h).getOperation(); }, i,
+       h, {"'spirv.SMulExtended' op expected all operand types and struct member types are the same"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,7 +241,7 @@ TEST_F(ArithmeticOpsTest, CarryAndBorrowBuildTheStructOfTheFirstOperandType) {
   }
 }
 
-TEST_F(ArithmeticOpsTest, CarryParsedPropertiesKnowNoKey) {
+TEST_F(ArithmeticOpsTest, ExtendedParsedPropertiesKnowNoKey) {
   EmptyProperties prop;
   auto emitter = [&]() { return emitError(loc()); };
   const struct {
@@ -225,10 +255,12 @@ TEST_F(ArithmeticOpsTest, CarryParsedPropertiesKnowNoKey) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.attribute);
     Attribute attribute = attr(c.attribute);
-    clear();
-    tarn::LogicalResult result = IAddCarryOp::setPropertiesFromParsedAttr(prop, attribute, emitter);
-    EXPECT_EQ(tarn::succeeded(result), c.error == nullptr);
-    EXPECT_EQ(errors(), c.error ? Strings{c.error} : Strings{});
+    for (auto set : {&IAddCarryOp::setPropertiesFromParsedAttr, &UMulExtendedOp::setPropertiesFromParsedAttr}) {
+      clear();
+      tarn::LogicalResult result = set(prop, attribute, emitter);
+      EXPECT_EQ(tarn::succeeded(result), c.error == nullptr);
+      EXPECT_EQ(errors(), c.error ? Strings{c.error} : Strings{});
+    }
   }
 }
 
@@ -273,6 +305,54 @@ TEST_F(ArithmeticOpsTest, BuiltOperationsReportTheFirstFailure) {
          return ISubBorrowOp::create(b, loc(), three, i, i).getOperation();
        },
        {"'spirv.ISubBorrow' op expected result struct type containing two members"}},
+      {"signed product with a struct of three",
+       [&] {
+         Type three = StructType::get({i.getType(), i.getType(), i.getType()});
+         return SMulExtendedOp::create(b, loc(), three, i, i).getOperation();
+       },
+       {"'spirv.SMulExtended' op expected result struct type containing two members"}},
+      {"unsigned product with a plain result",
+       [&] { return UMulExtendedOp::create(b, loc(), i.getType(), i, i).getOperation(); },
+       {"'spirv.UMulExtended' op result #0 must be any SPIR-V struct type, but got 'i32'"}},
+      // Division takes the second operand's type.
+      {"sdiv of i32 and i16", [&] { return SDivOp::create(b, loc(), i, h).getOperation(); },
+       {"'spirv.SDiv' op failed to verify that all of {operand1, operand2, result} have same type"}},
+      {"umod of i32 to i64", [&] { return UModOp::create(b, loc(), b.getI64Type(), i, i).getOperation(); },
+       {"'spirv.UMod' op failed to verify that all of {operand1, operand2, result} have same type"}},
+      {"snegate to i16", [&] { return SNegateOp::create(b, loc(), h.getType(), i).getOperation(); },
+       {"'spirv.SNegate' op failed to verify that all of {operand, result} have same type"}},
+      {"smod of a float first", [&] { return SModOp::create(b, loc(), f32, i).getOperation(); },
+       {"'spirv.SMod' op operand #0 must be " + kIntegerOrVectorText + ", but got 'f32'"}},
+      // The shifts' base rule comes from the generated verifier, their shape
+      // rule from the trait.
+      {"shift to another type",
+       [&] { return ShiftLeftLogicalOp::create(b, loc(), h.getType(), i, i).getOperation(); },
+       {"'spirv.ShiftLeftLogical' op failed to verify that all of {operand1, result} have same type"}},
+      {"vector shifted by a scalar", [&] { return ShiftRightLogicalOp::create(b, loc(), vi, i).getOperation(); },
+       {"'spirv.ShiftRightLogical' op requires the same shape for all operands and results"}},
+      {"shift amount of a bool", [&] { return ShiftRightArithmeticOp::create(b, loc(), i, bit).getOperation(); },
+       {"'spirv.ShiftRightArithmetic' op operand #1 must be " + kIntegerOrVectorText + ", but got 'i1'"}},
+      {"shift of i64 by i8",
+       [&] { return ShiftLeftLogicalOp::create(b, loc(), value("i64"), value("i8")).getOperation(); }, {}},
+      // The vector comes first, then the scalar.
+      {"vector times scalar of another result",
+       [&] {
+         Value v = value("vector<4xf32>");
+         return VectorTimesScalarOp::create(b, loc(), type("vector<4xf16>"), v, f16).getOperation();
+       },
+       {"'spirv.VectorTimesScalar' op vector operand and result type mismatch"}},
+      {"vector times scalar of another element",
+       [&] {
+         Value v = value("vector<4xf32>");
+         return VectorTimesScalarOp::create(b, loc(), v.getType(), v, f16).getOperation();
+       },
+       {"'spirv.VectorTimesScalar' op scalar operand and result element type match"}},
+      {"vector times scalar of an integer scalar",
+       [&] {
+         Value v = value("vector<2xf32>");
+         return VectorTimesScalarOp::create(b, loc(), v.getType(), v, i).getOperation();
+       },
+       {"'spirv.VectorTimesScalar' op operand #1 must be 16/32/64-bit float, but got 'i32'"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,6 +361,40 @@ TEST_F(ArithmeticOpsTest, BuiltOperationsReportTheFirstFailure) {
     EXPECT_EQ(verifyErrors(op), c.errors);
     op->erase();
   }
+}
+
+// Run by itself, the shifts' own verifier reports without the prefix; in the
+// framework's sequence the generated rule reports first.
+TEST_F(ArithmeticOpsTest, ShiftVerifierByItselfReportsThePlainError) {
+  Value i = value("i32");
+  Type i16 = b.getIntegerType(16);
+  const struct {
+    const char *name;
+    std::function<tarn::LogicalResult()> verify;
+  } cases[] = {
+      {"left", [&] { return ShiftLeftLogicalOp::create(b, loc(), i16, i, i).verify(); }},
+      {"right arithmetic", [&] { return ShiftRightArithmeticOp::create(b, loc(), i16, i, i).verify(); }},
+      {"right logical", [&] { return ShiftRightLogicalOp::create(b, loc(), i16, i, i).verify(); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    clear();
+    EXPECT_TRUE(tarn::failed(c.verify()));
+    EXPECT_EQ(errors(),
+              Strings{"expected the same type for the first operand and result, but provided 'i32' and 'i16'"});
+  }
+  clear();
+  EXPECT_TRUE(tarn::succeeded(ShiftLeftLogicalOp::create(b, loc(), i, value("i8")).verify()));
+  EXPECT_EQ(errors(), Strings{});
+}
+
+// The typed companion takes the result type as given and hands back the class.
+TEST_F(ArithmeticOpsTest, UModCreateKeepsTheGivenResultType) {
+  Value i = value("i32");
+  UModOp op = UModOp::create(b, loc(), b.getI64Type(), i, i);
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op.getType(), b.getI64Type());
+  EXPECT_EQ(values(op->getOperands()), (Values{i, i}));
 }
 
 TEST_F(ArithmeticOpsTest, FloatOperationsTakeOnlyIEEEFloatsAndTheirContainers) {
@@ -328,8 +442,9 @@ TEST_F(ArithmeticOpsTest, FloatOperationsTakeOnlyIEEEFloatsAndTheirContainers) {
 //===----------------------------------------------------------------------===//
 
 TEST_F(ArithmeticOpsTest, TraitsClientsAskFor) {
-  Value i = value("i32"), f = value("f32");
+  Value i = value("i32"), f = value("f32"), v2 = value("vector<2xf32>");
   Type pair = StructType::get({i.getType(), i.getType()});
+  const std::set<std::string> unsignedOps = {"uextract", "udiv", "umod"};
   const struct {
     const char *name;
     Operation *op;
@@ -347,6 +462,18 @@ TEST_F(ArithmeticOpsTest, TraitsClientsAskFor) {
       {"imul", IMulOp::create(b, loc(), i, i), true, true, true},
       {"iaddcarry", IAddCarryOp::create(b, loc(), pair, i, i), true, false, false},
       {"isubborrow", ISubBorrowOp::create(b, loc(), pair, i, i), false, false, false},
+      {"smulextended", SMulExtendedOp::create(b, loc(), pair, i, i), true, false, false},
+      {"umulextended", UMulExtendedOp::create(b, loc(), pair, i, i), true, false, false},
+      {"sdiv", SDivOp::create(b, loc(), i, i), false, true, true},
+      {"udiv", UDivOp::create(b, loc(), i, i), false, true, true},
+      {"smod", SModOp::create(b, loc(), i, i), false, true, true},
+      {"srem", SRemOp::create(b, loc(), i, i), false, true, true},
+      {"umod", UModOp::create(b, loc(), i, i), false, true, true},
+      {"snegate", SNegateOp::create(b, loc(), i), false, true, true},
+      {"shl", ShiftLeftLogicalOp::create(b, loc(), i, i), false, true, true},
+      {"sra", ShiftRightArithmeticOp::create(b, loc(), i, i), false, true, true},
+      {"srl", ShiftRightLogicalOp::create(b, loc(), i, i), false, true, true},
+      {"vector times scalar", VectorTimesScalarOp::create(b, loc(), v2.getType(), v2, f), false, false, false},
       {"and", BitwiseAndOp::create(b, loc(), i, i), true, true, true},
       {"or", BitwiseOrOp::create(b, loc(), i, i), true, true, true},
       {"xor", BitwiseXorOp::create(b, loc(), i, i), true, true, true},
@@ -365,7 +492,9 @@ TEST_F(ArithmeticOpsTest, TraitsClientsAskFor) {
     EXPECT_EQ(static_cast<bool>(tarn::dyn_cast<InferTypeOpInterface>(c.op)), c.infers);
     const std::string name = c.name;
     EXPECT_EQ(c.op->hasTrait<OpTrait::spirv::SignedOp>(), name == "sextract");
-    EXPECT_EQ(c.op->hasTrait<OpTrait::spirv::UnsignedOp>(), name == "uextract");
+    EXPECT_EQ(c.op->hasTrait<OpTrait::spirv::UnsignedOp>(), unsignedOps.count(name) == 1);
+    const std::set<std::string> shifts = {"shl", "sra", "srl"};
+    EXPECT_EQ(c.op->hasTrait<OpTrait::SameOperandsAndResultShape>(), shifts.count(name) == 1);
     EXPECT_EQ(verifyErrors(c.op), Strings{});
   }
 }
@@ -408,6 +537,20 @@ TEST_F(ArithmeticOpsTest, FixedAvailabilityWhateverTheOperands) {
       {"isubborrow", ISubBorrowOp::create(b, loc(), pair, i, i), none},
       {"isub", ISubOp::create(b, loc(), i, i), none},
       {"not", NotOp::create(b, loc(), i), none},
+      {"sdiv", SDivOp::create(b, loc(), i, i), none},
+      {"sdiv over cooperative matrices", SDivOp::create(b, loc(), mi, mi), none},
+      {"udiv", UDivOp::create(b, loc(), v, v), none},
+      {"smod", SModOp::create(b, loc(), i, i), none},
+      {"srem", SRemOp::create(b, loc(), i, i), none},
+      {"umod", UModOp::create(b, loc(), i, i), none},
+      {"snegate", SNegateOp::create(b, loc(), mi), none},
+      {"shift left logical", ShiftLeftLogicalOp::create(b, loc(), v, v), none},
+      {"shift right arithmetic", ShiftRightArithmeticOp::create(b, loc(), i, i), none},
+      {"shift right logical", ShiftRightLogicalOp::create(b, loc(), i, i), none},
+      {"smulextended", SMulExtendedOp::create(b, loc(), pair, i, i), none},
+      {"umulextended", UMulExtendedOp::create(b, loc(), pair, i, i), none},
+      {"vector times scalar", VectorTimesScalarOp::create(b, loc(), type("vector<4xf32>"), value("vector<4xf32>"), f),
+       none},
   };
   for (const auto &item : cases) {
     SCOPED_TRACE(item.name);

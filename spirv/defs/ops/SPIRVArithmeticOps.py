@@ -1,6 +1,8 @@
 # The arithmetic and bit operations of a SPIR-V function body: integer and
-# float arithmetic, the carry and borrow forms, the bitwise operations, the
-# bit-field operations and the bit count and reverse.
+# float arithmetic, integer division, remainder and negation, the shifts, the
+# extended forms (carry, borrow and the wide multiplications), the vector
+# times scalar product, the bitwise operations, the bit-field operations and
+# the bit count and reverse.
 from qyt.ops import *
 
 import constraints as C
@@ -16,6 +18,8 @@ define = subsystem.add
 FloatOrVectorOrCoopMatrix = type_checker(21, "16/32/64-bit float or fixed-length vector of 16/32/64-bit float "
                                              "values of length 2/3/4/8/16 of ranks 1 or Cooperative Matrix of "
                                              "16/32/64-bit float values")
+# Of any rank, the element count the product of the dimensions.
+SmallFloatVector = type_checker(102, "vector of 16/32/64-bit float values of length 2/3/4")
 
 SPEC_CONSTANT = "::vexo::OpTrait::spirv::UsableInSpecConstantOp"
 # Needs either capability: the bit instructions outside shaders, or any shader.
@@ -88,24 +92,85 @@ for op in rows(integer_binary, [
 ]):
     define(op)
 
-# --- carry and borrow ---------------------------------------------------------------
+# --- integer division, remainder and negation ----------------------------------------
+
+UNSIGNED = "::vexo::OpTrait::spirv::UnsignedOp"
 
 
-def carry_or_borrow(cls, name, is_commutative):
-    """Two integer operands and a struct of the wrapped result and the carry
-    or borrow; the syntax and the struct check are written by hand."""
+def integer_division(cls, name, constraint, extra_traits):
+    return binary_with_predicate(cls, name, constraint, False, extra_traits + [SPEC_CONSTANT])
+
+
+for op in rows(integer_division, [
+        ("SDivOp", "spirv.SDiv", C.IntegerOrVectorOrCoopMatrix, []),
+        ("UDivOp", "spirv.UDiv", C.IntegerOrVectorOrCoopMatrix, [UNSIGNED]),
+        ("SModOp", "spirv.SMod", C.IntegerOrVector, []),
+        ("SRemOp", "spirv.SRem", C.IntegerOrVector, []),
+        ("UModOp", "spirv.UMod", C.IntegerOrVector, [UNSIGNED]),
+]):
+    define(op)
+
+integer_negate_same, integer_negate_relations = all_types_match("operand", "result")
+define(Op("SNegateOp", "spirv.SNegate",
+          args=[operand("operand", C.IntegerOrVectorOrCoopMatrix)],
+          results=[result("result", C.IntegerOrVectorOrCoopMatrix)],
+          traits=["OpInvariants", SPEC_CONSTANT] + C.PURE + [AVAILABILITY, "InferTypeOpInterface"],
+          predicates=[integer_negate_same], relations=integer_negate_relations,
+          format="operands attr-dict `:` type($result)", infer=operand_type_or_null(0)))
+
+# --- shifts ------------------------------------------------------------------------------
+
+
+def shift(cls, name):
+    """A base and a shift amount of its own width and signedness but of the
+    base's shape; the result has the base's type. The hand-written verifier
+    repeats the base rule for callers that run it by itself."""
+    same, relations = all_types_match("operand1", "result")
+    return Op(cls, name, args=[operand("operand1", C.IntegerOrVector), operand("operand2", C.IntegerOrVector)],
+              results=[result("result", C.IntegerOrVector)],
+              traits=["OpInvariants", SPEC_CONSTANT] + C.PURE +
+              ["SameOperandsAndResultShape", AVAILABILITY, "InferTypeOpInterface"],
+              predicates=[same], relations=relations, hand=["verify"],
+              format="operands attr-dict `:` type($operand1) `,` type($operand2)", infer=operand_type_or_null(0))
+
+
+for op in rows(shift, [
+        ("ShiftLeftLogicalOp", "spirv.ShiftLeftLogical"),
+        ("ShiftRightArithmeticOp", "spirv.ShiftRightArithmetic"),
+        ("ShiftRightLogicalOp", "spirv.ShiftRightLogical"),
+]):
+    define(op)
+
+# --- extended arithmetic: carry, borrow and the wide multiplications -------------------
+
+
+def extended_binary(cls, name, is_commutative):
+    """Two integer operands and a struct of two members of their type (the
+    wrapped result and the carry, the borrow or the high half); the syntax
+    and the struct check are written by hand."""
     return Op(cls, name, args=[operand("operand1", C.IntegerOrVector), operand("operand2", C.IntegerOrVector)],
               results=[result("result", C.AnyStruct)],
-              traits=["OpInvariants"] + commutative(is_commutative) + C.PURE + [AVAILABILITY],
+              traits=["OpInvariants"] + C.PURE + commutative(is_commutative) + [AVAILABILITY],
               hand=["parse", "verify"],
               builders=[Builder(("::vexo::Value", "operand1"), ("::vexo::Value", "operand2"))])
 
 
-for op in rows(carry_or_borrow, [
+for op in rows(extended_binary, [
         ("IAddCarryOp", "spirv.IAddCarry", True),
         ("ISubBorrowOp", "spirv.ISubBorrow", False),
+        ("SMulExtendedOp", "spirv.SMulExtended", True),
+        ("UMulExtendedOp", "spirv.UMulExtended", True),
 ]):
     define(op)
+
+# --- vector times scalar ------------------------------------------------------------------
+
+define(Op("VectorTimesScalarOp", "spirv.VectorTimesScalar",
+          args=[operand("vector", SmallFloatVector), operand("scalar", C.Float)],
+          results=[result("result", SmallFloatVector, cpp_class="::vexo::VectorType")],
+          traits=["OpInvariants"] + C.PURE + [AVAILABILITY],
+          hand=["verify"],
+          format="operands attr-dict `:` `(` type(operands) `)` `->` type($result)"))
 
 # --- bitwise operations ---------------------------------------------------------------
 
