@@ -282,6 +282,11 @@ public:
     Attribute attr;
     if (parseAttribute(attr, type))
       return tarn::failure();
+    return castParsedAttribute(attr, loc, result);
+  }
+  // `attr` as an AttrT in `result`, else "invalid kind of attribute
+  // specified" at `loc`.
+  template <typename AttrT> ParseResult castParsedAttribute(Attribute attr, SMLoc loc, AttrT &result) {
     result = tarn::dyn_cast<AttrT>(attr);
     if (!result)
       return emitError(loc, "invalid kind of attribute specified");
@@ -319,20 +324,14 @@ public:
       Attribute attr;
       if (parseCustomAttributeFullForm(attr, type))
         return tarn::failure();
-      result = tarn::dyn_cast<AttrT>(attr);
-      if (!result)
-        return emitError(loc, "invalid kind of attribute specified");
-      return tarn::success();
+      return castParsedAttribute(attr, loc, result);
     }
     Attribute attr;
     if constexpr (hasStrippedForm)
       attr = AttrT::parse(*this, type);
     if (!attr)
       return tarn::failure();
-    result = tarn::dyn_cast<AttrT>(attr);
-    if (!result)
-      return emitError(loc, "invalid kind of attribute specified");
-    return tarn::success();
+    return castParsedAttribute(attr, loc, result);
   }
   template <typename AttrT>
   ParseResult parseCustomAttributeWithFallback(AttrT &result, Type type, tarn::StringRef name, NamedAttrList &attrs) {
