@@ -82,6 +82,10 @@ tarn::LogicalResult verifyMemorySemantics(Operation *op, MemorySemantics semanti
 // A float operand and an integer operand must be both scalars or both
 // vectors, with the same number of elements.
 tarn::LogicalResult verifyFloatIntegerBuiltin(Operation *op, Type floatType, Type integerType);
+// The bool form of `type`, the result type of the comparison, test and
+// logical operations: for a vector of any rank, scalable or not, a fixed
+// one-dimensional vector of i1 of its element count; i1 for anything else.
+Type getMatchingBoolType(Type type);
 
 //===----------------------------------------------------------------------===//
 // Structured constructs (loop and selection). Both look only at the
