@@ -119,6 +119,17 @@ class ParserTest(unittest.TestCase):
         self.assertIn("\"'vector' must be fixed-length vector of 32-bit integer values of length 2/4 of ranks 1, but got \"",
                       body)
 
+    def test_transform_relation_tests_after_a_trailing_dictionary(self):
+        # A malformed dictionary after the type is the parser's error, not the type test's.
+        op = make_op(cls="IsOddOp", args=[operand("vector", VECTOR)], results=[result("flag", ANY)],
+                     relations=[type_from("flag", "vector", "$_self")],
+                     format="$vector `:` type($vector) attr-dict")
+        body = parse_body(op)
+        read, dictionary, test = positions(body, "parser.parseType(vectorRawType)", "parser.parseOptionalAttrDict(",
+                                           "parser.emitError(parser.getNameLoc())")
+        self.assertLess(read, dictionary)
+        self.assertLess(dictionary, test)
+
     def test_typed_type_read_only_where_the_definition_names_a_class(self):
         typed = make_op(cls="ToIntOp", args=[operand("x", ANY)], results=[result("r", ANY, "::vexo::IntegerType")],
                         format="$x attr-dict `:` type($x) `to` type($r)")
