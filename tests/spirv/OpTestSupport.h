@@ -1,17 +1,12 @@
 // Shared by the operation tests: an operation's four availability answers,
 // asked through the interfaces as a client would, as plain comparable values,
-// an operation class's result-type rule run on its own, and a fixture that
-// builds operations inside a function body.
+// and an operation class's result-type rule run on its own.
 #ifndef TESTS_SPIRV_OPTESTSUPPORT_H
 #define TESTS_SPIRV_OPTESTSUPPORT_H
 
-#include "ConstraintTestSupport.h"
-
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVEnums.h"
-#include "spirv/SPIRVOps.h"
 
-#include "vexo/IR/Builders.h"
 #include "vexo/IR/BuiltinAttributes.h"
 #include "vexo/IR/Operation.h"
 #include "vexo/IR/OperationSupport.h"
@@ -21,7 +16,6 @@
 #include "tarn/SmallVector.h"
 
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace vexo::spirv::test {
@@ -58,30 +52,6 @@ template <typename OpT> tarn::LogicalResult inferOn(ValueRange operands, tarn::S
   return OpT::inferReturnTypes(context, std::nullopt, operands, DictionaryAttr(), PropertyRef(), RegionRange(),
                                inferred);
 }
-
-// A builder placed before the return of an empty "spirv.func", where
-// operations built by a test verify as they would in a real body.
-class FunctionBodyFixture : public IRFixture<> {
-protected:
-  FunctionBodyFixture() : b(getContext()) {
-    Operation *module = parse("spirv.module Logical GLSL450 {\n"
-                              "  spirv.func @f() \"None\" {\n"
-                              "    spirv.Return\n"
-                              "  }\n"
-                              "}");
-    auto function = tarn::cast<FuncOp>(find(module, "spirv.func"));
-    b.setInsertionPoint(&function.getBody().front().back());
-  }
-
-  Location loc() { return UnknownLoc::get(getContext()); }
-
-  // A value of the type written as `text`, defined before the insertion point.
-  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
-
-  static std::vector<Value> values(OperandRange range) { return std::vector<Value>(range.begin(), range.end()); }
-
-  OpBuilder b;
-};
 
 } // namespace vexo::spirv::test
 
