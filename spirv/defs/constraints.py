@@ -14,7 +14,18 @@ dialect = Dialect("spirv", "vexo::spirv", "SPIRVOps",
                   availability_interfaces=["::vexo::spirv::QueryMinVersionInterface::Trait",
                                            "::vexo::spirv::QueryMaxVersionInterface::Trait",
                                            "::vexo::spirv::QueryExtensionInterface::Trait",
-                                           "::vexo::spirv::QueryCapabilityInterface::Trait"])
+                                           "::vexo::spirv::QueryCapabilityInterface::Trait"],
+                  # The dialect's marker traits (spirv/SPIRVOpTraits.h), by short name.
+                  traits={"UsableInSpecConstantOp": "::vexo::OpTrait::spirv::UsableInSpecConstantOp",
+                          "SignedOp": "::vexo::OpTrait::spirv::SignedOp",
+                          "UnsignedOp": "::vexo::OpTrait::spirv::UnsignedOp"},
+                  # Result types that follow from a SPIR-V type of an operand.
+                  inference_rules={
+                      "pointee_type": ("the pointee type of operand i's pointer type, or none when it is no pointer",
+                                       "([](::vexo::Type type) -> ::vexo::Type { "
+                                       "auto pointer = ::tarn::dyn_cast<::vexo::spirv::PointerType>(type); "
+                                       "return pointer ? pointer.getPointeeType() : ::vexo::Type(); })($_self)"),
+                  })
 
 # The traits of an operation without memory effects that may be speculated.
 PURE = ["ConditionallySpeculatable", "AlwaysSpeculatableImplTrait", "MemoryEffectOpInterface"]
