@@ -33,7 +33,7 @@ using Values = std::vector<Value>;
 
 class MemoryOpsTest : public FunctionBodyFixture {
 protected:
-  MemoryOpsTest() : FunctionBodyFixture("%arg0: i32") {}
+  MemoryOpsTest() : FunctionBodyFixture(returningFunction("%arg0: i32")) {}
 
   // A "spirv.Constant" of the integer type written as `text`.
   Value constant(const std::string &text, int64_t number) {

@@ -61,23 +61,23 @@ template <typename OpT> tarn::LogicalResult inferOn(ValueRange operands, tarn::S
                                inferred);
 }
 
-// A "spirv.func @f" with the arguments `arguments` (written as in the text,
-// "%arg0: i32") inside a "spirv.module", whose entry block only returns; the
-// builder `b` inserts before the return, so that what a test builds is
-// inside a function body as the placement checks require.
+// A "spirv.module" holding `functions`, whose first "spirv.func" is the
+// function a test builds into: the builder `b` inserts before the terminator
+// of its entry block, so that what a test builds is inside a function body
+// as the placement checks require.
 class FunctionBodyFixture : public ::testing::Test, public IRFixture<> {
 protected:
-  explicit FunctionBodyFixture(const std::string &arguments = "") : b(getContext()) {
-    Operation *module = parse("spirv.module Logical GLSL450 {\n"
-                              "  spirv.func @f(" +
-                              arguments +
-                              ") \"None\" {\n"
-                              "    spirv.Return\n"
-                              "  }\n"
-                              "}");
+  explicit FunctionBodyFixture(const std::string &functions = returningFunction("")) : b(getContext()) {
+    Operation *module = parse("spirv.module Logical GLSL450 {\n" + functions + "\n}");
     function = tarn::cast<FuncOp>(find(module, "spirv.func"));
     entry = &function.getBody().front();
     b.setInsertionPoint(&entry->back());
+  }
+
+  // "spirv.func @f" with `arguments` (written as in the text, "%arg0: i32"),
+  // whose body only returns.
+  static std::string returningFunction(const std::string &arguments) {
+    return "spirv.func @f(" + arguments + ") \"None\" {\n  spirv.Return\n}";
   }
 
   Location loc() { return UnknownLoc::get(getContext()); }

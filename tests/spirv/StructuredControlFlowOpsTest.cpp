@@ -37,7 +37,7 @@ std::vector<std::string> opNames(Block *block) {
 
 class StructuredControlFlowOpsTest : public FunctionBodyFixture {
 protected:
-  StructuredControlFlowOpsTest() : FunctionBodyFixture("%arg0: i1") { condition = entry->getArgument(0); }
+  StructuredControlFlowOpsTest() : FunctionBodyFixture(returningFunction("%arg0: i1")) { condition = entry->getArgument(0); }
 
   Location namedLoc(unsigned line) { return FileLineColLoc::get(getContext(), "built.vexo", line, 1); }
 
