@@ -15,17 +15,14 @@ dialect = Dialect("spirv", "vexo::spirv", "SPIRVOps",
                                            "::vexo::spirv::QueryMaxVersionInterface::Trait",
                                            "::vexo::spirv::QueryExtensionInterface::Trait",
                                            "::vexo::spirv::QueryCapabilityInterface::Trait"],
-                  # The dialect's marker traits (spirv/SPIRVOpTraits.h), by short name.
+                  # The dialect's marker traits (spirv/SPIRVOpTraits.h) and interfaces, by short name.
+                  # The image interfaces come with the header that declares them.
                   traits={"UsableInSpecConstantOp": "::vexo::OpTrait::spirv::UsableInSpecConstantOp",
                           "SignedOp": "::vexo::OpTrait::spirv::SignedOp",
-                          "UnsignedOp": "::vexo::OpTrait::spirv::UnsignedOp"},
-                  # Result types that follow from a SPIR-V type of an operand.
-                  inference_rules={
-                      "pointee_type": ("the pointee type of operand i's pointer type, or none when it is no pointer",
-                                       "([](::vexo::Type type) -> ::vexo::Type { "
-                                       "auto pointer = ::tarn::dyn_cast<::vexo::spirv::PointerType>(type); "
-                                       "return pointer ? pointer.getPointeeType() : ::vexo::Type(); })($_self)"),
-                  })
+                          "UnsignedOp": "::vexo::OpTrait::spirv::UnsignedOp",
+                          **{name: (f"::vexo::spirv::{name}::Trait", "vexo/Interfaces/ImageInterfaces.h")
+                             for name in ("SamplingOpInterface", "ExplicitLodOpInterface", "ImplicitLodOpInterface",
+                                          "FetchOpInterface")}})
 
 # The traits of an operation without memory effects that may be speculated.
 PURE = ["ConditionallySpeculatable", "AlwaysSpeculatableImplTrait", "MemoryEffectOpInterface"]

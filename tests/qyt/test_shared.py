@@ -200,6 +200,16 @@ class TraitTableTest(unittest.TestCase):
         self.assertIn("::vexo::t::QueryInterface::Trait",
                       trait_list(make_op(traits=["::vexo::t::QueryInterface::Trait"]), dialect))
 
+    def test_dialect_trait_brings_its_header(self):
+        dialect = Dialect("t", "vexo::t", "TOps",
+                          traits={"Sampling": ("::vexo::t::SamplingInterface::Trait", "t/Sampling.h")})
+        subsystem = Subsystem("TOps", dialect)
+        subsystem.add(make_op(traits=["Sampling"]))
+        subsystem.add(make_op(cls="OtherOp", traits=["::vexo::t::SamplingInterface::Trait"]))
+        header = emit_ops.generate_header(subsystem, "t.py")
+        self.assertEqual(header.count('#include "t/Sampling.h"'), 1)
+        self.assertLess(header.index('#include "t/Sampling.h"'), header.index("class TestOp"))
+
     def test_dialect_traits_must_map_short_names_to_qualified_ones(self):
         with self.assertRaisesRegex(QytError, "must be a short name for a qualified C\\+\\+ name"):
             Dialect("t", "vexo::t", "TOps", traits={"Marker": "OpTrait::t::Marker"})

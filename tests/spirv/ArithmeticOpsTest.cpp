@@ -30,9 +30,6 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Values = std::vector<Value>;
-
 const std::string kIntegerOrVectorText =
     "8/16/32/64-bit integer or fixed-length vector of 8/16/32/64-bit integer values of length 2/3/4/8/16 of ranks 1";
 

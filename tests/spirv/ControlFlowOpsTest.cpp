@@ -29,8 +29,6 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
 const char *const kFunctions = R"(spirv.func @f(%arg0: i1, %arg1: i32, %arg2: f32, %arg3: i8) "None" {
   spirv.Return
 ^bb1(%arg4: i32, %arg5: i32):

@@ -28,9 +28,6 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Values = std::vector<Value>;
-
 class MemoryOpsTest : public FunctionBodyFixture {
 protected:
   MemoryOpsTest() : FunctionBodyFixture(returningFunction("%arg0: i32")) {}

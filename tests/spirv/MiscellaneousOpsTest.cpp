@@ -28,9 +28,6 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Values = std::vector<Value>;
-
 const std::string kSelectValueText =
     "8/16/32/64-bit integer or 16/32/64-bit float or bool or vector of bool or 8/16/32/64-bit integer or "
     "16/32/64-bit float values of length 2/3/4/8/16 of ranks 1 or any SPIR-V pointer type or any SPIR-V matrix type "

@@ -28,6 +28,8 @@
 
 namespace vexo::spirv::test {
 
+using Strings = std::vector<std::string>;
+using Values = std::vector<Value>;
 using CapabilityLists = std::vector<std::vector<Capability>>;
 using ExtensionLists = std::vector<std::vector<Extension>>;
 
@@ -85,7 +87,7 @@ protected:
   // A value of the type written as `text`, defined before the insertion point.
   Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
 
-  static std::vector<Value> values(OperandRange range) { return std::vector<Value>(range.begin(), range.end()); }
+  static Values values(OperandRange range) { return Values(range.begin(), range.end()); }
 
   // For each case of `cases` (each with a `name`, a `build` that returns the
   // operation it built, and the `errors` that verifying it must report, in

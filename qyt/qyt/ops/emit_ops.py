@@ -897,7 +897,7 @@ def generate_header(subsystem, source_name):
                  "vexo/IR/BuiltinAttributes.h", "vexo/IR/BuiltinTypes.h"]
     for emitter in emitters:
         for trait in emitter.traits:
-            header = traitlib.TRAIT_HEADERS.get(trait)
+            header = traitlib.TRAIT_HEADERS.get(trait) or d.trait_headers.get(trait)
             if header and header not in framework:
                 framework.append(header)
     for include in framework:

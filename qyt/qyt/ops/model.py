@@ -440,8 +440,16 @@ class Dialect:
         # The versions an operation has when its definition names none.
         self.default_min_version = default_min_version
         self.default_max_version = default_max_version
-        # The dialect's own traits and interfaces by short name: name -> C++ name.
-        self.traits = dict(traits or {})
+        # The dialect's own traits and interfaces by short name: name -> C++
+        # name, or -> (C++ name, the header that declares it) for one that
+        # the dialect's base header does not bring.
+        self.traits = {}
+        self.trait_headers = {}
+        for short, cpp in (traits or {}).items():
+            if isinstance(cpp, tuple):
+                cpp, header = cpp
+                self.trait_headers[cpp] = header
+            self.traits[short] = cpp
         # Inference rules of the dialect over the type of one operand, beside
         # qyt's own: name -> (what it infers, C++ over `$_self`, the type).
         self.inference_rules = dict(inference_rules or {})
