@@ -14,7 +14,15 @@ dialect = Dialect("spirv", "vexo::spirv", "SPIRVOps",
                   availability_interfaces=["::vexo::spirv::QueryMinVersionInterface::Trait",
                                            "::vexo::spirv::QueryMaxVersionInterface::Trait",
                                            "::vexo::spirv::QueryExtensionInterface::Trait",
-                                           "::vexo::spirv::QueryCapabilityInterface::Trait"])
+                                           "::vexo::spirv::QueryCapabilityInterface::Trait"],
+                  # The dialect's marker traits (spirv/SPIRVOpTraits.h) and interfaces, by short name.
+                  # The image interfaces come with the header that declares them.
+                  traits={"UsableInSpecConstantOp": "::vexo::OpTrait::spirv::UsableInSpecConstantOp",
+                          "SignedOp": "::vexo::OpTrait::spirv::SignedOp",
+                          "UnsignedOp": "::vexo::OpTrait::spirv::UnsignedOp",
+                          **{name: (f"::vexo::spirv::{name}::Trait", "vexo/Interfaces/ImageInterfaces.h")
+                             for name in ("SamplingOpInterface", "ExplicitLodOpInterface", "ImplicitLodOpInterface",
+                                          "FetchOpInterface")}})
 
 # The traits of an operation without memory effects that may be speculated.
 PURE = ["ConditionallySpeculatable", "AlwaysSpeculatableImplTrait", "MemoryEffectOpInterface"]

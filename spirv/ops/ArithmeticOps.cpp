@@ -1,7 +1,8 @@
-// The hand-written members of the arithmetic operations: the extended forms
-// (carry, borrow and the wide multiplications), whose result is a struct of
-// two members of the operand type and which share one syntax and one struct
-// check; the shifts' base check; the vector times scalar type check.
+// The hand-written C++ of the arithmetic operations: the shared functions
+// that the generated members of the extended forms (carry, borrow and the
+// wide multiplications, whose result is a struct of two members of the
+// operand type: one syntax, one struct check, one builder) and of the shifts
+// (the base check) call, and the vector times scalar type check.
 #include "spirv/SPIRVOps.h"
 #include "spirv/SPIRVParsingUtils.h"
 #include "spirv/SPIRVTypes.h"
@@ -14,11 +15,13 @@
 using namespace vexo;
 using namespace vexo::spirv;
 
-namespace {
+//===----------------------------------------------------------------------===//
+// Extended binary operations
+//===----------------------------------------------------------------------===//
 
 // `{attrs} %a, %b : !spirv.struct<(T, T)>`: both operands take the struct's
 // first member type; any other type than a two-member struct is refused.
-tarn::ParseResult parseArithmeticExtendedBinaryOp(OpAsmParser &parser, OperationState &state) {
+tarn::ParseResult vexo::spirv::parseArithmeticExtendedBinaryOp(OpAsmParser &parser, OperationState &state) {
   tarn::SmallVector<OpAsmParser::UnresolvedOperand, 2> operands;
   if (parseCheckedAttrDict(parser, state) || parser.parseOperandList(operands) || parser.parseColon())
     return tarn::failure();
@@ -38,13 +41,13 @@ tarn::ParseResult parseArithmeticExtendedBinaryOp(OpAsmParser &parser, Operation
 }
 
 // The dictionary, when there is one, brings its own leading blank.
-void printArithmeticExtendedBinaryOp(Operation *op, OpAsmPrinter &printer) {
+void vexo::spirv::printArithmeticExtendedBinaryOp(Operation *op, OpAsmPrinter &printer) {
   printer.printOptionalAttrDict(op->getAttrs());
   printer << " " << op->getOperands() << " : " << op->getResultTypes();
 }
 
 // The result is a struct of exactly two members, both of the operand type.
-tarn::LogicalResult verifyArithmeticExtendedBinaryOp(Operation *op) {
+tarn::LogicalResult vexo::spirv::verifyArithmeticExtendedBinaryOp(Operation *op) {
   auto resultType = tarn::cast<StructType>(op->getResult(0).getType());
   if (resultType.getNumElements() != 2)
     return op->emitOpError("expected result struct type containing two members");
@@ -56,14 +59,19 @@ tarn::LogicalResult verifyArithmeticExtendedBinaryOp(Operation *op) {
 }
 
 // The literal struct of two members of `operand1`'s type.
-void buildArithmeticExtendedBinaryOp(OperationState &state, Value operand1, Value operand2) {
+void vexo::spirv::buildArithmeticExtendedBinaryOp(OpBuilder &, OperationState &state, Value operand1,
+                                                  Value operand2) {
   Type type = operand1.getType();
   state.addOperands({operand1, operand2});
   state.addTypes(StructType::get({type, type}));
 }
 
+//===----------------------------------------------------------------------===//
+// Shifts
+//===----------------------------------------------------------------------===//
+
 // The result has the base's type. Reported without the operation prefix.
-tarn::LogicalResult verifyShiftOp(Operation *op) {
+tarn::LogicalResult vexo::spirv::verifyShiftOp(Operation *op) {
   Type baseType = op->getOperand(0).getType();
   Type resultType = op->getResult(0).getType();
   if (baseType != resultType)
@@ -71,39 +79,6 @@ tarn::LogicalResult verifyShiftOp(Operation *op) {
            << baseType << " and " << resultType;
   return tarn::success();
 }
-
-} // namespace
-
-//===----------------------------------------------------------------------===//
-// Extended binary operations
-//===----------------------------------------------------------------------===//
-
-#define DEFINE_EXTENDED_BINARY_OP_MEMBERS(Class)                                                           \
-  void Class::build(OpBuilder &, OperationState &state, Value operand1, Value operand2) {                  \
-    buildArithmeticExtendedBinaryOp(state, operand1, operand2);                                            \
-  }                                                                                                        \
-  tarn::LogicalResult Class::verify() { return verifyArithmeticExtendedBinaryOp(getOperation()); }         \
-  tarn::ParseResult Class::parse(OpAsmParser &parser, OperationState &state) {                             \
-    return parseArithmeticExtendedBinaryOp(parser, state);                                                 \
-  }                                                                                                        \
-  void Class::print(OpAsmPrinter &printer) { printArithmeticExtendedBinaryOp(getOperation(), printer); }
-
-DEFINE_EXTENDED_BINARY_OP_MEMBERS(IAddCarryOp)
-DEFINE_EXTENDED_BINARY_OP_MEMBERS(ISubBorrowOp)
-DEFINE_EXTENDED_BINARY_OP_MEMBERS(SMulExtendedOp)
-DEFINE_EXTENDED_BINARY_OP_MEMBERS(UMulExtendedOp)
-
-#undef DEFINE_EXTENDED_BINARY_OP_MEMBERS
-
-//===----------------------------------------------------------------------===//
-// Shifts
-//===----------------------------------------------------------------------===//
-
-tarn::LogicalResult ShiftLeftLogicalOp::verify() { return verifyShiftOp(getOperation()); }
-
-tarn::LogicalResult ShiftRightArithmeticOp::verify() { return verifyShiftOp(getOperation()); }
-
-tarn::LogicalResult ShiftRightLogicalOp::verify() { return verifyShiftOp(getOperation()); }
 
 //===----------------------------------------------------------------------===//
 // spirv.VectorTimesScalar

@@ -1,6 +1,7 @@
 // The hand-written members of the memory operations: the syntax and checks
 // of function-local variables, loads, stores and memory copies (with their
-// shared memory-access bracket), and the result type of the access chains.
+// shared memory-access bracket), and the shared builders and verifier of the
+// access chains, which compute their result type.
 #include "spirv/SPIRVOpUtils.h"
 #include "spirv/SPIRVOps.h"
 #include "spirv/SPIRVParsingUtils.h"
@@ -153,7 +154,7 @@ Type getElementPtrType(Type baseType, ValueRange indices, Location loc) {
   return PointerType::get(current, pointer.getStorageClass());
 }
 
-// The computed builders cannot make an operation without a result type.
+// The computing builders cannot make an operation without a result type.
 Type getElementPtrTypeOrDie(Value basePtr, ValueRange indices, Location loc) {
   Type type = getElementPtrType(basePtr.getType(), indices, loc);
   if (!type)
@@ -161,7 +162,10 @@ Type getElementPtrTypeOrDie(Value basePtr, ValueRange indices, Location loc) {
   return type;
 }
 
-tarn::LogicalResult verifyAccessChain(Operation *op, Value basePtr, ValueRange indices) {
+} // namespace
+
+// The declared result is the pointer that the indices select.
+tarn::LogicalResult vexo::spirv::verifyAccessChain(Operation *op, Value basePtr, ValueRange indices) {
   Type computed = getElementPtrType(basePtr.getType(), indices, op->getLoc());
   if (!computed)
     return tarn::failure();
@@ -173,7 +177,23 @@ tarn::LogicalResult verifyAccessChain(Operation *op, Value basePtr, ValueRange i
   return tarn::success();
 }
 
-} // namespace
+// The chain of the pointer that `indices` select from `basePtr`, with or
+// without the leading element index.
+void vexo::spirv::buildAccessChain(OpBuilder &, OperationState &state, Value basePtr, ValueRange indices) {
+  Type type = getElementPtrTypeOrDie(basePtr, indices, state.location);
+  state.addOperands(basePtr);
+  state.addOperands(indices);
+  state.addTypes(type);
+}
+
+void vexo::spirv::buildAccessChain(OpBuilder &, OperationState &state, Value basePtr, Value element,
+                                   ValueRange indices) {
+  Type type = getElementPtrTypeOrDie(basePtr, indices, state.location);
+  state.addOperands(basePtr);
+  state.addOperands(element);
+  state.addOperands(indices);
+  state.addTypes(type);
+}
 
 namespace vexo::spirv {
 
@@ -342,36 +362,6 @@ tarn::LogicalResult StoreOp::verify() {
 }
 
 tarn::MaybeAlign StoreOp::getMaybeAlign() { return toMaybeAlign(getAlignment()); }
-
-//===----------------------------------------------------------------------===//
-// Access chains
-//===----------------------------------------------------------------------===//
-
-void AccessChainOp::build(OpBuilder &builder, OperationState &state, Value basePtr, ValueRange indices) {
-  build(builder, state, getElementPtrTypeOrDie(basePtr, indices, state.location), basePtr, indices);
-}
-
-tarn::LogicalResult AccessChainOp::verify() {
-  return verifyAccessChain(getOperation(), getBasePtr(), getIndices());
-}
-
-void PtrAccessChainOp::build(OpBuilder &builder, OperationState &state, Value basePtr, Value element,
-                             ValueRange indices) {
-  build(builder, state, getElementPtrTypeOrDie(basePtr, indices, state.location), basePtr, element, indices);
-}
-
-tarn::LogicalResult PtrAccessChainOp::verify() {
-  return verifyAccessChain(getOperation(), getBasePtr(), getIndices());
-}
-
-void InBoundsPtrAccessChainOp::build(OpBuilder &builder, OperationState &state, Value basePtr, Value element,
-                                     ValueRange indices) {
-  build(builder, state, getElementPtrTypeOrDie(basePtr, indices, state.location), basePtr, element, indices);
-}
-
-tarn::LogicalResult InBoundsPtrAccessChainOp::verify() {
-  return verifyAccessChain(getOperation(), getBasePtr(), getIndices());
-}
 
 //===----------------------------------------------------------------------===//
 // spirv.CopyMemory

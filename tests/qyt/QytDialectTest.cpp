@@ -232,6 +232,62 @@ TEST_F(QytDialect, InferringBuildsInferOrFail) {
   EXPECT_DEATH(AddOp::create(builder, loc, ValueRange({a}), AddOp::Properties()), "Failed to infer result type\\(s\\).");
 }
 
+// The rules the definitions pick by name: the type of an operand (with the
+// list emptied first for "qytest.min"), i1 in an operand's shape, and an
+// operand's element type.
+TEST_F(QytDialect, NamedInferenceRules) {
+  Type v4 = VectorType::get({4}, i32);
+  Value scalar = value(i32), vector = value(v4), wide = value(i64);
+  EXPECT_EQ(CompareOp::create(builder, loc, scalar, scalar).getResult().getType(), i1);
+  EXPECT_EQ(CompareOp::create(builder, loc, vector, vector).getResult().getType(), VectorType::get({4}, i1));
+  EXPECT_EQ(ElementOp::create(builder, loc, vector).getResult().getType(), i32);
+  EXPECT_EQ(ElementOp::create(builder, loc, scalar).getResult().getType(), i32);
+  EXPECT_EQ(MinOp::create(builder, loc, scalar, wide).getResult().getType(), i64);
+
+  const struct {
+    const char *name;
+    tarn::LogicalResult (*infer)(VEXOContext *, std::optional<Location>, ValueRange, DictionaryAttr, PropertyRef,
+                                 RegionRange, tarn::SmallVectorImpl<Type> &);
+    Values operands;
+    bool succeeds;
+    Type entry;
+  } cases[] = {
+      {"operand type, resized", &AddOp::inferReturnTypes, {scalar}, false, f32},
+      {"operand type, reset", &MinOp::inferReturnTypes, {scalar}, false, Type()},
+      {"operand type, reset, enough operands", &MinOp::inferReturnTypes, {scalar, wide}, true, i64},
+      {"bool of the shape without operands", &CompareOp::inferReturnTypes, {}, false, f32},
+      {"element without operands", &ElementOp::inferReturnTypes, {}, false, f32},
+      {"fixed without operands", &EqualOp::inferReturnTypes, {}, true, i1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    tarn::SmallVector<Type, 2> inferred{f32, f32};
+    tarn::LogicalResult result = c.infer(&context, std::nullopt, ValueRange(c.operands), DictionaryAttr(),
+                                         PropertyRef(), RegionRange(), inferred);
+    EXPECT_EQ(tarn::succeeded(result), c.succeeds);
+    ASSERT_EQ(inferred.size(), 1u);
+    EXPECT_EQ(inferred[0], c.entry);
+  }
+}
+
+// One shared verifier and one shared builder serve both operations of the
+// family; the verifier runs after the generated invariants.
+TEST_F(QytDialect, SharedMembersServeTheWholeFamily) {
+  Value a = value(i32), b = value(i64);
+  MinOp built = MinOp::create(builder, loc, a);
+  EXPECT_EQ(Values(built->getOperands()), (Values{a, a}));
+  EXPECT_EQ(built.getResult().getType(), i32);
+  EXPECT_EQ(verifyErrors(built), Strings{});
+  EXPECT_EQ(verifyErrors(MinOp::create(builder, loc, a, b)), Strings{"'qytest.min' op operands differ: 'i32' and 'i64'"});
+  EXPECT_EQ(verifyErrors(CompareOp::create(builder, loc, i1, a, b)),
+            Strings{"'qytest.compare' op operands differ: 'i32' and 'i64'"});
+  // The generated invariant check comes first.
+  Value f = value(f32);
+  Strings invariant = verifyErrors(CompareOp::create(builder, loc, i1, f, a));
+  ASSERT_EQ(invariant.size(), 1u);
+  EXPECT_EQ(invariant[0].rfind("'qytest.compare' op operand #0 must be ", 0), 0u) << invariant[0];
+}
+
 TEST_F(QytDialect, OperandGroupPositions) {
   Value base = value(i32);
   AccessOp bare = AccessOp::create(builder, loc, i32, base, ValueRange());
@@ -749,6 +805,9 @@ qytest.pair [3]
 qytest.bare {flag}
 qytest.module "named" <Workgroup> attributes {flags = #qytest.flags<Volatile>} {
 }
+%10 = qytest.min %0, %6 : i32 -> i32
+%11 = qytest.compare %1, %1 {note} : vector<4xi32> -> vector<4xi1>
+%12 = qytest.element %1 : vector<4xi32>
 qytest.yield %0 : i32
 )";
 

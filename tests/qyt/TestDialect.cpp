@@ -171,5 +171,40 @@ tarn::ParseResult BareOp::parse(OpAsmParser &parser, OperationState &result) {
 
 void BareOp::print(OpAsmPrinter &printer) { printer.printOptionalAttrDict(getOperation()->getAttrs()); }
 
+//===----------------------------------------------------------------------===//
+// Shared functions: members of several operations call them
+//===----------------------------------------------------------------------===//
+
+tarn::LogicalResult verifySameOperandTypes(Operation *op, Value lhs, Value rhs) {
+  if (lhs.getType() != rhs.getType())
+    return op->emitOpError("operands differ: ") << lhs.getType() << " and " << rhs.getType();
+  return tarn::success();
+}
+
+// `%a, %b {attrs} : T -> R`: both operands of type T.
+tarn::ParseResult parseBinaryArrow(OpAsmParser &parser, OperationState &state) {
+  tarn::SmallVector<OpAsmParser::UnresolvedOperand, 2> operands;
+  tarn::SMLoc operandsLoc = parser.getCurrentLocation();
+  Type operandType, resultType;
+  if (parser.parseOperandList(operands, 2) || parser.parseOptionalAttrDict(state.attributes) ||
+      parser.parseColonType(operandType) || parser.parseArrow() || parser.parseType(resultType))
+    return tarn::failure();
+  state.addTypes(resultType);
+  Type types[] = {operandType, operandType};
+  return parser.resolveOperands(operands, TypeRange(types), operandsLoc, state.operands);
+}
+
+void printBinaryArrow(Operation *op, OpAsmPrinter &printer) {
+  printer << " " << op->getOperands();
+  printer.printOptionalAttrDict(op->getAttrs());
+  printer << " : " << op->getOperand(0).getType() << " -> " << op->getResult(0).getType();
+}
+
+// The value twice; the result takes its type.
+void buildFromOneValue(OpBuilder &, OperationState &state, Value both) {
+  state.addOperands({both, both});
+  state.addTypes(both.getType());
+}
+
 } // namespace vexo::qytest
 

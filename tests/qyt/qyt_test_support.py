@@ -38,7 +38,7 @@ def make_op(**kwargs):
     kwargs.setdefault("name", "t.test")
     cls = kwargs.pop("cls")
     name = kwargs.pop("name")
-    if "format" not in kwargs and "parse" not in kwargs.get("hand", ()):
+    if "format" not in kwargs and "parse" not in kwargs and "parse" not in kwargs.get("hand", ()):
         kwargs["format"] = "attr-dict"
     op = Op(cls, name, **kwargs)
     Subsystem("TOps", DIALECT).add(op)

@@ -30,35 +30,10 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Values = std::vector<Value>;
-
 const std::string kIntegerOrVectorText =
     "8/16/32/64-bit integer or fixed-length vector of 8/16/32/64-bit integer values of length 2/3/4/8/16 of ranks 1";
 
-class ArithmeticOpsTest : public ::testing::Test, public IRFixture<> {
-protected:
-  ArithmeticOpsTest() : b(getContext()) {
-    Operation *module = parse("spirv.module Logical GLSL450 {\n"
-                              "  spirv.func @f() \"None\" {\n"
-                              "    spirv.Return\n"
-                              "  }\n"
-                              "}");
-    auto function = tarn::cast<FuncOp>(find(module, "spirv.func"));
-    b.setInsertionPoint(&function.getBody().front().back());
-  }
-
-  Location loc() { return UnknownLoc::get(getContext()); }
-
-  // A value of the type written as `text`, defined before the insertion point.
-  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
-
-
-
-  static Values values(OperandRange range) { return Values(range.begin(), range.end()); }
-
-  OpBuilder b;
-};
+class ArithmeticOpsTest : public FunctionBodyFixture {};
 
 //===----------------------------------------------------------------------===//
 // Builders and inference
@@ -354,13 +329,7 @@ TEST_F(ArithmeticOpsTest, BuiltOperationsReportTheFirstFailure) {
        },
        {"'spirv.VectorTimesScalar' op operand #1 must be 16/32/64-bit float, but got 'i32'"}},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    Operation *op = c.build();
-    ASSERT_TRUE(op);
-    EXPECT_EQ(verifyErrors(op), c.errors);
-    op->erase();
-  }
+  expectVerifyErrors(cases);
 }
 
 // Run by itself, the shifts' own verifier reports without the prefix; in the

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,31 +29,24 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
-const char *const kFunction = R"(spirv.module Logical GLSL450 {
-  spirv.func @f(%arg0: i1, %arg1: i32, %arg2: f32, %arg3: i8) "None" {
-    spirv.Return
-  ^bb1(%arg4: i32, %arg5: i32):
-    spirv.Return
-  ^bb2:
-    spirv.Return
-  ^bb3(%arg6: i32):
-    spirv.Return
-  }
-  spirv.func @callee(%arg0: i32, %arg1: f32) -> i32 "None" {
-    spirv.ReturnValue %arg0 : i32
-  }
+const char *const kFunctions = R"(spirv.func @f(%arg0: i1, %arg1: i32, %arg2: f32, %arg3: i8) "None" {
+  spirv.Return
+^bb1(%arg4: i32, %arg5: i32):
+  spirv.Return
+^bb2:
+  spirv.Return
+^bb3(%arg6: i32):
+  spirv.Return
+}
+spirv.func @callee(%arg0: i32, %arg1: f32) -> i32 "None" {
+  spirv.ReturnValue %arg0 : i32
 })";
 
-class ControlFlowOpsTest : public ::testing::Test, public IRFixture<> {
+class ControlFlowOpsTest : public FunctionBodyFixture {
 protected:
-  ControlFlowOpsTest() : b(getContext()) {
-    module = tarn::cast<spirv::ModuleOp>(parse(kFunction));
-    function = tarn::cast<FuncOp>(&module.getBody()->front());
-    Region &body = function.getBody();
-    auto it = body.begin();
-    entry = &*it++;
+  ControlFlowOpsTest() : FunctionBodyFixture(kFunctions) {
+    module = tarn::cast<spirv::ModuleOp>(function->getParentOp());
+    auto it = std::next(function.getBody().begin());
     bb1 = &*it++;
     bb2 = &*it++;
     bb3 = &*it;
@@ -60,11 +54,7 @@ protected:
     i32 = entry->getArgument(1);
     f32 = entry->getArgument(2);
     i8 = entry->getArgument(3);
-    b.setInsertionPoint(&entry->back());
   }
-
-  Location loc() { return UnknownLoc::get(getContext()); }
-
 
   // Makes `op` the terminator of the entry block and verifies the
   // function; the errors reported.
@@ -104,12 +94,8 @@ protected:
     return errors();
   }
 
-  std::vector<Value> values(OperandRange range) { return std::vector<Value>(range.begin(), range.end()); }
-
-  OpBuilder b;
   spirv::ModuleOp module;
-  FuncOp function;
-  Block *entry, *bb1, *bb2, *bb3;
+  Block *bb1, *bb2, *bb3;
   Value cond, i32, f32, i8;
 };
 

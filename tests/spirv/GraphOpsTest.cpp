@@ -35,13 +35,6 @@ protected:
   Location loc() { return UnknownLoc::get(getContext()); }
   Type tensor(int64_t size) { return TensorArmType::get({size}, b.getF32Type()); }
 
-  // Verifies `op` (and what it holds), returning the errors it reported.
-  std::vector<std::string> verifyErrors(Operation *op) {
-    clear();
-    (void)vexo::verify(op);
-    return errors();
-  }
-
   // A graph of `inputs` and `results` in the module with an entry block
   // that hands back the first input.
   GraphARMOp graphWithBody(tarn::StringRef name, tarn::ArrayRef<Type> inputs, tarn::ArrayRef<Type> results) {

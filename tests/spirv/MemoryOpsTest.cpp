@@ -28,26 +28,10 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Values = std::vector<Value>;
-
-class MemoryOpsTest : public ::testing::Test, public IRFixture<> {
+class MemoryOpsTest : public FunctionBodyFixture {
 protected:
-  MemoryOpsTest() : b(getContext()) {
-    Operation *module = parse("spirv.module Logical GLSL450 {\n"
-                              "  spirv.func @f(%arg0: i32) \"None\" {\n"
-                              "    spirv.Return\n"
-                              "  }\n"
-                              "}");
-    function = tarn::cast<FuncOp>(find(module, "spirv.func"));
-    entry = &function.getBody().front();
-    b.setInsertionPoint(&entry->back());
-  }
+  MemoryOpsTest() : FunctionBodyFixture(returningFunction("%arg0: i32")) {}
 
-  Location loc() { return UnknownLoc::get(getContext()); }
-
-  // A value of the type written as `text`, defined before the insertion point.
-  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
   // A "spirv.Constant" of the integer type written as `text`.
   Value constant(const std::string &text, int64_t number) {
     Type t = type(text);
@@ -64,14 +48,9 @@ protected:
     return found;
   }
 
-  static Values values(OperandRange range) { return Values(range.begin(), range.end()); }
   static ValueRange range(const Values &list) { return ValueRange(tarn::ArrayRef<Value>(list)); }
   MemoryAccessAttr access(MemoryAccess bits) { return MemoryAccessAttr::get(getContext(), bits); }
   IntegerAttr i32Attr(int32_t number) { return b.getI32IntegerAttr(number); }
-
-  OpBuilder b;
-  FuncOp function;
-  Block *entry;
 };
 
 //===----------------------------------------------------------------------===//

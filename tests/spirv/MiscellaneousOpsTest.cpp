@@ -28,9 +28,6 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Values = std::vector<Value>;
-
 const std::string kSelectValueText =
     "8/16/32/64-bit integer or 16/32/64-bit float or bool or vector of bool or 8/16/32/64-bit integer or "
     "16/32/64-bit float values of length 2/3/4/8/16 of ranks 1 or any SPIR-V pointer type or any SPIR-V matrix type "
@@ -48,25 +45,8 @@ std::string mismatch(const std::string &op, const std::string &value, const std:
   return "'" + op + "' op " + value + " must be " + text + ", but got '" + type + "'";
 }
 
-class MiscellaneousOpsTest : public ::testing::Test, public IRFixture<> {
+class MiscellaneousOpsTest : public FunctionBodyFixture {
 protected:
-  MiscellaneousOpsTest() : b(getContext()) {
-    Operation *module = parse("spirv.module Logical GLSL450 {\n"
-                              "  spirv.func @f() \"None\" {\n"
-                              "    spirv.Return\n"
-                              "  }\n"
-                              "}");
-    function = tarn::cast<FuncOp>(find(module, "spirv.func"));
-    entry = &function.getBody().front();
-    b.setInsertionPoint(&entry->back());
-  }
-
-  Location loc() { return UnknownLoc::get(getContext()); }
-
-  // A value of the type written as `text`, defined before the insertion point.
-  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
-
-
   // Verifies `op` as the last operation of its block, where a terminator
   // belongs, and erases it.
   Strings verifyLastAndErase(Operation *op) {
@@ -75,12 +55,6 @@ protected:
     op->erase();
     return found;
   }
-
-  static Values values(OperandRange range) { return Values(range.begin(), range.end()); }
-
-  OpBuilder b;
-  FuncOp function;
-  Block *entry;
 };
 
 //===----------------------------------------------------------------------===//
@@ -304,13 +278,7 @@ TEST_F(MiscellaneousOpsTest, GeometryOutputsTakeNothing) {
        [&] { return EndPrimitiveOp::create(b, loc(), TypeRange{}, ValueRange{value("i32")}).getOperation(); },
        {"'spirv.EndPrimitive' op requires zero operands"}},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    Operation *op = c.build();
-    ASSERT_TRUE(op);
-    EXPECT_EQ(verifyErrors(op), c.errors);
-    op->erase();
-  }
+  expectVerifyErrors(cases);
 }
 
 TEST_F(MiscellaneousOpsTest, MeshTaskLaunchAddsThePayloadOnlyWhenGiven) {

@@ -1,12 +1,17 @@
 // Shared by the operation tests: an operation's four availability answers,
-// asked through the interfaces as a client would, as plain comparable values,
-// and an operation class's result-type rule run on its own.
+// asked through the interfaces as a client would, as plain comparable values;
+// an operation class's result-type rule run on its own; and the fixture of a
+// function body to build operations into, with its table-driven verify loop.
 #ifndef TESTS_SPIRV_OPTESTSUPPORT_H
 #define TESTS_SPIRV_OPTESTSUPPORT_H
 
+#include "ConstraintTestSupport.h"
+
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVEnums.h"
+#include "spirv/SPIRVOps.h"
 
+#include "vexo/IR/Builders.h"
 #include "vexo/IR/BuiltinAttributes.h"
 #include "vexo/IR/Operation.h"
 #include "vexo/IR/OperationSupport.h"
@@ -15,11 +20,16 @@
 #include "tarn/ArrayRef.h"
 #include "tarn/SmallVector.h"
 
+#include <gtest/gtest.h>
+
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vexo::spirv::test {
 
+using Strings = std::vector<std::string>;
+using Values = std::vector<Value>;
 using CapabilityLists = std::vector<std::vector<Capability>>;
 using ExtensionLists = std::vector<std::vector<Extension>>;
 
@@ -52,6 +62,53 @@ template <typename OpT> tarn::LogicalResult inferOn(ValueRange operands, tarn::S
   return OpT::inferReturnTypes(context, std::nullopt, operands, DictionaryAttr(), PropertyRef(), RegionRange(),
                                inferred);
 }
+
+// A "spirv.module" holding `functions`, whose first "spirv.func" is the
+// function a test builds into: the builder `b` inserts before the terminator
+// of its entry block, so that what a test builds is inside a function body
+// as the placement checks require.
+class FunctionBodyFixture : public ::testing::Test, public IRFixture<> {
+protected:
+  explicit FunctionBodyFixture(const std::string &functions = returningFunction("")) : b(getContext()) {
+    Operation *module = parse("spirv.module Logical GLSL450 {\n" + functions + "\n}");
+    function = tarn::cast<FuncOp>(find(module, "spirv.func"));
+    entry = &function.getBody().front();
+    b.setInsertionPoint(&entry->back());
+  }
+
+  // "spirv.func @f" with `arguments` (written as in the text, "%arg0: i32"),
+  // whose body only returns.
+  static std::string returningFunction(const std::string &arguments) {
+    return "spirv.func @f(" + arguments + ") \"None\" {\n  spirv.Return\n}";
+  }
+
+  Location loc() { return UnknownLoc::get(getContext()); }
+
+  // A value of the type written as `text`, defined before the insertion point.
+  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
+
+  static Values values(OperandRange range) { return Values(range.begin(), range.end()); }
+
+  // For each case of `cases` (each with a `name`, a `build` that returns the
+  // operation it built, and the `errors` that verifying it must report, in
+  // order): builds, verifies and erases the operation.
+  template <typename Cases> void expectVerifyErrors(const Cases &cases) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.name);
+      Operation *op = c.build();
+      if (!op) {
+        ADD_FAILURE() << "the case built no operation";
+        continue;
+      }
+      EXPECT_EQ(verifyErrors(op), c.errors);
+      op->erase();
+    }
+  }
+
+  OpBuilder b;
+  FuncOp function;
+  Block *entry = nullptr;
+};
 
 } // namespace vexo::spirv::test
 

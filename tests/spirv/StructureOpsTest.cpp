@@ -49,13 +49,6 @@ protected:
     return op;
   }
 
-  // Verifies `op`, returning the errors it reported.
-  std::vector<std::string> verifyErrors(Operation *op) {
-    clear();
-    (void)vexo::verify(op);
-    return errors();
-  }
-
   OpBuilder b;
   spirv::ModuleOp module;
 };

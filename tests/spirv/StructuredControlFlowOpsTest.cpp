@@ -35,27 +35,11 @@ std::vector<std::string> opNames(Block *block) {
   return names;
 }
 
-class StructuredControlFlowOpsTest : public ::testing::Test, public IRFixture<> {
+class StructuredControlFlowOpsTest : public FunctionBodyFixture {
 protected:
-  StructuredControlFlowOpsTest() : b(getContext()) {
-    Operation *module = parse("spirv.module Logical GLSL450 {\n"
-                              "  spirv.func @f(%arg0: i1) \"None\" {\n"
-                              "    spirv.Return\n"
-                              "  }\n"
-                              "}");
-    function = tarn::cast<FuncOp>(find(module, "spirv.func"));
-    condition = function.getBody().front().getArgument(0);
-    b.setInsertionPoint(&function.getBody().front().back());
-  }
+  StructuredControlFlowOpsTest() : FunctionBodyFixture(returningFunction("%arg0: i1")) { condition = entry->getArgument(0); }
 
-  Location loc() { return UnknownLoc::get(getContext()); }
   Location namedLoc(unsigned line) { return FileLineColLoc::get(getContext(), "built.vexo", line, 1); }
-
-  std::vector<std::string> verifyErrors(Operation *op) {
-    clear();
-    (void)vexo::verify(op);
-    return errors();
-  }
 
   // The region of `op` with the layout the loop's verifier asks for: the
   // entry branching to the header, the header to the continue block, which
@@ -74,8 +58,6 @@ protected:
     BranchOp::create(inner, loc(), header);
   }
 
-  OpBuilder b;
-  FuncOp function;
   Value condition;
 };
 

@@ -10,9 +10,10 @@ from .constraints import (AttrConstraint, RegionConstraint, TypeConstraint, any_
                           signless_integer_attr, sized_region, string_attr, type_attr, type_class,
                           type_constraint, unconstrained_attr, variadic_of, vector_of)
 from .errors import QytError
-from .inference import InferRule, infer_fixed, infer_from_operand, infer_operand_type
+from .inference import InferRule, infer_fixed, infer_from_operand, infer_operand_type, infer_rule
 from .model import (OPTIONAL, camel, SINGLE, VARIADIC, Attribute, Availability, Builder, Dialect, Op, Operand, Predicate,
                     Region, Result, Subsystem, Successor, TypeRelation)
+from .shared import shared
 from .traits import AVAILABILITY, HasParent, SingleBlockImplicitTerminator
 
 

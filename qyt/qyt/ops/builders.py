@@ -52,7 +52,8 @@ def param_name(name):
 
 
 class Overload:
-    def __init__(self, kind, params, hand_written=False):
+    def __init__(self, kind, params, hand_written=False, shared=None):
+        self.shared = shared      # the shared function of a hand-declared overload, or None
         self.kind = kind          # typed, collective, value, value_collective, generic, generic_props,
                                   # infer_typed, infer_value, infer_generic, infer_generic_props, hand
         self.params = params      # [(type, name, default or None)]
@@ -117,7 +118,8 @@ class BuilderSet:
 
     def _candidates(self):
         op = self.op
-        hand = [Overload("hand", [(t, n, d) for t, n, d in b.params], hand_written=True) for b in op.builders]
+        hand = [Overload("hand", [(t, n, d) for t, n, d in b.params], hand_written=True, shared=b.body)
+                for b in op.builders]
         if not op.default_builders:
             return hand, [], []
         props = op.properties_type
@@ -185,7 +187,12 @@ class BuilderSet:
     def define(self, w, cls):
         for overload in self.overloads:
             params = overload.definition_params()
-            if not overload.hand_written:
+            if overload.shared is not None:
+                with w.block(f"void {cls}::build({', '.join([BUILD_HEAD] + params)})"):
+                    args = ", ".join(["builder", "state"] + overload.argument_names())
+                    w.line(f"{overload.shared.function}({args});")
+                w.line("")
+            elif not overload.hand_written:
                 with w.block(f"void {cls}::build({', '.join([BUILD_HEAD] + params)})"):
                     self.body(w, overload)
                 w.line("")

@@ -8,11 +8,15 @@ local and never seen by users of the classes.
 """
 
 from . import traits as traitlib
-from .builders import BuilderSet
+from .builders import BUILD_HEAD, BuilderSet
 from .cpp import Writer, quote
 from .errors import QytError
 from .formats import ParserEmitter, PrinterEmitter, compile_format
 from .model import SEGMENT_SIZES_NAME, camel
+from .shared import value_params
+
+# The keyword of `Op(...)` that delegates each stand-alone member.
+SHARED_MEMBER_OF = {"verify": "verify", "verifyRegions": "verify_regions"}
 
 EMITTER = "::tarn::function_ref<::vexo::InFlightDiagnostic()>"
 EFFECTS = "::tarn::SmallVectorImpl<::vexo::SideEffects::EffectInstance<::vexo::MemoryEffects::Effect>>"
@@ -141,6 +145,8 @@ class OpEmitter:
         self.operand_kind, self.result_kind = value_kinds(op)
         if traitlib.has_interface(op, dialect, "InferTypeOpInterface") and not op.has_inference:
             raise QytError(f"{op.where()}: InferTypeOpInterface without an inference rule")
+        if op.infer is not None:
+            op.infer.check(op, dialect)
 
     @property
     def props(self):
@@ -300,8 +306,31 @@ class OpEmitter:
 
     def declare_hand_written(self, w, *members):
         for member in members:
-            if member in self.op.hand:
+            if member in self.op.hand or SHARED_MEMBER_OF.get(member) in self.op.shared:
                 w.line(HAND_WRITTEN_DECLARATIONS[member])
+
+    def shared_declarations(self):
+        """The declarations of the shared functions that this class's members call."""
+        op = self.op
+        out = []
+        for member in ("verify", "verify_regions"):
+            helper = op.shared.get(member)
+            if helper is not None:
+                params = ["::vexo::Operation *op"] + [
+                    f"{t} {n[:1].lower() + camel(n)[1:]}"
+                    for (t, _), n in zip(value_params(op, member, helper.values), helper.values)]
+                out.append(f"::tarn::LogicalResult {helper.function}({', '.join(params)});")
+        if "parse" in op.shared:
+            out.append(f"::tarn::ParseResult {op.shared['parse'].function}(::vexo::OpAsmParser &parser, "
+                       "::vexo::OperationState &state);")
+            out.append(f"void {op.shared['print'].function}(::vexo::Operation *op, ::vexo::OpAsmPrinter &printer);")
+        if "infer" in op.shared:
+            out.append(f"::tarn::LogicalResult {op.shared['infer'].function}({INFER_PARAMS});")
+        for overload in self.builders.overloads:
+            if overload.shared is not None:
+                params = [BUILD_HEAD] + overload.definition_params()
+                out.append(f"void {overload.shared.function}({', '.join(params)});")
+        return out
 
     def declare_attribute_names(self, w):
         op = self.op
@@ -390,6 +419,7 @@ class OpEmitter:
         self.builders.define(w, self.cls)
         self.define_inference(w)
         self.define_verifiers(w)
+        self.define_shared_members(w)
         self.define_syntax(w)
         self.define_effects(w)
         if self.has_availability and "availability" not in self.op.hand:
@@ -590,6 +620,30 @@ class OpEmitter:
 
     # -- inference -------------------------------------------------------------------
 
+    def define_shared_members(self, w):
+        """Each shared member: one call of its function."""
+        op, cls = self.op, self.cls
+        for member, name in (("verify", "verify"), ("verify_regions", "verifyRegions")):
+            helper = op.shared.get(member)
+            if helper is None:
+                continue
+            args = ", ".join(["getOperation()"] + [a for _, a in value_params(op, member, helper.values)])
+            with w.block(f"::tarn::LogicalResult {cls}::{name}()"):
+                w.line(f"return {helper.function}({args});")
+            w.line("")
+        if "parse" in op.shared:
+            with w.block(f"::tarn::ParseResult {cls}::parse(::vexo::OpAsmParser &parser, ::vexo::OperationState &result)"):
+                w.line(f"return {op.shared['parse'].function}(parser, result);")
+            w.line("")
+            with w.block(f"void {cls}::print(::vexo::OpAsmPrinter &printer)"):
+                w.line(f"{op.shared['print'].function}(getOperation(), printer);")
+            w.line("")
+        if "infer" in op.shared:
+            with w.block(f"::tarn::LogicalResult {cls}::inferReturnTypes({INFER_PARAMS})"):
+                w.line(f"return {op.shared['infer'].function}(context, location, operands, attributes, properties, "
+                       "regions, inferredReturnTypes);")
+            w.line("")
+
     def define_inference(self, w):
         op = self.op
         if op.infer is None:
@@ -601,7 +655,7 @@ class OpEmitter:
             w.line("(void)attributes;")
             w.line("(void)properties;")
             w.line("(void)regions;")
-            w.lines_of(op.infer.body())
+            w.lines_of(op.infer.body(self.dialect))
         w.line("")
 
     # -- verification -----------------------------------------------------------------
@@ -643,7 +697,7 @@ class OpEmitter:
             w.line("return ::tarn::success();")
         w.line("")
         with w.block(f"::tarn::LogicalResult {cls}::verifyInvariants()"):
-            if "verify" in op.hand:
+            if op.has_verify():
                 w.line("if (::tarn::succeeded(verifyInvariantsImpl()) && ::tarn::succeeded(verify()))")
                 w.line("  return ::tarn::success();")
                 w.line("return ::tarn::failure();")
@@ -843,7 +897,7 @@ def generate_header(subsystem, source_name):
                  "vexo/IR/BuiltinAttributes.h", "vexo/IR/BuiltinTypes.h"]
     for emitter in emitters:
         for trait in emitter.traits:
-            header = traitlib.TRAIT_HEADERS.get(trait)
+            header = traitlib.TRAIT_HEADERS.get(trait) or d.trait_headers.get(trait)
             if header and header not in framework:
                 framework.append(header)
     for include in framework:
@@ -860,6 +914,16 @@ def generate_header(subsystem, source_name):
     w.line("")
     for emitter in emitters:
         emitter.declare(w)
+    helpers = []
+    for emitter in emitters:
+        for declaration in emitter.shared_declarations():
+            if declaration not in helpers:
+                helpers.append(declaration)
+    if helpers:
+        w.line("// The shared functions that members of these classes call, written by hand.")
+        for declaration in helpers:
+            w.line(declaration)
+        w.line("")
     w.line("namespace detail {")
     for op in subsystem.ops:
         w.line(f"void register{op.cls}(::vexo::Dialect &dialect);")

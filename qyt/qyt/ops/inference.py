@@ -1,33 +1,156 @@
 """Result-type inference rules.
 
-A rule is the body of the operation's static `inferReturnTypes`. The common
-rules set the list to exactly one entry, a null type, and then fill it; a
-rule that cannot infer leaves the null entry and fails without a message.
-The body sees the parameters `context`, `location`, `operands`,
-`attributes`, `properties`, `regions` and `inferredReturnTypes`.
+A rule is the body of the operation's static `inferReturnTypes`. The body
+sees the parameters `context`, `location`, `operands`, `attributes`,
+`properties`, `regions` and `inferredReturnTypes`.
+
+Definitions pick a rule by name from the table `RULES` (and from the rules
+that the dialect adds, `Dialect(inference_rules=...)`):
+
+    infer=infer_rule("operand_type", 1)
+    infer=infer_rule("fixed", "i1")
+    infer=infer_rule("bool_like", 0, reset=True)
+
+Every named rule gives exactly one type. It first makes the list of inferred
+types one entry long: by default by resizing it (an added entry is a null
+type, a first entry it held stays), with `reset=True` by emptying it to one
+null entry, so that a failure leaves nothing of what the list held. A rule
+over operand i fails without a message when there are not that many
+operands, and when its type gives no inferred type.
+
+`InferRule(code)` remains for an inference that no named rule states, and
+`infer=shared("function")` hands the whole member to a shared C++ function.
 """
+
+import re
+
+from .errors import QytError
 
 
 class InferRule:
+    """An inference written out as the C++ body of `inferReturnTypes`."""
+
     def __init__(self, code):
         self.code = code
 
-    def body(self):
+    def body(self, dialect=None):
         return self.code
 
+    def check(self, op, dialect=None):
+        pass
+
+
+# Rules over the type of one operand: name -> (what it infers, the C++ of the
+# inferred type over `$_self`, the operand's type; null when there is none).
+OPERAND_RULES = {
+    "operand_type": ("the type of operand i", "$_self"),
+    "element_type": ("the element type of operand i's shaped type, or its type when it is not shaped",
+                     "::vexo::getElementTypeOrSelf($_self)"),
+    "bool_like": ("i1 in the shape of operand i: i1 for a scalar, the shaped type with i1 elements otherwise",
+                  "([](::vexo::Type type) -> ::vexo::Type { "
+                  "::vexo::Type i1 = ::vexo::IntegerType::get(type.getContext(), 1); "
+                  "if (auto shaped = ::tarn::dyn_cast<::vexo::ShapedType>(type)) return shaped.clone(i1); "
+                  "return i1; })($_self)"),
+}
+
+# The types that the rule "fixed" names by their text.
+_INTEGER_WORD = re.compile(r"i([1-9][0-9]*)")
+_FLOAT_WORDS = {"f16": "::vexo::Float16Type", "f32": "::vexo::Float32Type", "f64": "::vexo::Float64Type",
+                "bf16": "::vexo::BFloat16Type"}
+_OTHER_WORDS = {"index": "::vexo::IndexType", "none": "::vexo::NoneType"}
+
+RULES = dict(OPERAND_RULES)
+RULES["fixed"] = ("one type named by its text: i1, i8, i32 (any width), f16, f32, f64, bf16, index, none", None)
+
+
+def fixed_type(word):
+    """The C++ that makes the builtin type written `word` in `context`."""
+    match = _INTEGER_WORD.fullmatch(word)
+    if match:
+        return f"::vexo::IntegerType::get(context, {int(match[1])})"
+    cls = _FLOAT_WORDS.get(word) or _OTHER_WORDS.get(word)
+    if cls is None:
+        raise QytError(f"infer_rule('fixed', ...): '{word}' names no type of the rule "
+                       f"(write i<width>, {', '.join(list(_FLOAT_WORDS) + list(_OTHER_WORDS))})")
+    return f"{cls}::get(context)"
+
+
+def _first_line(reset):
+    return "inferredReturnTypes.assign(1, ::vexo::Type());" if reset else "inferredReturnTypes.resize(1);"
+
+
+def _operand_body(index, expr, reset, may_be_null):
+    expr = expr.replace("$_self", f"operands[{index}].getType()")
+    lines = [_first_line(reset),
+             f"if (operands.size() <= {index}u)",
+             "  return ::tarn::failure();"]
+    if not may_be_null:
+        lines.append(f"inferredReturnTypes[0] = {expr};")
+    else:
+        lines += [f"::vexo::Type inferred = {expr};",
+                  "if (!inferred)",
+                  "  return ::tarn::failure();",
+                  "inferredReturnTypes[0] = inferred;"]
+    lines.append("return ::tarn::success();")
+    return "\n".join(lines)
+
+
+class NamedRule:
+    """A rule of the table, with its argument: an operand index, or the text
+    of a type for "fixed"."""
+
+    def __init__(self, name, argument, reset):
+        self.name = name
+        self.argument = argument
+        self.reset = reset
+
+    def _dialect_rules(self, dialect):
+        return dict(getattr(dialect, "inference_rules", None) or {})
+
+    def _transform(self, dialect):
+        if self.name in OPERAND_RULES:
+            return OPERAND_RULES[self.name][1]
+        return self._dialect_rules(dialect)[self.name][1]
+
+    def check(self, op, dialect):
+        known = set(RULES) | set(self._dialect_rules(dialect))
+        if self.name not in known:
+            raise QytError(f"{op.where()}: unknown inference rule '{self.name}' (known: {', '.join(sorted(known))})")
+        if self.name == "fixed":
+            fixed_type(self.argument)
+            return
+        if not isinstance(self.argument, int) or isinstance(self.argument, bool) or self.argument < 0:
+            raise QytError(f"{op.where()}: inference rule '{self.name}' takes an operand index, not "
+                           f"{self.argument!r}")
+        if self.argument >= len(op.operands):
+            raise QytError(f"{op.where()}: inference rule '{self.name}' names operand {self.argument}, but the "
+                           f"operation has {len(op.operands)} operand groups")
+
+    def body(self, dialect=None):
+        if self.name == "fixed":
+            return "\n".join([_first_line(self.reset),
+                              f"inferredReturnTypes[0] = {fixed_type(self.argument)};",
+                              "return ::tarn::success();"])
+        transform = self._transform(dialect)
+        return _operand_body(self.argument, transform, self.reset, may_be_null=transform != "$_self")
+
+
+def infer_rule(name, argument, reset=False):
+    """The named inference rule `name` of the table (see the module's docstring)."""
+    if not isinstance(name, str):
+        raise QytError(f"infer_rule: the rule's name must be a string, not {name!r}")
+    return NamedRule(name, argument, reset)
+
+
+# The earlier spellings, kept for definitions written with them.
 
 def infer_operand_type(index):
-    """The type of operand `index`; fails when there are not that many operands."""
-    return InferRule(
-        "inferredReturnTypes.resize(1);\n"
-        f"if (operands.size() <= {index}u)\n"
-        "  return ::tarn::failure();\n"
-        f"inferredReturnTypes[0] = operands[{index}].getType();\n"
-        "return ::tarn::success();")
+    """The type of operand `index`: `infer_rule("operand_type", index)`."""
+    return infer_rule("operand_type", index)
 
 
 def infer_fixed(type_expr):
-    """A type made from the context alone (`context` is in scope)."""
+    """A type made from the context alone (`context` is in scope), as C++."""
     return InferRule(
         "inferredReturnTypes.resize(1);\n"
         f"inferredReturnTypes[0] = {type_expr};\n"
@@ -37,13 +160,4 @@ def infer_fixed(type_expr):
 def infer_from_operand(index, transform):
     """A type computed from operand `index`'s type, written `$_self` in `transform`;
     the transform may give a null type to fail."""
-    expr = transform.replace("$_self", f"operands[{index}].getType()")
-    return InferRule(
-        "inferredReturnTypes.resize(1);\n"
-        f"if (operands.size() <= {index}u)\n"
-        "  return ::tarn::failure();\n"
-        f"::vexo::Type inferred = {expr};\n"
-        "if (!inferred)\n"
-        "  return ::tarn::failure();\n"
-        "inferredReturnTypes[0] = inferred;\n"
-        "return ::tarn::success();")
+    return InferRule(_operand_body(index, transform, False, may_be_null=True))

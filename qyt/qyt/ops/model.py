@@ -10,8 +10,13 @@ Two orders matter to the generated code:
   conversion and bytecode).
 """
 
+import re
+
+from . import shared as sharedlib
 from .constraints import AttrConstraint, RegionConstraint, TypeConstraint
 from .errors import QytError
+from .inference import InferRule, NamedRule
+from .shared import Shared
 
 SINGLE, OPTIONAL, VARIADIC = "single", "optional", "variadic"
 
@@ -36,8 +41,9 @@ class ValueGroup:
         # The C++ class of the value's type when the definition names one: the
         # declarative parser then reads the type with the parser's typed read
         # ("invalid kind of type specified" for another class), and a single
-        # result's typed-result trait takes it.
-        self.cpp_class = cpp_class
+        # result's typed-result trait takes it. The framework's short type
+        # names (`BUILDER_TYPES`) may stand for their C++ names.
+        self.cpp_class = qualify_builder_type(cpp_class) if cpp_class else cpp_class
 
     @property
     def is_single(self):
@@ -165,11 +171,31 @@ class Availability:
         self.extensions = [list(r) for r in extensions]
 
 
+# Framework and support-library types that builder parameters may name
+# without their namespace: short name -> C++ name.
+BUILDER_TYPES = {name: "::vexo::" + name for name in (
+    "Value", "ValueRange", "Type", "TypeRange", "Attribute", "NamedAttribute", "StringAttr", "IntegerAttr",
+    "TypeAttr", "FlatSymbolRefAttr", "SymbolRefAttr", "ArrayAttr", "DictionaryAttr", "DenseIntElementsAttr",
+    "FunctionType", "GraphType", "IntegerType", "VectorType", "Block", "BlockRange", "Location", "Region")}
+BUILDER_TYPES.update({name: "::tarn::" + name for name in ("StringRef", "ArrayRef")})
+_SHORT_TYPE_NAME = re.compile(r"(?<![\w:])(" + "|".join(sorted(BUILDER_TYPES, key=len, reverse=True)) + r")(?!\w)")
+
+
+def qualify_builder_type(ctype):
+    """`ctype` with every short framework type name of `BUILDER_TYPES` qualified."""
+    return _SHORT_TYPE_NAME.sub(lambda m: BUILDER_TYPES[m[1]], ctype)
+
+
 class Builder:
     """A hand-written build overload: its further parameters, each a pair
-    (C++ type, name), with an optional default in the declaration."""
+    (C++ type, name), with an optional default in the declaration. With
+    `body=shared("function")` the overload is generated as a call of that
+    function, which receives the builder, the state and the parameters."""
 
-    def __init__(self, *params):
+    def __init__(self, *params, body=None):
+        if body is not None and not isinstance(body, Shared):
+            raise QytError(f"Builder(..., body=...): write body=shared(\"function\"), not {body!r}")
+        self.body = body
         self.params = []
         for param in params:
             if isinstance(param, str):
@@ -177,7 +203,7 @@ class Builder:
                 param = (ctype.strip(), name.strip())
             if len(param) == 2:
                 param = (param[0], param[1], None)
-            self.params.append(tuple(param))
+            self.params.append((qualify_builder_type(param[0]),) + tuple(param[1:]))
 
 
 HAND_WRITTEN_MEMBERS = {
@@ -197,7 +223,8 @@ class Op:
 
     def __init__(self, cls, name, args=(), results=(), regions=(), successors=(), traits=(),
                  format=None, availability=None, infer=None, hand=(), builders=(), predicates=(),
-                 relations=(), segmented=False, extra_decls="", summary="", default_builders=True):
+                 relations=(), segmented=False, extra_decls="", summary="", default_builders=True,
+                 verify=None, verify_regions=None, parse=None, print=None):
         self.cls = cls
         self.name = name
         self.args = list(args)
@@ -207,7 +234,12 @@ class Op:
         self.traits = list(traits)
         self.format = format
         self.availability = availability or Availability()
-        self.infer = infer
+        # Members that call a shared C++ function (`shared(...)`), by member.
+        self.shared = {member: helper for member, helper in
+                       (("verify", verify), ("verify_regions", verify_regions), ("parse", parse),
+                        ("print", print), ("infer", infer if isinstance(infer, Shared) else None))
+                       if helper is not None}
+        self.infer = None if isinstance(infer, Shared) else infer
         self.hand = set(hand)
         self.builders = list(builders)
         # False: the hand-written `builders` are all the class has.
@@ -270,11 +302,18 @@ class Op:
 
     @property
     def has_inference(self):
-        return self.infer is not None or "inferReturnTypes" in self.hand
+        return self.infer is not None or "inferReturnTypes" in self.hand or "infer" in self.shared
 
     @property
     def hand_parser(self):
-        return "parse" in self.hand
+        """Parse and print are C++ of their own (by hand or shared), not from a format."""
+        return "parse" in self.hand or "parse" in self.shared
+
+    def has_verify(self):
+        return "verify" in self.hand or "verify" in self.shared
+
+    def has_verify_regions(self):
+        return "verifyRegions" in self.hand or "verify_regions" in self.shared
 
     def find_value(self, name):
         for group in self.operands + self.results:
@@ -333,6 +372,21 @@ class Op:
             raise QytError(f"{self.where()}: unknown hand-written members: {', '.join(sorted(unknown))}")
         if self.infer is not None and "inferReturnTypes" in self.hand:
             raise QytError(f"{self.where()}: an inference rule and a hand-written inferReturnTypes")
+        if self.infer is not None and not isinstance(self.infer, (InferRule, NamedRule)):
+            raise QytError(f"{self.where()}: infer= takes infer_rule(...), shared(...) or InferRule(code), "
+                           f"not {self.infer!r}")
+        for member, hand_name in (("verify", "verify"), ("verify_regions", "verifyRegions"),
+                                  ("parse", "parse"), ("infer", "inferReturnTypes")):
+            if member in self.shared and hand_name in self.hand:
+                raise QytError(f"{self.where()}: {member} is both shared and hand-written")
+        if ("parse" in self.shared) != ("print" in self.shared):
+            raise QytError(f"{self.where()}: parse=shared(...) and print=shared(...) go together")
+        if "print" in self.shared and "parse" in self.hand:
+            raise QytError(f"{self.where()}: print is both shared and hand-written")
+        for member, helper in self.shared.items():
+            if not isinstance(helper, Shared):
+                raise QytError(f"{self.where()}: {member}= takes shared(\"function\"), not {helper!r}")
+        sharedlib.check(self)
         if self.format is None and not self.hand_parser:
             raise QytError(f"{self.where()}: needs an assembly format or a hand-written parser")
         if self.format is not None and self.hand_parser:
@@ -370,7 +424,8 @@ class Dialect:
 
     def __init__(self, name, cpp_namespace, checker_prefix, version_enum=None,
                  capability_enum=None, extension_enum=None, availability_interfaces=(),
-                 availability_namespace=None, default_min_version=None, default_max_version=None):
+                 availability_namespace=None, default_min_version=None, default_max_version=None,
+                 traits=None, inference_rules=None):
         self.name = name
         self.cpp_namespace = cpp_namespace
         self.checker_prefix = checker_prefix
@@ -385,6 +440,22 @@ class Dialect:
         # The versions an operation has when its definition names none.
         self.default_min_version = default_min_version
         self.default_max_version = default_max_version
+        # The dialect's own traits and interfaces by short name: name -> C++
+        # name, or -> (C++ name, the header that declares it) for one that
+        # the dialect's base header does not bring.
+        self.traits = {}
+        self.trait_headers = {}
+        for short, cpp in (traits or {}).items():
+            if isinstance(cpp, tuple):
+                cpp, header = cpp
+                self.trait_headers[cpp] = header
+            self.traits[short] = cpp
+        # Inference rules of the dialect over the type of one operand, beside
+        # qyt's own: name -> (what it infers, C++ over `$_self`, the type).
+        self.inference_rules = dict(inference_rules or {})
+        for short, cpp in self.traits.items():
+            if not short.isidentifier() or not cpp.startswith("::"):
+                raise QytError(f"dialect {name}: trait '{short}' must be a short name for a qualified C++ name")
 
     @property
     def has_availability(self):

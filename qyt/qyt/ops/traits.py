@@ -6,7 +6,17 @@ its order. `OpInvariants` marks where the generated invariant check runs
 (first of the definition's list when it is not written); the bytecode
 interface follows it for every operation with properties; the token
 `Availability` stands for the dialect's availability interfaces.
+
+A definition names a trait or an interface by its short name, which the
+tables below (and the dialect's own `traits`) give the C++ name of. A
+qualified C++ name is accepted when it is one of those C++ names, a
+dialect's availability interface, or an instance of a known trait template
+(`HasParent(...)`, `SingleBlockImplicitTerminator(...)`); any other name is
+refused when the definitions are read, so a misspelt trait is an error of
+generation, not of the compiler.
 """
+
+import re
 
 from .errors import QytError
 
@@ -17,7 +27,8 @@ PLAIN_TRAITS = {
     "OpInvariants", "IsTerminator", "IsCommutative", "ReturnLike", "NoTerminator", "NoRegionArguments",
     "SingleBlock", "IsIsolatedFromAbove", "SymbolTable", "AutomaticAllocationScope", "ConstantLike",
     "AlwaysSpeculatableImplTrait", "SameTypeOperands", "SameOperandsAndResultShape",
-    "SameOperandsAndResultType", "AttrSizedOperandSegments",
+    "SameOperandsAndResultType", "AttrSizedOperandSegments", "Elementwise", "Scalarizable", "Vectorizable",
+    "Tensorizable", "HasOnlyGraphRegion", "HasRecursiveMemoryEffects",
 }
 
 # Short names of interfaces, each installed through its `Trait`.
@@ -27,6 +38,21 @@ INTERFACES = {
     "CallableOpInterface", "SymbolUserOpInterface", "OpAsmOpInterface", "RegionBranchTerminatorOpInterface",
     "SelectLikeOpInterface", "ArgAndResultAttrsOpInterface",
 }
+
+# Short names of interfaces that are no member of the table above, with
+# their C++ names.
+OTHER_INTERFACES = {
+    "AlignmentAttrOpInterface": "::vexo::AlignmentAttrOpInterface::Trait",
+}
+
+# Every trait and interface of the framework that qyt knows: short name ->
+# C++ name.
+FRAMEWORK_TRAITS = {name: OP_TRAIT + name for name in sorted(PLAIN_TRAITS)}
+FRAMEWORK_TRAITS.update({name: f"::vexo::{name}::Trait" for name in sorted(INTERFACES)})
+FRAMEWORK_TRAITS.update(OTHER_INTERFACES)
+
+# Trait templates, by the form of their C++ names.
+_TEMPLATES = re.compile(r"::vexo::OpTrait::(HasParent|SingleBlockImplicitTerminator)<.+>::Impl")
 
 AVAILABILITY = "Availability"
 
@@ -49,6 +75,7 @@ TRAIT_HEADERS = {
     "::vexo::SymbolOpInterface::Trait": "vexo/IR/SymbolTable.h",
     "::vexo::SymbolUserOpInterface::Trait": "vexo/IR/SymbolTable.h",
     "::vexo::OpTrait::SymbolTable": "vexo/IR/SymbolTable.h",
+    "::vexo::AlignmentAttrOpInterface::Trait": "vexo/Interfaces/AlignmentAttrInterface.h",
 }
 
 
@@ -60,14 +87,31 @@ def SingleBlockImplicitTerminator(terminator):
     return f"{OP_TRAIT}SingleBlockImplicitTerminator<{terminator}>::Impl"
 
 
-def qualify(name, op):
-    if name.startswith("::"):
+def known_traits(dialect):
+    """Short name -> C++ name of every trait and interface a definition of
+    `dialect` may name."""
+    known = dict(FRAMEWORK_TRAITS)
+    known.update(getattr(dialect, "traits", None) or {})
+    return known
+
+
+def qualify(name, op, dialect=None):
+    """The C++ name of the trait or interface `name`; refuses a name that qyt
+    does not know, saying so with the definition's name."""
+    if not isinstance(name, str):
+        raise QytError(f"{op.where()}: a trait is named by a string, not {name!r}")
+    known = known_traits(dialect)
+    if not name.startswith("::"):
+        if name in known:
+            return known[name]
+        raise QytError(f"{op.where()}: unknown trait '{name}' (the short names qyt knows are the "
+                       "tables of qyt/qyt/ops/traits.py and the dialect's traits; add a new one there)")
+    availability = list(getattr(dialect, "availability_interfaces", None) or [])
+    if name in known.values() or name in availability or _TEMPLATES.fullmatch(name):
         return name
-    if name in PLAIN_TRAITS:
-        return OP_TRAIT + name
-    if name in INTERFACES:
-        return f"::vexo::{name}::Trait"
-    raise QytError(f"{op.where()}: unknown trait '{name}' (write a qualified C++ name starting with '::')")
+    raise QytError(f"{op.where()}: unknown trait '{name}' (qyt takes the short names of "
+                   "qyt/qyt/ops/traits.py and the dialect's traits; add a new one to a table and write its short "
+                   "name)")
 
 
 def _count_trait(kind, singles, variable):
@@ -114,7 +158,7 @@ def trait_list(op, dialect):
         elif name == "AttrSizedOperandSegments":
             raise QytError(f"{op.where()}: segment sizes come from segmented=True, not from the trait list")
         else:
-            own.append(qualify(name, op))
+            own.append(qualify(name, op, dialect))
     invariants = OP_TRAIT + "OpInvariants"
     if invariants not in own:
         own.insert(0, invariants)

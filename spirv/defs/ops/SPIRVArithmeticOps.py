@@ -21,7 +21,7 @@ FloatOrVectorOrCoopMatrix = type_checker(21, "16/32/64-bit float or fixed-length
 # Of any rank, the element count the product of the dimensions.
 SmallFloatVector = type_checker(102, "vector of 16/32/64-bit float values of length 2/3/4")
 
-SPEC_CONSTANT = "::vexo::OpTrait::spirv::UsableInSpecConstantOp"
+SPEC_CONSTANT = "UsableInSpecConstantOp"
 # Needs either capability: the bit instructions outside shaders, or any shader.
 BIT_INSTRUCTIONS = Availability(capabilities=[["BitInstructions", "Shader"]])
 
@@ -29,12 +29,7 @@ BIT_INSTRUCTIONS = Availability(capabilities=[["BitInstructions", "Shader"]])
 def operand_type_or_null(index):
     """The type of operand `index`; the list is emptied to one null entry
     first, so that a failure leaves nothing of what it held."""
-    return InferRule(
-        "inferredReturnTypes.assign(1, ::vexo::Type());\n"
-        f"if (operands.size() <= {index}u)\n"
-        "  return ::tarn::failure();\n"
-        f"inferredReturnTypes[0] = operands[{index}].getType();\n"
-        "return ::tarn::success();")
+    return infer_rule("operand_type", index, reset=True)
 
 
 def commutative(flag):
@@ -94,7 +89,7 @@ for op in rows(integer_binary, [
 
 # --- integer division, remainder and negation ----------------------------------------
 
-UNSIGNED = "::vexo::OpTrait::spirv::UnsignedOp"
+UNSIGNED = "UnsignedOp"
 
 
 def integer_division(cls, name, constraint, extra_traits):
@@ -123,14 +118,14 @@ define(Op("SNegateOp", "spirv.SNegate",
 
 def shift(cls, name):
     """A base and a shift amount of its own width and signedness but of the
-    base's shape; the result has the base's type. The hand-written verifier
+    base's shape; the result has the base's type. The shared verifier
     repeats the base rule for callers that run it by itself."""
     same, relations = all_types_match("operand1", "result")
     return Op(cls, name, args=[operand("operand1", C.IntegerOrVector), operand("operand2", C.IntegerOrVector)],
               results=[result("result", C.IntegerOrVector)],
               traits=["OpInvariants", SPEC_CONSTANT] + C.PURE +
               ["SameOperandsAndResultShape", AVAILABILITY, "InferTypeOpInterface"],
-              predicates=[same], relations=relations, hand=["verify"],
+              predicates=[same], relations=relations, verify=shared("verifyShiftOp"),
               format="operands attr-dict `:` type($operand1) `,` type($operand2)", infer=operand_type_or_null(0))
 
 
@@ -146,13 +141,14 @@ for op in rows(shift, [
 
 def extended_binary(cls, name, is_commutative):
     """Two integer operands and a struct of two members of their type (the
-    wrapped result and the carry, the borrow or the high half); the syntax
-    and the struct check are written by hand."""
+    wrapped result and the carry, the borrow or the high half); the syntax,
+    the struct check and the struct-computing builder are shared."""
     return Op(cls, name, args=[operand("operand1", C.IntegerOrVector), operand("operand2", C.IntegerOrVector)],
               results=[result("result", C.AnyStruct)],
               traits=["OpInvariants"] + C.PURE + commutative(is_commutative) + [AVAILABILITY],
-              hand=["parse", "verify"],
-              builders=[Builder(("::vexo::Value", "operand1"), ("::vexo::Value", "operand2"))])
+              verify=shared("verifyArithmeticExtendedBinaryOp"),
+              parse=shared("parseArithmeticExtendedBinaryOp"), print=shared("printArithmeticExtendedBinaryOp"),
+              builders=[Builder("Value operand1", "Value operand2", body=shared("buildArithmeticExtendedBinaryOp"))])
 
 
 for op in rows(extended_binary, [
@@ -167,7 +163,7 @@ for op in rows(extended_binary, [
 
 define(Op("VectorTimesScalarOp", "spirv.VectorTimesScalar",
           args=[operand("vector", SmallFloatVector), operand("scalar", C.Float)],
-          results=[result("result", SmallFloatVector, cpp_class="::vexo::VectorType")],
+          results=[result("result", SmallFloatVector, cpp_class="VectorType")],
           traits=["OpInvariants"] + C.PURE + [AVAILABILITY],
           hand=["verify"],
           format="operands attr-dict `:` `(` type(operands) `)` `->` type($result)"))
@@ -181,7 +177,7 @@ def bitwise_binary(cls, name):
               traits=["OpInvariants", "IsCommutative", SPEC_CONSTANT] + C.PURE +
               ["SameOperandsAndResultType", AVAILABILITY, "InferTypeOpInterface"],
               relations=[same_type("operand1", "result"), same_type("operand2", "result")],
-              format="operands attr-dict `:` type($result)", infer=infer_operand_type(0))
+              format="operands attr-dict `:` type($result)", infer=infer_rule("operand_type", 0))
 
 
 for op in rows(bitwise_binary, [
@@ -203,7 +199,7 @@ def integer_unary(cls, name, extra_traits, availability, infer):
               format="$operand `:` type($operand) attr-dict", infer=infer)
 
 
-define(integer_unary("NotOp", "spirv.Not", [SPEC_CONSTANT], None, infer_operand_type(0)))
+define(integer_unary("NotOp", "spirv.Not", [SPEC_CONSTANT], None, infer_rule("operand_type", 0)))
 
 # --- bit count and bit reverse ----------------------------------------------------------
 
@@ -221,8 +217,8 @@ BIT_FIELD_FORMAT = "operands attr-dict `:` type($base) `,` type($offset) `,` typ
 def bit_field_position():
     """The offset and the count: scalar integers of any width of their own,
     read in text as builtin integer types."""
-    return [operand("offset", C.Integer, cpp_class="::vexo::IntegerType"),
-            operand("count", C.Integer, cpp_class="::vexo::IntegerType")]
+    return [operand("offset", C.Integer, cpp_class="IntegerType"),
+            operand("count", C.Integer, cpp_class="IntegerType")]
 
 
 insert_same, insert_relations = all_types_match("base", "insert", "result")
@@ -231,7 +227,7 @@ define(Op("BitFieldInsertOp", "spirv.BitFieldInsert",
           results=[result("result", C.IntegerOrVector)],
           traits=["OpInvariants"] + C.PURE + [AVAILABILITY, "InferTypeOpInterface"],
           predicates=[insert_same], relations=insert_relations, availability=BIT_INSTRUCTIONS,
-          format=BIT_FIELD_FORMAT, infer=infer_operand_type(1)))
+          format=BIT_FIELD_FORMAT, infer=infer_rule("operand_type", 1)))
 
 
 def bit_field_extract(cls, name, signedness):
@@ -240,11 +236,11 @@ def bit_field_extract(cls, name, signedness):
               results=[result("result", C.IntegerOrVector)],
               traits=["OpInvariants", signedness] + C.PURE + [AVAILABILITY, "InferTypeOpInterface"],
               predicates=[same], relations=relations, availability=BIT_INSTRUCTIONS,
-              format=BIT_FIELD_FORMAT, infer=infer_operand_type(0))
+              format=BIT_FIELD_FORMAT, infer=infer_rule("operand_type", 0))
 
 
 for op in rows(bit_field_extract, [
-        ("BitFieldSExtractOp", "spirv.BitFieldSExtract", "::vexo::OpTrait::spirv::SignedOp"),
-        ("BitFieldUExtractOp", "spirv.BitFieldUExtract", "::vexo::OpTrait::spirv::UnsignedOp"),
+        ("BitFieldSExtractOp", "spirv.BitFieldSExtract", "SignedOp"),
+        ("BitFieldUExtractOp", "spirv.BitFieldUExtract", UNSIGNED),
 ]):
     define(op)

@@ -46,8 +46,8 @@ define(Op("GraphARMOp", "spirv.ARM.Graph",
           predicates=[C.InModuleLikeBlock],
           availability=GRAPH,
           hand=["parse"],
-          builders=[Builder(("::tarn::StringRef", "name"), ("::vexo::GraphType", "type"),
-                            ("::tarn::ArrayRef<::vexo::NamedAttribute>", "attrs", "{}"),
+          builders=[Builder(("StringRef", "name"), ("GraphType", "type"),
+                            ("ArrayRef<NamedAttribute>", "attrs", "{}"),
                             ("bool", "entryPoint", "false"))],
           extra_decls="""\
 // Signature and body checks, run by the function-op verification.
@@ -85,7 +85,7 @@ define(Op("GraphEntryPointARMOp", "spirv.ARM.GraphEntryPoint",
           availability=GRAPH,
           hand=["parse"],
           builders=[Builder(("::vexo::spirv::GraphARMOp", "graph"),
-                            ("::tarn::ArrayRef<::vexo::Attribute>", "interfaceVars"))]))
+                            ("ArrayRef<Attribute>", "interfaceVars"))]))
 
 # --- the experimental machine-learning call ------------------------------------
 

@@ -7,7 +7,7 @@ import constraints as C
 from vocabulary import attr_checker, type_checker
 
 subsystem = Subsystem("SPIRVMemoryOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"', '"vexo/Interfaces/AlignmentAttrInterface.h"'],
+                      header_includes=['"spirv/SPIRVOpsBase.h"'],
                       source_includes=['"spirv/SPIRVOps.h"'])
 define = subsystem.add
 
@@ -22,8 +22,7 @@ StorageClassAttr = attr_checker(49, "valid SPIR-V StorageClass")
 # Alignments are byte counts, read and written as unsigned numbers.
 Alignment = C.with_unsigned_value(C.AlignmentAttr)
 
-ALIGNMENT_INTERFACE = "::vexo::AlignmentAttrOpInterface::Trait"
-ALIGNED_TRAITS = ["OpInvariants", "BytecodeOpInterface", ALIGNMENT_INTERFACE, AVAILABILITY]
+ALIGNED_TRAITS = ["OpInvariants", "BytecodeOpInterface", "AlignmentAttrOpInterface", AVAILABILITY]
 MAYBE_ALIGN = ("// The alignment when it is present, nonzero and a power of two.\n"
                "::tarn::MaybeAlign getMaybeAlign();")
 
@@ -48,29 +47,27 @@ define(Op("LoadOp", "spirv.Load",
           results=[result("value", C.AnyValue)],
           traits=ALIGNED_TRAITS,
           hand=["parse", "verify"],
-          builders=[Builder("::vexo::Value ptr", "::vexo::spirv::MemoryAccessAttr memoryAccess",
-                            "::vexo::IntegerAttr alignment")],
+          builders=[Builder("Value ptr", "::vexo::spirv::MemoryAccessAttr memoryAccess", "IntegerAttr alignment")],
           extra_decls=MAYBE_ALIGN))
 
 define(Op("StoreOp", "spirv.Store",
           args=[operand("ptr", C.AnyPointer), operand("value", C.AnyValue)] + MEMORY_ACCESS,
           traits=ALIGNED_TRAITS,
           hand=["parse", "verify"],
-          builders=[Builder(("::vexo::Value", "ptr"), ("::vexo::Value", "value"),
-                            ("::tarn::ArrayRef<::vexo::NamedAttribute>", "namedAttrs", "{}"))],
+          builders=[Builder("Value ptr", "Value value", ("ArrayRef<NamedAttribute>", "namedAttrs", "{}"))],
           extra_decls=MAYBE_ALIGN))
 
 # --- access chains --------------------------------------------------------------------
 #
-# The result type follows from the base pointer and the indices; the
-# hand-written builders compute it and the verifiers check it.
+# The result type follows from the base pointer and the indices; one shared
+# builder computes it and one shared verifier checks it.
 
 ACCESS_CHAIN_TRAITS = ["OpInvariants"] + C.PURE + [AVAILABILITY]
 
 
 def access_chain(cls, name, with_element, availability):
-    element = [operand("element", C.Integer, cpp_class="::vexo::IntegerType")] if with_element else []
-    element_param = ["::vexo::Value element"] if with_element else []
+    element = [operand("element", C.Integer, cpp_class="IntegerType")] if with_element else []
+    element_param = ["Value element"] if with_element else []
     if with_element:
         format = ("$base_ptr `[` $element ($indices^)? `]` attr-dict `:` type($base_ptr) `,` type($element) "
                   "(`,` type($indices)^)? `->` type($component_ptr)")
@@ -82,8 +79,8 @@ def access_chain(cls, name, with_element, availability):
               traits=ACCESS_CHAIN_TRAITS,
               availability=availability,
               format=format,
-              hand=["verify"],
-              builders=[Builder("::vexo::Value basePtr", *element_param, "::vexo::ValueRange indices")])
+              verify=shared("verifyAccessChain", "base_ptr", "indices"),
+              builders=[Builder("Value basePtr", *element_param, "ValueRange indices", body=shared("buildAccessChain"))])
 
 
 for op in rows(access_chain, [
@@ -126,10 +123,10 @@ def mask_of(value):
 
 
 def masked_operands(last):
-    return [operand("ptr_vector", PointerVector, cpp_class="::vexo::VectorType"),
-            operand("alignment", C.Int32, cpp_class="::vexo::IntegerType"),
-            operand("mask", C.BoolVector, cpp_class="::vexo::VectorType"),
-            operand(last, IntegerOrFloatVector, cpp_class="::vexo::VectorType")]
+    return [operand("ptr_vector", PointerVector, cpp_class="VectorType"),
+            operand("alignment", C.Int32, cpp_class="IntegerType"),
+            operand("mask", C.BoolVector, cpp_class="VectorType"),
+            operand(last, IntegerOrFloatVector, cpp_class="VectorType")]
 
 
 MASKED_TYPES = "type($ptr_vector) `,` type($alignment) `,` type($mask) `,`"
@@ -137,7 +134,7 @@ MASKED_TYPES = "type($ptr_vector) `,` type($alignment) `,` type($mask) `,`"
 same_fill_type, _ = all_types_match("fill_empty", "result")
 define(Op("INTELMaskedGatherOp", "spirv.INTEL.MaskedGather",
           args=masked_operands("fill_empty"),
-          results=[result("result", IntegerOrFloatVector, cpp_class="::vexo::VectorType")],
+          results=[result("result", IntegerOrFloatVector, cpp_class="VectorType")],
           traits=["OpInvariants", AVAILABILITY, "InferTypeOpInterface"],
           predicates=[same_fill_type,
                       Predicate("pointee type of ptr_vector must match result element type",
@@ -145,7 +142,7 @@ define(Op("INTELMaskedGatherOp", "spirv.INTEL.MaskedGather",
                       Predicate("mask must be a vector of i1 matching result shape",
                                 f"getMask().getType() == {mask_of('getResult()')}")],
           availability=GATHER_SCATTER,
-          infer=infer_operand_type(3),
+          infer=infer_rule("operand_type", 3),
           format=f"$ptr_vector `,` $alignment `,` $mask `,` $fill_empty attr-dict `:` {MASKED_TYPES} "
                  "type($fill_empty) `->` type($result)"))
 

@@ -30,11 +30,11 @@ define(Op("SelectOp", "spirv.Select",
           args=[operand("condition", C.BoolOrVector), operand("true_value", SelectValue),
                 operand("false_value", SelectValue)],
           results=[result("result", SelectValue)],
-          traits=C.PURE + ["::vexo::OpTrait::spirv::UsableInSpecConstantOp", "SelectLikeOpInterface",
+          traits=C.PURE + ["UsableInSpecConstantOp", "SelectLikeOpInterface",
                            "InferTypeOpInterface", AVAILABILITY],
           predicates=[select_same], relations=select_relations,
           format="operands attr-dict `:` type($condition) `,` type($result)",
-          infer=infer_operand_type(2),
+          infer=infer_rule("operand_type", 2),
           hand=["verify", "availability"]))
 
 # --- geometry and mesh output ----------------------------------------------------
@@ -86,4 +86,4 @@ define(Op("KHRExpectOp", "spirv.KHR.Expect",
           predicates=[expect_same], relations=expect_relations,
           availability=HINTS,
           format="operands attr-dict `:` type($result)",
-          infer=infer_operand_type(1)))
+          infer=infer_rule("operand_type", 1)))

@@ -35,11 +35,11 @@ define(Op("ModuleOp", "spirv.module",
           traits=["NoRegionArguments", "NoTerminator", "SingleBlock", "OpInvariants", "BytecodeOpInterface",
                   "IsIsolatedFromAbove", "SymbolTable", "SymbolOpInterface", AVAILABILITY],
           hand=["parse", "verifyRegions"],
-          builders=[Builder(("::std::optional<::tarn::StringRef>", "name", "::std::nullopt")),
+          builders=[Builder(("::std::optional<StringRef>", "name", "::std::nullopt")),
                     Builder(("::vexo::spirv::AddressingModel", "addressingModel"),
                             ("::vexo::spirv::MemoryModel", "memoryModel"),
                             ("::std::optional<::vexo::spirv::VerCapExtAttr>", "vceTriple", "::std::nullopt"),
-                            ("::std::optional<::tarn::StringRef>", "name", "::std::nullopt"))],
+                            ("::std::optional<StringRef>", "name", "::std::nullopt"))],
           default_builders=False,
           extra_decls="// A module may go without a name.\n"
                       "bool isOptionalSymbol() { return true; }"))
@@ -55,9 +55,9 @@ define(Op("FuncOp", "spirv.func",
                   "IsIsolatedFromAbove", AVAILABILITY],
           predicates=[C.InModuleLikeBlock],
           hand=["parse"],
-          builders=[Builder(("::tarn::StringRef", "name"), ("::vexo::FunctionType", "type"),
+          builders=[Builder(("StringRef", "name"), ("FunctionType", "type"),
                             ("::vexo::spirv::FunctionControl", "control"),
-                            ("::tarn::ArrayRef<::vexo::NamedAttribute>", "attrs", "{}"))],
+                            ("ArrayRef<NamedAttribute>", "attrs", "{}"))],
           extra_decls="// Signature and body checks, run by the function-op verification.\n"
                       "::tarn::LogicalResult verifyType();\n"
                       "::tarn::LogicalResult verifyBody();\n"
@@ -76,12 +76,12 @@ define(Op("GlobalVariableOp", "spirv.GlobalVariable",
           traits=SHAPE_ONLY + ["SymbolOpInterface", AVAILABILITY],
           predicates=[C.InModuleLikeBlock],
           hand=["parse", "verify"],
-          builders=[Builder("::vexo::TypeAttr type", "::vexo::StringAttr name", "::vexo::FlatSymbolRefAttr initializer"),
-                    Builder("::vexo::TypeAttr type", "::tarn::ArrayRef<::vexo::NamedAttribute> namedAttrs"),
-                    Builder("::vexo::Type type", "::tarn::StringRef name", "::vexo::FlatSymbolRefAttr initializer"),
-                    Builder("::vexo::Type type", "::tarn::StringRef name", "unsigned descriptorSet",
+          builders=[Builder("TypeAttr type", "StringAttr name", "FlatSymbolRefAttr initializer"),
+                    Builder("TypeAttr type", "ArrayRef<NamedAttribute> namedAttrs"),
+                    Builder("Type type", "StringRef name", "FlatSymbolRefAttr initializer"),
+                    Builder("Type type", "StringRef name", "unsigned descriptorSet",
                             "unsigned binding"),
-                    Builder("::vexo::Type type", "::tarn::StringRef name", "::vexo::spirv::BuiltIn builtIn")]))
+                    Builder("Type type", "StringRef name", "::vexo::spirv::BuiltIn builtIn")]))
 
 define(Op("AddressOfOp", "spirv.vexo.addressof",
           args=[attr("variable", C.FlatSymbolRef)],
@@ -108,7 +108,7 @@ define(Op("EntryPointOp", "spirv.EntryPoint",
           predicates=[C.InModuleLikeBlock],
           hand=["parse", "verify"],
           builders=[Builder("::vexo::spirv::ExecutionModel executionModel", "::vexo::spirv::FuncOp function",
-                            "::tarn::ArrayRef<::vexo::Attribute> interfaceVars")]))
+                            "ArrayRef<Attribute> interfaceVars")]))
 
 
 def execution_mode(cls, name, values, placement, availability, hand):

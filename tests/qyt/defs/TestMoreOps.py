@@ -1,6 +1,7 @@
 # A second subsystem of the qyt test dialect: it shares a checker with the
-# first, has operations without properties, a custom directive and an
-# operation without generated default builders.
+# first, has operations without properties, a custom directive, an
+# operation without generated default builders, and members delegated to
+# shared functions.
 from qyt.ops import *
 
 from test_dialect import *
@@ -28,5 +29,29 @@ define(Op("JumpOp", "qytest.jump",
           successors=[successor("dest")],
           traits=["IsTerminator"],
           format="$dest (`(` $dest_args^ `:` type($dest_args) `)`)? attr-dict",
-          builders=[Builder(("::vexo::Block *", "dest"), ("::vexo::ValueRange", "destArgs", "{}"))],
+          builders=[Builder(("Block *", "dest"), ("ValueRange", "destArgs", "{}"))],
           default_builders=False))
+
+# A family whose check, syntax and one builder are shared C++ functions
+# (written once in TestDialect.cpp) and whose result types come from named
+# inference rules: no C++ per operation.
+def binary(cls, name, rule):
+    return Op(cls, name, args=[operand("lhs", IntegerOrVector), operand("rhs", IntegerOrVector)],
+              results=[result("result", AnyType)],
+              traits=PURE + ["InferTypeOpInterface"], infer=rule,
+              verify=shared("verifySameOperandTypes", "lhs", "rhs"),
+              parse=shared("parseBinaryArrow"), print=shared("printBinaryArrow"),
+              builders=[Builder("Value both", body=shared("buildFromOneValue"))])
+
+
+for op in rows(binary, [
+        ("CompareOp", "qytest.compare", infer_rule("bool_like", 0)),
+        ("MinOp", "qytest.min", infer_rule("operand_type", 1, reset=True)),
+]):
+    define(op)
+
+define(Op("ElementOp", "qytest.element",
+          args=[operand("vector", IntegerOrVector)],
+          results=[result("element", AnyType)],
+          traits=PURE + ["InferTypeOpInterface"], infer=infer_rule("element_type", 0),
+          format="$vector attr-dict `:` type($vector)"))

@@ -33,7 +33,7 @@ define(Op("ReduceOp", "qytest.reduce",
                 optional_operand("cluster_size", Int32)],
           results=[result("result", Integer)],
           traits=PURE + ["InferTypeOpInterface"],
-          infer=infer_operand_type(0),
+          infer=infer_rule("operand_type", 0),
           availability=Availability(min_version="V_1_1", max_version="V_1_2",
                                     capabilities=[["Groups", "Kernel"]], extensions=[["SPV_TEST_alpha"]]),
           format="$scope $flags $value (`cluster_size` `(` $cluster_size^ `)`)? attr-dict `:` type($value) "
@@ -63,7 +63,7 @@ define(Op("AddOp", "qytest.add",
           results=[result("result", IntegerOrVector)],
           predicates=[same], relations=same_relations,
           traits=PURE + ["IsCommutative", "InferTypeOpInterface"],
-          infer=infer_operand_type(1),
+          infer=infer_rule("operand_type", 1),
           format="operands attr-dict `:` type($result)"))
 
 # A result type the parser never reads: inferred.
@@ -72,7 +72,7 @@ define(Op("EqualOp", "qytest.equal",
           results=[result("result", AnyType)],
           relations=[same_type("rhs", "lhs")],
           traits=PURE + ["InferTypeOpInterface"],
-          infer=infer_fixed("::vexo::IntegerType::get(context, 1)"),
+          infer=infer_rule("fixed", "i1"),
           format="$lhs `,` $rhs attr-dict `:` type($lhs)"))
 
 # A result type computed from an operand type that the parser tests first.
