@@ -1,5 +1,6 @@
 // Diagnostics: severity, location, text and notes; handler order; the op
-// prefix only from emitOpError; rendering of streamed handles.
+// prefix only from emitOpError; rendering of streamed handles; checking
+// diagnostics against the expectations written in a source text.
 #include "TestDialect.h"
 
 #include "tarn/SourceMgr.h"
@@ -164,10 +165,10 @@ TEST_F(DiagnosticsTest, MissedAndUnexpectedDiagnosticsAreEachReported) {
                      "op2 // expected-error {{twice}}\n"
                      "op3 // expected-error {{as error}}\n";
   VerifyRun run = verifyExpectations(context, text, [&] {
-    emitError(at(1)) << "something else";     // wrong text
-    emitError(at(2, 2)) << "twice";           // matches
-    emitError(at(2, 3)) << "twice";           // one expectation, one diagnostic
-    emitWarning(at(3)) << "as error";         // wrong severity
+    emitError(at(1)) << "something else"; // wrong text
+    emitError(at(2, 2)) << "twice";       // matches
+    emitError(at(2, 3)) << "twice";       // one expectation, one diagnostic
+    emitWarning(at(3)) << "as error";     // wrong severity
     emitError(FileLineColLoc::get(&context, "other.ir", 1, 1)) << "elsewhere";
     emitError(UnknownLoc::get(&context)) << "nowhere";
   });
@@ -199,13 +200,20 @@ TEST_F(DiagnosticsTest, MalformedExpectationsAreDiagnosed) {
     const char *report;
   } cases[] = {
       {"// expected-error text\n", "input.ir:1:4: error: malformed expectation: '{{' must follow 'expected-error'"},
-      {"// expected-note {{open\n", "input.ir:1:4: error: malformed expectation: the text after '{{' has no closing '}}'"},
-      {"// expected-error@x {{t}}\n", "input.ir:1:4: error: malformed expectation: bad line offset '@x' (write @+N or @-N)"},
-      {"// expected-error@+ {{t}}\n", "input.ir:1:4: error: malformed expectation: bad line offset '@+' (write @+N or @-N)"},
-      {"// expected-error@2 {{t}}\n", "input.ir:1:4: error: malformed expectation: bad line offset '@2' (write @+N or @-N)"},
-      {"// expected-error {{ }}\n", "input.ir:1:4: error: malformed expectation: the text between '{{' and '}}' is empty"},
-      {"op\n// expected-error@+1 {{t}}\n", "input.ir:2:4: error: malformed expectation: line 3 lies outside the checked lines 1-2"},
-      {"// expected-warning@-1 {{t}}\n", "input.ir:1:4: error: malformed expectation: line 0 lies outside the checked lines 1-1"},
+      {"// expected-note {{open\n",
+       "input.ir:1:4: error: malformed expectation: the text after '{{' has no closing '}}'"},
+      {"// expected-error@x {{t}}\n",
+       "input.ir:1:4: error: malformed expectation: bad line offset '@x' (write @+N or @-N)"},
+      {"// expected-error@+ {{t}}\n",
+       "input.ir:1:4: error: malformed expectation: bad line offset '@+' (write @+N or @-N)"},
+      {"// expected-error@2 {{t}}\n",
+       "input.ir:1:4: error: malformed expectation: bad line offset '@2' (write @+N or @-N)"},
+      {"// expected-error {{ }}\n",
+       "input.ir:1:4: error: malformed expectation: the text between '{{' and '}}' is empty"},
+      {"op\n// expected-error@+1 {{t}}\n",
+       "input.ir:2:4: error: malformed expectation: line 3 lies outside the checked lines 1-2"},
+      {"// expected-warning@-1 {{t}}\n",
+       "input.ir:1:4: error: malformed expectation: line 0 lies outside the checked lines 1-1"},
   };
   for (const Case &c : cases) {
     VerifyRun run = verifyExpectations(context, c.text, [] {});
@@ -239,11 +247,24 @@ TEST_F(DiagnosticsTest, ExpectationsOfASliceUseItsLineNumbers) {
       << run.out;
   EXPECT_EQ(run.out.find("other chunk"), std::string::npos) << run.out;
 
-  VerifyRun outside = verifyExpectations(context, text, [] {}, unsigned(sliceFrom), 3);
+  // The expectation on line 1 belongs to another slice: a diagnostic there
+  // is unexpected here.
+  VerifyRun outside = verifyExpectations(
+      context, text,
+      [&] {
+        emitError(at(1)) << "other chunk";
+        InFlightDiagnostic error = emitError(at(3)) << "here";
+        error.attachNote(at(3)) << "also here";
+      },
+      unsigned(sliceFrom), 3);
   EXPECT_FALSE(outside.ok);
-  VerifyRun offsetOut = verifyExpectations(context, "a\nb\n// expected-error@-3 {{x}}\n",
-                                           [] {}, 2, 2);
-  EXPECT_EQ(offsetOut.out.rfind("input.ir:3:4: error: malformed expectation: line 0 lies outside the checked lines 2-3\n", 0), 0u)
+  EXPECT_EQ(outside.out.rfind("input.ir:1:1: error: unexpected error: other chunk\n", 0), 0u) << outside.out;
+  EXPECT_EQ(outside.out.find("was not produced"), std::string::npos) << outside.out;
+  VerifyRun offsetOut = verifyExpectations(
+      context, "a\nb\n// expected-error@-3 {{x}}\n", [] {}, 2, 2);
+  EXPECT_EQ(
+      offsetOut.out.rfind("input.ir:3:4: error: malformed expectation: line 0 lies outside the checked lines 2-3\n", 0),
+      0u)
       << offsetOut.out;
 }
 

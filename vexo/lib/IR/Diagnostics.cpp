@@ -490,9 +490,8 @@ ExpectedDiagnosticHandler::ExpectedDiagnosticHandler(tarn::SourceMgr &sourceMgr,
 ExpectedDiagnosticHandler::ExpectedDiagnosticHandler(tarn::SourceMgr &sourceMgr, VEXOContext *context,
                                                      tarn::raw_ostream &os, unsigned bufferID)
     : ExpectedDiagnosticHandler(sourceMgr, context, os, bufferID,
-                                sourceMgr.getMemoryBuffer(bufferID)
-                                    ? sourceMgr.getMemoryBuffer(bufferID)->getBuffer()
-                                    : tarn::StringRef(),
+                                sourceMgr.getMemoryBuffer(bufferID) ? sourceMgr.getMemoryBuffer(bufferID)->getBuffer()
+                                                                    : tarn::StringRef(),
                                 1) {}
 
 ExpectedDiagnosticHandler::~ExpectedDiagnosticHandler() = default;
@@ -516,8 +515,8 @@ tarn::LogicalResult ExpectedDiagnosticHandler::verify() {
       continue;
     ok = false;
     impl->sourceMgr.PrintMessage(impl->os, tarn::SMLoc::getFromPointer(expectation.position), tarn::SourceMgr::Error,
-                                 "expected " + getSeverityName(expectation.severity).str() + " \"" +
-                                     expectation.text + "\" was not produced");
+                                 "expected " + getSeverityName(expectation.severity).str() + " \"" + expectation.text +
+                                     "\" was not produced");
   }
   impl->malformed.clear();
   impl->unexpected.clear();
