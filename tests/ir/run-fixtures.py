@@ -133,7 +133,8 @@ def check_bytecode_round_trip(driver, fixture_dir, chunk, extra):
 
 class InputChunk:
     """One chunk of a fixture: its index (from 1), first line number, the
-    line that names it, and the errors it expects as (line, text)."""
+    line that names it (the first that is neither blank, nor the ARGS line,
+    nor an expectation comment), and the errors it expects as (line, text)."""
 
     def __init__(self, index, first_line, lines):
         self.index = index
@@ -146,7 +147,8 @@ class InputChunk:
                 if match.group(1) == "error":
                     self.expected_errors.append((number + offset, match.group(3)))
             text = line.strip()
-            if not self.title and text and not text.startswith(ARGS_PREFIX):
+            is_note = text.startswith(ARGS_PREFIX) or (text.startswith("//") and EXPECTATION.search(text))
+            if not self.title and text and not is_note:
                 self.title = "line %d: %s" % (number, text)
 
     def name(self):
