@@ -6,12 +6,22 @@
 // `FILE:LINE:COL: error: MESSAGE` with the source line and a caret; line
 // numbers count from the start of the file, also inside chunks.
 //
+// With --verify-diagnostics the diagnostics are not printed but checked
+// against the expectations written in the input (`// expected-error
+// {{text}}`, with `@+N`/`@-N` line offsets, and expected-note,
+// expected-warning, expected-remark; see ExpectedDiagnosticHandler in
+// vexo/IR/Diagnostics.h), each chunk against its own; what does not match is
+// reported as an error ("unexpected error: ...", "expected error \"...\" was
+// not produced", "malformed expectation: ...").
+//
 // Input that starts with the bytecode magic number is read as bytecode
 // (and never split); --emit-bytecode writes bytecode instead of text, at
 // the version --bytecode-version=N asks for (the current one by default).
 //
 // Exit status: 0 on success, 1 when any chunk had an error (or the input or
-// output could not be opened), 2 for a usage error.
+// output could not be opened), 2 for a usage error. With
+// --verify-diagnostics, 0 when every chunk produced exactly the diagnostics
+// it expects (whether or not they are errors), else 1.
 #include "vexo/Bytecode/BytecodeReader.h"
 #include "vexo/Bytecode/BytecodeWriter.h"
 #include "vexo/IR/BuiltinDialect.h"
@@ -37,6 +47,7 @@
 #include "tarn/raw_ostream.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +72,7 @@ struct Options {
   bool inlineCalls = false;
   bool canonicalize = false;
   bool emitBytecode = false;
+  bool verifyDiagnostics = false;
   int64_t bytecodeVersion = kBytecodeCurrentVersion;
   bool help = false;
 };
@@ -84,6 +96,8 @@ constexpr FlagOption kFlags[] = {
     {"--canonicalize", &Options::canonicalize, true,
      "fold and apply every canonicalization pattern to a fixed point"},
     {"--emit-bytecode", &Options::emitBytecode, true, "write bytecode instead of text"},
+    {"--verify-diagnostics", &Options::verifyDiagnostics, true,
+     "check the diagnostics against the expectations written in the input instead of printing them"},
     {"--help", &Options::help, true, "print this help and exit"},
 };
 
@@ -98,7 +112,13 @@ void printUsage(tarn::raw_ostream &os) {
     std::string name = flag.name;
     os << "  " << name << std::string(name.size() < 30 ? 30 - name.size() : 1, ' ') << flag.help << '\n';
   }
-  os << "\nexit status: 0 on success, 1 when any input had an error, 2 for a usage error\n";
+  os << "\nexpectations (--verify-diagnostics): a comment '// expected-error {{TEXT}}' on the line a\n"
+     << "diagnostic points at, or '// expected-error@+N {{TEXT}}' ('@-N') for the line N below (above),\n"
+     << "where TEXT is a substring of the message; likewise expected-note, expected-warning and\n"
+     << "expected-remark. Each chunk must produce exactly the diagnostics it expects; a miss, an\n"
+     << "unexpected diagnostic or a malformed expectation is reported as an error.\n"
+     << "\nexit status: 0 on success, 1 when any input had an error, 2 for a usage error; with\n"
+     << "--verify-diagnostics, 0 when the diagnostics match the expectations, else 1\n";
 }
 
 int usageError(const std::string &message) {
@@ -190,10 +210,15 @@ DialectRegistry makeRegistry() {
   return registry;
 }
 
-// Parses, verifies and prints one chunk; false when it had an error. A
-// chunk with an error prints nothing but its diagnostics.
-bool processChunk(const Chunk &chunk, const Options &options, tarn::SourceMgr &sourceMgr, StringRef bufferName,
-                  tarn::raw_ostream &out) {
+bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, StringRef bufferName,
+              tarn::raw_ostream &out);
+
+// Parses, verifies and prints one chunk in a context of its own; false when
+// it had an error, or with --verify-diagnostics when its diagnostics did not
+// match its expectations. A chunk with an error prints nothing but its
+// diagnostics.
+bool processChunk(const Chunk &chunk, const Options &options, tarn::SourceMgr &sourceMgr, unsigned bufferID,
+                  StringRef bufferName, tarn::raw_ostream &out) {
   DialectRegistry registry = makeRegistry();
   VEXOContext context(registry);
   context.disableMultithreading();
@@ -201,7 +226,20 @@ bool processChunk(const Chunk &chunk, const Options &options, tarn::SourceMgr &s
   for (StringRef name : registry.getDialectNames())
     context.getOrLoadDialect(name);
   SourceMgrDiagnosticHandler diagnostics(sourceMgr, &context, tarn::errs());
+  // Installed after the printer, so it sees every diagnostic first and
+  // keeps it.
+  std::optional<ExpectedDiagnosticHandler> expected;
+  if (options.verifyDiagnostics)
+    expected.emplace(sourceMgr, &context, tarn::errs(), bufferID,
+                     isBytecode(chunk.text) ? StringRef() : chunk.text, chunk.firstLine);
+  bool ok = runChunk(chunk, options, context, bufferName, out);
+  return expected ? tarn::succeeded(expected->verify()) : ok;
+}
 
+// Reads, verifies, transforms and prints one chunk in `context`; false when
+// it had an error.
+bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, StringRef bufferName,
+              tarn::raw_ostream &out) {
   ModuleOp implicitModule = ModuleOp::create(UnknownLoc::get(&context));
   struct ModuleDeleter {
     Operation *op;
@@ -288,7 +326,7 @@ int main(int argc, char **argv) {
     first = false;
     // Keep the output and the diagnostics in order when both go to one place.
     out->flush();
-    ok &= processChunk(chunk, options, sourceMgr, bufferName, *out);
+    ok &= processChunk(chunk, options, sourceMgr, bufferID, bufferName, *out);
     out->flush();
   }
   out->close();

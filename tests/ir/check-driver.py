@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the driver's command line: --help, usage errors (exit status 2),
-unreadable input (1), -o, standard input, and --split-input-file joining
-the outputs of its chunks, each processed alone."""
+unreadable input (1), -o, standard input, --split-input-file joining
+the outputs of its chunks, each processed alone, and --verify-diagnostics
+checking each chunk's diagnostics against its own expectations."""
 import os
 import subprocess
 import sys
@@ -51,6 +52,29 @@ def main():
     expected = '%0 = "t.a"() : () -> i32\n' + SEPARATOR + '%0 = "t.b"() : () -> f32\n' + SEPARATOR
     check("split", status == 1 and out == expected, out)
     check("split diagnostic line", "<stdin>:5:7: error: use of undeclared SSA value name" in err, err)
+
+    # --verify-diagnostics: each chunk is checked alone; an expected error is
+    # success, a chunk without expectations must verify.
+    verify = ["--allow-unregistered-dialect", "--split-input-file", "--verify-diagnostics", "-"]
+    good = (b'// expected-error@+1 {{undeclared SSA value name}}\n"t.c"(%9) : (i32) -> ()\n// -----\n'
+            b'%0 = "t.a"() : () -> i32\n')
+    status, out, err = run(driver, verify, good)
+    check("verify-diagnostics match", status == 0 and err == "" and out == SEPARATOR + '%0 = "t.a"() : () -> i32\n',
+          out + err)
+    # An error that nothing expects, an expectation that nothing meets, and an
+    # offset that reaches into the next chunk are each reported.
+    bad = (b'"t.c"(%9) : (i32) -> ()\n// -----\n%0 = "t.a"() : () -> i32 // expected-error {{never}}\n'
+           b'// -----\n// expected-error@+2 {{undeclared}}\n"t.c"(%9) : (i32) -> ()\n// -----\n"t.d"() : () -> ()\n')
+    status, out, err = run(driver, verify, bad)
+    check("verify-diagnostics status", status == 1, err)
+    for line in ("<stdin>:1:7: error: unexpected error: use of undeclared SSA value name",
+                 '<stdin>:3:29: error: expected error "never" was not produced',
+                 "<stdin>:5:4: error: malformed expectation: line 7 lies outside the checked lines 5-6",
+                 "<stdin>:6:7: error: unexpected error: use of undeclared SSA value name"):
+        check("verify-diagnostics report %s" % line, line + "\n" in err, err)
+    check("verify-diagnostics prints only reports", err.count(": error: ") == 4, err)
+    status, out, err = run(driver, ["--help"])
+    check("verify-diagnostics in help", "--verify-diagnostics" in out, out)
 
     for failure in failures:
         print("FAIL " + failure)

@@ -4,6 +4,15 @@
 `vexo-spirv --split-input-file <name>.vexo` prints (output and diagnostics,
 in the order printed), run from the fixture's folder.
 
+Every chunk (the text between `// -----` lines) states the diagnostics it
+is meant to produce in its input, as `// expected-error {{text}}` comments
+(see tests/ir/README.md); the runner checks them with
+`vexo-spirv --split-input-file --verify-diagnostics`: a chunk's diagnostics
+must match its expectations exactly, and a chunk that expects no error must
+verify. A chunk annotated to fail that now verifies, or one that now fails
+without an expected error, is reported by its index and first line with the
+expectation it flipped.
+
 For every chunk that verifies, the runner also checks that the printed form
 parses and prints again unchanged, that the generic form of it reads
 back to the same text, and that it survives a bytecode write and read at
@@ -12,12 +21,16 @@ every bytecode version unchanged.
 A fixture whose first line is `// ARGS: ...` runs with those extra driver
 options (for instance --allow-unregistered-dialect), in every run.
 
-With --update the expectations are rewritten instead of compared; review
-every rewritten file like code.
+With --update the goldens are rewritten instead of compared (the
+expectations are still checked); review every rewritten file like code.
+The update refuses to turn a chunk from error to success or from success to
+error, naming the fixture, the chunk and the flip, and writes nothing for
+that fixture, unless --allow-flip is given.
 """
 import argparse
 import difflib
 import os
+import re
 import subprocess
 import sys
 
@@ -27,6 +40,10 @@ TIMEOUT_SECONDS = 60
 BYTECODE_VERSIONS = (5, 6)
 FIXTURE_SUFFIX = ".vexo"
 EXPECTED_SUFFIX = ".vexo.expected"
+# An expectation comment, as the driver's --verify-diagnostics reads it.
+EXPECTATION = re.compile(r"(?<![\w-])expected-(error|note|warning|remark)(@[+-]\d+)?\s*\{\{(.*?)\}\}")
+# An error line as the driver prints it: `FILE:LINE:COL: error: MESSAGE`.
+ERROR_LINE = re.compile(r"^(\S+:\d+:\d+|<unknown>): error: (.*)$", re.M)
 
 
 class Failure(Exception):
@@ -114,18 +131,112 @@ def check_bytecode_round_trip(driver, fixture_dir, chunk, extra):
             raise Failure("%s failed\n%s%s" % (what, err, diff(chunk, printed, what)))
 
 
-def run_fixture(driver, path, update):
+class InputChunk:
+    """One chunk of a fixture: its index (from 1), first line number, the
+    line that names it (the first that is neither blank, nor the ARGS line,
+    nor an expectation comment), and the errors it expects as (line, text)."""
+
+    def __init__(self, index, first_line, lines):
+        self.index = index
+        self.first_line = first_line
+        self.expected_errors = []
+        self.title = ""
+        for number, line in enumerate(lines, start=first_line):
+            for match in EXPECTATION.finditer(line):
+                offset = int(match.group(2)[1:]) if match.group(2) else 0
+                if match.group(1) == "error":
+                    self.expected_errors.append((number + offset, match.group(3)))
+            text = line.strip()
+            is_note = text.startswith(ARGS_PREFIX) or (text.startswith("//") and EXPECTATION.search(text))
+            if not self.title and text and not is_note:
+                self.title = "line %d: %s" % (number, text)
+
+    def name(self):
+        return "chunk %d (%s)" % (self.index, self.title or "line %d, empty" % self.first_line)
+
+
+def input_chunks(text):
+    chunks, current, first = [], [], 1
+    for number, line in enumerate(text.splitlines(), start=1):
+        if line.rstrip() == SEPARATOR:
+            chunks.append(InputChunk(len(chunks) + 1, first, current))
+            current, first = [], number + 1
+        else:
+            current.append(line)
+    chunks.append(InputChunk(len(chunks) + 1, first, current))
+    return chunks
+
+
+def errors_of(printed_chunk):
+    """The `LOC: error: MESSAGE` lines of one chunk of the driver's output."""
+    return [m.group(0) for m in ERROR_LINE.finditer(printed_chunk)]
+
+
+def outcome(errors):
+    return "error" if errors else "success"
+
+
+def annotation_flips(chunks, printed):
+    """One message per chunk whose annotations say it fails while it
+    verifies, or the other way round."""
+    flips = []
+    for chunk, output in zip(chunks, split_chunks(printed)):
+        errors = errors_of(output)
+        if chunk.expected_errors and not errors:
+            line, text = chunk.expected_errors[0]
+            flips.append('%s expects error "%s" at line %d but now verifies' % (chunk.name(), text, line))
+        elif errors and not chunk.expected_errors:
+            flips.append("%s expects no error but now fails: %s" % (chunk.name(), errors[0]))
+    return flips
+
+
+def golden_flips(chunks, old, new):
+    """One message per chunk that the new output turns from error to success
+    or back, against the old golden."""
+    old_chunks, new_chunks = split_chunks(old), split_chunks(new)
+    if len(old_chunks) != len(new_chunks):
+        return []  # chunks were added or removed: nothing to pair
+    flips = []
+    for chunk, before, after in zip(chunks, old_chunks, new_chunks):
+        old_errors, new_errors = errors_of(before), errors_of(after)
+        if outcome(old_errors) == outcome(new_errors):
+            continue
+        flipped = old_errors[0] if old_errors else new_errors[0]
+        flips.append("%s turns from %s to %s (%s: %s)" % (
+            chunk.name(), outcome(old_errors), outcome(new_errors),
+            "the golden's error no longer produced" if old_errors else "new error", flipped))
+    return flips
+
+
+def check_expectations(driver, fixture_dir, name, extra, chunks, actual):
+    flips = annotation_flips(chunks, actual)
+    status, _, report = run(driver, ["--split-input-file", "--verify-diagnostics"] + extra + [name], fixture_dir,
+                            None, False)
+    if flips or status != 0:
+        raise Failure("the diagnostics do not match the expectations of %s\n%s%s" % (
+            name, "".join("  %s\n" % flip for flip in flips), report))
+
+
+def run_fixture(driver, path, update, allow_flip=False):
     fixture_dir, name = os.path.split(os.path.abspath(path))
     expected_path = os.path.join(fixture_dir, name[: -len(FIXTURE_SUFFIX)] + EXPECTED_SUFFIX)
     extra = fixture_args(path)
+    with open(path, errors="replace") as f:
+        chunks = input_chunks(f.read())
     _, actual, _ = run(driver, ["--split-input-file"] + extra + [name], fixture_dir)
     if update:
         old = open(expected_path).read() if os.path.exists(expected_path) else None
+        if old is not None and old != actual:
+            flips = golden_flips(chunks, old, actual)
+            if flips and not allow_flip:
+                raise Failure("not updated: %s would flip (pass --allow-flip if this is meant)\n%s" % (
+                    os.path.relpath(expected_path), "".join("  %s\n" % flip for flip in flips)))
         if old != actual:
             with open(expected_path, "w") as f:
                 f.write(actual)
             print("updated %s" % os.path.relpath(expected_path))
-    else:
+    check_expectations(driver, fixture_dir, name, extra, chunks, actual)
+    if not update:
         if not os.path.exists(expected_path):
             raise Failure("missing %s (run tests/update-expected)" % expected_path)
         expected = open(expected_path).read()
@@ -146,7 +257,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--driver", required=True, help="path of the vexo-spirv executable")
     parser.add_argument("--root", default=os.path.dirname(os.path.abspath(__file__)), help="fixture folder")
-    parser.add_argument("--update", action="store_true", help="rewrite the expectations")
+    parser.add_argument("--update", action="store_true", help="rewrite the goldens")
+    parser.add_argument("--allow-flip", action="store_true",
+                        help="with --update, accept chunks that turn from error to success or back")
     parser.add_argument("fixtures", nargs="*", help="fixtures to run (default: all under --root)")
     args = parser.parse_args()
 
@@ -154,7 +267,7 @@ def main():
     passed = failed = 0
     for path in fixtures:
         try:
-            run_fixture(os.path.abspath(args.driver), path, args.update)
+            run_fixture(os.path.abspath(args.driver), path, args.update, args.allow_flip)
             passed += 1
         except Failure as failure:
             failed += 1

@@ -1,5 +1,6 @@
 // Diagnostics: severity, location, text and notes; handler order; the op
-// prefix only from emitOpError; rendering of streamed handles.
+// prefix only from emitOpError; rendering of streamed handles; checking
+// diagnostics against the expectations written in a source text.
 #include "TestDialect.h"
 
 #include "tarn/SourceMgr.h"
@@ -114,6 +115,157 @@ TEST_F(DiagnosticsTest, SourceManagerHandlerPrintsLineAndCaret) {
   out.clear();
   emitError(UnknownLoc::get(&context)) << "nowhere";
   EXPECT_EQ(out, "<unknown>: error: nowhere\n");
+}
+
+// Runs `emit` under an ExpectedDiagnosticHandler over `text` (buffer
+// "input.ir", or lines `firstLine`.. of it when `chunk` names a slice) and
+// returns whether verify() succeeded and what it printed.
+struct VerifyRun {
+  bool ok;
+  std::string out;
+};
+template <typename Emit>
+VerifyRun verifyExpectations(VEXOContext &context, const std::string &text, Emit emit, unsigned sliceFrom = 0,
+                             unsigned firstLine = 1) {
+  tarn::SourceMgr sourceMgr;
+  unsigned id = sourceMgr.AddNewSourceBuffer(text, "input.ir");
+  std::string out;
+  tarn::raw_string_ostream os(out);
+  tarn::StringRef whole = sourceMgr.getMemoryBuffer(id)->getBuffer();
+  ExpectedDiagnosticHandler handler(sourceMgr, &context, os, id, whole.drop_front(sliceFrom), firstLine);
+  emit();
+  bool ok = tarn::succeeded(handler.verify());
+  return {ok, out};
+}
+
+TEST_F(DiagnosticsTest, ExpectationsMatchByLineSeverityAndSubstring) {
+  auto at = [&](unsigned line) { return FileLineColLoc::get(&context, "input.ir", line, 1); };
+  std::string text = "op1 // expected-error {{bad 'i32'}}\n"
+                     "// expected-warning@+1 {{careful}}\n"
+                     "op3\n"
+                     "op4\n"
+                     "// expected-note@-1 {{declared}} expected-remark@-1 {{fyi}}\n";
+  VerifyRun run = verifyExpectations(context, text, [&] {
+    InFlightDiagnostic error = emitError(at(1)) << "very bad 'i32' here";
+    error.attachNote(at(4)) << "declared here";
+    error.report();
+    emitWarning(at(3)) << "be careful";
+    emitRemark(at(4)) << "fyi";
+  });
+  EXPECT_TRUE(run.ok);
+  EXPECT_EQ(run.out, "");
+
+  // Nothing expected and nothing produced verifies too.
+  EXPECT_TRUE(verifyExpectations(context, "op\n", [] {}).ok);
+}
+
+TEST_F(DiagnosticsTest, MissedAndUnexpectedDiagnosticsAreEachReported) {
+  auto at = [&](unsigned line, unsigned column = 1) { return FileLineColLoc::get(&context, "input.ir", line, column); };
+  std::string text = "op1 // expected-error {{wanted}}\n"
+                     "op2 // expected-error {{twice}}\n"
+                     "op3 // expected-error {{as error}}\n";
+  VerifyRun run = verifyExpectations(context, text, [&] {
+    emitError(at(1)) << "something else"; // wrong text
+    emitError(at(2, 2)) << "twice";       // matches
+    emitError(at(2, 3)) << "twice";       // one expectation, one diagnostic
+    emitWarning(at(3)) << "as error";     // wrong severity
+    emitError(FileLineColLoc::get(&context, "other.ir", 1, 1)) << "elsewhere";
+    emitError(UnknownLoc::get(&context)) << "nowhere";
+  });
+  EXPECT_FALSE(run.ok);
+  std::vector<std::string> reports;
+  for (tarn::StringRef rest = run.out; !rest.empty();) {
+    tarn::StringRef line = rest.substr(0, rest.find('\n'));
+    rest = rest.drop_front(std::min(rest.size(), line.size() + 1));
+    if (line.starts_with("input.ir:") || line.starts_with("other.ir:") || line.starts_with("<unknown>"))
+      reports.push_back(line.str());
+  }
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "input.ir:1:1: error: unexpected error: something else",
+                         "input.ir:2:3: error: unexpected error: twice",
+                         "input.ir:3:1: error: unexpected warning: as error",
+                         "other.ir:1:1: error: unexpected error: elsewhere",
+                         "<unknown>: error: unexpected error: nowhere",
+                         "input.ir:1:8: error: expected error \"wanted\" was not produced",
+                         "input.ir:3:8: error: expected error \"as error\" was not produced",
+                     }))
+      << run.out;
+  // The reports show the source line under the location.
+  EXPECT_NE(run.out.find("op1 // expected-error {{wanted}}\n       ^"), std::string::npos) << run.out;
+}
+
+TEST_F(DiagnosticsTest, MalformedExpectationsAreDiagnosed) {
+  struct Case {
+    const char *text;
+    const char *report;
+  } cases[] = {
+      {"// expected-error text\n", "input.ir:1:4: error: malformed expectation: '{{' must follow 'expected-error'"},
+      {"// expected-note {{open\n",
+       "input.ir:1:4: error: malformed expectation: the text after '{{' has no closing '}}'"},
+      {"// expected-error@x {{t}}\n",
+       "input.ir:1:4: error: malformed expectation: bad line offset '@x' (write @+N or @-N)"},
+      {"// expected-error@+ {{t}}\n",
+       "input.ir:1:4: error: malformed expectation: bad line offset '@+' (write @+N or @-N)"},
+      {"// expected-error@2 {{t}}\n",
+       "input.ir:1:4: error: malformed expectation: bad line offset '@2' (write @+N or @-N)"},
+      {"// expected-error {{ }}\n",
+       "input.ir:1:4: error: malformed expectation: the text between '{{' and '}}' is empty"},
+      {"op\n// expected-error@+1 {{t}}\n",
+       "input.ir:2:4: error: malformed expectation: line 3 lies outside the checked lines 1-2"},
+      {"// expected-warning@-1 {{t}}\n",
+       "input.ir:1:4: error: malformed expectation: line 0 lies outside the checked lines 1-1"},
+  };
+  for (const Case &c : cases) {
+    VerifyRun run = verifyExpectations(context, c.text, [] {});
+    EXPECT_FALSE(run.ok) << c.text;
+    EXPECT_EQ(run.out.rfind(std::string(c.report) + "\n", 0), 0u) << c.text << run.out;
+  }
+  // Words that only look alike are ordinary text.
+  VerifyRun plain = verifyExpectations(context, "// unexpected-error expected-errors expected-\n", [] {});
+  EXPECT_TRUE(plain.ok) << plain.out;
+}
+
+TEST_F(DiagnosticsTest, ExpectationsOfASliceUseItsLineNumbers) {
+  // Lines 3 and 4 of the buffer are the checked text; line 1 holds an
+  // expectation of another slice, which is not read.
+  std::string text = "// expected-error {{other chunk}}\n"
+                     "// -----\n"
+                     "op // expected-error {{here}}\n"
+                     "// expected-note@-1 {{also here}}\n";
+  size_t sliceFrom = text.find("op //");
+  auto at = [&](unsigned line) { return FileLineColLoc::get(&context, "input.ir", line, 1); };
+  VerifyRun run = verifyExpectations(
+      context, text,
+      [&] {
+        emitError(at(3)) << "here";
+        emitRemark(at(3)) << "not expected";
+      },
+      unsigned(sliceFrom), 3);
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.out.rfind("input.ir:3:1: error: unexpected remark: not expected\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("input.ir:4:4: error: expected note \"also here\" was not produced"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("other chunk"), std::string::npos) << run.out;
+
+  // The expectation on line 1 belongs to another slice: a diagnostic there
+  // is unexpected here.
+  VerifyRun outside = verifyExpectations(
+      context, text,
+      [&] {
+        emitError(at(1)) << "other chunk";
+        InFlightDiagnostic error = emitError(at(3)) << "here";
+        error.attachNote(at(3)) << "also here";
+      },
+      unsigned(sliceFrom), 3);
+  EXPECT_FALSE(outside.ok);
+  EXPECT_EQ(outside.out.rfind("input.ir:1:1: error: unexpected error: other chunk\n", 0), 0u) << outside.out;
+  EXPECT_EQ(outside.out.find("was not produced"), std::string::npos) << outside.out;
+  VerifyRun offsetOut = verifyExpectations(
+      context, "a\nb\n// expected-error@-3 {{x}}\n", [] {}, 2, 2);
+  EXPECT_EQ(
+      offsetOut.out.rfind("input.ir:3:4: error: malformed expectation: line 0 lies outside the checked lines 2-3\n", 0),
+      0u)
+      << offsetOut.out;
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "tarn/SourceMgr.h"
 #include "tarn/raw_ostream.h"
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 
 using namespace vexo;
@@ -269,6 +271,44 @@ std::vector<std::string> CapturingDiagnosticHandler::getMessages() const {
   return messages;
 }
 
+namespace {
+tarn::SourceMgr::DiagKind getDiagKind(DiagnosticSeverity severity) {
+  switch (severity) {
+  case DiagnosticSeverity::Warning:
+    return tarn::SourceMgr::Warning;
+  case DiagnosticSeverity::Note:
+    return tarn::SourceMgr::Note;
+  case DiagnosticSeverity::Remark:
+    return tarn::SourceMgr::Remark;
+  case DiagnosticSeverity::Error:
+    break;
+  }
+  return tarn::SourceMgr::Error;
+}
+
+// Prints one diagnostic line with its source line and caret when the
+// location's file is a buffer of `sourceMgr`, else as `LOC: SEVERITY: MSG`.
+void printWithSource(tarn::SourceMgr &sourceMgr, tarn::raw_ostream &os, Location loc, DiagnosticSeverity severity,
+                     tarn::StringRef message) {
+  std::optional<FileLineColLoc> file = findFileLoc(loc);
+  if (file) {
+    tarn::StringRef filename = file->getFilename().getValue();
+    for (unsigned id = 1; id <= sourceMgr.getNumBuffers(); ++id) {
+      const tarn::MemoryBuffer *buffer = sourceMgr.getMemoryBuffer(id);
+      if (!buffer || buffer->getBufferIdentifier() != filename)
+        continue;
+      tarn::SMLoc smLoc = sourceMgr.FindLocForLineAndColumn(id, file->getLine(), file->getColumn());
+      if (!smLoc.isValid())
+        break;
+      sourceMgr.PrintMessage(os, smLoc, getDiagKind(severity), message);
+      return;
+    }
+  }
+  printLocationPrefix(os, loc);
+  os << ": " << getSeverityName(severity) << ": " << message << "\n";
+}
+} // namespace
+
 SourceMgrDiagnosticHandler::SourceMgrDiagnosticHandler(tarn::SourceMgr &sourceMgr, VEXOContext *context,
                                                        tarn::raw_ostream &os)
     : ScopedDiagnosticHandler(context), sourceMgr(sourceMgr), os(os) {
@@ -289,27 +329,197 @@ void SourceMgrDiagnosticHandler::emitDiagnostic(Diagnostic &diag) {
 }
 
 void SourceMgrDiagnosticHandler::emitOne(Location loc, DiagnosticSeverity severity, tarn::StringRef message) {
-  std::optional<FileLineColLoc> file = findFileLoc(loc);
-  if (file) {
-    tarn::StringRef filename = file->getFilename().getValue();
-    for (unsigned id = 1; id <= sourceMgr.getNumBuffers(); ++id) {
-      const tarn::MemoryBuffer *buffer = sourceMgr.getMemoryBuffer(id);
-      if (!buffer || buffer->getBufferIdentifier() != filename)
+  printWithSource(sourceMgr, os, loc, severity, message);
+}
+
+//===----------------------------------------------------------------------===//
+// Checking diagnostics against expectations
+//===----------------------------------------------------------------------===//
+
+namespace {
+// One `expected-SEVERITY[@+N|@-N] {{TEXT}}` comment.
+struct Expectation {
+  DiagnosticSeverity severity;
+  unsigned line;        // the line the diagnostic must point at
+  std::string text;     // a substring of its message
+  const char *position; // where the comment's keyword starts, for reports
+  bool matched = false;
+};
+
+// A problem found in the expectations themselves.
+struct MalformedExpectation {
+  const char *position;
+  std::string message;
+};
+
+constexpr tarn::StringRef kExpectedPrefix = "expected-";
+
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
+
+// The severity named right after "expected-" in `rest`, and the length of
+// its word; nullopt when `rest` names none (then it is ordinary text).
+std::optional<std::pair<DiagnosticSeverity, size_t>> readSeverityWord(tarn::StringRef rest) {
+  static constexpr std::pair<tarn::StringRef, DiagnosticSeverity> kWords[] = {
+      {"error", DiagnosticSeverity::Error},
+      {"note", DiagnosticSeverity::Note},
+      {"warning", DiagnosticSeverity::Warning},
+      {"remark", DiagnosticSeverity::Remark},
+  };
+  for (const auto &[word, severity] : kWords)
+    if (rest.starts_with(word) && (rest.size() == word.size() || !isWordChar(rest[word.size()])))
+      return std::make_pair(severity, word.size());
+  return std::nullopt;
+}
+} // namespace
+
+struct ExpectedDiagnosticHandler::Impl {
+  tarn::SourceMgr &sourceMgr;
+  tarn::raw_ostream &os;
+  std::string bufferName;
+  std::vector<Expectation> expectations;
+  std::vector<MalformedExpectation> malformed;
+  // Diagnostics (or notes) that matched no expectation, in the order seen.
+  struct Unexpected {
+    Location loc;
+    DiagnosticSeverity severity;
+    std::string message;
+  };
+  std::vector<Unexpected> unexpected;
+
+  Impl(tarn::SourceMgr &sourceMgr, tarn::raw_ostream &os) : sourceMgr(sourceMgr), os(os) {}
+
+  void collect(tarn::StringRef text, unsigned firstLine);
+  void collectLine(tarn::StringRef line, unsigned lineNumber, unsigned firstLine, unsigned lastLine);
+  void match(Location loc, DiagnosticSeverity severity, tarn::StringRef message);
+};
+
+void ExpectedDiagnosticHandler::Impl::collect(tarn::StringRef text, unsigned firstLine) {
+  size_t lineCount = text.count('\n') + (!text.empty() && !text.ends_with("\n") ? 1 : 0);
+  unsigned lastLine = firstLine + unsigned(lineCount) - 1;
+  unsigned lineNumber = firstLine;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    tarn::StringRef line = text.substr(0, end);
+    collectLine(line, lineNumber++, firstLine, lastLine);
+    text = end == tarn::StringRef::npos ? tarn::StringRef() : text.drop_front(end + 1);
+  }
+}
+
+void ExpectedDiagnosticHandler::Impl::collectLine(tarn::StringRef line, unsigned lineNumber, unsigned firstLine,
+                                                  unsigned lastLine) {
+  size_t pos = 0;
+  while ((pos = line.find(kExpectedPrefix, pos)) != tarn::StringRef::npos) {
+    const char *start = line.data() + pos;
+    bool wordStart = pos == 0 || !isWordChar(line[pos - 1]);
+    tarn::StringRef rest = line.drop_front(pos + kExpectedPrefix.size());
+    pos += kExpectedPrefix.size();
+    std::optional<std::pair<DiagnosticSeverity, size_t>> word = readSeverityWord(rest);
+    if (!wordStart || !word)
+      continue;
+    auto fail = [&](const std::string &message) { malformed.push_back({start, "malformed expectation: " + message}); };
+    tarn::StringRef keyword = tarn::StringRef(start, kExpectedPrefix.size() + word->second);
+    rest = rest.drop_front(word->second);
+    int64_t target = lineNumber;
+    if (rest.starts_with("@")) {
+      tarn::StringRef offset = rest.substr(0, rest.find_first_of(" \t{"));
+      tarn::StringRef digits = offset.drop_front(std::min<size_t>(2, offset.size()));
+      unsigned long long distance = 0;
+      bool signOk = offset.size() > 2 && (offset[1] == '+' || offset[1] == '-');
+      bool digitsOk = !digits.empty() && digits.size() <= 9 &&
+                      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (!signOk || !digitsOk || digits.getAsInteger(10, distance)) {
+        fail("bad line offset '" + offset.str() + "' (write @+N or @-N)");
+        pos = size_t(offset.end() - line.data());
         continue;
-      tarn::SMLoc smLoc = sourceMgr.FindLocForLineAndColumn(id, file->getLine(), file->getColumn());
-      if (!smLoc.isValid())
-        break;
-      tarn::SourceMgr::DiagKind kind = tarn::SourceMgr::Error;
-      if (severity == DiagnosticSeverity::Warning)
-        kind = tarn::SourceMgr::Warning;
-      else if (severity == DiagnosticSeverity::Note)
-        kind = tarn::SourceMgr::Note;
-      else if (severity == DiagnosticSeverity::Remark)
-        kind = tarn::SourceMgr::Remark;
-      sourceMgr.PrintMessage(os, smLoc, kind, message);
-      return;
+      }
+      target += offset[1] == '+' ? int64_t(distance) : -int64_t(distance);
+      rest = rest.drop_front(offset.size());
+    }
+    rest = rest.ltrim(" \t");
+    if (!rest.starts_with("{{")) {
+      fail("'{{' must follow '" + keyword.str() + "'");
+      continue;
+    }
+    rest = rest.drop_front(2);
+    size_t close = rest.find("}}");
+    if (close == tarn::StringRef::npos) {
+      fail("the text after '{{' has no closing '}}'");
+      break;
+    }
+    tarn::StringRef expectedText = rest.substr(0, close);
+    pos = size_t(rest.data() + close + 2 - line.data());
+    if (expectedText.trim(" \t").empty()) {
+      fail("the text between '{{' and '}}' is empty");
+      continue;
+    }
+    if (target < int64_t(firstLine) || target > int64_t(lastLine)) {
+      fail("line " + std::to_string(target) + " lies outside the checked lines " + std::to_string(firstLine) + "-" +
+           std::to_string(lastLine));
+      continue;
+    }
+    expectations.push_back({word->first, unsigned(target), expectedText.str(), start});
+  }
+}
+
+void ExpectedDiagnosticHandler::Impl::match(Location loc, DiagnosticSeverity severity, tarn::StringRef message) {
+  if (std::optional<FileLineColLoc> file = findFileLoc(loc); file && file->getFilename().getValue() == bufferName) {
+    for (Expectation &expectation : expectations) {
+      if (!expectation.matched && expectation.severity == severity && expectation.line == file->getLine() &&
+          message.contains(expectation.text)) {
+        expectation.matched = true;
+        return;
+      }
     }
   }
-  printLocationPrefix(os, loc);
-  os << ": " << getSeverityName(severity) << ": " << message << "\n";
+  unexpected.push_back({loc, severity, message.str()});
+}
+
+ExpectedDiagnosticHandler::ExpectedDiagnosticHandler(tarn::SourceMgr &sourceMgr, VEXOContext *context,
+                                                     tarn::raw_ostream &os, unsigned bufferID, tarn::StringRef text,
+                                                     unsigned firstLine)
+    : ScopedDiagnosticHandler(context), impl(std::make_unique<Impl>(sourceMgr, os)) {
+  if (const tarn::MemoryBuffer *buffer = sourceMgr.getMemoryBuffer(bufferID))
+    impl->bufferName = buffer->getBufferIdentifier().str();
+  impl->collect(text, firstLine);
+  setHandler([this](Diagnostic &diag) {
+    handle(diag);
+    return tarn::success();
+  });
+}
+
+ExpectedDiagnosticHandler::ExpectedDiagnosticHandler(tarn::SourceMgr &sourceMgr, VEXOContext *context,
+                                                     tarn::raw_ostream &os, unsigned bufferID)
+    : ExpectedDiagnosticHandler(sourceMgr, context, os, bufferID,
+                                sourceMgr.getMemoryBuffer(bufferID) ? sourceMgr.getMemoryBuffer(bufferID)->getBuffer()
+                                                                    : tarn::StringRef(),
+                                1) {}
+
+ExpectedDiagnosticHandler::~ExpectedDiagnosticHandler() = default;
+
+void ExpectedDiagnosticHandler::handle(const Diagnostic &diag) {
+  impl->match(diag.getLocation(), diag.getSeverity(), diag.getMessage());
+  for (const auto &note : diag.getNotes())
+    impl->match(note->getLocation(), note->getSeverity(), note->getMessage());
+}
+
+tarn::LogicalResult ExpectedDiagnosticHandler::verify() {
+  bool ok = impl->malformed.empty() && impl->unexpected.empty();
+  for (const MalformedExpectation &problem : impl->malformed)
+    impl->sourceMgr.PrintMessage(impl->os, tarn::SMLoc::getFromPointer(problem.position), tarn::SourceMgr::Error,
+                                 problem.message);
+  for (const Impl::Unexpected &diag : impl->unexpected)
+    printWithSource(impl->sourceMgr, impl->os, diag.loc, DiagnosticSeverity::Error,
+                    "unexpected " + getSeverityName(diag.severity).str() + ": " + diag.message);
+  for (const Expectation &expectation : impl->expectations) {
+    if (expectation.matched)
+      continue;
+    ok = false;
+    impl->sourceMgr.PrintMessage(impl->os, tarn::SMLoc::getFromPointer(expectation.position), tarn::SourceMgr::Error,
+                                 "expected " + getSeverityName(expectation.severity).str() + " \"" + expectation.text +
+                                     "\" was not produced");
+  }
+  impl->malformed.clear();
+  impl->unexpected.clear();
+  impl->os.flush();
+  return tarn::success(ok);
 }

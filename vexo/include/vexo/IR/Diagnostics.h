@@ -277,6 +277,48 @@ private:
   tarn::raw_ostream &os;
 };
 
+// Checks the diagnostics emitted while it lives against the expectations
+// written in a source text, instead of printing them. The text (a slice of
+// a buffer of `sourceMgr` whose first line is `firstLine`, the whole buffer
+// by default) states each diagnostic it expects in a comment:
+//
+//   %x = foo.bar   // expected-error {{substring of the message}}
+//   // expected-note@+1 {{on the line below}}
+//   // expected-warning@-2 {{two lines above}}
+//
+// with the severities error, note, warning and remark. Without an offset the
+// expectation concerns its own line; `@+N`/`@-N` name the line N below or
+// above, which must lie inside the text. A diagnostic matches an
+// expectation of its severity, file and line whose text is a substring of
+// its message; each expectation matches one diagnostic, and the notes of a
+// diagnostic are matched like diagnostics.
+//
+// `verify()` reports, through `os` in the `FILE:LINE:COL: error: MSG`
+// form: every malformed expectation ("malformed expectation: ..."), every
+// diagnostic that matched nothing ("unexpected error: MSG", at its own
+// location) and every expectation that matched nothing ("expected error
+// \"TEXT\" was not produced", at the expectation); it fails when it
+// reported anything.
+class ExpectedDiagnosticHandler : public ScopedDiagnosticHandler {
+public:
+  ExpectedDiagnosticHandler(tarn::SourceMgr &sourceMgr, VEXOContext *context, tarn::raw_ostream &os,
+                            unsigned bufferID, tarn::StringRef text, unsigned firstLine);
+  // Checks the whole buffer `bufferID`.
+  ExpectedDiagnosticHandler(tarn::SourceMgr &sourceMgr, VEXOContext *context, tarn::raw_ostream &os,
+                            unsigned bufferID = 1);
+  ~ExpectedDiagnosticHandler() override;
+
+  // Reports what does not match (see above); success when everything
+  // expected appeared and nothing else did. Call it once, after the last
+  // diagnostic.
+  tarn::LogicalResult verify();
+
+private:
+  struct Impl;
+  void handle(const Diagnostic &diag);
+  std::unique_ptr<Impl> impl;
+};
+
 // Prints a diagnostic (and its notes) as `LOC: SEVERITY: MSG` lines.
 void printDiagnostic(tarn::raw_ostream &os, const Diagnostic &diag);
 
