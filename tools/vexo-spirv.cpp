@@ -94,7 +94,8 @@ constexpr FlagOption kFlags[] = {
     {"--split-input-file", &Options::splitInputFile, true,
      "process each chunk between lines '// -----' alone; join the outputs with that line"},
     {"--generic", &Options::genericForm, true, "print every operation in the generic form"},
-    {"--no-verify", &Options::verify, false, "do not verify the parsed IR (operations then print generically)"},
+    {"--no-verify", &Options::verify, false,
+     "do not verify the parsed IR (operations then print generically; --inline and --canonicalize still verify)"},
     {"--print-debuginfo", &Options::printDebugInfo, true, "print the location of every operation"},
     {"--allow-unregistered-dialect", &Options::allowUnregisteredDialects, true,
      "accept operations of dialects that are not loaded"},
@@ -257,9 +258,12 @@ bool processChunk(const Chunk &chunk, const Options &options, tarn::SourceMgr &s
   if (!body->empty() && &body->front() == &body->back() && tarn::isa<ModuleOp>(&body->front()))
     explicitModule = &body->front();
   Operation *top = explicitModule ? explicitModule : implicitModule.getOperation();
-  if (options.verify && tarn::failed(verify(top)))
+  // Transformations assume IR that verifies, so they verify it first even
+  // under --no-verify.
+  bool transform = options.inlineCalls || options.canonicalize;
+  if ((options.verify || transform) && tarn::failed(verify(top)))
     return false;
-  if (options.inlineCalls || options.canonicalize) {
+  if (transform) {
     if (options.inlineCalls) {
       InlinerInterface inliner(&context);
       inlineCalls(top, inliner);

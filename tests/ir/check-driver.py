@@ -79,6 +79,13 @@ def main():
     status, out, err = run(driver, ["--allow-unregistered-dialect", "--check", "-"], b'"t.a"(%9) : (i32) -> ()\n')
     check("--check reports errors", status == 1 and out == "" and "undeclared SSA value name" in err, err)
 
+    # Transformations run only on IR that verifies, also under --no-verify.
+    invalid = b'spirv.module Logical GLSL450 {\n  spirv.func @f(%a: i32) -> f32 "None" {\n' \
+              b'    spirv.ReturnValue %a : i32\n  }\n}\n'
+    for transform in ("--canonicalize", "--inline"):
+        status, out, err = run(driver, ["--no-verify", transform, "-"], invalid)
+        check("--no-verify %s verifies first" % transform, status == 1 and out == "" and "error:" in err, out + err)
+
     # Inputs that must end at once: a literal of 10 million digits (converting
     # it would take quadratic time) and a million nested pointer types (the
     # nesting limit must fire before the whole body is scanned at each level);

@@ -161,6 +161,23 @@ TEST_F(VerifierTest, DominanceWithinABlock) {
   EXPECT_TRUE(verifyAndCollect().empty());
 }
 
+// Operands left null by erasing a still-used operation, and types of another
+// context, are reported before any check that would follow them.
+TEST_F(VerifierTest, NullOperandsAndForeignTypesAreReported) {
+  Value a = constant(1);
+  Operation *add = builder.create<test::AddOp>(loc, a, a);
+  a.getDefiningOp()->erase();
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op operand #0 is null"});
+  EXPECT_TRUE(tarn::failed(lastResult));
+  add->erase();
+
+  VEXOContext other;
+  OperationState state(loc, "test.ordered");
+  state.addTypes({IntegerType::get(&other, 32)});
+  builder.create(state);
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.ordered' op result #0 has a type of another context"});
+}
+
 TEST_F(VerifierTest, DominanceAcrossBlocksAndRegions) {
   // entry -> (left | right) -> join; a value of `left` used in `join`
   // does not dominate it, one of `entry` does.
