@@ -6,6 +6,7 @@
 #include "tarn/StringExtras.h"
 
 #include <cstring>
+#include <thread>
 
 using namespace vexo;
 using namespace vexo::detail;
@@ -47,8 +48,10 @@ ParserState::ParserState(StringRef source, const ParserConfig &config, StringRef
       lines(source.begin(), source.end(), firstLine) {}
 
 ErrorCounter::ErrorCounter(VEXOContext *context, unsigned &count)
-    : ScopedDiagnosticHandler(context, [&count](Diagnostic &diag) {
-        if (diag.getSeverity() == DiagnosticSeverity::Error)
+    : ScopedDiagnosticHandler(context, [&count, thread = std::this_thread::get_id()](Diagnostic &diag) {
+        // Only this parse's errors: other threads may parse into the same
+        // context at the same time, and their errors are theirs.
+        if (diag.getSeverity() == DiagnosticSeverity::Error && std::this_thread::get_id() == thread)
           ++count;
         return failure(); // Let the next handler print it.
       }) {}

@@ -256,7 +256,8 @@ tarn::APInt getIntegerTokenValue(const Token &tok, bool negative);
 // read from its digits alone (leading zeros skipped), without converting it.
 uint64_t getIntegerTokenMinBits(const Token &tok);
 
-// Counts the errors reported while a parse runs, whoever reports them.
+// Counts the errors reported on this thread while a parse runs, whoever
+// reports them (the parser, a dialect hook, a type's checked constructor).
 class ErrorCounter : public ScopedDiagnosticHandler {
 public:
   ErrorCounter(VEXOContext *context, unsigned &count);
