@@ -18,6 +18,10 @@
 // (and never split); --emit-bytecode writes bytecode instead of text, at
 // the version --bytecode-version=N asks for (the current one by default).
 //
+// Output to a file (-o) goes to a temporary file beside it, renamed into
+// place only when the run succeeds: a failing run leaves an existing target
+// as it was (also when the target is the input).
+//
 // Exit status: 0 on success, 1 when any chunk had an error (or the input or
 // output could not be opened), 2 for a usage error. With
 // --verify-diagnostics, 0 when every chunk produced exactly the diagnostics
@@ -46,10 +50,22 @@
 #include "tarn/StringRef.h"
 #include "tarn/raw_ostream.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef VEXO_SPIRV_VERSION
+#define VEXO_SPIRV_VERSION "unknown"
+#endif
 
 using namespace vexo;
 using tarn::StringRef;
@@ -73,8 +89,10 @@ struct Options {
   bool canonicalize = false;
   bool emitBytecode = false;
   bool verifyDiagnostics = false;
+  bool checkOnly = false;
   int64_t bytecodeVersion = kBytecodeCurrentVersion;
   bool help = false;
+  bool version = false;
 };
 
 // One line per flag: what it sets and what --help says of it.
@@ -88,7 +106,8 @@ constexpr FlagOption kFlags[] = {
     {"--split-input-file", &Options::splitInputFile, true,
      "process each chunk between lines '// -----' alone; join the outputs with that line"},
     {"--generic", &Options::genericForm, true, "print every operation in the generic form"},
-    {"--no-verify", &Options::verify, false, "do not verify the parsed IR (operations then print generically)"},
+    {"--no-verify", &Options::verify, false,
+     "do not verify the parsed IR (operations then print generically; --inline and --canonicalize still verify)"},
     {"--print-debuginfo", &Options::printDebugInfo, true, "print the location of every operation"},
     {"--allow-unregistered-dialect", &Options::allowUnregisteredDialects, true,
      "accept operations of dialects that are not loaded"},
@@ -98,7 +117,10 @@ constexpr FlagOption kFlags[] = {
     {"--emit-bytecode", &Options::emitBytecode, true, "write bytecode instead of text"},
     {"--verify-diagnostics", &Options::verifyDiagnostics, true,
      "check the diagnostics against the expectations written in the input instead of printing them"},
-    {"--help", &Options::help, true, "print this help and exit"},
+    {"--check", &Options::checkOnly, true, "only check the input: print nothing but diagnostics"},
+    {"--help", &Options::help, true, "print this help and exit (also -h)"},
+    {"-h", &Options::help, true, nullptr},
+    {"--version", &Options::version, true, "print the version and exit"},
 };
 
 void printUsage(tarn::raw_ostream &os) {
@@ -109,16 +131,20 @@ void printUsage(tarn::raw_ostream &os) {
      << "  --bytecode-version=N" << std::string(30 - 20, ' ') << "the bytecode version to write (default: "
      << kBytecodeCurrentVersion << ")\n";
   for (const FlagOption &flag : kFlags) {
+    if (!flag.help)
+      continue;
     std::string name = flag.name;
     os << "  " << name << std::string(name.size() < 30 ? 30 - name.size() : 1, ' ') << flag.help << '\n';
   }
+  os << "  --" << std::string(30 - 2, ' ') << "end of options: the next argument is the input file\n";
   os << "\nexpectations (--verify-diagnostics): a comment '// expected-error {{TEXT}}' on the line a\n"
      << "diagnostic points at, or '// expected-error@+N {{TEXT}}' ('@-N') for the line N below (above),\n"
      << "where TEXT is a substring of the message; likewise expected-note, expected-warning and\n"
      << "expected-remark. Each chunk must produce exactly the diagnostics it expects; a miss, an\n"
      << "unexpected diagnostic or a malformed expectation is reported as an error.\n"
      << "\nexit status: 0 on success, 1 when any input had an error, 2 for a usage error; with\n"
-     << "--verify-diagnostics, 0 when the diagnostics match the expectations, else 1\n";
+     << "--verify-diagnostics, 0 when the diagnostics match the expectations, else 1
+";
 }
 
 int usageError(const std::string &message) {
@@ -130,8 +156,20 @@ int usageError(const std::string &message) {
 // command line is not usable, or -1 to go on.
 int parseCommandLine(int argc, char **argv, Options &options) {
   bool sawInput = false;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     StringRef arg = argv[i];
+    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+      if (sawInput)
+        return usageError("more than one input file: '" + options.inputPath + "' and '" + arg.str() + "'");
+      options.inputPath = arg.str();
+      sawInput = true;
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
     if (arg == "-o") {
       if (i + 1 >= argc)
         return usageError("option '-o' needs a file name");
@@ -144,25 +182,22 @@ int parseCommandLine(int argc, char **argv, Options &options) {
     }
     if (arg.starts_with("--bytecode-version=")) {
       StringRef value = arg.drop_front(StringRef("--bytecode-version=").size());
-      if (value.getAsInteger(10, options.bytecodeVersion))
-        return usageError("invalid bytecode version '" + value.str() + "'");
+      if (value.getAsInteger(10, options.bytecodeVersion) || options.bytecodeVersion < kBytecodeMinimumVersion ||
+          options.bytecodeVersion > kBytecodeCurrentVersion)
+        return usageError("invalid bytecode version '" + value.str() + "': the writer writes versions " +
+                          std::to_string(kBytecodeMinimumVersion) + " to " + std::to_string(kBytecodeCurrentVersion));
       continue;
     }
-    if (arg.starts_with("-") && arg != "-") {
-      const FlagOption *match = nullptr;
-      for (const FlagOption &flag : kFlags)
-        if (arg == flag.name)
-          match = &flag;
-      if (!match)
-        return usageError("unknown option '" + arg.str() + "'");
-      options.*(match->field) = match->value;
-      continue;
-    }
-    if (sawInput)
-      return usageError("more than one input file: '" + options.inputPath + "' and '" + arg.str() + "'");
-    options.inputPath = arg.str();
-    sawInput = true;
+    const FlagOption *match = nullptr;
+    for (const FlagOption &flag : kFlags)
+      if (arg == flag.name)
+        match = &flag;
+    if (!match)
+      return usageError("unknown option '" + arg.str() + "'");
+    options.*(match->field) = match->value;
   }
+  if (options.checkOnly && (options.outputPath != "-" || options.emitBytecode))
+    return usageError("--check prints nothing: it cannot be combined with -o or --emit-bytecode");
   if (options.emitBytecode && options.splitInputFile)
     return usageError("--emit-bytecode cannot be combined with --split-input-file");
   return -1;
@@ -262,9 +297,12 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
   if (!body->empty() && &body->front() == &body->back() && tarn::isa<ModuleOp>(&body->front()))
     explicitModule = &body->front();
   Operation *top = explicitModule ? explicitModule : implicitModule.getOperation();
-  if (options.verify && tarn::failed(verify(top)))
+  // Transformations assume IR that verifies, so they verify it first even
+  // under --no-verify.
+  bool transform = options.inlineCalls || options.canonicalize;
+  if ((options.verify || transform) && tarn::failed(verify(top)))
     return false;
-  if (options.inlineCalls || options.canonicalize) {
+  if (transform) {
     if (options.inlineCalls) {
       InlinerInterface inliner(&context);
       inlineCalls(top, inliner);
@@ -275,6 +313,8 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
       return false;
   }
 
+  if (options.checkOnly)
+    return true;
   // The top-level ops, so that reading the file gives them back as they are.
   if (options.emitBytecode)
     return tarn::succeeded(writeBytecodeToFile(body, out, BytecodeWriterConfig{options.bytecodeVersion}));
@@ -288,6 +328,88 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
   return true;
 }
 
+// Where the output goes: standard output, or a file written through a
+// temporary file beside it that replaces the file only on commit(). A
+// target that exists and is not a regular file (a device such as
+// /dev/null, a pipe) is written directly.
+class OutputFile {
+public:
+  // Opens the output; on failure returns null and sets `error`.
+  static std::unique_ptr<OutputFile> open(const std::string &path, std::string &error) {
+    auto output = std::unique_ptr<OutputFile>(new OutputFile());
+    if (path == "-") {
+      output->stream = std::make_unique<tarn::raw_fd_ostream>(STDOUT_FILENO, false);
+      return output;
+    }
+    output->target = path;
+    struct stat info;
+    bool exists = ::stat(path.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+      output->stream = std::make_unique<tarn::raw_fd_ostream>(path, error);
+      if (output->stream->has_error() || !error.empty())
+        return nullptr;
+      output->target.clear();
+      return output;
+    }
+    // Beside the file a link names, so that the rename stays on its file system.
+    if (char *resolved = exists ? ::realpath(path.c_str(), nullptr) : nullptr) {
+      output->target = resolved;
+      std::free(resolved);
+    }
+    output->temporary = output->target + ".tmp-XXXXXX";
+    int fd = ::mkstemp(output->temporary.data());
+    if (fd < 0) {
+      error = std::strerror(errno);
+      return nullptr;
+    }
+    // The mode a new file would get, or the one the replaced file has.
+    mode_t mode;
+    if (exists) {
+      mode = info.st_mode & 07777;
+    } else {
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    (void)::fchmod(fd, mode);
+    output->stream = std::make_unique<tarn::raw_fd_ostream>(fd, true);
+    return output;
+  }
+
+  ~OutputFile() {
+    if (!temporary.empty()) {
+      stream.reset();
+      ::unlink(temporary.c_str());
+    }
+  }
+
+  tarn::raw_ostream &os() { return *stream; }
+
+  // Flushes and closes the output and moves it into place; false (with a
+  // message) when writing failed.
+  bool commit(StringRef shownPath) {
+    stream->close();
+    if (stream->has_error()) {
+      tarn::errs() << "vexo-spirv: error writing '" << shownPath << "'\n";
+      return false;
+    }
+    if (temporary.empty())
+      return true;
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+      tarn::errs() << "vexo-spirv: cannot write '" << shownPath << "': " << std::strerror(errno) << '\n';
+      return false;
+    }
+    temporary.clear();
+    return true;
+  }
+
+private:
+  OutputFile() = default;
+  std::unique_ptr<tarn::raw_fd_ostream> stream;
+  std::string target;    // the file replaced on commit, or empty
+  std::string temporary; // the file written until then, or empty
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -296,6 +418,11 @@ int main(int argc, char **argv) {
     return status;
   if (options.help) {
     printUsage(tarn::outs());
+    tarn::outs().flush();
+    return kExitSuccess;
+  }
+  if (options.version) {
+    tarn::outs() << "vexo-spirv " << VEXO_SPIRV_VERSION << '\n';
     tarn::outs().flush();
     return kExitSuccess;
   }
@@ -312,11 +439,12 @@ int main(int argc, char **argv) {
   unsigned bufferID = sourceMgr.AddNewSourceBuffer(std::move(*input));
   StringRef buffer = sourceMgr.getMemoryBuffer(bufferID)->getBuffer();
 
-  auto out = std::make_unique<tarn::raw_fd_ostream>(options.outputPath, error);
-  if (out->has_error() || !error.empty()) {
+  std::unique_ptr<OutputFile> output = OutputFile::open(options.outputPath, error);
+  if (!output) {
     tarn::errs() << "vexo-spirv: cannot write '" << options.outputPath << "': " << error << '\n';
     return kExitFailure;
   }
+  tarn::raw_ostream *out = &output->os();
 
   bool ok = true;
   bool first = true;
@@ -329,10 +457,7 @@ int main(int argc, char **argv) {
     ok &= processChunk(chunk, options, sourceMgr, bufferID, bufferName, *out);
     out->flush();
   }
-  out->close();
-  if (out->has_error()) {
-    tarn::errs() << "vexo-spirv: error writing '" << options.outputPath << "'\n";
+  if (!ok)
     return kExitFailure;
-  }
-  return ok ? kExitSuccess : kExitFailure;
+  return output->commit(options.outputPath) ? kExitSuccess : kExitFailure;
 }

@@ -6,7 +6,9 @@
 #include "vexo/IR/BuiltinAttributes.h"
 #include "vexo/IR/TypeSupport.h"
 
+#include "tarn/ErrorHandling.h"
 #include "tarn/SmallSet.h"
+#include "tarn/Twine.h"
 
 #include <algorithm>
 
@@ -410,10 +412,18 @@ std::optional<int64_t> SPIRVType::getSizeInBytes() const {
 // ArrayType, RuntimeArrayType, PointerType
 //===----------------------------------------------------------------------===//
 
+// The context of the type a composite is built from; a null type is a
+// caller's fault, reported as such rather than followed.
+static VEXOContext *contextOf(Type type, const char *typeName, const char *what) {
+  if (!type)
+    tarn::report_fatal_error(tarn::Twine(typeName) + "::get: the " + what + " is a null type");
+  return type.getContext();
+}
+
 ArrayType ArrayType::get(Type elementType, unsigned elementCount) { return get(elementType, elementCount, 0); }
 
 ArrayType ArrayType::get(Type elementType, unsigned elementCount, unsigned stride) {
-  return Base::get(elementType.getContext(), spirv::detail::ArrayTypeStorage::KeyTy(elementType, elementCount, stride));
+  return Base::get(contextOf(elementType, "ArrayType", "element type"), spirv::detail::ArrayTypeStorage::KeyTy(elementType, elementCount, stride));
 }
 
 Type ArrayType::getElementType() const { return getImpl()->elementType; }
@@ -423,14 +433,14 @@ unsigned ArrayType::getArrayStride() const { return getImpl()->stride; }
 RuntimeArrayType RuntimeArrayType::get(Type elementType) { return get(elementType, 0); }
 
 RuntimeArrayType RuntimeArrayType::get(Type elementType, unsigned stride) {
-  return Base::get(elementType.getContext(), spirv::detail::RuntimeArrayTypeStorage::KeyTy(elementType, stride));
+  return Base::get(contextOf(elementType, "RuntimeArrayType", "element type"), spirv::detail::RuntimeArrayTypeStorage::KeyTy(elementType, stride));
 }
 
 Type RuntimeArrayType::getElementType() const { return getImpl()->elementType; }
 unsigned RuntimeArrayType::getArrayStride() const { return getImpl()->stride; }
 
 PointerType PointerType::get(Type pointeeType, StorageClass storageClass) {
-  return Base::get(pointeeType.getContext(), spirv::detail::PointerTypeStorage::KeyTy(pointeeType, storageClass));
+  return Base::get(contextOf(pointeeType, "PointerType", "pointee type"), spirv::detail::PointerTypeStorage::KeyTy(pointeeType, storageClass));
 }
 
 Type PointerType::getPointeeType() const { return getImpl()->pointeeType; }
@@ -441,7 +451,7 @@ StorageClass PointerType::getStorageClass() const { return getImpl()->storageCla
 //===----------------------------------------------------------------------===//
 
 ImageType ImageType::get(const ImageTypeParameters &parameters) {
-  return Base::get(std::get<0>(parameters).getContext(), parameters);
+  return Base::get(contextOf(std::get<0>(parameters), "ImageType", "element type"), parameters);
 }
 
 using ImageStorage = spirv::detail::ImageTypeStorage;
@@ -463,7 +473,9 @@ ImageFormat ImageType::getImageFormat() const {
   return ImageFormat(ImageStorage::kFormat.unpack(getImpl()->packed));
 }
 
-SampledImageType SampledImageType::get(Type imageType) { return Base::get(imageType.getContext(), imageType); }
+SampledImageType SampledImageType::get(Type imageType) {
+  return Base::get(contextOf(imageType, "SampledImageType", "image type"), imageType);
+}
 
 SampledImageType SampledImageType::getChecked(tarn::function_ref<InFlightDiagnostic()> emitError, Type imageType) {
   if (tarn::failed(verifyInvariants(emitError, imageType)))
@@ -492,7 +504,7 @@ NamedBarrierType NamedBarrierType::get(VEXOContext *context) { return Base::get(
 
 CooperativeMatrixType CooperativeMatrixType::get(Type elementType, uint32_t rows, uint32_t columns, Scope scope,
                                                  CooperativeMatrixUseKHR use) {
-  return Base::get(elementType.getContext(), spirv::detail::CooperativeMatrixTypeStorage::KeyTy(
+  return Base::get(contextOf(elementType, "CooperativeMatrixType", "element type"), spirv::detail::CooperativeMatrixTypeStorage::KeyTy(
                                                  elementType, int64_t(rows), int64_t(columns), scope, use));
 }
 
@@ -525,7 +537,7 @@ Type CooperativeMatrixType::cloneWith(std::optional<ArrayRef<int64_t>> shape, Ty
 //===----------------------------------------------------------------------===//
 
 MatrixType MatrixType::get(Type columnType, uint32_t columnCount) {
-  return Base::get(columnType.getContext(), spirv::detail::MatrixTypeStorage::KeyTy(columnType, int64_t(columnCount)));
+  return Base::get(contextOf(columnType, "MatrixType", "column type"), spirv::detail::MatrixTypeStorage::KeyTy(columnType, int64_t(columnCount)));
 }
 
 MatrixType MatrixType::getChecked(tarn::function_ref<InFlightDiagnostic()> emitError, Type columnType,
@@ -584,7 +596,7 @@ Type MatrixType::cloneWith(std::optional<ArrayRef<int64_t>> shape, Type elementT
 //===----------------------------------------------------------------------===//
 
 TensorArmType TensorArmType::get(ArrayRef<int64_t> shape, Type elementType) {
-  return Base::get(elementType.getContext(), spirv::detail::TensorArmTypeStorage::KeyTy(shape, elementType));
+  return Base::get(contextOf(elementType, "TensorArmType", "element type"), spirv::detail::TensorArmTypeStorage::KeyTy(shape, elementType));
 }
 
 tarn::LogicalResult TensorArmType::verifyInvariants(tarn::function_ref<InFlightDiagnostic()> emitError,

@@ -127,6 +127,63 @@ SMLoc SourceMgr::FindLocForLineAndColumn(unsigned bufferId, unsigned line, unsig
   return SMLoc::getFromPointer(buffer->memory->getBufferStart() + begin + column - 1);
 }
 
+namespace {
+
+// How much of a long source line a diagnostic shows: a window of this many
+// bytes around the column, so that one error on a huge line does not echo
+// the whole line (and a caret line as long) to the terminal.
+constexpr size_t kMaxExcerptBytes = 1024;
+
+bool isControlByte(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
+
+// The excerpt of `lineText` that a diagnostic at 0-based `column` shows,
+// with the caret column and the ranges moved into it.
+struct LineExcerpt {
+  std::string text;
+  unsigned caretColumn; // 1-based
+  std::vector<std::pair<unsigned, unsigned>> ranges;
+};
+
+LineExcerpt excerptLine(StringRef lineText, size_t column, ArrayRef<std::pair<unsigned, unsigned>> ranges) {
+  size_t begin = 0, end = lineText.size();
+  if (end > kMaxExcerptBytes) {
+    begin = column > kMaxExcerptBytes / 2 ? column - kMaxExcerptBytes / 2 : 0;
+    end = std::min(lineText.size(), begin + kMaxExcerptBytes);
+    begin = end - std::min(end, kMaxExcerptBytes);
+  }
+  static constexpr StringRef ellipsis = "...";
+  LineExcerpt excerpt;
+  // shown[i]: where byte begin + i of the line starts in the excerpt.
+  std::vector<unsigned> shown(end - begin + 1);
+  if (begin > 0)
+    excerpt.text += ellipsis.str();
+  static constexpr char hexDigits[] = "0123456789abcdef";
+  for (size_t i = begin; i < end; ++i) {
+    shown[i - begin] = unsigned(excerpt.text.size());
+    unsigned char c = static_cast<unsigned char>(lineText[i]);
+    if (isControlByte(c)) {
+      excerpt.text += "\\x";
+      excerpt.text += hexDigits[c >> 4];
+      excerpt.text += hexDigits[c & 15];
+    } else {
+      excerpt.text += char(c);
+    }
+  }
+  shown[end - begin] = unsigned(excerpt.text.size());
+  if (end < lineText.size())
+    excerpt.text += ellipsis.str();
+  auto place = [&](size_t offset) { return shown[std::clamp(offset, begin, end) - begin]; };
+  excerpt.caretColumn = place(column) + 1;
+  for (const auto &range : ranges) {
+    unsigned first = place(range.first), last = place(range.second);
+    if (first < last)
+      excerpt.ranges.emplace_back(first, last);
+  }
+  return excerpt;
+}
+
+} // namespace
+
 SMDiagnostic SourceMgr::GetMessage(SMLoc loc, DiagKind kind, const Twine &message, ArrayRef<SMRange> ranges) const {
   const Buffer *buffer = bufferFor(loc, 0);
   if (!buffer)
@@ -147,9 +204,10 @@ SMDiagnostic SourceMgr::GetMessage(SMLoc loc, DiagKind kind, const Twine &messag
     if (first < last)
       lineRanges.emplace_back(unsigned(first - begin), unsigned(last - begin));
   }
+  LineExcerpt excerpt = excerptLine(buffer->memory->getBuffer().slice(begin, end), offset - begin, lineRanges);
   return SMDiagnostic(buffer->memory->getBufferIdentifier().str(), unsigned(buffer->firstLine + index),
-                      unsigned(offset - begin + 1), kind, message.str(),
-                      buffer->memory->getBuffer().slice(begin, end).str(), std::move(lineRanges));
+                      unsigned(offset - begin + 1), kind, message.str(), std::move(excerpt.text),
+                      std::move(excerpt.ranges), excerpt.caretColumn);
 }
 
 void SourceMgr::PrintMessage(raw_ostream &os, SMLoc loc, DiagKind kind, const Twine &message,
@@ -177,7 +235,7 @@ void SMDiagnostic::print(raw_ostream &os, bool showLine) const {
 
   // The caret line keeps the source line's tabs, so that the caret stays
   // under its column however tabs are displayed; ranges are underlined.
-  size_t width = column;
+  size_t width = caretColumn;
   for (const auto &range : ranges)
     width = std::max<size_t>(width, range.second);
   std::string marks(width, ' ');
@@ -186,7 +244,7 @@ void SMDiagnostic::print(raw_ostream &os, bool showLine) const {
       marks[i] = '\t';
   for (const auto &range : ranges)
     std::fill(marks.begin() + range.first, marks.begin() + range.second, '~');
-  marks[column - 1] = '^';
+  marks[caretColumn - 1] = '^';
   marks.erase(marks.find_last_not_of(' ') + 1);
   os << marks << '\n';
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the driver's command line: --help, usage errors (exit status 2),
-unreadable input (1), -o, standard input, --split-input-file joining
-the outputs of its chunks, each processed alone, and --verify-diagnostics
-checking each chunk's diagnostics against its own expectations."""
+"""Checks the driver's command line: --help, -h, --version, usage errors
+(exit status 2), unreadable input (1), -o (which leaves its target as it was
+when the run fails), --check, `--`, standard input, --split-input-file
+joining the outputs of its chunks, each processed alone, and inputs that
+must end at once with a short diagnostic (a huge literal, deep nesting),
+and --verify-diagnostics checking each chunk's diagnostics against its own
+expectations."""
 import os
 import subprocess
 import sys
@@ -29,9 +32,18 @@ def main():
     status, out, _ = run(driver, ["--help"])
     check("help", status == 0 and out.startswith("usage: vexo-spirv") and "--split-input-file" in out, out)
 
-    for args in (["--bogus"], ["a.vexo", "b.vexo"], ["-o"]):
+    status, short_out, _ = run(driver, ["-h"])
+    check("-h", status == 0 and short_out == out, short_out)
+    status, out, _ = run(driver, ["--version"])
+    check("version", status == 0 and out.startswith("vexo-spirv ") and out.count("\n") == 1, out)
+
+    for args in (["--bogus"], ["a.vexo", "b.vexo"], ["-o"], ["--bytecode-version=4"], ["--bytecode-version=x"],
+                 ["--check", "-o", "out.vexo"]):
         status, out, err = run(driver, args)
         check("usage %s" % args, status == 2 and out == "" and "Try 'vexo-spirv --help'." in err, err)
+    status, _, err = run(driver, ["--emit-bytecode", "--bytecode-version=7", "-"])
+    check("bytecode version message", status == 2 and err.startswith(
+        "vexo-spirv: invalid bytecode version '7': the writer writes versions 5 to 6\n"), err)
 
     status, _, err = run(driver, ["/nonexistent/input.vexo"])
     check("unreadable input", status == 1 and "cannot read '/nonexistent/input.vexo'" in err, err)
@@ -44,6 +56,49 @@ def main():
         output = os.path.join(folder, "out.vexo")
         status, out, _ = run(driver, ["--allow-unregistered-dialect", "-o", output, "-"], module)
         check("-o", status == 0 and out == "" and open(output).read() == module.decode())
+        os.chmod(output, 0o640)
+        bad = b'"t.a"(%9) : (i32) -> ()\n'
+        status, _, _ = run(driver, ["--allow-unregistered-dialect", "-o", output, "-"], bad)
+        check("-o keeps its target on failure", status == 1 and open(output, "rb").read() == module, "")
+        # The target is the input: a failing run must not empty it.
+        with open(output, "wb") as f:
+            f.write(bad)
+        status, _, _ = run(driver, ["--allow-unregistered-dialect", output, "-o", output])
+        check("-o on its own input", status == 1 and open(output, "rb").read() == bad, "")
+        status, _, _ = run(driver, ["--allow-unregistered-dialect", "-o", output, "-"], module)
+        check("-o keeps the mode of the file it replaces",
+              status == 0 and (os.stat(output).st_mode & 0o777) == 0o640 and sorted(os.listdir(folder)) == ["out.vexo"],
+              str(os.listdir(folder)))
+        # `--` ends the options: a file named like an option is read.
+        dashed = os.path.join(folder, "-dash.vexo")
+        with open(dashed, "wb") as f:
+            f.write(module)
+        status, out, err = run(driver, ["--allow-unregistered-dialect", "--", dashed])
+        check("--", status == 0 and out == module.decode(), err)
+
+    status, out, err = run(driver, ["--allow-unregistered-dialect", "--check", "-"], module)
+    check("--check prints nothing on success", status == 0 and out == "" and err == "", out + err)
+    status, out, err = run(driver, ["--allow-unregistered-dialect", "--check", "-"], b'"t.a"(%9) : (i32) -> ()\n')
+    check("--check reports errors", status == 1 and out == "" and "undeclared SSA value name" in err, err)
+
+    # Transformations run only on IR that verifies, also under --no-verify.
+    invalid = b'spirv.module Logical GLSL450 {\n  spirv.func @f(%a: i32) -> f32 "None" {\n' \
+              b'    spirv.ReturnValue %a : i32\n  }\n}\n'
+    for transform in ("--canonicalize", "--inline"):
+        status, out, err = run(driver, ["--no-verify", transform, "-"], invalid)
+        check("--no-verify %s verifies first" % transform, status == 1 and out == "" and "error:" in err, out + err)
+
+    # Inputs that must end at once: a literal of 10 million digits (converting
+    # it would take quadratic time) and a million nested pointer types (the
+    # nesting limit must fire before the whole body is scanned at each level);
+    # both echo a clipped line, never the whole of it.
+    huge = b'%0 = "t.a"() {v = ' + b"7" * 10_000_000 + b' : i32} : () -> ()\n'
+    status, _, err = run(driver, ["--allow-unregistered-dialect", "-"], huge)
+    check("huge literal", status == 1 and "integer constant out of range for attribute" in err and len(err) < 4096,
+          err[:300])
+    nested = b'"t.a"() : () -> ' + b"!spirv.ptr<" * 1_000_000 + b"f32" + b", Function>" * 1_000_000 + b"\n"
+    status, _, err = run(driver, ["--allow-unregistered-dialect", "-"], nested)
+    check("deep nesting", status == 1 and "nesting too deep" in err and len(err) < 4096, err[:300])
 
     # Chunks are independent (the same name in each) and a failing chunk
     # fails the run while the others still print.

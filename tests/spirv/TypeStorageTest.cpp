@@ -150,6 +150,16 @@ TEST_F(TypeStorageTest, BodiesThatCouldNotBeReadBackAreRefused) {
   EXPECT_TRUE(tarn::succeeded(node.trySetBody({i(8)}, {}, {}, {})));
 }
 
+// A composite of a null type is the caller's fault: a fatal error that says
+// so, not a crash on the null.
+TEST_F(TypeStorageTest, CompositesOfANullTypeEndWithAMessage) {
+  EXPECT_DEATH((void)PointerType::get(Type(), StorageClass::Function), "PointerType::get: the pointee type is a null type");
+  EXPECT_DEATH((void)ArrayType::get(Type(), 4), "ArrayType::get: the element type is a null type");
+  EXPECT_DEATH((void)RuntimeArrayType::get(Type()), "RuntimeArrayType::get: the element type is a null type");
+  EXPECT_DEATH((void)MatrixType::get(Type(), 2), "MatrixType::get: the column type is a null type");
+  EXPECT_DEATH((void)SampledImageType::get(Type()), "SampledImageType::get: the image type is a null type");
+}
+
 TEST_F(TypeStorageTest, StructRefersToItselfThroughPointersOnly) {
   StructType node = StructType::getIdentified(&context, "Node");
   StructType holder = StructType::getIdentified(&context, "Holder");

@@ -106,6 +106,30 @@ TEST_F(SourceMgrTest, UnderlinesRangesOnTheLine) {
             "     ^          ~~\n");
 }
 
+// A huge line shows only a window around the column, cut with "..." at
+// both ends, with the caret under the same byte and the column counted in
+// the whole line.
+TEST_F(SourceMgrTest, LongLineShowsAWindowAroundTheColumn) {
+  std::string line = std::string(5000, 'a') + "X" + std::string(5000, 'b');
+  unsigned id = add(line);
+  std::string out = message(at(id, 5000), SourceMgr::Error, "here");
+  std::string shown = "..." + std::string(512, 'a') + "X" + std::string(511, 'b') + "...";
+  EXPECT_EQ(out, "input.vexo:1:5001: error: here\n" + shown + "\n" + std::string(515, ' ') + "^\n");
+
+  // Near the start the window begins at the line's start.
+  out = message(at(id, 3), SourceMgr::Error, "start");
+  EXPECT_EQ(out, "input.vexo:1:4: error: start\n" + std::string(1024, 'a') + "...\n   ^\n");
+}
+
+// Control bytes of the line are shown escaped, and the caret and ranges move
+// with them; tabs stay.
+TEST_F(SourceMgrTest, ControlBytesAreEscaped) {
+  unsigned id = add(std::string("a\x1b[2J\tb\x01" "c"));
+  SMRange range(at(id, 6), at(id, 9));
+  std::string out = message(at(id, 8), SourceMgr::Error, "bad", {range});
+  EXPECT_EQ(out, "input.vexo:1:9: error: bad\na\\x1b[2J\tb\\x01c\n        \t~~~~~^\n");
+}
+
 TEST_F(SourceMgrTest, LocationOutsideEveryBufferPrintsTheMessageAlone) {
   EXPECT_EQ(message(SMLoc(), SourceMgr::Error, "no location"), "error: no location\n");
 }

@@ -4,6 +4,7 @@
 
 #include "vexo/Dialect/UB/UBOps.h"
 #include "vexo/IR/Verifier.h"
+#include "vexo/Parser/Parser.h"
 #include "vexo/Interfaces/GPUTargetAttrInterface.h"
 
 #include "tarn/raw_ostream.h"
@@ -100,6 +101,24 @@ TEST(ContextTest, DialectsLoadByNameThroughTheRegistry) {
   EXPECT_FALSE(unknown.isRegistered());
   EXPECT_EQ(unknown, OperationName("other.thing", &context));
   EXPECT_EQ(unknown.getDialectNamespace(), "other");
+}
+
+// An operation name whose prefix names a registered dialect that is not
+// loaded yet loads it, in the custom and in the generic form.
+TEST(ContextTest, ParsingLoadsTheDialectOfAnOperationName) {
+  for (const char *text : {"%0 = ub.poison : i32\n", "%0 = \"ub.poison\"() <{value = #ub.poison}> : () -> i32\n"}) {
+    DialectRegistry registry;
+    registry.insert<ub::UBDialect>();
+    VEXOContext context(registry);
+    ASSERT_FALSE(context.getLoadedDialect("ub"));
+    CapturingDiagnosticHandler handler(&context);
+    Block block;
+    EXPECT_TRUE(tarn::succeeded(parseSourceString(text, &block, ParserConfig(&context)))) << text;
+    EXPECT_TRUE(handler.getMessages().empty()) << text;
+    EXPECT_TRUE(context.getLoadedDialect("ub")) << text;
+    ASSERT_FALSE(block.empty());
+    EXPECT_TRUE(block.front().isRegistered()) << text;
+  }
 }
 
 TEST(ContextTest, UnregisteredOpsNeedPermission) {

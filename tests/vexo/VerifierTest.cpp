@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace vexo;
 
 namespace {
@@ -159,6 +163,65 @@ TEST_F(VerifierTest, DominanceWithinABlock) {
   EXPECT_EQ(messages, std::vector<std::string>{"'test.add' op operand #0 does not dominate this use"});
   use->setOperand(0, x);
   EXPECT_TRUE(verifyAndCollect().empty());
+}
+
+// Operands left null by erasing a still-used operation, and types of another
+// context, are reported before any check that would follow them.
+TEST_F(VerifierTest, NullOperandsAndForeignTypesAreReported) {
+  Value a = constant(1);
+  Operation *add = builder.create<test::AddOp>(loc, a, a);
+  a.getDefiningOp()->erase();
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op operand #0 is null"});
+  EXPECT_TRUE(tarn::failed(lastResult));
+  add->erase();
+
+  VEXOContext other;
+  OperationState state(loc, "test.ordered");
+  state.addTypes({IntegerType::get(&other, 32)});
+  builder.create(state);
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.ordered' op result #0 has a type of another context"});
+}
+
+// A successful verify marks each op verified; any change of an op clears
+// the mark on it and on its ancestors (whose verification covered it), so a
+// printer never trusts a stale mark.
+TEST_F(VerifierTest, ChangesClearTheVerifiedMark) {
+  Operation *region = makeRegionOp(1);
+  builder.setInsertionPointToEnd(&region->getRegion(0).front());
+  Value x = constant(1), y = constant(2);
+  Operation *add = builder.create<test::AddOp>(loc, x, x);
+  builder.create<test::ReturnOp>(loc);
+  auto verifyAll = [&] {
+    EXPECT_TRUE(verifyAndCollect().empty());
+    EXPECT_TRUE(add->isKnownVerified() && region->isKnownVerified() && module->isKnownVerified());
+  };
+  auto expectCleared = [&](const char *what, bool addCleared) {
+    EXPECT_EQ(add->isKnownVerified(), !addCleared) << what;
+    EXPECT_FALSE(region->isKnownVerified()) << what;
+    EXPECT_FALSE(module->isKnownVerified()) << what;
+  };
+  struct Change {
+    const char *what;
+    std::function<void()> apply;
+    bool clearsAdd;
+  };
+  std::vector<Change> changes = {
+      {"operand", [&] { add->setOperand(1, y); }, true},
+      {"replaced uses", [&] { x.replaceAllUsesWith(y); }, true},
+      {"discardable attribute", [&] { add->setAttr("note", builder.getUnitAttr()); }, true},
+      {"removed attribute", [&] { add->removeAttr("note"); }, true},
+      {"result type", [&] { y.setType(builder.getI32Type()); }, true},
+      {"op inserted beside", [&] { builder.setInsertionPoint(add); constant(3); }, false},
+      {"op removed", [&] { add->getPrevNode()->erase(); }, false},
+      {"block added", [&] { region->getRegion(0).push_back(new Block()); }, false},
+  };
+  for (const Change &change : changes) {
+    verifyAll();
+    change.apply();
+    expectCleared(change.what, change.clearsAdd);
+    if (change.what == std::string("block added"))
+      region->getRegion(0).back().erase();
+  }
 }
 
 TEST_F(VerifierTest, DominanceAcrossBlocksAndRegions) {

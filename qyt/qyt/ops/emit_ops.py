@@ -590,11 +590,14 @@ class OpEmitter:
         for attr in self.op.attributes:
             u = attr.upper
             self.define_attribute_getters(w, cls, attr, "getProperties()")
+            # A changed property means the op must verify again.
             with w.block(f"void {cls}::set{u}Attr({attr.storage} attr)"):
+                w.line("getOperation()->clearKnownVerified();")
                 w.line(f"getProperties().{attr.name} = attr;")
             w.line("")
             if attr.constraint.has_value_form:
                 with w.block(f"void {cls}::set{u}({self.getter_type(attr)} value)"):
+                    w.line("getOperation()->clearKnownVerified();")
                     if attr.optional:
                         w.line("if (!value) {")
                         w.line(f"  getProperties().{attr.name} = nullptr;")
@@ -607,6 +610,7 @@ class OpEmitter:
                 w.line("")
             if attr.optional:
                 with w.block(f"::vexo::Attribute {cls}::remove{u}Attr()"):
+                    w.line("getOperation()->clearKnownVerified();")
                     w.line(f"::vexo::Attribute old = getProperties().{attr.name};")
                     w.line(f"getProperties().{attr.name} = nullptr;")
                     w.line("return old;")

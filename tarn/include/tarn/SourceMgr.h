@@ -65,9 +65,9 @@ public:
 
   SMDiagnostic() = default;
   SMDiagnostic(std::string filename, unsigned line, unsigned column, Kind kind, std::string message,
-               std::string lineText, std::vector<std::pair<unsigned, unsigned>> ranges)
+               std::string lineText, std::vector<std::pair<unsigned, unsigned>> ranges, unsigned caretColumn = 0)
       : filename(std::move(filename)), line(line), column(column), kind(kind), message(std::move(message)),
-        lineText(std::move(lineText)), ranges(std::move(ranges)) {}
+        lineText(std::move(lineText)), ranges(std::move(ranges)), caretColumn(caretColumn ? caretColumn : column) {}
 
   StringRef getFilename() const { return filename; }
   // 1-based; 0 when the diagnostic has no location.
@@ -75,9 +75,13 @@ public:
   unsigned getColumn() const { return column; }
   Kind getKind() const { return kind; }
   StringRef getMessage() const { return message; }
+  // The shown excerpt of the source line: at most a window around the
+  // column (with "..." where it is cut), control bytes escaped as \xNN.
   StringRef getLineContents() const { return lineText; }
-  // Byte ranges [first, second) of the line to underline, 0-based.
+  // Byte ranges [first, second) of the excerpt to underline, 0-based.
   ArrayRef<std::pair<unsigned, unsigned>> getRanges() const { return ranges; }
+  // The 1-based column of the caret within the excerpt.
+  unsigned getCaretColumn() const { return caretColumn; }
 
   // "FILE:LINE:COL: KIND: MESSAGE", then the source line and a caret line
   // when there is a location and `showLine` is set.
@@ -90,6 +94,7 @@ private:
   std::string message;
   std::string lineText;
   std::vector<std::pair<unsigned, unsigned>> ranges;
+  unsigned caretColumn = 0;
 };
 
 // The word a diagnostic kind prints as: "error", "warning", "note", "remark".

@@ -135,6 +135,20 @@ static bool fitsIntegerType(const tarn::APInt &value, unsigned width, IntegerTyp
   return false;
 }
 
+// The value of integer token `tok` when it fits an integer of `width` bits of
+// the given signedness. A literal whose digits alone show it is too wide is
+// refused before it is converted, since converting decimal digits costs
+// time quadratic in their number.
+static std::optional<tarn::APInt> getFittingIntegerTokenValue(const Token &tok, bool negative, unsigned width,
+                                                              IntegerType::SignednessSemantics signedness) {
+  if (getIntegerTokenMinBits(tok) > width)
+    return std::nullopt;
+  tarn::APInt value = getIntegerTokenValue(tok, negative);
+  if (!fitsIntegerType(value, width, signedness))
+    return std::nullopt;
+  return value;
+}
+
 // The width and signedness of an integer-like type; index counts as a
 // signless 64-bit integer.
 static bool getIntegerKind(Type type, unsigned &width, IntegerType::SignednessSemantics &signedness) {
@@ -158,12 +172,12 @@ Attribute Parser::buildIntegerAttr(const Token &tok, bool negative, Type type, S
     (void)emitError(loc, "integer literal not valid for specified type");
     return nullptr;
   }
-  tarn::APInt value = getIntegerTokenValue(tok, negative);
-  if (!fitsIntegerType(value, width, signedness)) {
+  std::optional<tarn::APInt> value = getFittingIntegerTokenValue(tok, negative, width, signedness);
+  if (!value) {
     (void)emitError(loc, "integer constant out of range for attribute");
     return nullptr;
   }
-  return IntegerAttr::get(type, value.sextOrTrunc(width));
+  return IntegerAttr::get(type, value->sextOrTrunc(width));
 }
 
 Attribute Parser::parseDecOrHexAttr(Type type, bool negative) {
@@ -386,12 +400,12 @@ static Attribute buildElementsAttr(Parser &parser, const ElementsLiteral &litera
           (void)parser.emitError(elementLoc, "expected i1 elements: true, false, 0 or 1");
           return nullptr;
         }
-        tarn::APInt value = getIntegerTokenValue(tok, element.negative);
-        if (!fitsIntegerType(value, 1, signedness)) {
+        std::optional<tarn::APInt> value = getFittingIntegerTokenValue(tok, element.negative, 1, signedness);
+        if (!value) {
           (void)parser.emitError(elementLoc, "integer constant out of range for attribute");
           return nullptr;
         }
-        bits.push_back(!value.isZero());
+        bits.push_back(!value->isZero());
       }
       tarn::SmallVector<bool, 16> values(bits.begin(), bits.end());
       return DenseElementsAttr::get(type, tarn::ArrayRef<bool>(values));
@@ -405,12 +419,12 @@ static Attribute buildElementsAttr(Parser &parser, const ElementsLiteral &litera
         (void)parser.emitError(elementLoc, "expected integer elements, but parsed a non-integer literal");
         return nullptr;
       }
-      tarn::APInt value = getIntegerTokenValue(tok, element.negative);
-      if (!fitsIntegerType(value, width, signedness)) {
+      std::optional<tarn::APInt> value = getFittingIntegerTokenValue(tok, element.negative, width, signedness);
+      if (!value) {
         (void)parser.emitError(elementLoc, "integer constant out of range for attribute");
         return nullptr;
       }
-      values.push_back(value.sextOrTrunc(width));
+      values.push_back(value->sextOrTrunc(width));
     }
     return DenseElementsAttr::get(type, tarn::ArrayRef<tarn::APInt>(values));
   }
@@ -567,13 +581,13 @@ static Attribute buildDenseArray(Parser &parser, const std::vector<ElementsLiter
         (void)parser.emitError(loc, "expected integer value");
         return nullptr;
       }
-      tarn::APInt value = getIntegerTokenValue(tok, element.negative);
       constexpr unsigned width = std::is_same_v<T, bool> ? 1 : sizeof(T) * 8;
-      if (!fitsIntegerType(value, width, IntegerType::Signless)) {
+      std::optional<tarn::APInt> value = getFittingIntegerTokenValue(tok, element.negative, width, IntegerType::Signless);
+      if (!value) {
         (void)parser.emitError(loc, "integer constant out of range for attribute");
         return nullptr;
       }
-      values.push_back(T(value.sextOrTrunc(width).getSExtValue()));
+      values.push_back(T(value->sextOrTrunc(width).getSExtValue()));
     }
   }
   return detail::DenseArrayAttrImpl<T>::get(parser.getContext(), tarn::ArrayRef<T>(values));

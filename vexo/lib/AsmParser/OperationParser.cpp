@@ -62,6 +62,9 @@ public:
 
   ParseResult parseOperation();
   Operation *parseGenericOperation();
+  // Loads the registered dialect that an operation name's prefix names,
+  // if it is not loaded yet; true when it loaded one.
+  bool loadDialectOfOperation(tarn::StringRef name);
   ParseResult parseGenericOperationAfterOpName(OperationState &result, SMLoc nameLoc);
   Operation *parseCustomOperation(unsigned numResults);
   Operation *createAndInsert(OperationState &state);
@@ -416,9 +419,13 @@ ParseResult OperationParser::parseOperation() {
       groups.push_back(group);
       return success();
     };
-    if (parseCommaSeparatedList(Delimiter::None, parseResultName) ||
-        parseToken(Token::equal, "expected '=' after SSA name"))
+    if (parseCommaSeparatedList(Delimiter::None, parseResultName))
       return failure();
+    // Without `=` the names were not results (say, an operand too many
+    // after an operation without operands): point at them, not at whatever
+    // follows, which may be lines below.
+    if (!consumeIf(Token::equal))
+      return emitError(groups.front().loc, "expected '=' after SSA name");
   }
 
   Operation *op = nullptr;
@@ -460,6 +467,16 @@ Operation *OperationParser::createAndInsert(OperationState &state) {
   return op;
 }
 
+bool OperationParser::loadDialectOfOperation(StringRef name) {
+  size_t dot = name.find('.');
+  if (dot == StringRef::npos)
+    return false;
+  StringRef dialectNamespace = name.take_front(dot);
+  if (getContext()->getLoadedDialect(dialectNamespace))
+    return false;
+  return getContext()->getOrLoadDialect(dialectNamespace) != nullptr;
+}
+
 Operation *OperationParser::parseGenericOperation() {
   SMLoc nameLoc = getLoc();
   Location srcLoc = getEncodedSourceLocation(nameLoc);
@@ -469,8 +486,11 @@ Operation *OperationParser::parseGenericOperation() {
     return nullptr;
   }
   auto [cached, isNew] = state.operationNames.try_emplace(spelling);
-  if (isNew)
-    cached->second = OperationName(getToken().getStringValue(), getContext());
+  if (isNew) {
+    std::string opNameText = getToken().getStringValue();
+    loadDialectOfOperation(opNameText);
+    cached->second = OperationName(opNameText, getContext());
+  }
   OperationName opName = cached->second;
   StringRef name = opName.getStringRef();
   consumeToken(Token::string);
@@ -597,6 +617,8 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
   std::optional<RegisteredOperationName> info = RegisteredOperationName::lookup(name, getContext());
   if (!info && !name.contains('.'))
     info = RegisteredOperationName::lookup(("builtin." + name).str(), getContext());
+  if (!info && loadDialectOfOperation(name))
+    info = RegisteredOperationName::lookup(name, getContext());
 
   if (!info) {
     // An unknown op of a dialect that allows them reads in generic form

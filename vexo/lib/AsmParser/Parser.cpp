@@ -3,8 +3,10 @@
 #include "Parser.h"
 
 #include "tarn/APFloat.h"
+#include "tarn/StringExtras.h"
 
 #include <cstring>
+#include <thread>
 
 using namespace vexo;
 using namespace vexo::detail;
@@ -46,8 +48,10 @@ ParserState::ParserState(StringRef source, const ParserConfig &config, StringRef
       lines(source.begin(), source.end(), firstLine) {}
 
 ErrorCounter::ErrorCounter(VEXOContext *context, unsigned &count)
-    : ScopedDiagnosticHandler(context, [&count](Diagnostic &diag) {
-        if (diag.getSeverity() == DiagnosticSeverity::Error)
+    : ScopedDiagnosticHandler(context, [&count, thread = std::this_thread::get_id()](Diagnostic &diag) {
+        // Only this parse's errors: other threads may parse into the same
+        // context at the same time, and their errors are theirs.
+        if (diag.getSeverity() == DiagnosticSeverity::Error && std::this_thread::get_id() == thread)
           ++count;
         return failure(); // Let the next handler print it.
       }) {}
@@ -183,10 +187,14 @@ ParseResult Parser::parseCommaSeparatedListUntil(Token::Kind rightToken,
   return parseToken(rightToken, "expected ',' or '" + Token::getTokenSpelling(rightToken) + "'");
 }
 
+ParseResult Parser::emitNestingTooDeep() {
+  return emitError(tarn::Twine("nesting too deep: more than ") + tarn::Twine(ParserState::kMaxNestingDepth) +
+                   " levels of regions, types and attributes");
+}
+
 ParseResult Parser::enterNesting() {
   if (state.nestingDepth >= ParserState::kMaxNestingDepth)
-    return emitError(tarn::Twine("nesting too deep: more than ") + tarn::Twine(ParserState::kMaxNestingDepth) +
-                     " levels of regions, types and attributes");
+    return emitNestingTooDeep();
   ++state.nestingDepth;
   return success();
 }
@@ -210,6 +218,24 @@ tarn::APInt detail::getIntegerTokenValue(const Token &tok, bool negative) {
   return value;
 }
 
+uint64_t detail::getIntegerTokenMinBits(const Token &tok) {
+  StringRef digits = tok.getSpelling();
+  bool hex = digits.size() > 2 && digits[1] == 'x';
+  if (hex)
+    digits = digits.drop_front(2);
+  digits = digits.ltrim("0");
+  if (digits.empty())
+    return 0;
+  uint64_t rest = digits.size() - 1;
+  if (hex) {
+    unsigned lead = unsigned(tarn::hexDigitValue(digits.front()));
+    return 4 * rest + (lead >= 8 ? 4 : lead >= 4 ? 3 : lead >= 2 ? 2 : 1);
+  }
+  // A value of n decimal digits is at least 10^(n-1), which needs more than
+  // (n-1) * log2(10) bits; 3.3219 is below log2(10).
+  return rest * 33219 / 10000 + 1;
+}
+
 tarn::OptionalParseResult Parser::parseOptionalInteger(tarn::APInt &result) {
   bool negative = false;
   if (getToken().is(Token::minus)) {
@@ -220,6 +246,9 @@ tarn::OptionalParseResult Parser::parseOptionalInteger(tarn::APInt &result) {
   }
   if (getToken().isNot(Token::integer))
     return std::nullopt;
+  if (getIntegerTokenMinBits(getToken()) > IntegerType::kMaxWidth)
+    return ParseResult(emitError(tarn::Twine("integer literal too large: wider than ") +
+                                 tarn::Twine(IntegerType::kMaxWidth) + " bits"));
   result = getIntegerTokenValue(getToken(), negative);
   consumeToken();
   return success();

@@ -141,6 +141,8 @@ public:
 
   // Enters one level of nesting; fails with a diagnostic past the limit.
   tarn::ParseResult enterNesting();
+  // Reports that nesting went deeper than the parser allows.
+  tarn::ParseResult emitNestingTooDeep();
   void exitNesting() { --state.nestingDepth; }
 
   //===--------------------------------------------------------------------===//
@@ -250,7 +252,12 @@ private:
 // APInt one bit wider than its magnitude needs, negated when `negative`.
 tarn::APInt getIntegerTokenValue(const Token &tok, bool negative);
 
-// Counts the errors reported while a parse runs, whoever reports them.
+// A lower bound of the bits that the magnitude of integer token `tok` needs,
+// read from its digits alone (leading zeros skipped), without converting it.
+uint64_t getIntegerTokenMinBits(const Token &tok);
+
+// Counts the errors reported on this thread while a parse runs, whoever
+// reports them (the parser, a dialect hook, a type's checked constructor).
 class ErrorCounter : public ScopedDiagnosticHandler {
 public:
   ErrorCounter(VEXOContext *context, unsigned &count);

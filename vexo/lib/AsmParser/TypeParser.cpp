@@ -354,6 +354,10 @@ Type Parser::parseGraphType() {
 // Dialect types and aliases
 //===----------------------------------------------------------------------===//
 
+// A type or attribute opens at most a few brackets per level of nesting
+// (`<(` for a struct, say).
+static constexpr size_t kMaxBracketsPerLevel = 4;
+
 ParseResult Parser::skipBalancedBody(const char *&end) {
   // Tracks every bracket kind so that `>` inside `(...)` or `[...]` does not
   // close the body early; `->` is a token of its own.
@@ -366,6 +370,10 @@ ParseResult Parser::skipBalancedBody(const char *&end) {
     case Token::l_paren:
     case Token::l_square:
     case Token::l_brace:
+      // A body nested deeper than the parser may go fails anyway: stop
+      // here instead of scanning the rest of it at every level.
+      if (open.size() >= kMaxBracketsPerLevel * (ParserState::kMaxNestingDepth - state.nestingDepth))
+        return emitNestingTooDeep();
       open.push_back(kind);
       break;
     case Token::greater:

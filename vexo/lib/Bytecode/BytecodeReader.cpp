@@ -415,6 +415,10 @@ LogicalResult BytecodeReader::readOpNames(EncodingReader &section) {
     if (failed(state.readIndex(section, dialect, state.dialectNames.size(), "dialect")) ||
         failed(state.readString(section, name)))
       return failure();
+    // A registered dialect that the context has not loaded yet is loaded
+    // here, as the text parser does.
+    if (size_t dot = name.find('.'); dot != StringRef::npos && !context->getLoadedDialect(name.take_front(dot)))
+      (void)context->getOrLoadDialect(name.take_front(dot));
     OperationName opName(name, context);
     if (!opName.isRegistered()) {
       Dialect *owner = opName.getDialect();

@@ -194,7 +194,11 @@ std::optional<FileLineColLoc> findFileLoc(Location loc) {
 
 void printLocationPrefix(tarn::raw_ostream &os, Location loc) {
   if (auto file = findFileLoc(loc)) {
-    os << file->getFilename().getValue() << ':' << file->getLine() << ':' << file->getColumn();
+    // Line 0 is a whole file (bytecode, say, whose messages give the byte
+    // offset themselves).
+    os << file->getFilename().getValue();
+    if (file->getLine() != 0)
+      os << ':' << file->getLine() << ':' << file->getColumn();
     return;
   }
   os << "<unknown>";

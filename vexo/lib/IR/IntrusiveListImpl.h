@@ -54,6 +54,7 @@ void IntrusiveList<DerivedT, NodeT, OwnerT>::remove(NodeT *node) {
     tail = prev;
   DerivedT::prevOf(node) = DerivedT::nextOf(node) = nullptr;
   DerivedT::ownerOf(node) = nullptr;
+  static_cast<DerivedT *>(this)->noteRemoved(node);
 }
 
 template <typename DerivedT, typename NodeT, typename OwnerT>

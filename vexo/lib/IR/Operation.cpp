@@ -281,6 +281,7 @@ void Operation::growOperandStorage(unsigned newCapacity) {
 void Operation::setOperands(ValueRange values) { setOperands(0, numOperands, values); }
 
 void Operation::setOperands(unsigned start, unsigned length, ValueRange values) {
+  clearKnownVerified();
   if (start + length > numOperands)
     tarn::report_fatal_error("operand range out of bounds");
   // Copy first: `values` may be this op's own operands.
@@ -345,6 +346,7 @@ Attribute Operation::getAttr(StringAttr attrName) {
 }
 
 void Operation::setAttr(StringAttr attrName, Attribute value) {
+  clearKnownVerified();
   if (name.getImpl()->getInherentAttr(this, attrName.getValue()).has_value()) {
     setInherentAttr(attrName, value);
     return;
@@ -357,6 +359,7 @@ void Operation::setAttr(StringAttr attrName, Attribute value) {
 void Operation::setAttr(tarn::StringRef attrName, Attribute value) { setAttr(StringAttr::get(getContext(), attrName), value); }
 
 Attribute Operation::removeAttr(StringAttr attrName) {
+  clearKnownVerified();
   if (std::optional<Attribute> inherent = name.getImpl()->getInherentAttr(this, attrName.getValue())) {
     setInherentAttr(attrName, Attribute());
     return *inherent;
@@ -379,6 +382,7 @@ DictionaryAttr Operation::getAttrDictionary() {
 void Operation::setAttrs(DictionaryAttr newAttrs) { setAttrs(newAttrs ? newAttrs.getValue() : tarn::ArrayRef<NamedAttribute>()); }
 
 void Operation::setAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {
+  clearKnownVerified();
   if (propertiesWords && isRegistered()) {
     NamedAttrList inherent;
     name.getImpl()->populateInherentAttrs(this, inherent);
@@ -393,10 +397,12 @@ std::optional<Attribute> Operation::getInherentAttr(tarn::StringRef attrName) {
   return name.getImpl()->getInherentAttr(this, attrName);
 }
 void Operation::setInherentAttr(StringAttr attrName, Attribute value) {
+  clearKnownVerified();
   name.getImpl()->setInherentAttr(this, attrName, value);
 }
 
 void Operation::setDiscardableAttr(StringAttr attrName, Attribute value) {
+  clearKnownVerified();
   if (!value) {
     removeDiscardableAttr(attrName);
     return;
@@ -410,6 +416,7 @@ void Operation::setDiscardableAttr(tarn::StringRef attrName, Attribute value) {
   setDiscardableAttr(StringAttr::get(getContext(), attrName), value);
 }
 Attribute Operation::removeDiscardableAttr(StringAttr attrName) {
+  clearKnownVerified();
   Attribute old = discardableAttrs.get(attrName);
   if (!old)
     return old;
@@ -425,6 +432,7 @@ void Operation::setDiscardableAttrs(DictionaryAttr newAttrs) {
   discardableAttrs = newAttrs ? newAttrs : DictionaryAttr::getWithSorted(getContext(), {});
 }
 void Operation::setDiscardableAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {
+  clearKnownVerified();
   discardableAttrs = DictionaryAttr::get(getContext(), newAttrs);
 }
 

@@ -12,6 +12,11 @@ using namespace vexo;
 
 template class vexo::detail::IntrusiveList<BlockList, Block, Region>;
 
+void BlockList::noteChanged() {
+  if (Operation *parent = getOwner()->getParentOp())
+    parent->clearKnownVerified();
+}
+
 Region::Region() : blocks(this) {}
 Region::Region(Operation *container) : blocks(this), container(container) {}
 Region::~Region() { blocks.clear(); }

@@ -59,3 +59,25 @@ tarn::raw_ostream &vexo::operator<<(tarn::raw_ostream &os, Value value) {
   value.print(os);
   return os;
 }
+
+void OpOperand::noteOwnerChanged(Operation *owner) {
+  if (owner)
+    owner->clearKnownVerified();
+}
+
+void BlockOperand::noteOwnerChanged(Operation *owner) {
+  if (owner)
+    owner->clearKnownVerified();
+}
+
+void Value::setType(Type type) {
+  impl->setType(type);
+  // The owner (the defining op, or the op of the argument's block) and every
+  // user check this type.
+  if (Operation *op = getDefiningOp())
+    op->clearKnownVerified();
+  else if (Block *block = getParentBlock(); block && block->getParentOp())
+    block->getParentOp()->clearKnownVerified();
+  for (OpOperand *use = impl->firstUse; use; use = use->getNextOperandUsingThisValue())
+    use->getOwner()->clearKnownVerified();
+}

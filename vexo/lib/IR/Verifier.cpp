@@ -110,7 +110,7 @@ public:
   explicit OperationVerifier(bool recursive) : recursive(recursive) {}
 
   tarn::LogicalResult verifyOperation(Operation &op) {
-    if (tarn::failed(verifyDiscardableAttributes(op)))
+    if (tarn::failed(verifyDiscardableAttributes(op)) || tarn::failed(verifyValuesAndTypes(op)))
       return tarn::failure();
     std::optional<RegisteredOperationName> info = op.getRegisteredInfo();
     if (!info && tarn::failed(verifyUnregistered(op)))
@@ -139,6 +139,26 @@ public:
   }
 
 private:
+  // What every later check takes for granted: no operand is null (as erasing
+  // an operation whose results were still used leaves them) and every
+  // operand and result type belongs to the operation's context (a type of
+  // another context prints the same and would make a check's message
+  // contradict itself).
+  tarn::LogicalResult verifyValuesAndTypes(Operation &op) {
+    VEXOContext *context = op.getContext();
+    for (unsigned i = 0, e = op.getNumOperands(); i < e; ++i) {
+      Value operand = op.getOperand(i);
+      if (!operand)
+        return op.emitOpError() << "operand #" << i << " is null";
+      if (operand.getType().getContext() != context)
+        return op.emitOpError() << "operand #" << i << " has a type of another context";
+    }
+    for (unsigned i = 0, e = op.getNumResults(); i < e; ++i)
+      if (op.getResult(i).getType().getContext() != context)
+        return op.emitOpError() << "result #" << i << " has a type of another context";
+    return tarn::success();
+  }
+
   // Discardable attributes with a loaded dialect's prefix, in sorted order.
   tarn::LogicalResult verifyDiscardableAttributes(Operation &op) {
     for (const NamedAttribute &attr : op.getDiscardableAttrs()) {

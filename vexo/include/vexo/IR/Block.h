@@ -28,6 +28,7 @@ class BlockOperand : public IROperand<BlockOperand, Block *> {
 public:
   using IROperand::IROperand;
   static detail::UseListHead<BlockOperand> *getUseList(Block *block);
+  static void noteOwnerChanged(Operation *owner);
   unsigned getOperandNumber() const;
 };
 
@@ -44,7 +45,9 @@ private:
   static Block *&ownerOf(Operation *op);
   static void destroy(Operation *op);
   // Appending keeps the op numbering valid; anything else renumbers later.
+  // Either change means the block's parent op must verify again.
   void noteInserted(Operation *op);
+  void noteRemoved(Operation *op);
   static constexpr const char *kAlreadyLinkedError = "inserting an operation that is already in a block";
   static constexpr const char *kNotLinkedHereError = "removing an operation from a block it is not in";
 };

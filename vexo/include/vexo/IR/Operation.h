@@ -221,10 +221,17 @@ public:
   // Internal: the storage of result `i`.
   detail::OpResultImpl *getResultImpl(unsigned i) const { return detail::OpResultImpl::getAt(getFirstResult(), i); }
   void *getPropertiesData() { return getPropertiesAddress(); }
-  // Whether verification has passed since the op was last changed by the
-  // verifier's caller; printers consult it.
+  // Whether verification has passed since the op was last changed; printers
+  // consult it. Every change of an op (operands, attributes, properties
+  // through the generated setters, result types, the ops and blocks of its
+  // regions) clears it on the op and on its ancestors, whose verification
+  // covered it.
   bool isKnownVerified() const { return knownVerified; }
   void setKnownVerified(bool verified) { knownVerified = verified; }
+  void clearKnownVerified() {
+    for (Operation *op = this; op && op->knownVerified; op = op->getParentOp())
+      op->knownVerified = false;
+  }
 
   static constexpr unsigned kMaxRegions = (1u << 18) - 1;
   static constexpr unsigned kMaxPropertiesSize = ((1u << 13) - 1) * 8;

@@ -23,7 +23,10 @@ private:
   static Block *&prevOf(Block *block) { return block->prev; }
   static Region *&ownerOf(Block *block) { return block->parent; }
   static void destroy(Block *block) { delete block; }
-  void noteInserted(Block *) {}
+  // A region that gains or loses a block must verify again.
+  void noteInserted(Block *) { noteChanged(); }
+  void noteRemoved(Block *) { noteChanged(); }
+  void noteChanged();
   static constexpr const char *kAlreadyLinkedError = "inserting a block that is already in a region";
   static constexpr const char *kNotLinkedHereError = "removing a block from a region it is not in";
 };

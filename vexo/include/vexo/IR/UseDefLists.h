@@ -31,15 +31,18 @@ public:
   ~IROperand() { removeFromCurrent(); }
 
   IRValueT get() const { return value; }
+  // Changing a use changes its owner, which must then verify again.
   void set(IRValueT newValue) {
     removeFromCurrent();
     value = newValue;
     insertIntoCurrent();
+    DerivedT::noteOwnerChanged(owner);
   }
   // Clears the use.
   void drop() {
     removeFromCurrent();
     value = IRValueT();
+    DerivedT::noteOwnerChanged(owner);
   }
   Operation *getOwner() const { return owner; }
   DerivedT *getNextOperandUsingThisValue() const { return nextUse; }

@@ -144,7 +144,8 @@ public:
   bool operator!=(Value other) const { return impl != other.impl; }
 
   Type getType() const { return impl->getType(); }
-  void setType(Type type) { impl->setType(type); }
+  // Changing the type of a value changes what its owner must verify.
+  void setType(Type type);
   VEXOContext *getContext() const { return getType().getContext(); }
 
   // The operation that defines this value; null for a block argument.
@@ -190,6 +191,7 @@ class OpOperand : public IROperand<OpOperand, Value> {
 public:
   using IROperand::IROperand;
   static detail::UseListHead<OpOperand> *getUseList(Value value);
+  static void noteOwnerChanged(Operation *owner);
   // The position of this operand among its owner's operands.
   unsigned getOperandNumber() const;
   void assign(Value value) { set(value); }
