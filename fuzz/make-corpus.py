@@ -58,6 +58,16 @@ def bytecode_seeds(chunk, args):
 
 SEEDS_BY_KIND = {"text": text_seeds, "bytecode": bytecode_seeds}
 
+# Inputs that once took super-linear time, kept as text seeds so that the
+# fuzzer starts next to them: a decimal literal far wider than its type,
+# dialect types nested past the depth limit, and a huge line with control
+# bytes in an error's echo.
+STRESS_SEEDS = {
+    "stress-long-decimal-literal": b'%0 = "t.a"() {v = ' + b"9" * 200_000 + b" : i32} : () -> ()\n",
+    "stress-deep-dialect-types": b'"t.a"() : () -> ' + b"!spirv.ptr<" * 3000 + b"f32" + b", Function>" * 3000 + b"\n",
+    "stress-long-line": b'%0 = "t.a"() {s = "' + b"\x1b[2J" * 20_000 + b'} : () -> ()\n',
+}
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -74,6 +84,11 @@ def main():
     for seed, chunk in fixture_chunks(args.fixtures):
         for suffix, data in SEEDS_BY_KIND[args.kind](chunk, args):
             with open(os.path.join(args.out, seed + suffix), "wb") as out:
+                out.write(data)
+            written += 1
+    if args.kind == "text":
+        for seed, data in STRESS_SEEDS.items():
+            with open(os.path.join(args.out, seed + ".vexo"), "wb") as out:
                 out.write(data)
             written += 1
     print("%d seeds written to %s" % (written, args.out))
