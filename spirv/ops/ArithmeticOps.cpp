@@ -2,7 +2,8 @@
 // (carry, borrow and the wide multiplications), whose result is a struct of
 // two members of the operand type and which share one syntax and one struct
 // check; the shifts' base check; the vector times scalar type check.
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVArithmeticOps.h.inc"
 #include "spirv/SPIRVParsingUtils.h"
 #include "spirv/SPIRVTypes.h"
 

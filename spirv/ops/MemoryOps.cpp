@@ -2,7 +2,10 @@
 // of function-local variables, loads, stores and memory copies (with their
 // shared memory-access bracket), and the result type of the access chains.
 #include "spirv/SPIRVOpUtils.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVMemoryOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 #include "spirv/SPIRVParsingUtils.h"
 
 #include "vexo/IR/Builders.h"

@@ -2,12 +2,15 @@
 // expect hints through their API: every build form with its operands and
 // result type, result-type inference and its fatal end, the order in which
 // verification reports, the optional payload group of the mesh-task launch,
-// the select's version rule for composite results, the traits clients ask
-// for, and the availability of every operation.
+// the select's version rule for composite results, and the availability of
+// every operation (their traits are in the operation inventory).
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVMiscellaneousOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"
@@ -254,34 +257,6 @@ TEST_F(MiscellaneousOpsTest, SelectIsASelectLikeSpecConstantOperand) {
   EXPECT_EQ(selectLike.getTrueValue(), t);
   EXPECT_EQ(selectLike.getFalseValue(), f);
   EXPECT_TRUE(select->hasTrait<OpTrait::spirv::UsableInSpecConstantOp>());
-}
-
-//===----------------------------------------------------------------------===//
-// Traits of all seven
-//===----------------------------------------------------------------------===//
-
-TEST_F(MiscellaneousOpsTest, OnlySelectAndExpectArePureAndOnlyTheTaskLaunchEndsABlock) {
-  Value c = value("i1"), i = value("i32");
-  const struct {
-    const char *name;
-    Operation *op;
-    bool pure, terminator;
-  } cases[] = {
-      {"select", SelectOp::create(b, loc(), c, i, i), true, false},
-      {"expect", KHRExpectOp::create(b, loc(), i, i), true, false},
-      {"assume", KHRAssumeTrueOp::create(b, loc(), c), false, false},
-      {"emit vertex", EmitVertexOp::create(b, loc()), false, false},
-      {"end primitive", EndPrimitiveOp::create(b, loc()), false, false},
-      {"set mesh outputs", EXTSetMeshOutputsOp::create(b, loc(), i, i), false, false},
-      {"emit mesh tasks", EXTEmitMeshTasksOp::create(b, loc(), i, i, i, Value()), false, true},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(isPure(c.op), c.pure);
-    EXPECT_EQ(static_cast<bool>(tarn::dyn_cast<MemoryEffectOpInterface>(c.op)), c.pure);
-    EXPECT_EQ(c.op->hasTrait<OpTrait::IsTerminator>(), c.terminator);
-    EXPECT_EQ(c.op->hasTrait<OpTrait::spirv::UsableInSpecConstantOp>(), std::string(c.name) == "select");
-  }
 }
 
 //===----------------------------------------------------------------------===//

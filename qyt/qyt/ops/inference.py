@@ -9,8 +9,11 @@ The body sees the parameters `context`, `location`, `operands`,
 
 
 class InferRule:
-    def __init__(self, code):
+    """`name` is how the operation inventory shows the rule."""
+
+    def __init__(self, code, name="custom rule"):
         self.code = code
+        self.name = name
 
     def body(self):
         return self.code
@@ -23,7 +26,7 @@ def infer_operand_type(index):
         f"if (operands.size() <= {index}u)\n"
         "  return ::tarn::failure();\n"
         f"inferredReturnTypes[0] = operands[{index}].getType();\n"
-        "return ::tarn::success();")
+        "return ::tarn::success();", f"type of operand {index}")
 
 
 def infer_fixed(type_expr):
@@ -31,7 +34,7 @@ def infer_fixed(type_expr):
     return InferRule(
         "inferredReturnTypes.resize(1);\n"
         f"inferredReturnTypes[0] = {type_expr};\n"
-        "return ::tarn::success();")
+        "return ::tarn::success();", f"fixed {type_expr}")
 
 
 def infer_from_operand(index, transform):
@@ -46,4 +49,4 @@ def infer_from_operand(index, transform):
         "if (!inferred)\n"
         "  return ::tarn::failure();\n"
         "inferredReturnTypes[0] = inferred;\n"
-        "return ::tarn::success();")
+        "return ::tarn::success();", f"from operand {index}: {transform}")
