@@ -485,11 +485,13 @@ TEST_F(MiscellaneousOpsTest, ExpectVerificationReportsInOrder) {
 //===----------------------------------------------------------------------===//
 
 TEST_F(MiscellaneousOpsTest, FixedAvailabilityWhateverTheOperands) {
+  // Each operation's own answers are in the operation inventory, which
+  // OpInventoryTest checks against the classes; here they stay the same
+  // with operands of other types and the optional payload.
   Value c = value("i1"), i = value("i32"), u = value("ui32");
   Value v = value("vector<4xi8>"), p = value("!spirv.ptr<i32, TaskPayloadWorkgroupEXT>");
-  const CapabilityLists geometry{{Capability::Geometry}}, mesh{{Capability::MeshShadingEXT}},
-      hints{{Capability::ExpectAssumeKHR}};
-  const ExtensionLists none, meshExtension{{Extension::SPV_EXT_mesh_shader}},
+  const CapabilityLists mesh{{Capability::MeshShadingEXT}}, hints{{Capability::ExpectAssumeKHR}};
+  const ExtensionLists meshExtension{{Extension::SPV_EXT_mesh_shader}},
       hintExtension{{Extension::SPV_KHR_expect_assume}};
   const struct {
     const char *name;
@@ -498,15 +500,10 @@ TEST_F(MiscellaneousOpsTest, FixedAvailabilityWhateverTheOperands) {
     CapabilityLists capabilities;
     ExtensionLists extensions;
   } cases[] = {
-      {"emit vertex", EmitVertexOp::create(b, loc()), Version::V_1_0, geometry, none},
-      {"end primitive", EndPrimitiveOp::create(b, loc()), Version::V_1_0, geometry, none},
       {"set mesh outputs", EXTSetMeshOutputsOp::create(b, loc(), i, u), Version::V_1_4, mesh, meshExtension},
-      {"emit mesh tasks", EXTEmitMeshTasksOp::create(b, loc(), i, i, i, Value()), Version::V_1_4, mesh,
-       meshExtension},
       {"emit mesh tasks with payload", EXTEmitMeshTasksOp::create(b, loc(), u, u, u, p), Version::V_1_4, mesh,
        meshExtension},
       {"assume", KHRAssumeTrueOp::create(b, loc(), c), Version::V_1_0, hints, hintExtension},
-      {"expect", KHRExpectOp::create(b, loc(), i, i), Version::V_1_0, hints, hintExtension},
       {"expect on vectors", KHRExpectOp::create(b, loc(), v, v), Version::V_1_0, hints, hintExtension},
   };
   for (const auto &item : cases) {
