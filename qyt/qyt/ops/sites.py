@@ -8,6 +8,7 @@ work.
 """
 
 import ast
+import functools
 import os
 import sys
 import sysconfig
@@ -40,9 +41,23 @@ def definition_site():
 def literal_lines(path, text):
     """The lines of `path` that hold the string literal `text`, in order."""
     try:
+        stamp = os.stat(path).st_mtime_ns
+    except OSError:
+        return []
+    return _string_literals(os.path.abspath(path), stamp).get(text, [])
+
+
+@functools.lru_cache(maxsize=None)
+def _string_literals(path, stamp):
+    """Every string literal of the file at `path` (as of `stamp`, its
+    modification time) with the lines that hold it."""
+    try:
         with open(path, encoding="utf-8") as f:
             tree = ast.parse(f.read(), path)
     except (OSError, SyntaxError):
-        return []
-    return sorted(node.lineno for node in ast.walk(tree)
-                  if isinstance(node, ast.Constant) and node.value == text)
+        return {}
+    found = {}
+    for node in ast.walk(tree):
+        if isinstance(node, ast.Constant) and isinstance(node.value, str):
+            found.setdefault(node.value, []).append(node.lineno)
+    return {text: sorted(lines) for text, lines in found.items()}
