@@ -85,13 +85,21 @@ function(qyt_generate_ops defs)
 endfunction()
 
 # qyt_generate_op_registration(OUTPUT <file> FUNCTION <name> DEFS <defs>...
-#                              [INCLUDES <header>...] [INCLUDE_DIRS <dir>...] [DEPENDS <file>...])
+#                              [INCLUDES <header>...] [INCLUDE_DIRS <dir>...] [DEPENDS <file>...]
+#                              [HEADER_LIST <file> HEADER_PATH <pattern>] [INVENTORY <file>])
 # writes `void <name>(::vexo::Dialect &)`, which registers the operation
-# classes of every given subsystem in ascending byte-wise order of class name.
+# classes of every given subsystem in ascending byte-wise order of class name;
+# the source declares the per-class functions itself and includes only
+# INCLUDES. HEADER_LIST is the header that includes every subsystem's
+# generated header (HEADER_PATH with "{subsystem}" for the subsystem's name);
+# INVENTORY is the operation inventory. All are written at build time, and
+# rewritten only when their text changes.
 function(qyt_generate_op_registration)
-  cmake_parse_arguments(ARG "" "OUTPUT;FUNCTION" "DEFS;INCLUDES;INCLUDE_DIRS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT;FUNCTION;HEADER_LIST;HEADER_PATH;INVENTORY"
+    "DEFS;INCLUDES;INCLUDE_DIRS;DEPENDS" ${ARGN})
   set(args)
   set(defs_files)
+  set(outputs ${ARG_OUTPUT})
   foreach(defs ${ARG_DEFS})
     get_filename_component(defs ${defs} ABSOLUTE)
     list(APPEND args --defs ${defs})
@@ -103,8 +111,16 @@ function(qyt_generate_op_registration)
   foreach(dir ${ARG_INCLUDE_DIRS})
     list(APPEND args -I ${dir})
   endforeach()
+  if(ARG_HEADER_LIST)
+    list(APPEND args --out-header-list ${ARG_HEADER_LIST} --header-path ${ARG_HEADER_PATH})
+    list(APPEND outputs ${ARG_HEADER_LIST})
+  endif()
+  if(ARG_INVENTORY)
+    list(APPEND args --out-inventory ${ARG_INVENTORY})
+    list(APPEND outputs ${ARG_INVENTORY})
+  endif()
   add_custom_command(
-    OUTPUT ${ARG_OUTPUT}
+    OUTPUT ${outputs}
     COMMAND ${Python3_EXECUTABLE} -B ${QYT_DIR}/qyt.py op-registration ${args}
             --out ${ARG_OUTPUT} --function ${ARG_FUNCTION}
     DEPENDS ${defs_files} ${ARG_DEPENDS} ${QYT_SOURCES}

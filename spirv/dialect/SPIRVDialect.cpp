@@ -1,6 +1,6 @@
 #include "spirv/SPIRVDialect.h"
 #include "spirv/SPIRVAttributes.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpRegistration.h"
 
 #include "vexo/IR/DialectImplementation.h"
 #include "vexo/Interfaces/GPUTargetAttrInterface.h"

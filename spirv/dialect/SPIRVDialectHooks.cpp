@@ -3,7 +3,9 @@
 // materialisation of folded constants.
 #include "spirv/SPIRVAttributes.h"
 #include "spirv/SPIRVDialect.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVGraphOps.h.inc"
 #include "spirv/TargetAndABI.h"
 
 #include "vexo/Dialect/UB/UBOps.h"

@@ -5,7 +5,10 @@
 // is not. When a body of several blocks is spliced in, its returns become
 // branches to the block that continues after the call.
 #include "spirv/SPIRVDialect.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVControlFlowOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
+#include "spirv/SPIRVStructuredControlFlowOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/Transforms/InliningUtils.h"

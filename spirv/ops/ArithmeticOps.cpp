@@ -3,7 +3,8 @@
 // wide multiplications, whose result is a struct of two members of the
 // operand type: one syntax, one struct check, one builder) and of the shifts
 // (the base check) call, and the vector times scalar type check.
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVArithmeticOps.h.inc"
 #include "spirv/SPIRVParsingUtils.h"
 #include "spirv/SPIRVTypes.h"
 

@@ -2,7 +2,8 @@
 // builder and signature and body checks, the outputs terminator's check
 // against its graph, and the entry point's syntax and builder.
 #include "spirv/SPIRVOpUtils.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVGraphOps.h.inc"
 #include "spirv/SPIRVParsingUtils.h"
 
 #include "vexo/IR/Builders.h"

@@ -3,7 +3,9 @@
 // and the operation computed from them.
 #include "spirv/SPIRVOpTraits.h"
 #include "spirv/SPIRVOpUtils.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 #include "spirv/SPIRVParsingUtils.h"
 
 #include "vexo/IR/Builders.h"

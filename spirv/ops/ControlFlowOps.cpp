@@ -1,7 +1,10 @@
 // The hand-written members of the unstructured control-flow operations (the
 // branches, the function terminators, the switch and the function call) and
 // of the select.
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVControlFlowOps.h.inc"
+#include "spirv/SPIRVMiscellaneousOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 #include "spirv/SPIRVParsingUtils.h"
 
 #include "vexo/IR/Builders.h"

@@ -1,6 +1,7 @@
 // The hand-written member of the mesh-shader output operations: the check
 // that a task payload lives where the mesh stage can read it.
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVMiscellaneousOps.h.inc"
 
 using namespace vexo;
 using namespace vexo::spirv;

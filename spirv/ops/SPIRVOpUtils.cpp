@@ -1,6 +1,8 @@
 #include "spirv/SPIRVOpUtils.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVGraphOps.h.inc"
 #include "spirv/SPIRVParsingUtils.h"
 #include "spirv/SPIRVTypes.h"
 

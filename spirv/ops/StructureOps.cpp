@@ -2,7 +2,10 @@
 // and its region check, functions, global variables, the symbol address
 // operations, entry points and execution modes.
 #include "spirv/SPIRVOpUtils.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVControlFlowOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 #include "spirv/SPIRVParsingUtils.h"
 
 #include "vexo/IR/Builders.h"

@@ -2,7 +2,9 @@
 // syntax, builders, block accessors and region checks of the loop and the
 // selection, the if-then build, and the merge's build without operands.
 #include "spirv/SPIRVOpUtils.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVControlFlowOps.h.inc"
+#include "spirv/SPIRVStructuredControlFlowOps.h.inc"
 #include "spirv/SPIRVParsingUtils.h"
 
 #include "vexo/IR/Builders.h"

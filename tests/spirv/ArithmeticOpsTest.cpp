@@ -2,13 +2,17 @@
 // the builders infer (from the second operand for the arithmetic and the
 // bit-field insert, from the first for the rest), the extended operations'
 // struct, the fatal end of inference without operands, what only
-// a built operation can get wrong, the traits clients ask for, and the
-// availability of every operation in one table.
+// a built operation can get wrong, that the built operations verify, and
+// that availability does not depend on the operands. The per-operation
+// traits and requirements are in the operation inventory.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
 #include "spirv/SPIRVOpTraits.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVArithmeticOps.h.inc"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 #include "spirv/SPIRVTypes.h"
 
 #include "vexo/IR/Builders.h"
@@ -20,7 +24,6 @@
 
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -410,60 +413,52 @@ TEST_F(ArithmeticOpsTest, FloatOperationsTakeOnlyIEEEFloatsAndTheirContainers) {
 // Traits
 //===----------------------------------------------------------------------===//
 
-TEST_F(ArithmeticOpsTest, TraitsClientsAskFor) {
+TEST_F(ArithmeticOpsTest, BuiltOperationsVerify) {
+  // Their traits are in the operation inventory (tests/spirv/ops.inventory),
+  // which OpInventoryTest ties to the registered classes.
   Value i = value("i32"), f = value("f32"), v2 = value("vector<2xf32>");
   Type pair = StructType::get({i.getType(), i.getType()});
-  const std::set<std::string> unsignedOps = {"uextract", "udiv", "umod"};
   const struct {
     const char *name;
     Operation *op;
-    bool commutative, specConstant, infers;
   } cases[] = {
-      {"fadd", FAddOp::create(b, loc(), f, f), true, false, true},
-      {"fsub", FSubOp::create(b, loc(), f, f), false, false, true},
-      {"fmul", FMulOp::create(b, loc(), f, f), true, false, true},
-      {"fdiv", FDivOp::create(b, loc(), f, f), false, false, true},
-      {"fmod", FModOp::create(b, loc(), f, f), false, false, true},
-      {"frem", FRemOp::create(b, loc(), f, f), false, false, true},
-      {"fnegate", FNegateOp::create(b, loc(), f), false, false, true},
-      {"iadd", IAddOp::create(b, loc(), i, i), true, true, true},
-      {"isub", ISubOp::create(b, loc(), i, i), false, true, true},
-      {"imul", IMulOp::create(b, loc(), i, i), true, true, true},
-      {"iaddcarry", IAddCarryOp::create(b, loc(), pair, i, i), true, false, false},
-      {"isubborrow", ISubBorrowOp::create(b, loc(), pair, i, i), false, false, false},
-      {"smulextended", SMulExtendedOp::create(b, loc(), pair, i, i), true, false, false},
-      {"umulextended", UMulExtendedOp::create(b, loc(), pair, i, i), true, false, false},
-      {"sdiv", SDivOp::create(b, loc(), i, i), false, true, true},
-      {"udiv", UDivOp::create(b, loc(), i, i), false, true, true},
-      {"smod", SModOp::create(b, loc(), i, i), false, true, true},
-      {"srem", SRemOp::create(b, loc(), i, i), false, true, true},
-      {"umod", UModOp::create(b, loc(), i, i), false, true, true},
-      {"snegate", SNegateOp::create(b, loc(), i), false, true, true},
-      {"shl", ShiftLeftLogicalOp::create(b, loc(), i, i), false, true, true},
-      {"sra", ShiftRightArithmeticOp::create(b, loc(), i, i), false, true, true},
-      {"srl", ShiftRightLogicalOp::create(b, loc(), i, i), false, true, true},
-      {"vector times scalar", VectorTimesScalarOp::create(b, loc(), v2.getType(), v2, f), false, false, false},
-      {"and", BitwiseAndOp::create(b, loc(), i, i), true, true, true},
-      {"or", BitwiseOrOp::create(b, loc(), i, i), true, true, true},
-      {"xor", BitwiseXorOp::create(b, loc(), i, i), true, true, true},
-      {"not", NotOp::create(b, loc(), i), false, true, true},
-      {"bitcount", BitCountOp::create(b, loc(), i), false, false, true},
-      {"bitreverse", BitReverseOp::create(b, loc(), i), false, false, true},
-      {"insert", BitFieldInsertOp::create(b, loc(), i, i, i, i), false, false, true},
-      {"sextract", BitFieldSExtractOp::create(b, loc(), i, i, i), false, false, true},
-      {"uextract", BitFieldUExtractOp::create(b, loc(), i, i, i), false, false, true},
+      {"fadd", FAddOp::create(b, loc(), f, f)},
+      {"fsub", FSubOp::create(b, loc(), f, f)},
+      {"fmul", FMulOp::create(b, loc(), f, f)},
+      {"fdiv", FDivOp::create(b, loc(), f, f)},
+      {"fmod", FModOp::create(b, loc(), f, f)},
+      {"frem", FRemOp::create(b, loc(), f, f)},
+      {"fnegate", FNegateOp::create(b, loc(), f)},
+      {"iadd", IAddOp::create(b, loc(), i, i)},
+      {"isub", ISubOp::create(b, loc(), i, i)},
+      {"imul", IMulOp::create(b, loc(), i, i)},
+      {"iaddcarry", IAddCarryOp::create(b, loc(), pair, i, i)},
+      {"isubborrow", ISubBorrowOp::create(b, loc(), pair, i, i)},
+      {"smulextended", SMulExtendedOp::create(b, loc(), pair, i, i)},
+      {"umulextended", UMulExtendedOp::create(b, loc(), pair, i, i)},
+      {"sdiv", SDivOp::create(b, loc(), i, i)},
+      {"udiv", UDivOp::create(b, loc(), i, i)},
+      {"smod", SModOp::create(b, loc(), i, i)},
+      {"srem", SRemOp::create(b, loc(), i, i)},
+      {"umod", UModOp::create(b, loc(), i, i)},
+      {"snegate", SNegateOp::create(b, loc(), i)},
+      {"shl", ShiftLeftLogicalOp::create(b, loc(), i, i)},
+      {"sra", ShiftRightArithmeticOp::create(b, loc(), i, i)},
+      {"srl", ShiftRightLogicalOp::create(b, loc(), i, i)},
+      {"vector times scalar", VectorTimesScalarOp::create(b, loc(), v2.getType(), v2, f)},
+      {"and", BitwiseAndOp::create(b, loc(), i, i)},
+      {"or", BitwiseOrOp::create(b, loc(), i, i)},
+      {"xor", BitwiseXorOp::create(b, loc(), i, i)},
+      {"not", NotOp::create(b, loc(), i)},
+      {"bitcount", BitCountOp::create(b, loc(), i)},
+      {"bitreverse", BitReverseOp::create(b, loc(), i)},
+      {"insert", BitFieldInsertOp::create(b, loc(), i, i, i, i)},
+      {"sextract", BitFieldSExtractOp::create(b, loc(), i, i, i)},
+      {"uextract", BitFieldUExtractOp::create(b, loc(), i, i, i)},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(isPure(c.op));
-    EXPECT_EQ(c.op->hasTrait<OpTrait::IsCommutative>(), c.commutative);
-    EXPECT_EQ(c.op->hasTrait<OpTrait::spirv::UsableInSpecConstantOp>(), c.specConstant);
-    EXPECT_EQ(static_cast<bool>(tarn::dyn_cast<InferTypeOpInterface>(c.op)), c.infers);
-    const std::string name = c.name;
-    EXPECT_EQ(c.op->hasTrait<OpTrait::spirv::SignedOp>(), name == "sextract");
-    EXPECT_EQ(c.op->hasTrait<OpTrait::spirv::UnsignedOp>(), unsignedOps.count(name) == 1);
-    const std::set<std::string> shifts = {"shl", "sra", "srl"};
-    EXPECT_EQ(c.op->hasTrait<OpTrait::SameOperandsAndResultShape>(), shifts.count(name) == 1);
     EXPECT_EQ(verifyErrors(c.op), Strings{});
   }
 }
@@ -473,53 +468,25 @@ TEST_F(ArithmeticOpsTest, TraitsClientsAskFor) {
 //===----------------------------------------------------------------------===//
 
 TEST_F(ArithmeticOpsTest, FixedAvailabilityWhateverTheOperands) {
+  // Each operation's own requirements are in the operation inventory and
+  // checked against the SPIR-V grammar; here the answers do not depend on
+  // the operand types, and the interface gives the class's own list.
   Value i = value("i32"), f = value("f32"), v = value("vector<4xi8>");
   Value mi = value("!spirv.coopmatrix<8x8xi32, Workgroup, MatrixAcc>");
   Value mf = value("!spirv.coopmatrix<8x16xf16, Subgroup, MatrixA>");
-  Type pair = StructType::get({i.getType(), i.getType()});
   const CapabilityLists none, bitInstructions{{Capability::BitInstructions, Capability::Shader}};
   const struct {
     const char *name;
     Operation *op;
     CapabilityLists capabilities;
   } cases[] = {
-      {"bit count", BitCountOp::create(b, loc(), i), none},
       {"bit-field insert", BitFieldInsertOp::create(b, loc(), v, v, i, i), bitInstructions},
       {"bit-field sign extract", BitFieldSExtractOp::create(b, loc(), i, i, i), bitInstructions},
-      {"bit-field zero extract", BitFieldUExtractOp::create(b, loc(), i, i, i), bitInstructions},
-      {"bit reverse", BitReverseOp::create(b, loc(), i), bitInstructions},
-      {"bitwise and", BitwiseAndOp::create(b, loc(), i, i), none},
-      {"bitwise or", BitwiseOrOp::create(b, loc(), v, v), none},
-      {"bitwise xor", BitwiseXorOp::create(b, loc(), i, i), none},
       {"fadd", FAddOp::create(b, loc(), f, f), none},
       {"fadd over cooperative matrices", FAddOp::create(b, loc(), mf, mf), none},
-      {"fdiv", FDivOp::create(b, loc(), f, f), none},
-      {"fmod", FModOp::create(b, loc(), f, f), none},
-      {"fmul", FMulOp::create(b, loc(), f, f), none},
-      {"fnegate", FNegateOp::create(b, loc(), f), none},
-      {"frem", FRemOp::create(b, loc(), f, f), none},
-      {"fsub", FSubOp::create(b, loc(), f, f), none},
-      {"iaddcarry", IAddCarryOp::create(b, loc(), pair, i, i), none},
-      {"iadd", IAddOp::create(b, loc(), i, i), none},
       {"iadd over cooperative matrices", IAddOp::create(b, loc(), mi, mi), none},
-      {"imul", IMulOp::create(b, loc(), i, i), none},
-      {"isubborrow", ISubBorrowOp::create(b, loc(), pair, i, i), none},
-      {"isub", ISubOp::create(b, loc(), i, i), none},
-      {"not", NotOp::create(b, loc(), i), none},
-      {"sdiv", SDivOp::create(b, loc(), i, i), none},
       {"sdiv over cooperative matrices", SDivOp::create(b, loc(), mi, mi), none},
-      {"udiv", UDivOp::create(b, loc(), v, v), none},
-      {"smod", SModOp::create(b, loc(), i, i), none},
-      {"srem", SRemOp::create(b, loc(), i, i), none},
-      {"umod", UModOp::create(b, loc(), i, i), none},
       {"snegate", SNegateOp::create(b, loc(), mi), none},
-      {"shift left logical", ShiftLeftLogicalOp::create(b, loc(), v, v), none},
-      {"shift right arithmetic", ShiftRightArithmeticOp::create(b, loc(), i, i), none},
-      {"shift right logical", ShiftRightLogicalOp::create(b, loc(), i, i), none},
-      {"smulextended", SMulExtendedOp::create(b, loc(), pair, i, i), none},
-      {"umulextended", UMulExtendedOp::create(b, loc(), pair, i, i), none},
-      {"vector times scalar", VectorTimesScalarOp::create(b, loc(), type("vector<4xf32>"), value("vector<4xf32>"), f),
-       none},
   };
   for (const auto &item : cases) {
     SCOPED_TRACE(item.name);

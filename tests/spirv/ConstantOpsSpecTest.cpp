@@ -7,7 +7,8 @@
 
 #include "spirv/SPIRVOpTraits.h"
 #include "spirv/SPIRVOpUtils.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"

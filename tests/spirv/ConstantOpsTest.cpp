@@ -4,7 +4,8 @@
 #include "ConstraintTestSupport.h"
 
 #include "spirv/SPIRVAvailability.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
 #include "spirv/SPIRVTypes.h"
 
 #include "vexo/IR/Builders.h"

@@ -4,7 +4,8 @@
 // SPIR-V operations.
 #include "TargetEnvTestSupport.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
 #include "spirv/SPIRVTypes.h"
 
 #include "vexo/IR/IRMapping.h"

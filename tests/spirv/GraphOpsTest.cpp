@@ -6,7 +6,9 @@
 #include "ConstraintTestSupport.h"
 
 #include "spirv/SPIRVAvailability.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVGraphOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 #include "spirv/SPIRVTypes.h"
 
 #include "vexo/IR/Builders.h"

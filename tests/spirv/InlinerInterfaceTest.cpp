@@ -3,7 +3,9 @@
 // callee's returns are rewritten for a body of one block and of several.
 #include "ConstraintTestSupport.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVControlFlowOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 
 #include "vexo/IR/IRMapping.h"
 #include "vexo/Transforms/InliningUtils.h"

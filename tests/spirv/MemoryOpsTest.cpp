@@ -7,7 +7,11 @@
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVMemoryOps.h.inc"
+#include "spirv/SPIRVMiscellaneousOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"

@@ -2,12 +2,15 @@
 // expect hints through their API: every build form with its operands and
 // result type, result-type inference and its fatal end, the order in which
 // verification reports, the optional payload group of the mesh-task launch,
-// the select's version rule for composite results, the traits clients ask
-// for, and the availability of every operation.
+// the select's version rule for composite results, and the availability of
+// every operation (their traits are in the operation inventory).
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVMiscellaneousOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"
@@ -231,34 +234,6 @@ TEST_F(MiscellaneousOpsTest, SelectIsASelectLikeSpecConstantOperand) {
 }
 
 //===----------------------------------------------------------------------===//
-// Traits of all seven
-//===----------------------------------------------------------------------===//
-
-TEST_F(MiscellaneousOpsTest, OnlySelectAndExpectArePureAndOnlyTheTaskLaunchEndsABlock) {
-  Value c = value("i1"), i = value("i32");
-  const struct {
-    const char *name;
-    Operation *op;
-    bool pure, terminator;
-  } cases[] = {
-      {"select", SelectOp::create(b, loc(), c, i, i), true, false},
-      {"expect", KHRExpectOp::create(b, loc(), i, i), true, false},
-      {"assume", KHRAssumeTrueOp::create(b, loc(), c), false, false},
-      {"emit vertex", EmitVertexOp::create(b, loc()), false, false},
-      {"end primitive", EndPrimitiveOp::create(b, loc()), false, false},
-      {"set mesh outputs", EXTSetMeshOutputsOp::create(b, loc(), i, i), false, false},
-      {"emit mesh tasks", EXTEmitMeshTasksOp::create(b, loc(), i, i, i, Value()), false, true},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(isPure(c.op), c.pure);
-    EXPECT_EQ(static_cast<bool>(tarn::dyn_cast<MemoryEffectOpInterface>(c.op)), c.pure);
-    EXPECT_EQ(c.op->hasTrait<OpTrait::IsTerminator>(), c.terminator);
-    EXPECT_EQ(c.op->hasTrait<OpTrait::spirv::UsableInSpecConstantOp>(), std::string(c.name) == "select");
-  }
-}
-
-//===----------------------------------------------------------------------===//
 // Geometry and mesh output
 //===----------------------------------------------------------------------===//
 
@@ -478,11 +453,13 @@ TEST_F(MiscellaneousOpsTest, ExpectVerificationReportsInOrder) {
 //===----------------------------------------------------------------------===//
 
 TEST_F(MiscellaneousOpsTest, FixedAvailabilityWhateverTheOperands) {
+  // Each operation's own answers are in the operation inventory, which
+  // OpInventoryTest checks against the classes; here they stay the same
+  // with operands of other types and the optional payload.
   Value c = value("i1"), i = value("i32"), u = value("ui32");
   Value v = value("vector<4xi8>"), p = value("!spirv.ptr<i32, TaskPayloadWorkgroupEXT>");
-  const CapabilityLists geometry{{Capability::Geometry}}, mesh{{Capability::MeshShadingEXT}},
-      hints{{Capability::ExpectAssumeKHR}};
-  const ExtensionLists none, meshExtension{{Extension::SPV_EXT_mesh_shader}},
+  const CapabilityLists mesh{{Capability::MeshShadingEXT}}, hints{{Capability::ExpectAssumeKHR}};
+  const ExtensionLists meshExtension{{Extension::SPV_EXT_mesh_shader}},
       hintExtension{{Extension::SPV_KHR_expect_assume}};
   const struct {
     const char *name;
@@ -491,15 +468,10 @@ TEST_F(MiscellaneousOpsTest, FixedAvailabilityWhateverTheOperands) {
     CapabilityLists capabilities;
     ExtensionLists extensions;
   } cases[] = {
-      {"emit vertex", EmitVertexOp::create(b, loc()), Version::V_1_0, geometry, none},
-      {"end primitive", EndPrimitiveOp::create(b, loc()), Version::V_1_0, geometry, none},
       {"set mesh outputs", EXTSetMeshOutputsOp::create(b, loc(), i, u), Version::V_1_4, mesh, meshExtension},
-      {"emit mesh tasks", EXTEmitMeshTasksOp::create(b, loc(), i, i, i, Value()), Version::V_1_4, mesh,
-       meshExtension},
       {"emit mesh tasks with payload", EXTEmitMeshTasksOp::create(b, loc(), u, u, u, p), Version::V_1_4, mesh,
        meshExtension},
       {"assume", KHRAssumeTrueOp::create(b, loc(), c), Version::V_1_0, hints, hintExtension},
-      {"expect", KHRExpectOp::create(b, loc(), i, i), Version::V_1_0, hints, hintExtension},
       {"expect on vectors", KHRExpectOp::create(b, loc(), v, v), Version::V_1_0, hints, hintExtension},
   };
   for (const auto &item : cases) {

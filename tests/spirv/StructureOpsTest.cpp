@@ -8,7 +8,9 @@
 #include "OpTestSupport.h"
 
 #include "spirv/SPIRVAvailability.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVControlFlowOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 #include "spirv/SPIRVTypes.h"
 
 #include "vexo/Bytecode/BytecodeReader.h"

@@ -7,7 +7,11 @@
 
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVOpUtils.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVControlFlowOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
+#include "spirv/SPIRVStructuredControlFlowOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"

@@ -22,7 +22,9 @@ def load_subsystem(path, include_dirs=()):
     for folder in [os.path.dirname(os.path.abspath(path))] + [os.path.abspath(d) for d in include_dirs]:
         if folder not in sys.path:
             sys.path.insert(0, folder)
-    return load_definitions(path, Subsystem)
+    subsystem = load_definitions(path, Subsystem)
+    subsystem.path = path
+    return subsystem
 
 
 def write_if_changed(path, text):

@@ -12,6 +12,7 @@ the description and the predicate together, so the two cannot drift apart.
 """
 
 from .errors import QytError
+from .sites import definition_site
 
 
 class TypeConstraint:
@@ -19,6 +20,8 @@ class TypeConstraint:
 
     def __init__(self, number, description, predicate, cpp_class=None, helpers=(), buildable=None):
         self.number = number
+        # Where the checker number was given, for messages about a clash.
+        self.site = definition_site() if number is not None else None
         self.description = description
         self.predicate = predicate
         # The C++ class that a value of this constraint always has (for
@@ -65,6 +68,7 @@ class AttrConstraint:
                  get_value=None, make_value=None, enum=None, bit_enum=False,
                  parse_type=None, custom_syntax=False, availability=(), checked=True):
         self.number = number
+        self.site = definition_site() if number is not None else None
         self.description = description
         self.storage = storage
         self.extra = extra
@@ -119,6 +123,7 @@ class AttrConstraint:
         copy = AttrConstraint.__new__(AttrConstraint)
         copy.__dict__.update(self.__dict__)
         copy.number = number
+        copy.site = definition_site()
         return copy
 
     def __repr__(self):

@@ -28,10 +28,12 @@ from .errors import QytError
 
 
 class InferRule:
-    """An inference written out as the C++ body of `inferReturnTypes`."""
+    """An inference written out as the C++ body of `inferReturnTypes`;
+    `name` is how the operation inventory shows the rule."""
 
-    def __init__(self, code):
+    def __init__(self, code, name="custom rule"):
         self.code = code
+        self.name = name
 
     def body(self, dialect=None):
         return self.code
@@ -104,6 +106,11 @@ class NamedRule:
         self.argument = argument
         self.reset = reset
 
+    @property
+    def display(self):
+        """How the operation inventory shows the rule."""
+        return f"{self.name}({self.argument})"
+
     def _dialect_rules(self, dialect):
         return dict(getattr(dialect, "inference_rules", None) or {})
 
@@ -154,10 +161,10 @@ def infer_fixed(type_expr):
     return InferRule(
         "inferredReturnTypes.resize(1);\n"
         f"inferredReturnTypes[0] = {type_expr};\n"
-        "return ::tarn::success();")
+        "return ::tarn::success();", f"fixed {type_expr}")
 
 
 def infer_from_operand(index, transform):
     """A type computed from operand `index`'s type, written `$_self` in `transform`;
     the transform may give a null type to fail."""
-    return InferRule(_operand_body(index, transform, False, may_be_null=True))
+    return InferRule(_operand_body(index, transform, False, may_be_null=True), f"from operand {index}: {transform}")

@@ -17,6 +17,7 @@ from .constraints import AttrConstraint, RegionConstraint, TypeConstraint
 from .errors import QytError
 from .inference import InferRule, NamedRule
 from .shared import Shared
+from .sites import definition_site
 
 SINGLE, OPTIONAL, VARIADIC = "single", "optional", "variadic"
 
@@ -250,6 +251,7 @@ class Op:
         self.extra_decls = extra_decls
         self.summary = summary
         self.subsystem = None
+        self.site = None
         self._validate()
 
     # -- views ---------------------------------------------------------------
@@ -412,9 +414,12 @@ class Subsystem:
         self.source_includes = list(source_includes)
         self.header_guard = header_guard
         self.ops = []
+        # The definition file, set when it is loaded.
+        self.path = None
 
     def add(self, op):
         op.subsystem = self
+        op.site = definition_site()
         self.ops.append(op)
         return op
 

@@ -9,8 +9,7 @@ import constraints as C
 from vocabulary import type_checker
 
 subsystem = Subsystem("SPIRVArithmeticOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"'],
-                      source_includes=['"spirv/SPIRVOps.h"'])
+                      header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
 # --- constraints of these operations -------------------------------------------
@@ -139,23 +138,27 @@ for op in rows(shift, [
 # --- extended arithmetic: carry, borrow and the wide multiplications -------------------
 
 
-def extended_binary(cls, name, is_commutative):
+def extended_binary(cls, name, commutative_at):
     """Two integer operands and a struct of two members of their type (the
     wrapped result and the carry, the borrow or the high half); the syntax,
-    the struct check and the struct-computing builder are shared."""
+    the struct check and the struct-computing builder are shared.
+    `commutative_at` places the commutative trait: "first" right after the
+    invariant check (the carry), "last" after the purity traits (the wide
+    multiplications), or None."""
     return Op(cls, name, args=[operand("operand1", C.IntegerOrVector), operand("operand2", C.IntegerOrVector)],
               results=[result("result", C.AnyStruct)],
-              traits=["OpInvariants"] + C.PURE + commutative(is_commutative) + [AVAILABILITY],
+              traits=["OpInvariants"] + commutative(commutative_at == "first") + C.PURE +
+              commutative(commutative_at == "last") + [AVAILABILITY],
               verify=shared("verifyArithmeticExtendedBinaryOp"),
               parse=shared("parseArithmeticExtendedBinaryOp"), print=shared("printArithmeticExtendedBinaryOp"),
               builders=[Builder("Value operand1", "Value operand2", body=shared("buildArithmeticExtendedBinaryOp"))])
 
 
 for op in rows(extended_binary, [
-        ("IAddCarryOp", "spirv.IAddCarry", True),
-        ("ISubBorrowOp", "spirv.ISubBorrow", False),
-        ("SMulExtendedOp", "spirv.SMulExtended", True),
-        ("UMulExtendedOp", "spirv.UMulExtended", True),
+        ("IAddCarryOp", "spirv.IAddCarry", "first"),
+        ("ISubBorrowOp", "spirv.ISubBorrow", None),
+        ("SMulExtendedOp", "spirv.SMulExtended", "last"),
+        ("UMulExtendedOp", "spirv.UMulExtended", "last"),
 ]):
     define(op)
 

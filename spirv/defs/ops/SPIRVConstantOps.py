@@ -7,8 +7,7 @@ import constraints as C
 from vocabulary import attr_checker
 
 subsystem = Subsystem("SPIRVConstantOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"'],
-                      source_includes=['"spirv/SPIRVOps.h"', '"spirv/SPIRVOpUtils.h"'])
+                      header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
 # The value of a constant may be any attribute; the hand-written verifiers

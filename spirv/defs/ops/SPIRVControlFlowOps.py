@@ -6,8 +6,7 @@ import constraints as C
 from vocabulary import attr_checker
 
 subsystem = Subsystem("SPIRVControlFlowOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"', '"vexo/IR/SymbolTable.h"'],
-                      source_includes=['"spirv/SPIRVOps.h"'])
+                      header_includes=['"spirv/SPIRVOpsBase.h"', '"vexo/IR/SymbolTable.h"'])
 define = subsystem.add
 
 # --- constraints of these operations -------------------------------------------

@@ -6,8 +6,7 @@ import constraints as C
 from vocabulary import attr_checker, type_checker
 
 subsystem = Subsystem("SPIRVGraphOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"'],
-                      source_includes=['"spirv/SPIRVOps.h"'])
+                      header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
 

@@ -7,8 +7,7 @@ import constraints as C
 from vocabulary import attr_checker, type_checker
 
 subsystem = Subsystem("SPIRVMemoryOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"'],
-                      source_includes=['"spirv/SPIRVOps.h"'])
+                      header_includes=['"spirv/SPIRVOpsBase.h"', '"vexo/Interfaces/AlignmentAttrInterface.h"'])
 define = subsystem.add
 
 # --- constraints of these operations -------------------------------------------

@@ -7,8 +7,7 @@ import constraints as C
 from vocabulary import type_checker
 
 subsystem = Subsystem("SPIRVMiscellaneousOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"'],
-                      source_includes=['"spirv/SPIRVOps.h"'])
+                      header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
 # --- constraints of these operations -------------------------------------------

@@ -7,8 +7,7 @@ import constraints as C
 from vocabulary import attr_checker
 
 subsystem = Subsystem("SPIRVStructureOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"'],
-                      source_includes=['"spirv/SPIRVOps.h"'])
+                      header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
 

@@ -7,8 +7,7 @@ import constraints as C
 from vocabulary import attr_checker
 
 subsystem = Subsystem("SPIRVStructuredControlFlowOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"', '"tarn/STLExtras.h"'],
-                      source_includes=['"spirv/SPIRVOps.h"'])
+                      header_includes=['"spirv/SPIRVOpsBase.h"', '"tarn/STLExtras.h"'])
 define = subsystem.add
 
 # --- constraints of these operations -------------------------------------------

@@ -1,19 +1,15 @@
-// The operation classes of the SPIR-V dialect: every class generated from the
-// subsystem definitions under spirv/defs/ops/, and the function through which
-// the dialect registers them.
+// The operation classes of the SPIR-V dialect for clients: every class
+// generated from the subsystem definitions under spirv/defs/ops/, and the
+// function through which the dialect registers them. The library's own
+// sources include spirv/SPIRVOpsBase.h and the generated headers of the
+// families they name instead, so that a change to one family recompiles only
+// what names it.
 #ifndef SPIRV_SPIRVOPS_H
 #define SPIRV_SPIRVOPS_H
 
+#include "spirv/SPIRVOpRegistration.h"
 #include "spirv/SPIRVOpsBase.h"
 
 #include "spirv/SPIRVOpHeaders.h.inc"
-
-namespace vexo::spirv {
-
-// Registers every operation class, in ascending byte-wise order of class
-// name (generated).
-void registerSPIRVOperations(Dialect &dialect);
-
-} // namespace vexo::spirv
 
 #endif // SPIRV_SPIRVOPS_H

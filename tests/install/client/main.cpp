@@ -1,4 +1,11 @@
-// Uses the installed support library through its public headers.
+// Uses the installed libraries through their public headers: the support
+// library, and the dialect with every operation class through the clients'
+// umbrella header spirv/SPIRVOps.h.
+#include "spirv/SPIRVOps.h"
+
+#include "vexo/IR/OperationSupport.h"
+#include "vexo/IR/VEXOContext.h"
+
 #include "tarn/SmallVector.h"
 #include "tarn/StringRef.h"
 #include "tarn/raw_ostream.h"
@@ -7,5 +14,11 @@ int main() {
   tarn::SmallVector<tarn::StringRef, 4> pieces;
   tarn::StringRef("a|b|").split(pieces, "|");
   tarn::outs() << "pieces: " << unsigned(pieces.size()) << "\n";
-  return pieces.size() == 3 ? 0 : 1;
+
+  vexo::VEXOContext context;
+  context.getOrLoadDialect<vexo::spirv::SPIRVDialect>();
+  bool registered =
+      vexo::RegisteredOperationName::lookup(vexo::spirv::IAddOp::getOperationName(), &context).has_value();
+  tarn::outs() << "spirv.IAdd registered: " << (registered ? "yes" : "no") << "\n";
+  return pieces.size() == 3 && registered ? 0 : 1;
 }
