@@ -5,10 +5,10 @@
 // dictionaries, adaptors, bytecode) and the generic builders' fatal ends.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
+#include "PropertyTestSupport.h"
 
 #include "spirv/SPIRVOps.h"
 
-#include "vexo/Bytecode/BytecodeImplementation.h"
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"
 
@@ -109,23 +109,6 @@ TEST_F(CompositeOpsTest, InsertBuilderTakesTheCompositeTypeWithoutWalking) {
   EXPECT_EQ(errors(), Strings{});
   EXPECT_EQ(outside.getType(), composite.getType());
   EXPECT_EQ(verifyErrors(outside), Strings{"index 9 out of bounds for '!spirv.array<4 x vector<3xf32>>'"});
-}
-
-// A conversion that reports through a diagnostic at an unknown location.
-using Conversion = std::function<tarn::LogicalResult(Attribute, tarn::function_ref<InFlightDiagnostic()>)>;
-
-template <typename OpT> Conversion conversionOf() {
-  return [](Attribute attr, tarn::function_ref<InFlightDiagnostic()> emitError) {
-    typename OpT::Properties prop;
-    return OpT::setPropertiesFromAttr(prop, attr, emitError);
-  };
-}
-
-template <typename OpT> Conversion parsedConversionOf() {
-  return [](Attribute attr, tarn::function_ref<InFlightDiagnostic()> emitError) {
-    typename OpT::Properties prop;
-    return OpT::setPropertiesFromParsedAttr(prop, attr, emitError);
-  };
 }
 
 TEST_F(CompositeOpsTest, PropertyConversionMessages) {
@@ -231,34 +214,6 @@ TEST_F(CompositeOpsTest, AdaptorsCheckThePropertyWithTheOperationNameWrittenOut)
     EXPECT_EQ(errors(), (Strings{c.missing, c.refused}));
   }
 }
-
-// A reader that hands out one attribute.
-class OneAttributeReader : public DialectBytecodeReader {
-public:
-  explicit OneAttributeReader(Attribute attr) : attr(attr) {}
-  using DialectBytecodeReader::readAttribute;
-  InFlightDiagnostic emitError(const tarn::Twine &message) const override {
-    return vexo::emitError(UnknownLoc::get(getContext()), message);
-  }
-  int64_t getBytecodeVersion() const override { return 6; }
-  VEXOContext *getContext() const override { return attr.getContext(); }
-  tarn::LogicalResult readAttribute(Attribute &result) override {
-    result = attr;
-    return tarn::success();
-  }
-  tarn::LogicalResult readOptionalAttribute(Attribute &result) override { return readAttribute(result); }
-  tarn::LogicalResult readType(Type &) override { return tarn::failure(); }
-  tarn::LogicalResult readVarInt(uint64_t &) override { return tarn::failure(); }
-  tarn::LogicalResult readSignedVarInt(int64_t &) override { return tarn::failure(); }
-  tarn::LogicalResult readString(tarn::StringRef &) override { return tarn::failure(); }
-  tarn::LogicalResult readBlob(tarn::ArrayRef<char> &) override { return tarn::failure(); }
-
-protected:
-  uint64_t remainingBytes() const override { return 0; }
-
-private:
-  Attribute attr;
-};
 
 TEST_F(CompositeOpsTest, BytecodeReadsAnArrayOfIndicesOnly) {
   OperationState state(loc(), CompositeExtractOp::getOperationName());
