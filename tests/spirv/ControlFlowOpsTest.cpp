@@ -6,6 +6,7 @@
 // availability of every operation.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
+#include "PropertyTestSupport.h"
 
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVOpsBase.h"
@@ -236,16 +237,6 @@ TEST_F(ControlFlowOpsTest, SegmentSizesByEitherName) {
   BranchConditionalOp::populateInherentAttrs(ctx, prop, listed);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed.begin()->getName().getValue(), "operandSegmentSizes");
-}
-
-// A conversion that reports through a diagnostic at an unknown location.
-using Conversion = std::function<tarn::LogicalResult(Attribute, tarn::function_ref<InFlightDiagnostic()>)>;
-
-template <typename OpT> Conversion conversionOf() {
-  return [](Attribute attr, tarn::function_ref<InFlightDiagnostic()> emitError) {
-    typename OpT::Properties prop;
-    return OpT::setPropertiesFromAttr(prop, attr, emitError);
-  };
 }
 
 TEST_F(ControlFlowOpsTest, PropertyConversionMessages) {
