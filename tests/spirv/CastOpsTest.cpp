@@ -5,7 +5,10 @@
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
+#include "spirv/SPIRVCastAndCompositeOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/Interfaces/SideEffectInterfaces.h"

@@ -7,7 +7,10 @@
 #include "OpTestSupport.h"
 #include "PropertyTestSupport.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
+#include "spirv/SPIRVCastAndCompositeOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"

@@ -8,7 +8,10 @@
 
 #include "spirv/SPIRVOpTraits.h"
 #include "spirv/SPIRVOpUtils.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
+#include "spirv/SPIRVLogicalOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/Interfaces/InferTypeOpInterface.h"

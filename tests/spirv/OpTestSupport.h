@@ -9,7 +9,9 @@
 
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVEnums.h"
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/BuiltinAttributes.h"
