@@ -109,7 +109,7 @@ class NamedRule:
     @property
     def display(self):
         """How the operation inventory shows the rule."""
-        return f"{self.name}({self.argument})"
+        return f"{self.name}({self.argument})" + (", else null" if self.reset else "")
 
     def _dialect_rules(self, dialect):
         return dict(getattr(dialect, "inference_rules", None) or {})

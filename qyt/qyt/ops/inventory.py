@@ -19,7 +19,11 @@ Effects are "none" for an operation whose generated memory-effect interface
 reports none, "-" without that interface. Versions and requirements are the
 operation's own; a requirement is its alternatives joined by " or ", several
 requirements are joined by ", ", and "+attr(<name>)" marks a required enum
-attribute whose value adds requirements of that kind. "-" stands for none.
+attribute whose value adds requirements of that kind. The inference rule is
+a named rule with its operand ("operand_type(1)", ", else null" where a
+failure leaves one null entry) or the name an inline rule was given; hand
+lists the members written by hand and, as "member=function", those
+delegated to a shared function. "-" stands for none.
 """
 
 from .errors import QytError
@@ -131,7 +135,9 @@ def inventory_line(op, dialect):
         infer = "hand-written"
     else:
         infer = "-"
-    hand = ", ".join(sorted(op.hand)) or "-"
+    # Members written by hand, and those delegated to a shared function.
+    members = sorted(op.hand) + sorted(f"{member}={helper.function}" for member, helper in op.shared.items())
+    hand = ", ".join(members) or "-"
     fields = [op.name, op.cls, "traits: " + ", ".join(short_trait(t) for t in traits), "effects: " + effects,
               "versions: " + versions,
               "capabilities: " + _requirements(avail.capabilities, enum_attrs("capabilities")),

@@ -28,7 +28,7 @@ BOOL_FORM_OF_FIRST_OPERAND = InferRule(
     "if (operands.empty())\n"
     "  return ::tarn::failure();\n"
     "inferredReturnTypes[0] = ::vexo::spirv::getMatchingBoolType(operands[0].getType());\n"
-    "return ::tarn::success();")
+    "return ::tarn::success();", "bool form of operand 0, else null")
 
 TWO = ("operand1", "operand2")
 ONE = ("operand",)
