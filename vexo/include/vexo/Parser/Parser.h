@@ -13,8 +13,11 @@
 //   through the op's lenient `setPropertiesFromAttr`, with errors at `<`,
 //   after the inherent names of `{...}` passed `verifyInherentAttrs`;
 // - a name repeated in an attribute dictionary is an error ("attribute 'x'
-//   occurs more than once in the attribute list"), except in the
-//   `parseOptionalAttrDict` of a custom form, which keeps what is written;
+//   occurs more than once in the attribute list", at the entry); so is an
+//   entry of a custom form's trailing dictionary read into its operation
+//   state that names what the syntax before it set. Only the
+//   `parseOptionalAttrDict` into a bare attribute list keeps what is
+//   written;
 // - a dialect hook that fails without a word gets one "failed to parse
 //   dialect type/attribute";
 // - regions, types and attributes nest at most 256 deep.
