@@ -11,7 +11,8 @@
 // - the generic form is `"name"(operands)[successors] <{properties}>
 //   ({regions}) {attributes} : (types) -> results`; the properties go
 //   through the op's lenient `setPropertiesFromAttr`, with errors at `<`,
-//   after the inherent names of `{...}` passed `verifyInherentAttrs`;
+//   after the inherent names of `{...}` passed `verifyInherentAttrs`; an
+//   inherent name given in both is an error at its `{...}` entry;
 // - a name repeated in an attribute dictionary is an error ("attribute 'x'
 //   occurs more than once in the attribute list", at the entry); so is an
 //   entry of a custom form's trailing dictionary read into its operation
