@@ -520,10 +520,14 @@ unsigned vexo::inlineCalls(Operation *root, InlinerInterface &interface) {
     if (!body || tarn::failed(inlineCallWithMapping(interface, CallOpInterface(op), callable, body, true, mapping)))
       continue;
     ++inlinedCount;
+    // Only the copies of calls are looked up: the copy of the body's
+    // terminator is gone once the call's results are replaced.
     for (Block &block : *body)
       for (Operation &bodyOp : block)
         bodyOp.walk([&](Operation *nested) {
-          if (Operation *copy = mapping.lookupOrNull(nested); copy && tarn::isa<CallOpInterface>(copy))
+          if (!tarn::isa<CallOpInterface>(nested))
+            return;
+          if (Operation *copy = mapping.lookupOrNull(nested))
             work.push_back(copy);
         });
   }
