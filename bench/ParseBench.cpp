@@ -127,8 +127,32 @@ void BM_Print(benchmark::State &state) {
   reportRates(state, state.range(0));
 }
 
+// The same print with the default flags on IR that has not been verified:
+// the printer verifies it first (once per print), as for built IR.
+void BM_PrintVerifyingFirst(benchmark::State &state) {
+  std::string text = makeFunction(state.range(0));
+  Workload workload;
+  if (!workload.parse(text)) {
+    state.SkipWithError("parse failed");
+    return;
+  }
+  std::string error;
+  tarn::raw_fd_ostream sink("/dev/null", error);
+  for (auto _ : state) {
+    state.PauseTiming();
+    workload.module.getOperation()->walk([](Operation *op) { op->setKnownVerified(false); });
+    state.ResumeTiming();
+    printTopLevelOperations(*workload.module.getBody(), sink, OpPrintingFlags());
+    sink.flush();
+  }
+  if (!workload.module.getBody()->front().isKnownVerified())
+    state.SkipWithError("the print did not verify");
+  reportRates(state, state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_Parse)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndVerify)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Print)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintVerifyingFirst)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);

@@ -319,7 +319,11 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
     return tarn::succeeded(writeBytecodeToFile(body, out, BytecodeWriterConfig{options.bytecodeVersion}));
 
   OpPrintingFlags flags;
-  flags.printGenericOpForm(options.genericForm).enableDebugInfo(options.printDebugInfo).assumeVerified(options.verify);
+  // Unverified IR prints generically: the printer would otherwise verify it
+  // on its own, which --no-verify asks not to do.
+  flags.printGenericOpForm(options.genericForm || !options.verify)
+      .enableDebugInfo(options.printDebugInfo)
+      .assumeVerified(options.verify);
   if (explicitModule)
     explicitModule->print(out, flags);
   else

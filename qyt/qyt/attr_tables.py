@@ -103,6 +103,8 @@ def close_class(w, syntax_about):
     w.line(syntax_about)
     w.line("static ::vexo::Attribute parse(::vexo::AsmParser &parser, ::vexo::Type type);")
     w.line("void print(::vexo::AsmPrinter &printer) const;")
+    w.line("// The full form, which the member above would otherwise hide.")
+    w.line("using ::vexo::Attribute::print;")
     w.close("};")
     w.line()
 

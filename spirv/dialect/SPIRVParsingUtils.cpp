@@ -35,18 +35,6 @@ tarn::ParseResult appendUniqueAttribute(AsmParser &parser, tarn::SMLoc loc, Name
 
 } // namespace detail
 
-tarn::ParseResult parseOptionalAttrDictWithoutDuplicates(OpAsmParser &parser, NamedAttrList &attrs,
-                                                         bool withKeyword) {
-  tarn::SMLoc loc = parser.getCurrentLocation();
-  if (withKeyword ? parser.parseOptionalAttrDictWithKeyword(attrs) : parser.parseOptionalAttrDict(attrs))
-    return tarn::failure();
-  // A name given twice, in the dictionary or by the syntax before it, would
-  // otherwise be settled silently by the last entry.
-  if (std::optional<NamedAttribute> repeated = attrs.findDuplicate())
-    return detail::emitRepeated(parser, loc, repeated->getName().getValue());
-  return tarn::success();
-}
-
 tarn::ParseResult verifyParsedInherentAttrs(OpAsmParser &parser, OperationState &state, tarn::SMLoc loc) {
   auto emitError = [&]() -> InFlightDiagnostic {
     return parser.emitError(loc) << "'" << state.name.getStringRef() << "' op ";
@@ -56,7 +44,7 @@ tarn::ParseResult verifyParsedInherentAttrs(OpAsmParser &parser, OperationState 
 
 tarn::ParseResult parseCheckedAttrDict(OpAsmParser &parser, OperationState &state, bool withKeyword) {
   tarn::SMLoc loc = parser.getCurrentLocation();
-  if (parseOptionalAttrDictWithoutDuplicates(parser, state.attributes, withKeyword))
+  if (withKeyword ? parser.parseOptionalAttrDictWithKeyword(state) : parser.parseOptionalAttrDict(state))
     return tarn::failure();
   return verifyParsedInherentAttrs(parser, state, loc);
 }

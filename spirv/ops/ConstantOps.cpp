@@ -172,7 +172,7 @@ tarn::ParseResult ConstantOp::parse(OpAsmParser &parser, OperationState &result)
     return tarn::failure();
   if (tarn::isa<TensorArmType>(type) && tarn::succeeded(parser.parseOptionalColon()) && parser.parseType(type))
     return tarn::failure();
-  if (parseOptionalAttrDictWithoutDuplicates(parser, result.attributes))
+  if (parser.parseOptionalAttrDict(result))
     return tarn::failure();
   result.addTypes(type);
   return tarn::success();
@@ -305,7 +305,7 @@ tarn::ParseResult SpecConstantOp::parse(OpAsmParser &parser, OperationState &res
   };
   if (tarn::failed(verifyInherentAttrs(result.name, result.attributes, emitError)))
     return tarn::failure();
-  return parseOptionalAttrDictWithoutDuplicates(parser, result.attributes);
+  return parser.parseOptionalAttrDict(result);
 }
 
 void SpecConstantOp::print(OpAsmPrinter &printer) {
@@ -358,7 +358,7 @@ tarn::ParseResult SpecConstantCompositeOp::parse(OpAsmParser &parser, OperationS
   if (parser.parseColonType(type))
     return tarn::failure();
   result.addAttribute(getTypeAttrName(result.name), TypeAttr::get(type));
-  return parseOptionalAttrDictWithoutDuplicates(parser, result.attributes);
+  return parser.parseOptionalAttrDict(result);
 }
 
 void SpecConstantCompositeOp::print(OpAsmPrinter &printer) {
@@ -443,7 +443,7 @@ tarn::ParseResult EXTSpecConstantCompositeReplicateOp::parse(OpAsmParser &parser
     return tarn::failure();
   result.addAttribute(getConstituentAttrName(result.name), constituent);
   result.addAttribute(getTypeAttrName(result.name), TypeAttr::get(type));
-  return parseOptionalAttrDictWithoutDuplicates(parser, result.attributes);
+  return parser.parseOptionalAttrDict(result);
 }
 
 void EXTSpecConstantCompositeReplicateOp::print(OpAsmPrinter &printer) {
@@ -528,7 +528,7 @@ tarn::ParseResult SpecConstantOperationOp::parse(OpAsmParser &parser, OperationS
   YieldOp::create(builder, wrapped->getLoc(), wrapped->getResult(0));
   result.location = wrapped->getLoc();
   result.addTypes(wrapped->getResult(0).getType());
-  return parser.parseOptionalAttrDict(result.attributes);
+  return parser.parseOptionalAttrDict(result);
 }
 
 void SpecConstantOperationOp::print(OpAsmPrinter &printer) {

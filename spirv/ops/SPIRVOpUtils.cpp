@@ -97,7 +97,7 @@ tarn::ParseResult parseVariableDecorations(OpAsmParser &parser, OperationState &
         parser.parseRParen())
       return tarn::failure();
   }
-  return parseOptionalAttrDictWithoutDuplicates(parser, state.attributes);
+  return parser.parseOptionalAttrDict(state);
 }
 
 void printVariableDecorations(Operation *op, OpAsmPrinter &printer,
@@ -215,15 +215,11 @@ parseFunctionLikeOp(OpAsmParser &parser, OperationState &state, FunctionLikeAttr
   if (parseAfterSignature())
     return tarn::failure();
 
-  tarn::SMLoc attrsLoc = parser.getCurrentLocation();
-  if (parser.parseOptionalAttrDictWithKeyword(state.attributes))
-    return tarn::failure();
+  // The signature's argument and result attributes are stored first, so
+  // that the dictionary cannot repeat them (nor what the syntax gave).
   call_interface_impl::addArgAndResultAttrs(parser.getBuilder(), state, arguments, resultAttrs, names.argAttrs,
                                             names.resAttrs);
-  // The dictionary may not repeat what the signature or the syntax gave.
-  if (std::optional<NamedAttribute> repeated = state.attributes.findDuplicate())
-    return detail::emitRepeated(parser, attrsLoc, repeated->getName().getValue());
-  if (verifyParsedInherentAttrs(parser, state, attrsLoc))
+  if (parseCheckedAttrDict(parser, state, /*withKeyword=*/true))
     return tarn::failure();
 
   Region *body = state.addRegion();

@@ -73,7 +73,7 @@ tarn::ParseResult parseConstruct(OpAsmParser &parser, OperationState &state, tar
   }
   if (tarn::succeeded(parser.parseOptionalArrow()) && parser.parseTypeList(state.types))
     return tarn::failure();
-  if (parseOptionalAttrDictWithoutDuplicates(parser, state.attributes, /*withKeyword=*/true))
+  if (parser.parseOptionalAttrDictWithKeyword(state))
     return tarn::failure();
   return parser.parseRegion(*state.addRegion(), {}, /*enableNameShadowing=*/false);
 }

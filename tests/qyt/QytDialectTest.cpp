@@ -852,9 +852,11 @@ TEST_F(QytSyntax, ParseErrors) {
   } cases[] = {
       // A dictionary entry with an inherent name of the wrong kind: reported
       // where the dictionary begins.
+      {"qytest.module <Device> attributes {flags = 1 : i32} {\n}",
+       "'qytest.module' op attribute 'flags' failed to satisfy constraint: valid Test Flags", 1, 24},
+      // One that repeats what the syntax gave: reported at the entry.
       {"%0 = qytest.addressof @a {variable = 1 : i32} : i32",
-       "'qytest.addressof' op attribute 'variable' failed to satisfy constraint: flat symbol reference attribute", 1,
-       26},
+       "attribute 'variable' occurs more than once in the attribute list", 1, 27},
       // The type the result is computed from is tested first, at the name.
       {"%0 = qytest.addressof @a : i32\n%1 = qytest.extract %0 : i32",
        "'vector' must be fixed-length vector of 8/16/32/64-bit integer values of length 2/3/4 of ranks 1, but got "

@@ -141,7 +141,7 @@ tarn::ParseResult CallLikeOp::parse(OpAsmParser &parser, OperationState &result)
     return tarn::failure();
   operandsLoc = parser.getCurrentLocation();
   if (parser.parseOperandList(operands, OpAsmParser::Delimiter::Paren) ||
-      parser.parseOptionalAttrDict(result.attributes) || parser.parseColon() || parser.parseType(type))
+      parser.parseOptionalAttrDict(result) || parser.parseColon() || parser.parseType(type))
     return tarn::failure();
   result.addTypes(type.getResults());
   return parser.resolveOperands(operands, type.getInputs(), operandsLoc, result.operands);
@@ -166,7 +166,7 @@ tarn::LogicalResult CallLikeOp::verify() {
 }
 
 tarn::ParseResult BareOp::parse(OpAsmParser &parser, OperationState &result) {
-  return parser.parseOptionalAttrDict(result.attributes);
+  return parser.parseOptionalAttrDict(result);
 }
 
 void BareOp::print(OpAsmPrinter &printer) { printer.printOptionalAttrDict(getOperation()->getAttrs()); }

@@ -38,6 +38,7 @@ public:
   Mode getValue() const;
   static ::vexo::Attribute parse(::vexo::AsmParser &parser, ::vexo::Type type);
   void print(::vexo::AsmPrinter &printer) const;
+  using ::vexo::Attribute::print;
 };
 
 // `#qytest.flags<Acquire|Release>`; stripped form `<Acquire|Release>`.
@@ -50,6 +51,7 @@ public:
   Flags getValue() const;
   static ::vexo::Attribute parse(::vexo::AsmParser &parser, ::vexo::Type type);
   void print(::vexo::AsmPrinter &printer) const;
+  using ::vexo::Attribute::print;
 };
 
 // The custom directive `custom<Pair>($first, $second)`: `[1]` or `[1, 2]`.

@@ -54,7 +54,7 @@ class RejectedFormatTest(unittest.TestCase):
 
     def test_attribute_left_to_the_dictionary_is_covered(self):
         op = make_op(args=[attr("name", STRING)], format="attr-dict")
-        self.assertIn("parseOptionalAttrDict(result.attributes)", parse_body(op))
+        self.assertIn("parseOptionalAttrDict(result)", parse_body(op))
 
 
 class ParserTest(unittest.TestCase):
@@ -63,7 +63,7 @@ class ParserTest(unittest.TestCase):
                      format="$variable attr-dict `:` type($pointer)")
         body = parse_body(op)
         order = positions(body, "parseAttribute(variableAttr, ::vexo::NoneType::get(parser.getContext()))",
-                          "parseOptionalAttrDict(result.attributes)", "verifyInherentAttrs(result.name",
+                          "parseOptionalAttrDict(result)", "verifyInherentAttrs(result.name",
                           "parser.parseColon()", "parser.parseType(pointerRawType)", "result.addTypes(pointerTypes)")
         self.assertEqual(order, sorted(order))
         self.assertIn("properties.variable = variableAttr;", body)

@@ -140,6 +140,35 @@ TEST_F(ABIAttrTest, NullHandlesPrintWithoutFailing) {
   EXPECT_NE(print(linkage).find("linkage_type = <<NULL ATTRIBUTE>>"), std::string::npos) << print(linkage);
 }
 
+// Every generated attribute class declares `print(AsmPrinter&)` for its
+// stripped form; the full form of `Attribute::print(raw_ostream&)` stays
+// reachable through the typed handle.
+template <typename AttrT>
+concept PrintsBothWays = requires(AttrT attr, tarn::raw_ostream &os, AsmPrinter &printer) {
+  attr.print(os);
+  attr.print(printer);
+};
+template <typename... AttrTs> constexpr bool printsBothWays(AttributeClassList<AttrTs...>) {
+  return (PrintsBothWays<AttrTs> && ...);
+}
+static_assert(printsBothWays(EnumAttributeClasses{}));
+static_assert(printsBothWays(ParamAttributeClasses{}));
+
+TEST_F(ABIAttrTest, TypedHandlesPrintTheFullForm) {
+  auto printTyped = [](auto handle) {
+    std::string text;
+    tarn::raw_string_ostream os(text);
+    handle.print(os);
+    os.flush();
+    return text;
+  };
+  EntryPointABIAttr abi = getEntryPointABIAttr(&context, {8, 4, 1}, std::nullopt, std::nullopt);
+  EXPECT_EQ(printTyped(abi), "#spirv.entry_point_abi<workgroup_size = [8, 4, 1]>");
+  EXPECT_EQ(printTyped(ScopeAttr::get(&context, Scope::Workgroup)), "#spirv.scope<Workgroup>");
+  EXPECT_EQ(printTyped(ScopeAttr::get(&context, Scope::Workgroup)),
+            print(Attribute(ScopeAttr::get(&context, Scope::Workgroup))));
+}
+
 TEST_F(ABIAttrTest, CacheControlsAndLinkage) {
   auto load = CacheControlLoadINTELAttr::get(&context, 3, LoadCacheControl::InvalidateAfterR);
   EXPECT_EQ(load.getCacheLevel(), 3u);

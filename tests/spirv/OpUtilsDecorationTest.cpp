@@ -113,12 +113,12 @@ TEST_F(VariableDecorationTest, MalformedOrRepeatedDecorationsAreRefused) {
       {"decotest.var @v built_in \"X\"", "expected '('", "\""},
       // A decoration given twice, or a name the operation stored itself.
       {"decotest.var @v bind(0, 1) {binding = 2 : i32}",
-       "attribute 'binding' occurs more than once in the attribute list", "{"},
+       "attribute 'binding' occurs more than once in the attribute list", "binding ="},
       {"decotest.var @v built_in(\"X\") {built_in = \"Y\"}",
-       "attribute 'built_in' occurs more than once in the attribute list", "{"},
-      {"decotest.var @v {sym_name = \"w\"}", "attribute 'sym_name' occurs more than once in the attribute list", "{"},
+       "attribute 'built_in' occurs more than once in the attribute list", "built_in ="},
+      {"decotest.var @v {sym_name = \"w\"}", "attribute 'sym_name' occurs more than once in the attribute list", "sym_name"},
       {"decotest.var @v {a = 1 : i32, a = 2 : i32}", "attribute 'a' occurs more than once in the attribute list",
-       "{"},
+       "a = 2"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);

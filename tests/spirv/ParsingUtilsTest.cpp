@@ -60,7 +60,7 @@ public:
     tarn::StringRef form;
     if (p.parseKeyword(&form) || parseForm(form, p, state))
       return tarn::failure();
-    return parseOptionalAttrDictWithoutDuplicates(p, state.attributes, /*withKeyword=*/true);
+    return p.parseOptionalAttrDictWithKeyword(state);
   }
 
 private:
@@ -232,9 +232,9 @@ TEST_F(ParsingUtilsTest, AnAttributeGivenTwiceIsRefused) {
   };
   const Case cases[] = {
       {"kw_models Logical GLSL450 attributes {addressing_model = #spirv.addressing_model<Physical64>}",
-       "attribute 'addressing_model' occurs more than once in the attribute list", "attributes"},
+       "attribute 'addressing_model' occurs more than once in the attribute list", "addressing_model ="},
       {"kw_models Logical GLSL450 attributes {a = 1 : i32, a = 1 : i32}",
-       "attribute 'a' occurs more than once in the attribute list", "attributes"},
+       "attribute 'a' occurs more than once in the attribute list", "a = 1 : i32}"},
       {"twice_model \"GLCompute\" \"Kernel\"", "attribute 'execution_model' occurs more than once in the attribute list",
        "\"Kernel\""},
   };

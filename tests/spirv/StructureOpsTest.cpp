@@ -369,6 +369,54 @@ constexpr const char *kCompleteModule = R"(spirv.module @example Logical GLSL450
   spirv.ExecutionModeId @kernel "LocalSizeHintId" @size_x, @size_y, @size_y
 })";
 
+// Printed with the default flags, as a client prints what it built or read.
+static std::string printUnverified(Operation *op) {
+  std::string text;
+  tarn::raw_string_ostream os(text);
+  op->print(os);
+  os.flush();
+  return text;
+}
+
+TEST_F(StructureOpsTest, BuiltAndReadIRPrintsInTheCustomFormWithoutAVerifyFirst) {
+  FuncOp main = function("main");
+  ASSERT_FALSE(module->isKnownVerified());
+  EXPECT_EQ(printUnverified(module),
+            "spirv.module Logical GLSL450 {\n  spirv.func @main() \"None\" {\n    spirv.Return\n  }\n}\n");
+  // The print verified what it printed, once, and said nothing.
+  EXPECT_TRUE(module->isKnownVerified());
+  EXPECT_TRUE(main->isKnownVerified());
+  EXPECT_EQ(joinedErrors(), "");
+
+  // What fails to verify prints generically, with what it holds, and the
+  // failure is not reported by the printer.
+  OpBuilder detached(getContext());
+  auto unfinished = spirv::ModuleOp::create(detached, loc(), tarn::StringRef("unfinished"));
+  OpBuilder inside = OpBuilder::atBlockEnd(unfinished.getBody());
+  FuncOp inner = FuncOp::create(inside, loc(), "inner", inside.getFunctionType({}, {}), FunctionControl::None);
+  Block *entry = new Block();
+  inner.getBody().push_back(entry);
+  OpBuilder body = OpBuilder::atBlockEnd(entry);
+  ReturnOp::create(body, loc());
+  std::string printed = printUnverified(unfinished);
+  EXPECT_EQ(printed.rfind("\"spirv.module\"()", 0), 0u) << printed;
+  EXPECT_NE(printed.find("\n    \"spirv.Return\"() : () -> ()\n"), std::string::npos) << printed;
+  EXPECT_FALSE(unfinished->isKnownVerified());
+  EXPECT_EQ(joinedErrors(), "");
+  unfinished->destroy();
+
+  // Read from bytecode, the module prints as it was written.
+  std::string bytes;
+  tarn::raw_string_ostream os(bytes);
+  ASSERT_TRUE(tarn::succeeded(writeBytecodeToFile(module, os, BytecodeWriterConfig())));
+  os.flush();
+  Block block;
+  ASSERT_TRUE(tarn::succeeded(readBytecodeFile(bytes, &block, ParserConfig(getContext())))) << joinedErrors();
+  ASSERT_EQ(block.getOperations().size(), 1u);
+  EXPECT_FALSE(block.front().isKnownVerified());
+  EXPECT_EQ(printUnverified(&block.front()), printUnverified(module));
+}
+
 TEST_F(StructureOpsTest, CompleteModuleSurvivesTextAndBothBytecodeVersionsUnchanged) {
   Operation *op = parse(kCompleteModule);
   ASSERT_TRUE(op) << joinedErrors();

@@ -272,4 +272,47 @@ TEST_F(InlinerTest, InlineCallsResolvesCalleesThroughTheSymbolTable) {
             (std::vector<std::string>{"rwtest.neg", "rwtest.print", "rwtest.call", "rwtest.return"}));
 }
 
+// @name(x) { r = call @callee(x); return r }
+static FuncOp makeForwarder(RewriteTestIR &ir, tarn::StringRef name, tarn::StringRef callee) {
+  FuncOp func = ir.makeFunc(name, {ir.i32()}, {ir.i32()});
+  CallOp call = CallOp::create(ir.builder, ir.unknownLoc, callee, TypeRange(ir.i32()), func.getBody().getArgument(0));
+  ReturnOp::create(ir.builder, ir.unknownLoc, call->getResults());
+  return func;
+}
+
+static unsigned countCalls(Operation *root) {
+  unsigned count = 0;
+  root->walk([&](Operation *op) { count += tarn::isa<CallOp>(op) ? 1 : 0; });
+  return count;
+}
+
+TEST_F(InlinerTest, InlineCallsFollowsTheCallsThatBodiesBringInWhateverTheOrder) {
+  // Callers before their callees, then the other way round.
+  makeForwarder(ir, "top", "mid");
+  makeForwarder(ir, "mid", "neg");
+  makeNegCallee();
+  makeForwarder(ir, "mid2", "neg");
+  makeForwarder(ir, "top2", "mid2");
+  // Callees go first, so each top call takes in a body that calls nothing
+  // any more: two calls inlined per chain, none left.
+  EXPECT_EQ(inlineCalls(ir.module, inliner), 4u);
+  EXPECT_EQ(countCalls(ir.module), 0u);
+  EXPECT_TRUE(tarn::succeeded(verify(ir.module)));
+}
+
+TEST_F(InlinerTest, InlineCallsKeepsTheCallsOfRecursiveCallablesAndSaysSo) {
+  CapturingDiagnosticHandler diagnostics(ctx);
+  makeForwarder(ir, "entry", "ping");
+  makeForwarder(ir, "ping", "pong");
+  makeForwarder(ir, "pong", "ping");
+  makeForwarder(ir, "self", "self");
+  EXPECT_EQ(inlineCalls(ir.module, inliner), 0u);
+  EXPECT_EQ(countCalls(ir.module), 4u);
+  EXPECT_EQ(diagnostics.getMessages(),
+            (std::vector<std::string>{"call not inlined: @ping is recursive", "call not inlined: @pong is recursive",
+                                      "call not inlined: @ping is recursive", "call not inlined: @self is recursive"}));
+  for (const CapturedDiagnostic &diag : diagnostics.getDiagnostics())
+    EXPECT_EQ(diag.severity, DiagnosticSeverity::Warning);
+}
+
 } // namespace

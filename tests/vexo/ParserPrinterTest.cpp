@@ -59,23 +59,27 @@ TEST(ParserPrinterTest, CustomFormsNeedVerificationAndNumberingRestartsInIsolate
 }) : () -> ()
 %2 = "t.after"(%0) : (i32) -> f32
 )";
-  ASSERT_TRUE(tarn::succeeded(fixture.parse(text)));
-  // Not verified: every op in the generic form.
-  EXPECT_EQ(fixture.print(), R"(%0 = "ptest.hook"() : () -> i32
+  const char *generic = R"(%0 = "ptest.hook"() : () -> i32
 "ptest.isolated"() ({
   %0 = "ptest.hook"() : () -> i64
   "t.use"(%0) : (i64) -> ()
 }) : () -> ()
 %1 = "t.after"(%0) : (i32) -> f32
-)");
-  EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()), R"(%0 = ptest.hook : i32
+)";
+  const char *custom = R"(%0 = ptest.hook : i32
 "ptest.isolated"() ({
   %0 = ptest.hook : i64
   "t.use"(%0) : (i64) -> ()
 }) : () -> ()
 %1 = "t.after"(%0) : (i32) -> f32
-)");
-  EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified().printGenericOpForm()), fixture.print());
+)";
+  ASSERT_TRUE(tarn::succeeded(fixture.parse(text)));
+  EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()), custom);
+  EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified().printGenericOpForm()), generic);
+  // Not verified yet: the print verifies the ops, which pass.
+  EXPECT_FALSE(fixture.body().front().isKnownVerified());
+  EXPECT_EQ(fixture.print(), custom);
+  EXPECT_TRUE(fixture.body().front().isKnownVerified());
 }
 
 TEST(ParserPrinterTest, AttrDictsAreSortedWithUnitsBareAndNamesQuotedWhenNeeded) {

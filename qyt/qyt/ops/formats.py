@@ -703,7 +703,7 @@ class ParserEmitter:
             if self.op.attributes:
                 w.line("::tarn::SMLoc attrDictLoc = parser.getCurrentLocation();")
             call = "parseOptionalAttrDictWithKeyword" if element.with_keyword else "parseOptionalAttrDict"
-            self.fail_if(f"parser.{call}(result.attributes)")
+            self.fail_if(f"parser.{call}(result)")
             if self.op.attributes:
                 w.line("auto emitError = [&]() -> ::vexo::InFlightDiagnostic {")
                 w.line("  return parser.emitError(attrDictLoc) << \"'\" << result.name.getStringRef() << \"' op \";")

@@ -136,14 +136,6 @@ tarn::ParseResult parseEnumKeywordAttr(EnumClass &value, OpAsmParser &parser, Op
   return tarn::success();
 }
 
-// Reads the optional attribute dictionary (after the keyword `attributes`
-// when `withKeyword`) into `attrs` and refuses a name that the list then
-// holds twice, as when the dictionary repeats one that the operation's own
-// syntax has stored: "attribute 'NAME' occurs more than once in the
-// attribute list", at the dictionary.
-tarn::ParseResult parseOptionalAttrDictWithoutDuplicates(OpAsmParser &parser, NamedAttrList &attrs,
-                                                         bool withKeyword = false);
-
 // Runs the inherent attributes' checkers over what a hand-written parser
 // collected in `state`, as the declarative parsers do after their
 // dictionary: an entry with an inherent name but of the wrong kind is
@@ -151,8 +143,10 @@ tarn::ParseResult parseOptionalAttrDictWithoutDuplicates(OpAsmParser &parser, Na
 // dropped when the operation is made.
 tarn::ParseResult verifyParsedInherentAttrs(OpAsmParser &parser, OperationState &state, tarn::SMLoc loc);
 
-// The optional attribute dictionary of a hand-written syntax: no name twice
-// (also none that the syntax before it stored) and inherent names checked.
+// The optional attribute dictionary of a hand-written syntax (after the
+// keyword `attributes` when `withKeyword`): no name twice, none that the
+// syntax before it stored (the framework's reader refuses either at the
+// entry), and inherent names checked.
 tarn::ParseResult parseCheckedAttrDict(OpAsmParser &parser, OperationState &state, bool withKeyword = false);
 
 } // namespace vexo::spirv

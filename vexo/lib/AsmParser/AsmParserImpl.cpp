@@ -279,6 +279,34 @@ ParseResult AsmParser::parseOptionalAttrDictWithKeyword(NamedAttrList &result) {
   return impl.parseAttributeDict(result, /*checkDuplicates=*/false);
 }
 
+// The reader's own duplicate check covers the dictionary's entries; the
+// names given before it are those already in `state.attributes` and the
+// inherent attributes already in the properties.
+static ParseResult parseOpAttrDict(detail::Parser &impl, OperationState &state) {
+  size_t given = state.attributes.size();
+  auto isTaken = [&](StringAttr name) {
+    for (size_t i = 0; i < given; ++i)
+      if (state.attributes.begin()[i].getName() == name)
+        return true;
+    return state.propertiesHold(name.getValue());
+  };
+  return impl.parseAttributeDict(state.attributes, /*checkDuplicates=*/true, isTaken);
+}
+
+ParseResult AsmParser::parseOptionalAttrDict(OperationState &state) {
+  if (impl.getToken().isNot(Token::l_brace))
+    return success();
+  return parseOpAttrDict(impl, state);
+}
+
+ParseResult AsmParser::parseOptionalAttrDictWithKeyword(OperationState &state) {
+  if (failed(parseOptionalKeyword("attributes")))
+    return success();
+  if (impl.getToken().isNot(Token::l_brace))
+    return impl.emitWrongTokenError("expected '{'");
+  return parseOpAttrDict(impl, state);
+}
+
 ParseResult AsmParser::parseOptionalSymbolName(StringAttr &result) {
   if (impl.getToken().isNot(Token::at_identifier))
     return failure();

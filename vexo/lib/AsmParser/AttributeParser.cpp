@@ -274,7 +274,8 @@ Attribute Parser::parseDictionaryAttr() {
   return DictionaryAttr::get(getContext(), attributes.getAttrs());
 }
 
-ParseResult Parser::parseAttributeDict(NamedAttrList &attributes, bool checkDuplicates) {
+ParseResult Parser::parseAttributeDict(NamedAttrList &attributes, bool checkDuplicates,
+                                       tarn::function_ref<bool(StringAttr)> isTaken) {
   if (enterNesting())
     return failure();
   tarn::DenseMap<const void *, bool> seen;
@@ -291,7 +292,8 @@ ParseResult Parser::parseAttributeDict(NamedAttrList &attributes, bool checkDupl
       return emitError(nameLoc, "expected valid attribute name");
     consumeToken();
     StringAttr nameAttr = StringAttr::get(getContext(), name);
-    if (checkDuplicates && !seen.insert({nameAttr.getAsOpaquePointer(), true}).second)
+    bool repeated = checkDuplicates && !seen.insert({nameAttr.getAsOpaquePointer(), true}).second;
+    if (repeated || (isTaken && isTaken(nameAttr)))
       return emitError(nameLoc) << "attribute '" << name << "' occurs more than once in the attribute list";
     Attribute value = UnitAttr::get(getContext());
     if (consumeIf(Token::equal)) {

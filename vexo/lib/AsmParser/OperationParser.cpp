@@ -558,8 +558,19 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
       return failure();
   }
 
+  // An inherent attribute given in the properties cannot be given again in
+  // the dictionary, which would silently replace it.
+  auto propertyDict = tarn::dyn_cast_or_null<DictionaryAttr>(properties);
+  auto givenAsProperty = [&](StringAttr attrName) {
+    if (!propertyDict || !result.name.isRegistered() || !propertyDict.get(attrName))
+      return false;
+    for (StringAttr inherent : result.name.getAttributeNames())
+      if (inherent == attrName)
+        return true;
+    return false;
+  };
   SMLoc attrsLoc = getLoc();
-  if (getToken().is(Token::l_brace) && parseAttributeDict(result.attributes))
+  if (getToken().is(Token::l_brace) && parseAttributeDict(result.attributes, /*checkDuplicates=*/true, givenAsProperty))
     return failure();
 
   if (parseToken(Token::colon, "expected ':' followed by operation type"))

@@ -182,8 +182,10 @@ public:
   Attribute parseAttribute(Type type = {}, bool allowTrailingType = true);
   tarn::OptionalParseResult parseOptionalAttribute(Attribute &attribute, Type type = {});
   // `{name = value, flag}`; a repeated name is an error when
-  // `checkDuplicates` is set.
-  tarn::ParseResult parseAttributeDict(NamedAttrList &attributes, bool checkDuplicates = true);
+  // `checkDuplicates` is set, and so is a name for which `isTaken` answers
+  // true (one given already outside the dictionary), both at the entry.
+  tarn::ParseResult parseAttributeDict(NamedAttrList &attributes, bool checkDuplicates = true,
+                                       tarn::function_ref<bool(StringAttr)> isTaken = nullptr);
   // `@a::@b`.
   Attribute parseSymbolRefAttr();
   // `loc(...)` with the keyword already current.

@@ -71,7 +71,7 @@ tarn::ParseResult ModuleOp::parse(OpAsmParser &parser, OperationState &state) {
   if (tarn::succeeded(parser.parseOptionalSymbolName(name)))
     state.getOrAddProperties<Properties>().sym_name = name;
   tarn::SMLoc attrsLoc = parser.getCurrentLocation();
-  if (parser.parseOptionalAttrDictWithKeyword(state.attributes))
+  if (parser.parseOptionalAttrDictWithKeyword(state))
     return tarn::failure();
   auto emitAtAttrs = [&]() { return parser.emitError(attrsLoc); };
   if (tarn::failed(verifyInherentAttrs(state.name, state.attributes, emitAtAttrs)))

@@ -8,6 +8,7 @@
 #include "vexo/IR/OpDefinition.h"
 #include "vexo/IR/Operation.h"
 #include "vexo/IR/Region.h"
+#include "vexo/IR/Verifier.h"
 #include "vexo/Interfaces/OpAsmInterface.h"
 
 #include "tarn/DenseMap.h"
@@ -590,7 +591,39 @@ AsmPrinter &vexo::operator<<(AsmPrinter &printer, Block *successor) {
   return printer;
 }
 
+namespace {
+// Set while the printer verifies, so that a print made from inside that
+// verification does not start another.
+thread_local bool verifyingForPrint = false;
+} // namespace
+
+// An op prints in its custom form only once it is known to verify. Unless
+// the flags assume that (or ask for the generic form), `op` is verified
+// here when it or an op inside it has not been, once per print: the
+// verifier marks every op that passes, and one that fails prints
+// generically. What that verification reports is not the printer's to
+// say, so its diagnostics are dropped.
+static void verifyForPrinting(Operation *op, const OpPrintingFlags &flags) {
+  if (flags.shouldPrintGenericOpForm() || flags.shouldAssumeVerified() || verifyingForPrint)
+    return;
+  bool allKnown = true;
+  op->walk([&](Operation *nested) {
+    if (nested->isKnownVerified())
+      return WalkResult::advance();
+    allKnown = false;
+    return WalkResult::interrupt();
+  });
+  if (allKnown)
+    return;
+  ScopedDiagnosticHandler silence(op->getContext(), [](Diagnostic &) { return tarn::success(); });
+  verifyingForPrint = true;
+  (void)verify(op);
+  verifyingForPrint = false;
+}
+
 void vexo::printTopLevelOperations(Block &block, tarn::raw_ostream &os, const OpPrintingFlags &flags) {
+  for (Operation &op : block)
+    verifyForPrinting(&op, flags);
   OperationPrinterImpl impl(os, flags);
   impl.numberTopLevel(block);
   for (Operation &op : block) {
@@ -600,6 +633,7 @@ void vexo::printTopLevelOperations(Block &block, tarn::raw_ostream &os, const Op
 }
 
 void Operation::print(tarn::raw_ostream &os, const OpPrintingFlags &flags) {
+  verifyForPrinting(this, flags);
   OperationPrinterImpl impl(os, flags);
   impl.numberTopLevel(this);
   impl.printOperation(this);
@@ -607,6 +641,8 @@ void Operation::print(tarn::raw_ostream &os, const OpPrintingFlags &flags) {
 }
 
 void Block::print(tarn::raw_ostream &os) {
+  for (Operation &op : *this)
+    verifyForPrinting(&op, OpPrintingFlags());
   OperationPrinterImpl impl(os, OpPrintingFlags());
   impl.printStandaloneBlock(*this);
 }

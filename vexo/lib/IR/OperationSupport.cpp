@@ -39,6 +39,9 @@ tarn::LogicalResult setAttrPropertiesFromAttr(OperationName, void *storage, Attr
 }
 Attribute getAttrPropertiesAsAttr(Operation *op) { return *static_cast<Attribute *>(op->getPropertiesData()); }
 std::optional<Attribute> getNoInherentAttr(Operation *, tarn::StringRef) { return std::nullopt; }
+std::optional<Attribute> getNoInherentAttrOfProperties(VEXOContext *, const void *, tarn::StringRef) {
+  return std::nullopt;
+}
 void setNoInherentAttr(Operation *, StringAttr, Attribute) {}
 void populateNoInherentAttrs(Operation *, NamedAttrList &) {}
 tarn::LogicalResult verifyNoInherentAttrs(OperationName, NamedAttrList &, EmitErrorFn) { return tarn::success(); }
@@ -105,6 +108,7 @@ OperationName::OperationName(tarn::StringRef name, VEXOContext *context) {
     info->setPropertiesFromAttr = setAttrPropertiesFromAttr;
     info->getPropertiesAsAttr = getAttrPropertiesAsAttr;
     info->getInherentAttr = getNoInherentAttr;
+    info->getInherentAttrOfProperties = getNoInherentAttrOfProperties;
     info->setInherentAttr = setNoInherentAttr;
     info->populateInherentAttrs = populateNoInherentAttrs;
     info->verifyInherentAttrs = verifyNoInherentAttrs;
@@ -470,6 +474,14 @@ void OperationState::releaseProperties() {
   }
   properties = nullptr;
   ownsProperties = false;
+}
+
+bool OperationState::propertiesHold(tarn::StringRef attrName) const {
+  PropertyRef props = getRawProperties();
+  if (!props || props.getTypeID() != name.getPropertiesTypeID())
+    return false;
+  std::optional<Attribute> inherent = name.getInherentAttr(props.getData(), attrName);
+  return inherent && *inherent;
 }
 
 void OperationState::addAttribute(tarn::StringRef attrName, Attribute attr) {

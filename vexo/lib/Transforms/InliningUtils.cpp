@@ -8,6 +8,12 @@
 
 #include "tarn/ErrorHandling.h"
 
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 using namespace vexo;
 using tarn::LogicalResult;
 
@@ -216,8 +222,11 @@ static bool canInlineStructurally(Operation *call, CallOpInterface callOp, Calla
   return true;
 }
 
-LogicalResult vexo::inlineCall(InlinerInterface &interface, CallOpInterface call, CallableOpInterface callable,
-                               Region *src, bool shouldCloneInlinedRegion) {
+// inlineCall, leaving in `mapping` what each op of the body became (when
+// the body is cloned).
+static LogicalResult inlineCallWithMapping(InlinerInterface &interface, CallOpInterface call,
+                                           CallableOpInterface callable, Region *src, bool shouldCloneInlinedRegion,
+                                           IRMapping &mapping) {
   Operation *callOp = call.getOperation();
   Operation *callableOp = callable.getOperation();
   if (!callOp || !callableOp || !canInlineStructurally(callOp, call, callable, src))
@@ -228,7 +237,6 @@ LogicalResult vexo::inlineCall(InlinerInterface &interface, CallOpInterface call
   Block *entry = &src->front();
   OperandRange args = call.getArgOperands();
 
-  IRMapping mapping;
   for (unsigned i = 0, e = entry->getNumArguments(); i != e; ++i)
     mapping.map(Value(entry->getArgument(i)), args[i]);
   if (!interface.isLegalToInline(callOp, callableOp, clone) ||
@@ -326,22 +334,202 @@ LogicalResult vexo::inlineCall(InlinerInterface &interface, CallOpInterface call
   return tarn::success();
 }
 
+LogicalResult vexo::inlineCall(InlinerInterface &interface, CallOpInterface call, CallableOpInterface callable,
+                               Region *src, bool shouldCloneInlinedRegion) {
+  IRMapping mapping;
+  return inlineCallWithMapping(interface, call, callable, src, shouldCloneInlinedRegion, mapping);
+}
+
+//===----------------------------------------------------------------------===//
+// inlineCalls
+//===----------------------------------------------------------------------===//
+
+namespace {
+
+// The calls under a root and the callables they resolve to, with the
+// callables that lie on a cycle of calls (a function calling itself,
+// directly or through others).
+class CallGraph {
+public:
+  struct Call {
+    Operation *op;
+    Operation *caller; // the callable holding the call, or null
+  };
+
+  CallGraph(Operation *root, SymbolTableCollection &symbolTables) : symbolTables(symbolTables) {
+    root->walk([&](Operation *op) {
+      if (tarn::isa<CallOpInterface>(op))
+        found.push_back({op, enclosingCallable(op)});
+    });
+    for (const Call &call : found)
+      if (Operation *callee = resolve(call.op); callee && call.caller)
+        addEdge(call.caller, callee);
+    findCycles();
+  }
+
+  // The callable that `call` resolves to, or null.
+  Operation *resolve(Operation *call) {
+    Operation *callee = CallOpInterface(call).resolveCallable(&symbolTables);
+    return tarn::isa_and_nonnull<CallableOpInterface>(callee) ? callee : nullptr;
+  }
+  bool isRecursive(Operation *callable) const { return recursive.count(callable) != 0; }
+  // The calls found at the start, in walk order.
+  std::vector<Operation *> calls() const {
+    std::vector<Operation *> ops;
+    for (const Call &call : found)
+      ops.push_back(call.op);
+    return ops;
+  }
+  // The calls in the order in which inlining them does the least work:
+  // those in callees before those in their callers, so that a body is
+  // inlined once its own calls are.
+  std::vector<Operation *> callsCalleesFirst() const {
+    std::vector<std::pair<unsigned, Operation *>> ranked;
+    for (const Call &call : found) {
+      auto it = nodes.find(call.caller);
+      unsigned rank = it == nodes.end() ? unsigned(-1) : it->second.component;
+      ranked.push_back({rank, call.op});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<Operation *> ordered;
+    for (const auto &entry : ranked)
+      ordered.push_back(entry.second);
+    return ordered;
+  }
+
+private:
+  struct Node {
+    std::vector<Operation *> callees;
+    unsigned index = 0, lowLink = 0, component = 0;
+    bool visited = false, onStack = false, callsItself = false;
+  };
+
+  static Operation *enclosingCallable(Operation *op) {
+    for (Operation *parent = op->getParentOp(); parent; parent = parent->getParentOp())
+      if (tarn::isa<CallableOpInterface>(parent))
+        return parent;
+    return nullptr;
+  }
+
+  Node &nodeOf(Operation *callable) {
+    auto [it, inserted] = nodes.try_emplace(callable);
+    if (inserted)
+      order.push_back(callable);
+    return it->second;
+  }
+
+  void addEdge(Operation *caller, Operation *callee) {
+    nodeOf(callee);
+    Node &node = nodeOf(caller);
+    node.callees.push_back(callee);
+    node.callsItself |= caller == callee;
+  }
+
+  // Tarjan's strongly connected components, with an explicit stack so that
+  // a long chain of calls cannot exhaust the native one. Components are
+  // numbered callees first; a callable is recursive when its component
+  // holds more than it, or it calls itself.
+  void findCycles() {
+    unsigned nextIndex = 0, nextComponent = 0;
+    std::vector<Operation *> stack;
+    std::vector<std::pair<Operation *, size_t>> work;
+    for (Operation *start : order) {
+      if (nodes[start].visited)
+        continue;
+      work.push_back({start, 0});
+      while (!work.empty()) {
+        auto &[op, next] = work.back();
+        Node &node = nodes[op];
+        if (next == 0 && !node.visited) {
+          node.visited = node.onStack = true;
+          node.index = node.lowLink = nextIndex++;
+          stack.push_back(op);
+        }
+        if (next < node.callees.size()) {
+          Operation *callee = node.callees[next++];
+          Node &target = nodes[callee];
+          if (!target.visited)
+            work.push_back({callee, 0});
+          else if (target.onStack)
+            node.lowLink = std::min(node.lowLink, target.index);
+          continue;
+        }
+        if (node.lowLink == node.index) {
+          std::vector<Operation *> component;
+          Operation *member = nullptr;
+          do {
+            member = stack.back();
+            stack.pop_back();
+            nodes[member].onStack = false;
+            nodes[member].component = nextComponent;
+            component.push_back(member);
+          } while (member != op);
+          ++nextComponent;
+          for (Operation *callable : component)
+            if (component.size() > 1 || nodes[callable].callsItself)
+              recursive.insert(callable);
+        }
+        unsigned lowLink = node.lowLink;
+        work.pop_back();
+        if (!work.empty()) {
+          Node &caller = nodes[work.back().first];
+          caller.lowLink = std::min(caller.lowLink, lowLink);
+        }
+      }
+    }
+  }
+
+  SymbolTableCollection &symbolTables;
+  std::vector<Call> found;
+  std::unordered_map<Operation *, Node> nodes;
+  std::vector<Operation *> order; // the nodes as first met, for a stable numbering
+  std::unordered_set<Operation *> recursive;
+};
+
+} // namespace
+
 unsigned vexo::inlineCalls(Operation *root, InlinerInterface &interface) {
-  tarn::SmallVector<Operation *, 8> calls;
-  root->walk([&](Operation *op) {
-    if (tarn::isa<CallOpInterface>(op))
-      calls.push_back(op);
-  });
   SymbolTableCollection symbolTables;
+  CallGraph graph(root, symbolTables);
+  // Calls copied in with a body join the work list, so that what a callee
+  // calls is inlined too. A recursive callee is never inlined: the copies
+  // of its calls would call it again. Every inlined callee therefore calls
+  // only callables further down an acyclic graph, and the list runs out.
+  // The calls kept for recursion are said once each, in the order of the
+  // IR; the copies of them that inlining makes say nothing new.
+  for (Operation *call : graph.calls())
+    if (Operation *callee = graph.resolve(call); callee && graph.isRecursive(callee)) {
+      StringAttr name = SymbolTable::getSymbolName(callee);
+      call->emitWarning() << "call not inlined: @" << (name ? name.getValue() : tarn::StringRef("?"))
+                          << " is recursive";
+    }
+  std::deque<Operation *> work;
+  for (Operation *call : graph.callsCalleesFirst())
+    work.push_back(call);
   unsigned inlinedCount = 0;
-  for (Operation *op : calls) {
-    CallOpInterface call(op);
-    auto callable = tarn::dyn_cast_or_null<CallableOpInterface>(call.resolveCallable(&symbolTables));
-    if (!callable)
+  while (!work.empty()) {
+    Operation *op = work.front();
+    work.pop_front();
+    Operation *callee = graph.resolve(op);
+    if (!callee || graph.isRecursive(callee))
       continue;
+    CallableOpInterface callable(callee);
     Region *body = callable.getCallableRegion();
-    if (body && tarn::succeeded(inlineCall(interface, call, callable, body)))
-      ++inlinedCount;
+    IRMapping mapping;
+    if (!body || tarn::failed(inlineCallWithMapping(interface, CallOpInterface(op), callable, body, true, mapping)))
+      continue;
+    ++inlinedCount;
+    // Only the copies of calls are looked up: the copy of the body's
+    // terminator is gone once the call's results are replaced.
+    for (Block &block : *body)
+      for (Operation &bodyOp : block)
+        bodyOp.walk([&](Operation *nested) {
+          if (!tarn::isa<CallOpInterface>(nested))
+            return;
+          if (Operation *copy = mapping.lookupOrNull(nested))
+            work.push_back(copy);
+        });
   }
   return inlinedCount;
 }

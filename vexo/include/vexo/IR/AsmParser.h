@@ -345,6 +345,15 @@ public:
   ParseResult parseOptionalAttrDict(NamedAttrList &result);
   // `attributes {...}`, or nothing.
   ParseResult parseOptionalAttrDictWithKeyword(NamedAttrList &result);
+  // The attribute dictionary that ends an op's custom form, appended to
+  // `state.attributes`. Each name is given once: an entry that repeats an
+  // earlier one, or names an attribute that the syntax before it has set
+  // (in `state.attributes` or as an inherent attribute in the state's
+  // properties), is refused at the entry with "attribute 'x' occurs more
+  // than once in the attribute list", so that the dictionary cannot
+  // silently replace what the syntax said.
+  ParseResult parseOptionalAttrDict(OperationState &state);
+  ParseResult parseOptionalAttrDictWithKeyword(OperationState &state);
 
   // `@name` or `@"quoted name"`: "expected valid '@'-identifier for symbol
   // name".

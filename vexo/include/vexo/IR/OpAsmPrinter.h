@@ -9,8 +9,11 @@
 // the op's result-name hints (a clash gets `_0`, `_1`, ...; a hint that
 // would start with a digit gets a `_` prefix); block arguments are `%argN`
 // and blocks `^bb0, ^bb1, ...` per region. An op prints in its custom form
-// only when it is known to have verified (or the flags assume it) and in
-// the generic form otherwise.
+// when it verifies and in the generic form otherwise: each print verifies
+// what it prints once, where that has not been done (built or read IR),
+// unless the flags assume it verified (`assumeVerified`, the fast path) or
+// ask for the generic form; the diagnostics of that verification are not
+// reported.
 //
 // Operation syntax hooks take both an OpAsmParser and an OpAsmPrinter, so
 // this header brings the parser interfaces too.

@@ -296,6 +296,10 @@ template <typename OpT> struct OpPropertyHooks {
   static std::optional<Attribute> getInherent(Operation *op, tarn::StringRef name) {
     return OpT::getInherentAttr(op->getContext(), props(op), name);
   }
+  static std::optional<Attribute> getInherentOfProperties(VEXOContext *context, const void *storage,
+                                                          tarn::StringRef name) {
+    return OpT::getInherentAttr(context, *static_cast<const Props *>(storage), name);
+  }
   static void setInherent(Operation *op, StringAttr name, Attribute value) {
     OpT::setInherentAttr(props(op), name.getValue(), value);
   }
@@ -367,6 +371,7 @@ template <typename OpT> void RegisteredOperationName::insert(Dialect &dialect) {
   info->setPropertiesFromAttr = &Hooks::setFromAttr;
   info->getPropertiesAsAttr = &Hooks::getAsAttr;
   info->getInherentAttr = &Hooks::getInherent;
+  info->getInherentAttrOfProperties = &Hooks::getInherentOfProperties;
   info->setInherentAttr = &Hooks::setInherent;
   info->populateInherentAttrs = &Hooks::populateInherent;
   info->verifyInherentAttrs = &Hooks::verifyInherent;

@@ -132,6 +132,8 @@ public:
     tarn::LogicalResult (*setPropertiesFromAttr)(OperationName, void *, Attribute, EmitErrorFn) = nullptr;
     Attribute (*getPropertiesAsAttr)(Operation *) = nullptr;
     std::optional<Attribute> (*getInherentAttr)(Operation *, tarn::StringRef) = nullptr;
+    // The same read from a properties struct that is not in an op yet.
+    std::optional<Attribute> (*getInherentAttrOfProperties)(VEXOContext *, const void *, tarn::StringRef) = nullptr;
     void (*setInherentAttr)(Operation *, StringAttr, Attribute) = nullptr;
     void (*populateInherentAttrs)(Operation *, NamedAttrList &) = nullptr;
     tarn::LogicalResult (*verifyInherentAttrs)(OperationName, NamedAttrList &, EmitErrorFn) = nullptr;
@@ -191,6 +193,12 @@ public:
   tarn::hash_code hashOpProperties(const void *storage) const { return impl->hashProperties(storage); }
   tarn::LogicalResult setOpPropertiesFromAttribute(void *storage, Attribute attr, EmitErrorFn emitError) const {
     return impl->setPropertiesFromAttr(*this, storage, attr, emitError);
+  }
+  // The inherent attribute `name` as the properties struct `storage` (of
+  // this op's properties type) holds it: nullopt when `name` is not
+  // inherent, a null attribute when it is unset.
+  std::optional<Attribute> getInherentAttr(const void *storage, tarn::StringRef name) const {
+    return impl->getInherentAttrOfProperties(impl->context, storage, name);
   }
   tarn::LogicalResult verifyInherentAttrs(NamedAttrList &attrs, EmitErrorFn emitError) const {
     return impl->verifyInherentAttrs(*this, attrs, emitError);
@@ -542,6 +550,9 @@ public:
     ownsProperties = false;
   }
   PropertyRef getRawProperties() const { return PropertyRef(properties, propertiesTypeID); }
+  // Whether the properties hold the inherent attribute `name` (set, not
+  // null).
+  bool propertiesHold(tarn::StringRef attrName) const;
   bool hasProperties() const { return properties != nullptr; }
 
   // Converts `attributes` (as one dictionary) into the op's properties with

@@ -11,10 +11,14 @@
 // - the generic form is `"name"(operands)[successors] <{properties}>
 //   ({regions}) {attributes} : (types) -> results`; the properties go
 //   through the op's lenient `setPropertiesFromAttr`, with errors at `<`,
-//   after the inherent names of `{...}` passed `verifyInherentAttrs`;
+//   after the inherent names of `{...}` passed `verifyInherentAttrs`; an
+//   inherent name given in both is an error at its `{...}` entry;
 // - a name repeated in an attribute dictionary is an error ("attribute 'x'
-//   occurs more than once in the attribute list"), except in the
-//   `parseOptionalAttrDict` of a custom form, which keeps what is written;
+//   occurs more than once in the attribute list", at the entry); so is an
+//   entry of a custom form's trailing dictionary read into its operation
+//   state that names what the syntax before it set. Only the
+//   `parseOptionalAttrDict` into a bare attribute list keeps what is
+//   written;
 // - a dialect hook that fails without a word gets one "failed to parse
 //   dialect type/attribute";
 // - regions, types and attributes nest at most 256 deep.

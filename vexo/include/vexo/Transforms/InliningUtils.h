@@ -126,8 +126,13 @@ tarn::LogicalResult inlineCall(InlinerInterface &interface, CallOpInterface call
                                Region *src, bool shouldCloneInlinedRegion = true);
 
 // Inlines, in the ops nested in `root`, every call whose callee resolves
-// through the symbol tables to a callable with a body; answers how many
-// calls were inlined. Calls that cannot be inlined are left as they are.
+// through the symbol tables to a callable with a body, to a fixed point:
+// the calls that a body brings in are inlined too, whatever the order of
+// the callables. Answers how many calls were inlined. Calls that cannot be
+// inlined are left as they are. A callable on a cycle of calls (one that
+// calls itself, directly or through others) is never inlined, so that the
+// work ends: each of its calls found under `root` at the start is kept with
+// the warning "call not inlined: @name is recursive".
 unsigned inlineCalls(Operation *root, InlinerInterface &interface);
 
 } // namespace vexo

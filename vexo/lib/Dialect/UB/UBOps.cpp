@@ -86,7 +86,7 @@ tarn::ParseResult PoisonOp::parse(OpAsmParser &parser, OperationState &state) {
       return parser.emitError(valueLoc) << "expected a poison attribute, but got: " << value;
   }
   Type type;
-  if (parser.parseOptionalAttrDict(state.attributes) || parser.parseColonType(type))
+  if (parser.parseOptionalAttrDict(state) || parser.parseColonType(type))
     return tarn::failure();
   state.addTypes(type);
   return tarn::success();
