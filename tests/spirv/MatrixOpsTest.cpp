@@ -8,8 +8,6 @@
 
 #include "spirv/SPIRVOps.h"
 
-#include "vexo/Bytecode/BytecodeReader.h"
-#include "vexo/Bytecode/BytecodeWriter.h"
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"
 #include "vexo/Interfaces/AlignmentAttrInterface.h"
@@ -362,15 +360,9 @@ TEST_F(MatrixOpsTest, OptionalPropertiesSurviveBothBytecodeVersions) {
   EXPECT_EQ(printed, kOptionalProperties);
   for (int64_t version : {int64_t(5), int64_t(6)}) {
     SCOPED_TRACE(version);
-    std::string bytes;
-    tarn::raw_string_ostream os(bytes);
-    BytecodeWriterConfig config;
-    config.setDesiredBytecodeVersion(version);
-    ASSERT_TRUE(tarn::succeeded(writeBytecodeToFile(op, os, config)));
-    os.flush();
     Block block;
-    ASSERT_TRUE(tarn::succeeded(readBytecodeFile(bytes, &block, ParserConfig(getContext())))) << joinedErrors();
-    Operation *read = &block.front();
+    Operation *read = throughBytecode(op, version, block);
+    ASSERT_TRUE(read);
     EXPECT_EQ(verifyErrors(read), Strings{});
     EXPECT_EQ(print(read), printed);
     // The absent properties read back absent, not as defaults.
