@@ -103,54 +103,37 @@ void printAccessOperandsOf(OpAsmPrinter &printer, CooperativeMatrixLayoutKHRAttr
 
 } // namespace
 
-//===----------------------------------------------------------------------===//
-// spirv.KHR.CooperativeMatrixLoad
-//===----------------------------------------------------------------------===//
+// The members that the load and the store share word for word.
+#define COOPERATIVE_MATRIX_ACCESS_MEMBERS(OpClass)                                                             \
+  tarn::LogicalResult OpClass::verify() {                                                                      \
+    return verifyCoopMatrixAccess(getOperation(), getPointer().getType(), getMemoryOperandAttr(),              \
+                                  getAlignmentAttr());                                                         \
+  }                                                                                                            \
+  tarn::MaybeAlign OpClass::getMaybeAlign() { return toMaybeAlign(getAlignment()); }                           \
+  tarn::ParseResult OpClass::parseAccessOperands(OpAsmParser &parser, CooperativeMatrixLayoutKHRAttr &layout,  \
+                                                 MemoryAccessAttr &memoryOperand, IntegerAttr &alignment) {    \
+    return parseAccessOperandsOf(parser, layout, memoryOperand, alignment);                                    \
+  }                                                                                                            \
+  void OpClass::printAccessOperands(OpAsmPrinter &printer, Operation *, CooperativeMatrixLayoutKHRAttr layout, \
+                                    MemoryAccessAttr memoryOperand, IntegerAttr alignment) {                   \
+    printAccessOperandsOf(printer, layout, memoryOperand, alignment);                                          \
+  }
 
+COOPERATIVE_MATRIX_ACCESS_MEMBERS(KHRCooperativeMatrixLoadOp)
+COOPERATIVE_MATRIX_ACCESS_MEMBERS(KHRCooperativeMatrixStoreOp)
+
+#undef COOPERATIVE_MATRIX_ACCESS_MEMBERS
+
+// The stride operand is the constant's result, whatever its type: the
+// stride's own constraint judges it.
 void KHRCooperativeMatrixLoadOp::build(OpBuilder &builder, OperationState &state, Type result, Value pointer,
                                        ConstantOp stride, CooperativeMatrixLayoutKHR layout) {
   build(builder, state, result, pointer, layout, stride->getResult(0), MemoryAccessAttr(), IntegerAttr());
 }
 
-tarn::LogicalResult KHRCooperativeMatrixLoadOp::verify() {
-  return verifyCoopMatrixAccess(getOperation(), getPointer().getType(), getMemoryOperandAttr(), getAlignmentAttr());
-}
-
-tarn::MaybeAlign KHRCooperativeMatrixLoadOp::getMaybeAlign() { return toMaybeAlign(getAlignment()); }
-
-tarn::ParseResult KHRCooperativeMatrixLoadOp::parseAccessOperands(OpAsmParser &parser, CooperativeMatrixLayoutKHRAttr &layout,
-                                              MemoryAccessAttr &memoryOperand, IntegerAttr &alignment) {
-  return parseAccessOperandsOf(parser, layout, memoryOperand, alignment);
-}
-
-void KHRCooperativeMatrixLoadOp::printAccessOperands(OpAsmPrinter &printer, Operation *, CooperativeMatrixLayoutKHRAttr layout,
-                                 MemoryAccessAttr memoryOperand, IntegerAttr alignment) {
-  printAccessOperandsOf(printer, layout, memoryOperand, alignment);
-}
-
-//===----------------------------------------------------------------------===//
-// spirv.KHR.CooperativeMatrixStore
-//===----------------------------------------------------------------------===//
-
 void KHRCooperativeMatrixStoreOp::build(OpBuilder &builder, OperationState &state, Value pointer, Value object,
                                         ConstantOp stride, CooperativeMatrixLayoutKHR layout) {
   build(builder, state, pointer, object, layout, stride->getResult(0), MemoryAccessAttr(), IntegerAttr());
-}
-
-tarn::LogicalResult KHRCooperativeMatrixStoreOp::verify() {
-  return verifyCoopMatrixAccess(getOperation(), getPointer().getType(), getMemoryOperandAttr(), getAlignmentAttr());
-}
-
-tarn::MaybeAlign KHRCooperativeMatrixStoreOp::getMaybeAlign() { return toMaybeAlign(getAlignment()); }
-
-tarn::ParseResult KHRCooperativeMatrixStoreOp::parseAccessOperands(OpAsmParser &parser, CooperativeMatrixLayoutKHRAttr &layout,
-                                              MemoryAccessAttr &memoryOperand, IntegerAttr &alignment) {
-  return parseAccessOperandsOf(parser, layout, memoryOperand, alignment);
-}
-
-void KHRCooperativeMatrixStoreOp::printAccessOperands(OpAsmPrinter &printer, Operation *, CooperativeMatrixLayoutKHRAttr layout,
-                                 MemoryAccessAttr memoryOperand, IntegerAttr alignment) {
-  printAccessOperandsOf(printer, layout, memoryOperand, alignment);
 }
 
 //===----------------------------------------------------------------------===//
