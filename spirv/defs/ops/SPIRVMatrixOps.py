@@ -154,14 +154,18 @@ def elements_of(name):
     return f"::tarn::cast<::vexo::VectorType>(get{camel(name)}().getType()).getNumElements()"
 
 
-def matrix_arithmetic(cls, name, operands, result_constraint, predicates, format):
-    """Two operands (one for the transpose) and a result; a vector result is
-    typed as a builtin vector."""
+def matrix_arithmetic(cls, name, operands, result_constraint, predicates, format, infers_from_matrix):
+    """Two operands (one for the transpose) and a result; vectors are typed
+    as builtin vectors. A result inferred from the matrix is not written in
+    text: the parser takes the matrix's type."""
     result_class = VECTOR if result_constraint is FloatVector else None
+    inference = dict(relations=[same_type("result", "matrix")], infer=infer_operand_type(0)) \
+        if infers_from_matrix else {}
     return Op(cls, name, args=[operand(n, c, cpp_class=VECTOR if c is FloatVector else None) for n, c in operands],
               results=[result("result", result_constraint, cpp_class=result_class)],
-              traits=["OpInvariants"] + C.PURE + [AVAILABILITY],
-              availability=MATRIX, predicates=predicates, format=f"operands attr-dict `:` {format}")
+              traits=["OpInvariants"] + C.PURE + [AVAILABILITY] + (["InferTypeOpInterface"] if infers_from_matrix
+                                                                    else []),
+              availability=MATRIX, predicates=predicates, format=f"operands attr-dict `:` {format}", **inference)
 
 
 MATRIX = Availability(capabilities=[["Matrix"]])
@@ -176,7 +180,12 @@ for op in rows(matrix_arithmetic, [
                         columns_of("rightmatrix"), columns_of("result")),
           count_matches("leftmatrix rows count matches result rows count",
                         rows_of("leftmatrix"), rows_of("result"))],
-         "type($leftmatrix) `,` type($rightmatrix) `->` type($result)"),
+         "type($leftmatrix) `,` type($rightmatrix) `->` type($result)", False),
+        ("MatrixTimesScalarOp", "spirv.MatrixTimesScalar",
+         [("matrix", MatrixOrFloatCoopMatrix), ("scalar", C.Float)],
+         MatrixOrFloatCoopMatrix,
+         [same_types("matrix", "result"), element_types_match("matrix", "scalar")],
+         "type($matrix) `,` type($scalar)", True),
         ("MatrixTimesVectorOp", "spirv.MatrixTimesVector", [("matrix", FloatMatrix), ("vector", FloatVector)],
          FloatVector,
          [element_types_match("matrix", "result"), element_types_match("vector", "result"),
@@ -184,7 +193,7 @@ for op in rows(matrix_arithmetic, [
                         columns_of("matrix"), elements_of("vector")),
           count_matches("matrix rows count matches result elements count",
                         rows_of("matrix"), elements_of("result"))],
-         "type($matrix) `,` type($vector) `->` type($result)"),
+         "type($matrix) `,` type($vector) `->` type($result)", False),
         ("VectorTimesMatrixOp", "spirv.VectorTimesMatrix", [("vector", FloatVector), ("matrix", FloatMatrix)],
          FloatVector,
          [element_types_match("vector", "result"), element_types_match("matrix", "result"),
@@ -192,7 +201,7 @@ for op in rows(matrix_arithmetic, [
                         rows_of("matrix"), elements_of("vector")),
           count_matches("matrix columns count matches result elements count",
                         columns_of("matrix"), elements_of("result"))],
-         "type($vector) `,` type($matrix) `->` type($result)"),
+         "type($vector) `,` type($matrix) `->` type($result)", False),
         ("OuterProductOp", "spirv.OuterProduct", [("vector1", FloatVector), ("vector2", FloatVector)],
          FloatMatrix,
          [element_types_match("vector1", "vector2", "result"),
@@ -200,7 +209,7 @@ for op in rows(matrix_arithmetic, [
                         rows_of("result"), elements_of("vector1")),
           count_matches("result columns count matches vector2 elements count",
                         columns_of("result"), elements_of("vector2"))],
-         "type($vector1) `,` type($vector2) `->` type($result)"),
+         "type($vector1) `,` type($vector2) `->` type($result)", False),
         ("TransposeOp", "spirv.Transpose", [("matrix", AnyMatrix)],
          AnyMatrix,
          [element_types_match("matrix", "result"),
@@ -208,21 +217,9 @@ for op in rows(matrix_arithmetic, [
                         rows_of("matrix"), columns_of("result")),
           count_matches("matrix columns count matches result rows count",
                         columns_of("matrix"), rows_of("result"))],
-         "type($matrix) `->` type($result)"),
+         "type($matrix) `->` type($result)", False),
 ]):
     define(op)
-
-# The result is the matrix's type; text never writes it.
-scalar_same, _ = all_types_match("matrix", "result")
-define(Op("MatrixTimesScalarOp", "spirv.MatrixTimesScalar",
-          args=[operand("matrix", MatrixOrFloatCoopMatrix), operand("scalar", C.Float)],
-          results=[result("result", MatrixOrFloatCoopMatrix)],
-          traits=["OpInvariants"] + C.PURE + [AVAILABILITY, "InferTypeOpInterface"],
-          availability=MATRIX,
-          predicates=[scalar_same, element_types_match("matrix", "scalar")],
-          relations=[same_type("result", "matrix")],
-          format="operands attr-dict `:` type($matrix) `,` type($scalar)",
-          infer=infer_operand_type(0)))
 
 # --- integer dot products -------------------------------------------------------------
 #
