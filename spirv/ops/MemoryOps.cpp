@@ -31,13 +31,6 @@ Attribute lookupAttr(Operation *op, tarn::StringRef name) {
   return op->getDiscardableAttr(name);
 }
 
-// The alignment of AlignmentAttrOpInterface: present, nonzero, a power of two.
-tarn::MaybeAlign toMaybeAlign(std::optional<uint32_t> alignment) {
-  if (!alignment || !tarn::isPowerOf2_64(*alignment))
-    return tarn::MaybeAlign();
-  return tarn::MaybeAlign(*alignment);
-}
-
 // An alignment belongs with an access that includes Aligned, and only there.
 tarn::LogicalResult verifyMemoryAccessAttribute(Operation *op, tarn::StringRef accessName,
                                                 tarn::StringRef alignmentName) {

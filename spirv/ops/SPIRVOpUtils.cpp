@@ -169,6 +169,12 @@ tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value) {
   return tarn::success();
 }
 
+tarn::MaybeAlign toMaybeAlign(std::optional<uint32_t> alignment) {
+  if (!alignment || !tarn::isPowerOf2_64(*alignment))
+    return tarn::MaybeAlign();
+  return tarn::MaybeAlign(*alignment);
+}
+
 tarn::LogicalResult verifyMemorySemantics(Operation *op, MemorySemantics semantics) {
   constexpr MemorySemantics orderings = MemorySemantics::Acquire | MemorySemantics::Release |
                                         MemorySemantics::AcquireRelease | MemorySemantics::SequentiallyConsistent;

@@ -7,6 +7,8 @@
 
 #include "spirv/SPIRVDialect.h"
 
+#include "vexo/Bytecode/BytecodeReader.h"
+#include "vexo/Bytecode/BytecodeWriter.h"
 #include "vexo/IR/BuiltinDialect.h"
 #include "vexo/IR/BuiltinOps.h"
 #include "vexo/IR/BuiltinTypes.h"
@@ -125,6 +127,25 @@ public:
     clear();
     (void)vexo::verify(op);
     return errors();
+  }
+
+  // `op` written as bytecode of `version` and read back into `block`: the
+  // operation read, or null after a test failure when a step fails.
+  Operation *throughBytecode(Operation *op, int64_t version, Block &block) {
+    std::string bytes;
+    tarn::raw_string_ostream os(bytes);
+    BytecodeWriterConfig config;
+    config.setDesiredBytecodeVersion(version);
+    if (tarn::failed(writeBytecodeToFile(op, os, config))) {
+      ADD_FAILURE() << "cannot write bytecode of version " << version;
+      return nullptr;
+    }
+    os.flush();
+    if (tarn::failed(readBytecodeFile(bytes, &block, ParserConfig(&context))) || block.getOperations().size() != 1) {
+      ADD_FAILURE() << "cannot read back bytecode of version " << version << ": " << joinedErrors();
+      return nullptr;
+    }
+    return &block.front();
   }
 
   // The first operation named `name` inside `root` (pre-order), or null.

@@ -13,8 +13,6 @@
 #include "spirv/SPIRVStructureOps.h.inc"
 #include "spirv/SPIRVTypes.h"
 
-#include "vexo/Bytecode/BytecodeReader.h"
-#include "vexo/Bytecode/BytecodeWriter.h"
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"
 
@@ -426,16 +424,9 @@ TEST_F(StructureOpsTest, CompleteModuleSurvivesTextAndBothBytecodeVersionsUnchan
 
   for (int64_t version : {int64_t(5), int64_t(6)}) {
     SCOPED_TRACE(version);
-    std::string bytes;
-    tarn::raw_string_ostream os(bytes);
-    BytecodeWriterConfig config;
-    config.setDesiredBytecodeVersion(version);
-    ASSERT_TRUE(tarn::succeeded(writeBytecodeToFile(op, os, config)));
-    os.flush();
     Block block;
-    ASSERT_TRUE(tarn::succeeded(readBytecodeFile(bytes, &block, ParserConfig(getContext())))) << joinedErrors();
-    ASSERT_EQ(block.getOperations().size(), 1u);
-    Operation *read = &block.front();
+    Operation *read = throughBytecode(op, version, block);
+    ASSERT_TRUE(read);
     EXPECT_EQ(verifyErrors(read), std::vector<std::string>{});
     EXPECT_EQ(print(read), printed);
     EXPECT_EQ(read->hashProperties(), op->hashProperties());

@@ -15,11 +15,13 @@
 #include "vexo/IR/Types.h"
 
 #include "tarn/LogicalResult.h"
+#include "tarn/MathExtras.h"
 #include "tarn/STLExtras.h"
 #include "tarn/SmallVector.h"
 #include "tarn/StringRef.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vexo::spirv {
 
@@ -76,6 +78,9 @@ uint32_t getBitWidth(Type type);
 // leaving `value` alone, for anything else and for a value that a signed
 // 32-bit integer cannot hold. Reports nothing.
 tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value);
+// The answer of AlignmentAttrOpInterface from an alignment property: the
+// alignment when it is present, nonzero and a power of two, else none.
+tarn::MaybeAlign toMaybeAlign(std::optional<uint32_t> alignment);
 // At most one of the Acquire, Release, AcquireRelease and
 // SequentiallyConsistent bits may be set.
 tarn::LogicalResult verifyMemorySemantics(Operation *op, MemorySemantics semantics);
