@@ -141,7 +141,8 @@ TEST_F(CLOpsTest, PrintfArgumentsFollowTheFormat) {
   printf.getArgumentsMutable().clear();
   EXPECT_EQ(values(printf->getOperands()), (Values{p}));
   EXPECT_EQ(verifyErrors(printf), Strings{});
-  EXPECT_NE(printAndReadBack(printf).find("spirv.CL.printf %0 : !spirv.ptr<i8, UniformConstant> -> i32"), std::string::npos);
+  EXPECT_NE(printAndReadBack(printf).find("spirv.CL.printf %0 : !spirv.ptr<i8, UniformConstant> -> i32"),
+            std::string::npos);
 }
 
 // Without operands the argument group is empty and within the operand list,

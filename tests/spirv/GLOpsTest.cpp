@@ -164,7 +164,8 @@ TEST_F(GLOpsTest, ClampWithoutOneResultPrintsTheParenthesisedForm) {
     Operation *op;
     const char *text;
   } cases[] = {
-      {"two results", GLSClampOp::create(b, loc(), TypeRange{i32, i32}, ValueRange{i, i, i}, tarn::ArrayRef<NamedAttribute>()),
+      {"two results",
+       GLSClampOp::create(b, loc(), TypeRange{i32, i32}, ValueRange{i, i, i}, tarn::ArrayRef<NamedAttribute>()),
        "spirv.GL.SClamp(%0, %0, %0) : (i32, i32, i32) -> (i32, i32)"},
       {"no result", GLFmaOp::create(b, loc(), TypeRange{}, ValueRange{i, i, i}, tarn::ArrayRef<NamedAttribute>()),
        "spirv.GL.Fma(%0, %0, %0) : (i32, i32, i32) -> ()"},
@@ -197,11 +198,11 @@ TEST_F(GLOpsTest, VerifiersCalledByThemselvesCheckWhatTheyRead) {
   auto noOperand = GLFrexpStructOp::create(b, loc(), TypeRange{StructType::get({f.getType(), i.getType()})},
                                            ValueRange{}, tarn::ArrayRef<NamedAttribute>());
   EXPECT_TRUE(tarn::failed(noOperand.verify()));
-  EXPECT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors(), Strings{"'spirv.GL.FrexpStruct' op expected 1 operands, but found 0"});
   clear();
   auto ldexp = GLLdexpOp::create(b, loc(), TypeRange{f.getType()}, ValueRange{f}, tarn::ArrayRef<NamedAttribute>());
   EXPECT_TRUE(tarn::failed(ldexp.verify()));
-  EXPECT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors(), Strings{"'spirv.GL.Ldexp' op expected 2 operands, but found 1"});
 }
 
 } // namespace
