@@ -8,8 +8,7 @@ import constraints as C
 import extended_instructions as X
 
 subsystem = Subsystem("SPIRVCLOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"'],
-                      source_includes=['"spirv/SPIRVTypes.h"'])
+                      header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
 CL = X.InstructionSet("CL", "spirv.CL.", "Kernel")

@@ -10,8 +10,7 @@ import extended_instructions as X
 from vocabulary import type_checker
 
 subsystem = Subsystem("SPIRVGLOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"'],
-                      source_includes=['"spirv/SPIRVTypes.h"'])
+                      header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
 GL = X.InstructionSet("GL", "spirv.GL.", "Shader")
