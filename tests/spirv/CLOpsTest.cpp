@@ -2,10 +2,10 @@
 // operation of the set answers and the lifetime of its capability list, the
 // trivial property hooks, inference and its fatal end, and printf's argument
 // group, builders and checks.
-#include "FunctionBodyFixture.h"
 #include "OpTestSupport.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVCLOps.h.inc"
 #include "spirv/SPIRVTypes.h"
 
 #include "vexo/IR/Verifier.h"
@@ -30,9 +30,9 @@ using Strings = std::vector<std::string>;
 using Values = std::vector<Value>;
 using Span = std::pair<unsigned, unsigned>;
 
-class CLOpsTest : public ::testing::Test, public FunctionBodyFixture {
+class CLOpsTest : public FunctionBodyFixture {
 protected:
-  CLOpsTest() : FunctionBodyFixture("Physical64 OpenCL") {}
+  CLOpsTest() : FunctionBodyFixture(returningFunction(""), "Physical64 OpenCL") {}
 };
 
 TEST_F(CLOpsTest, EveryOperationNeedsKernelInEveryVersionAndIsPureButPrintf) {

@@ -4,10 +4,10 @@
 // clamps' generic create and parsed-property hook, and what only a built
 // operation can get wrong (result counts and kinds the text cannot write,
 // verifiers called by themselves).
-#include "FunctionBodyFixture.h"
 #include "OpTestSupport.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVGLOps.h.inc"
 #include "spirv/SPIRVTypes.h"
 
 #include "vexo/IR/Verifier.h"
@@ -27,9 +27,9 @@ namespace {
 using Strings = std::vector<std::string>;
 using Values = std::vector<Value>;
 
-class GLOpsTest : public ::testing::Test, public FunctionBodyFixture {
+class GLOpsTest : public FunctionBodyFixture {
 protected:
-  GLOpsTest() : FunctionBodyFixture("Logical GLSL450") {}
+  GLOpsTest() : FunctionBodyFixture(returningFunction(""), "Logical GLSL450") {}
 };
 
 TEST_F(GLOpsTest, EveryOperationNeedsShaderInEveryVersion) {

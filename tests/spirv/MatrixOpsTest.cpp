@@ -6,7 +6,8 @@
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVMatrixOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"

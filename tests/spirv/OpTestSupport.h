@@ -65,14 +65,17 @@ template <typename OpT> tarn::LogicalResult inferOn(ValueRange operands, tarn::S
                                inferred);
 }
 
-// A "spirv.module" holding `functions`, whose first "spirv.func" is the
-// function a test builds into: the builder `b` inserts before the terminator
-// of its entry block, so that what a test builds is inside a function body
-// as the placement checks require.
+// A "spirv.module" of the addressing and memory model `models` holding
+// `functions`, whose first "spirv.func" is the function a test builds into:
+// the builder `b` inserts before the terminator of its entry block, so that
+// what a test builds is inside a function body as the placement checks
+// require.
 class FunctionBodyFixture : public ::testing::Test, public IRFixture<> {
 protected:
-  explicit FunctionBodyFixture(const std::string &functions = returningFunction("")) : b(getContext()) {
-    Operation *module = parse("spirv.module Logical GLSL450 {\n" + functions + "\n}");
+  explicit FunctionBodyFixture(const std::string &functions = returningFunction(""),
+                               const std::string &models = "Logical GLSL450")
+      : b(getContext()) {
+    Operation *module = parse("spirv.module " + models + " {\n" + functions + "\n}");
     function = tarn::cast<FuncOp>(find(module, "spirv.func"));
     entry = &function.getBody().front();
     b.setInsertionPoint(&entry->back());
@@ -90,6 +93,19 @@ protected:
   Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
 
   static Values values(OperandRange range) { return Values(range.begin(), range.end()); }
+
+  // One operation of every registered class whose name starts with `prefix`,
+  // without operands or results: availability looks at neither.
+  std::vector<Operation *> oneOfEach(tarn::StringRef prefix) {
+    std::vector<Operation *> ops;
+    for (RegisteredOperationName name : getContext()->getRegisteredOperations()) {
+      if (!name.getStringRef().starts_with(prefix))
+        continue;
+      OperationState state(loc(), name.getStringRef());
+      ops.push_back(b.create(state));
+    }
+    return ops;
+  }
 
   // For each case of `cases` (each with a `name`, a `build` that returns the
   // operation it built, and the `errors` that verifying it must report, in
