@@ -82,7 +82,7 @@ Type getElementType(Type type, Attribute indices, OpAsmParser &parser, tarn::SML
 // may not give `indices` a second time.
 tarn::ParseResult parseIndicesAndAttrDict(OpAsmParser &parser, OperationState &state, Attribute &indices) {
   if (parser.parseAttribute(indices, kIndicesName, state.attributes) ||
-      parseOptionalAttrDictWithoutDuplicates(parser, state.attributes, false))
+      parser.parseOptionalAttrDict(state))
     return tarn::failure();
   return tarn::success();
 }

@@ -9,7 +9,8 @@ them), the first core version ("version"; "None" for an instruction only
 reachable through an extension, which this check reads as the dialect's
 first version) and the last one ("lastVersion"). An operation "spirv.X" is
 the core instruction "OpX", "spirv.<VENDOR>.X" is "OpX<VENDOR>",
-"spirv.GL.X" is "X" of GLSL.std.450 and "spirv.CL.x" is "x" of OpenCL.std.
+"spirv.GL.X" is "X" of GLSL.std.450 and "spirv.CL.x" is "x" of OpenCL.std
+(whose instructions need the capability of their set, Shader or Kernel).
 The operation's own requirements are compared as sets of alternatives;
 requirements that a required enum attribute adds are not the
 instruction's and are left out.
@@ -34,6 +35,11 @@ from qyt.ops.command import load_subsystem  # noqa: E402
 
 VENDORS = ("KHR", "EXT", "INTEL", "NV", "AMD", "ARM", "QCOM")
 SETS = {"GL": "extinst.glsl.std.450.grammar.json", "CL": "extinst.opencl.std.100.grammar.json"}
+# An extended instruction set's grammar gives its instructions no
+# capabilities: importing the set needs the one its environment implies
+# (GLSL.std.450 is for shaders, OpenCL.std for kernels), which is what an
+# instruction without capabilities of its own is compared with.
+SET_CAPABILITIES = {"GL": ["Shader"], "CL": ["Kernel"]}
 
 
 def load_grammar(folder):
@@ -53,7 +59,10 @@ def grammar_entry(tables, op_name):
     if parts[0] != "spirv" or len(parts) < 2:
         return None
     if len(parts) == 3 and parts[1] in SETS:
-        return tables.get(parts[1], {}).get(parts[2])
+        entry = tables.get(parts[1], {}).get(parts[2])
+        if entry is not None and not entry.get("capabilities"):
+            entry = dict(entry, capabilities=SET_CAPABILITIES[parts[1]])
+        return entry
     if len(parts) == 3 and parts[1] in VENDORS:
         return tables["core"].get(f"Op{parts[2]}{parts[1]}")
     if len(parts) == 2:
