@@ -36,28 +36,9 @@ using Values = std::vector<Value>;
 const std::string kIntegerOrVectorText =
     "8/16/32/64-bit integer or fixed-length vector of 8/16/32/64-bit integer values of length 2/3/4/8/16 of ranks 1";
 
-class ArithmeticOpsTest : public ::testing::Test, public IRFixture<> {
+class ArithmeticOpsTest : public FunctionBodyTest {
 protected:
-  ArithmeticOpsTest() : b(getContext()) {
-    Operation *module = parse("spirv.module Logical GLSL450 {\n"
-                              "  spirv.func @f() \"None\" {\n"
-                              "    spirv.Return\n"
-                              "  }\n"
-                              "}");
-    auto function = tarn::cast<FuncOp>(find(module, "spirv.func"));
-    b.setInsertionPoint(&function.getBody().front().back());
-  }
-
-  Location loc() { return UnknownLoc::get(getContext()); }
-
-  // A value of the type written as `text`, defined before the insertion point.
-  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
-
-
-
   static Values values(OperandRange range) { return Values(range.begin(), range.end()); }
-
-  OpBuilder b;
 };
 
 //===----------------------------------------------------------------------===//

@@ -12,9 +12,6 @@
 #include "spirv/SPIRVOps.h"
 
 #include "vexo/Bytecode/BytecodeImplementation.h"
-#include "vexo/Bytecode/BytecodeReader.h"
-#include "vexo/Bytecode/BytecodeWriter.h"
-#include "vexo/IR/Builders.h"
 #include "vexo/Interfaces/ImageInterfaces.h"
 
 #include <gtest/gtest.h>
@@ -35,22 +32,8 @@ constexpr const char *kImage = "!spirv.image<f32, Dim2D, NoDepth, NonArrayed, Si
 constexpr const char *kSampledImage =
     "!spirv.sampled_image<!spirv.image<f32, Dim2D, NoDepth, NonArrayed, SingleSampled, NeedSampler, Unknown>>";
 
-class ImageOpsTest : public ::testing::Test, public IRFixture<> {
+class ImageOpsTest : public FunctionBodyTest {
 protected:
-  ImageOpsTest() : b(getContext()) {
-    Operation *module = parse("spirv.module Logical GLSL450 {\n"
-                              "  spirv.func @f() \"None\" {\n"
-                              "    spirv.Return\n"
-                              "  }\n"
-                              "}");
-    auto function = tarn::cast<FuncOp>(find(module, "spirv.func"));
-    b.setInsertionPoint(&function.getBody().front().back());
-  }
-
-  Location loc() { return UnknownLoc::get(getContext()); }
-  // A value of the type written as `text`, defined before the insertion point.
-  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
-  Value value(Type t) { return UndefOp::create(b, loc(), t).getResult(); }
   ImageOperandsAttr bits(ImageOperands value) { return ImageOperandsAttr::get(getContext(), value); }
   // A non-arrayed image of `element` (f32 when null) without depth or format.
   ImageType image(Dim dim, ImageSamplingInfo sampling, ImageSamplerUseInfo use = ImageSamplerUseInfo::NeedSampler,
@@ -67,8 +50,6 @@ protected:
     (void)op.verify();
     return errors();
   }
-
-  OpBuilder b;
 };
 
 //===----------------------------------------------------------------------===//
@@ -330,14 +311,8 @@ TEST_F(ImageOpsTest, ImageOperandsSurviveBothBytecodeVersions) {
   ASSERT_EQ(print(op), kSamples);
   for (int64_t version : {int64_t(5), int64_t(6)}) {
     SCOPED_TRACE(version);
-    std::string bytes;
-    tarn::raw_string_ostream os(bytes);
-    BytecodeWriterConfig config;
-    config.setDesiredBytecodeVersion(version);
-    ASSERT_TRUE(tarn::succeeded(writeBytecodeToFile(op, os, config)));
-    os.flush();
     Block block;
-    ASSERT_TRUE(tarn::succeeded(readBytecodeFile(bytes, &block, ParserConfig(getContext())))) << joinedErrors();
+    ASSERT_TRUE(tarn::succeeded(writeAndReadBack(op, version, block))) << joinedErrors();
     Operation *read = &block.front();
     EXPECT_EQ(verifyErrors(read), Strings{});
     EXPECT_EQ(print(read), kSamples);

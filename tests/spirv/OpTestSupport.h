@@ -1,11 +1,19 @@
 // Shared by the operation tests: an operation's four availability answers,
 // asked through the interfaces as a client would, as plain comparable values,
-// and an operation class's result-type rule run on its own.
+// an operation class's result-type rule run on its own, a function body to
+// build operations in, and an operation written to bytecode and read back.
 #ifndef TESTS_SPIRV_OPTESTSUPPORT_H
 #define TESTS_SPIRV_OPTESTSUPPORT_H
 
+#include "ConstraintTestSupport.h"
+
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVEnums.h"
+#include "spirv/SPIRVOps.h"
+
+#include "vexo/Bytecode/BytecodeReader.h"
+#include "vexo/Bytecode/BytecodeWriter.h"
+#include "vexo/IR/Builders.h"
 
 #include "vexo/IR/BuiltinAttributes.h"
 #include "vexo/IR/Operation.h"
@@ -16,6 +24,7 @@
 #include "tarn/SmallVector.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vexo::spirv::test {
@@ -51,6 +60,41 @@ template <typename OpT> tarn::LogicalResult inferOn(ValueRange operands, tarn::S
   VEXOContext *context = operands.empty() ? nullptr : operands.front().getContext();
   return OpT::inferReturnTypes(context, std::nullopt, operands, DictionaryAttr(), PropertyRef(), RegionRange(),
                                inferred);
+}
+
+// A test that builds operations into the body of one "spirv.func": `b`
+// inserts before its return.
+class FunctionBodyTest : public ::testing::Test, public IRFixture<> {
+protected:
+  FunctionBodyTest() : b(getContext()) {
+    Operation *module = parse("spirv.module Logical GLSL450 {\n"
+                              "  spirv.func @f() \"None\" {\n"
+                              "    spirv.Return\n"
+                              "  }\n"
+                              "}");
+    auto function = tarn::cast<FuncOp>(find(module, "spirv.func"));
+    b.setInsertionPoint(&function.getBody().front().back());
+  }
+
+  Location loc() { return UnknownLoc::get(getContext()); }
+
+  // A value of the type written as `text`, defined before the insertion point.
+  Value value(const std::string &text) { return value(type(text)); }
+  Value value(Type type) { return UndefOp::create(b, loc(), type).getResult(); }
+
+  OpBuilder b;
+};
+
+// Writes `op` as bytecode of `version` and reads it into `into`.
+inline tarn::LogicalResult writeAndReadBack(Operation *op, int64_t version, Block &into) {
+  std::string bytes;
+  tarn::raw_string_ostream os(bytes);
+  BytecodeWriterConfig config;
+  config.setDesiredBytecodeVersion(version);
+  if (tarn::failed(writeBytecodeToFile(op, os, config)))
+    return tarn::failure();
+  os.flush();
+  return readBytecodeFile(bytes, &into, ParserConfig(op->getContext()));
 }
 
 } // namespace vexo::spirv::test

@@ -383,14 +383,8 @@ TEST_F(StructureOpsTest, CompleteModuleSurvivesTextAndBothBytecodeVersionsUnchan
 
   for (int64_t version : {int64_t(5), int64_t(6)}) {
     SCOPED_TRACE(version);
-    std::string bytes;
-    tarn::raw_string_ostream os(bytes);
-    BytecodeWriterConfig config;
-    config.setDesiredBytecodeVersion(version);
-    ASSERT_TRUE(tarn::succeeded(writeBytecodeToFile(op, os, config)));
-    os.flush();
     Block block;
-    ASSERT_TRUE(tarn::succeeded(readBytecodeFile(bytes, &block, ParserConfig(getContext())))) << joinedErrors();
+    ASSERT_TRUE(tarn::succeeded(writeAndReadBack(op, version, block))) << joinedErrors();
     ASSERT_EQ(block.getOperations().size(), 1u);
     Operation *read = &block.front();
     EXPECT_EQ(verifyErrors(read), std::vector<std::string>{});
