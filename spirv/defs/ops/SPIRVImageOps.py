@@ -82,40 +82,14 @@ def component_type(image, value, what):
                      f"::vexo::getElementTypeOrSelf({value}.getType()) == {image}.getElementType()")
 
 
-IMAGE_OPERANDS_FORMAT = "custom<ImageOperands>($image_operands) (`,` $operand_arguments^)? attr-dict"
-OPERAND_ARGUMENT_TYPES = "(`,` type($operand_arguments)^)?"
-
-# --- sampling and gathering ------------------------------------------------------
-
-def sampling(cls, name, coordinate, with_dref, result_constraint, required, interfaces, purity, predicates,
-             availability, infer):
-    dref = [operand("dref", Float32, cpp_class="::vexo::FloatType")] if with_dref else []
-    image_operands = (attr if required else optional_attr)("image_operands", ImageOperandsAttr)
-    dref_value = " `,` $dref" if with_dref else ""
-    dref_type = " `,` type($dref)" if with_dref else ""
-    traits = ["OpInvariants", "BytecodeOpInterface"] + purity + interfaces + [AVAILABILITY]
-    builders = []
-    if infer:
-        traits.append("InferTypeOpInterface")
-    if required:
-        builders = [Builder("::vexo::Type result", "::vexo::Value sampled_image", "::vexo::Value coordinate",
-                            f"{SPIRV}ImageOperands image_operands", "::vexo::ValueRange operand_arguments"),
-                    Builder("::vexo::TypeRange resultTypes", "::vexo::Value sampled_image",
-                            "::vexo::Value coordinate", f"{SPIRV}ImageOperands image_operands",
-                            "::vexo::ValueRange operand_arguments")]
-    return Op(cls, name,
-              args=[operand("sampled_image", AnySampledImage), operand("coordinate", coordinate)] + dref
-              + [image_operands, variadic_operand("operand_arguments", C.VariadicAnyValue)],
-              results=[result("result", result_constraint)],
-              traits=traits,
-              predicates=predicates,
-              availability=availability,
-              infer=infer,
-              format=f"$sampled_image `,` $coordinate{dref_value} {IMAGE_OPERANDS_FORMAT} `:` "
-                     f"type($sampled_image) `,` type($coordinate){dref_type} {OPERAND_ARGUMENT_TYPES} "
-                     "`->` type($result)",
-              hand=["verify"],
-              builders=builders)
+# --- the seven operations with image operands ----------------------------------------
+#
+# One row each: the fixed operands before the image-operand group, the
+# result (none for the write), whether `image_operands` is required, the
+# image interfaces (which decide the bits that take arguments), purity, the
+# image predicates in order, availability and the result-type rule. The
+# text: the fixed operands, the list, the arguments, the dictionary, the
+# types in the same order and the result type.
 
 
 def from_sampled_image(inferred):
@@ -133,68 +107,78 @@ def from_sampled_image(inferred):
         "return ::tarn::success();")
 
 
+# The explicit-lod sample also builds from a plain bit set, which it always stores.
+PLAIN_BITS_BUILDERS = [Builder(results, "::vexo::Value sampled_image", "::vexo::Value coordinate",
+                               f"{SPIRV}ImageOperands image_operands", "::vexo::ValueRange operand_arguments")
+                       for results in ("::vexo::Type result", "::vexo::TypeRange resultTypes")]
+
+
+def with_image_operands(cls, name, fixed, result_constraint, required, interfaces, purity, predicates,
+                        availability, infer):
+    image_operands = (attr if required else optional_attr)("image_operands", ImageOperandsAttr)
+    values = " `,` ".join(f"${value.name}" for value in fixed)
+    types = " `,` ".join(f"type(${value.name})" for value in fixed)
+    traits = ["OpInvariants", "BytecodeOpInterface"] + purity + interfaces + [AVAILABILITY]
+    if infer:
+        traits.append("InferTypeOpInterface")
+    result_format = " `->` type($result)" if result_constraint else ""
+    return Op(cls, name,
+              args=fixed + [image_operands, variadic_operand("operand_arguments", C.VariadicAnyValue)],
+              results=[result("result", result_constraint)] if result_constraint else [],
+              traits=traits,
+              predicates=predicates,
+              availability=availability,
+              infer=infer,
+              format=f"{values} custom<ImageOperands>($image_operands) (`,` $operand_arguments^)? attr-dict `:` "
+                     f"{types} (`,` type($operand_arguments)^)?{result_format}",
+              hand=["verify"],
+              builders=PLAIN_BITS_BUILDERS if required else [])
+
+
+SAMPLED_IMAGE = operand("sampled_image", AnySampledImage)
+IMAGE = operand("image", AnyImage)
+DREF = operand("dref", Float32, cpp_class="::vexo::FloatType")
+FLOAT_COORDINATE = operand("coordinate", C.FloatOrVector)
+ANY_COORDINATE = operand("coordinate", FloatOrIntegerOrVector)
 LOD_OR_GRAD = Predicate("either Lod or Grad image operands must be present",
                         f"{SPIRV}bitEnumContainsAny(getImageOperands(), {SPIRV}ImageOperands::Lod | "
                         f"{SPIRV}ImageOperands::Grad)")
 NOT_BUFFER = dim_not(WRAPPED_IMAGE, "Buffer")
+SINGLE_SAMPLED = single_sampled(WRAPPED_IMAGE)
 SAMPLED_RESULT = component_type(WRAPPED_IMAGE, "getResult()", "result")
+TEXEL_RESULT = component_type(OWN_IMAGE, "getResult()", "result")
+NO_SAMPLER = sampler_use(OWN_IMAGE, "SamplerUnknown", "NoSampler")
 
-for op in rows(sampling, [
-        ("ImageDrefGatherOp", "spirv.ImageDrefGather", C.FloatOrVector, True, Sample4Vector, False, [], C.PURE,
+for op in rows(with_image_operands, [
+        ("ImageDrefGatherOp", "spirv.ImageDrefGather", [SAMPLED_IMAGE, FLOAT_COORDINATE, DREF], Sample4Vector, False,
+         [], C.PURE,
          [Predicate("the Dim operand of the underlying image must be Dim2D or Cube or Rect",
-                    dim_is(WRAPPED_IMAGE, "Dim2D", "Cube", "Rect")),
-          single_sampled(WRAPPED_IMAGE), SAMPLED_RESULT], SHADER, None),
-        ("ImageSampleImplicitLodOp", "spirv.ImageSampleImplicitLod", C.FloatOrVector, False, Sample4Vector, False,
-         [SAMPLING, IMPLICIT_LOD], [], [NOT_BUFFER, single_sampled(WRAPPED_IMAGE), SAMPLED_RESULT], SHADER, None),
-        ("ImageSampleExplicitLodOp", "spirv.ImageSampleExplicitLod", FloatOrIntegerOrVector, False, Sample4Vector,
-         True, [SAMPLING, EXPLICIT_LOD], [],
-         [NOT_BUFFER, single_sampled(WRAPPED_IMAGE), SAMPLED_RESULT, LOD_OR_GRAD], None, None),
-        ("ImageSampleProjDrefImplicitLodOp", "spirv.ImageSampleProjDrefImplicitLod", FloatOrIntegerOrVector, True,
-         C.IntegerOrFloat, False, [SAMPLING, IMPLICIT_LOD], [],
-         [NOT_BUFFER, single_sampled(WRAPPED_IMAGE),
+                    dim_is(WRAPPED_IMAGE, "Dim2D", "Cube", "Rect")), SINGLE_SAMPLED, SAMPLED_RESULT],
+         SHADER, None),
+        ("ImageSampleImplicitLodOp", "spirv.ImageSampleImplicitLod", [SAMPLED_IMAGE, FLOAT_COORDINATE],
+         Sample4Vector, False, [SAMPLING, IMPLICIT_LOD], [], [NOT_BUFFER, SINGLE_SAMPLED, SAMPLED_RESULT],
+         SHADER, None),
+        ("ImageSampleExplicitLodOp", "spirv.ImageSampleExplicitLod", [SAMPLED_IMAGE, ANY_COORDINATE],
+         Sample4Vector, True, [SAMPLING, EXPLICIT_LOD], [],
+         [NOT_BUFFER, SINGLE_SAMPLED, SAMPLED_RESULT, LOD_OR_GRAD], None, None),
+        ("ImageSampleProjDrefImplicitLodOp", "spirv.ImageSampleProjDrefImplicitLod",
+         [SAMPLED_IMAGE, ANY_COORDINATE, DREF], C.IntegerOrFloat, False, [SAMPLING, IMPLICIT_LOD], [],
+         [NOT_BUFFER, SINGLE_SAMPLED,
           Predicate("type of 'result' matches image type of 'sampled_image'",
                     f"getResult().getType() == {WRAPPED_IMAGE}.getElementType()")],
          SHADER,
          from_sampled_image(f"::tarn::cast<{SPIRV}ImageType>(sampledImage.getImageType()).getElementType()")),
+        ("ImageFetchOp", "spirv.ImageFetch", [IMAGE, operand("coordinate", C.IntegerOrVector)], FetchResult, False,
+         [FETCH], [],
+         [dim_not(OWN_IMAGE, "Cube"), sampler_use(OWN_IMAGE, "NeedSampler"), TEXEL_RESULT], None, None),
+        ("ImageReadOp", "spirv.ImageRead", [IMAGE, ANY_COORDINATE], FloatOrIntegerOrVector, False, [], [],
+         [NO_SAMPLER, TEXEL_RESULT], None, None),
+        ("ImageWriteOp", "spirv.ImageWrite", [IMAGE, ANY_COORDINATE, operand("texel", FloatOrIntegerOrVector)],
+         None, False, [], [],
+         [NO_SAMPLER, dim_not(OWN_IMAGE, "SubpassData"), component_type(OWN_IMAGE, "getTexel()", "texel")],
+         None, None),
 ]):
     define(op)
-
-# --- fetch, read and write ---------------------------------------------------------
-
-
-def texel_access(cls, name, coordinate, result_constraint, interfaces, predicates):
-    return Op(cls, name,
-              args=[operand("image", AnyImage), operand("coordinate", coordinate),
-                    optional_attr("image_operands", ImageOperandsAttr),
-                    variadic_operand("operand_arguments", C.VariadicAnyValue)],
-              results=[result("result", result_constraint)],
-              traits=["OpInvariants", "BytecodeOpInterface"] + interfaces + [AVAILABILITY],
-              predicates=predicates,
-              format=f"$image `,` $coordinate {IMAGE_OPERANDS_FORMAT} `:` type($image) `,` type($coordinate) "
-                     f"{OPERAND_ARGUMENT_TYPES} `->` type($result)",
-              hand=["verify"])
-
-
-NO_SAMPLER = sampler_use(OWN_IMAGE, "SamplerUnknown", "NoSampler")
-
-for op in rows(texel_access, [
-        ("ImageFetchOp", "spirv.ImageFetch", C.IntegerOrVector, FetchResult, [FETCH],
-         [dim_not(OWN_IMAGE, "Cube"), sampler_use(OWN_IMAGE, "NeedSampler"),
-          component_type(OWN_IMAGE, "getResult()", "result")]),
-        ("ImageReadOp", "spirv.ImageRead", FloatOrIntegerOrVector, FloatOrIntegerOrVector, [],
-         [NO_SAMPLER, component_type(OWN_IMAGE, "getResult()", "result")]),
-]):
-    define(op)
-
-define(Op("ImageWriteOp", "spirv.ImageWrite",
-          args=[operand("image", AnyImage), operand("coordinate", FloatOrIntegerOrVector),
-                operand("texel", FloatOrIntegerOrVector), optional_attr("image_operands", ImageOperandsAttr),
-                variadic_operand("operand_arguments", C.VariadicAnyValue)],
-          traits=["OpInvariants", "BytecodeOpInterface", AVAILABILITY],
-          predicates=[NO_SAMPLER, dim_not(OWN_IMAGE, "SubpassData"), component_type(OWN_IMAGE, "getTexel()", "texel")],
-          format=f"$image `,` $coordinate `,` $texel {IMAGE_OPERANDS_FORMAT} `:` type($image) `,` "
-                 f"type($coordinate) `,` type($texel) {OPERAND_ARGUMENT_TYPES}",
-          hand=["verify"]))
 
 # --- pairing with a sampler, taking the image back, the size query --------------------
 
