@@ -26,15 +26,15 @@ Float32 = type_checker(40, "Float32")
 Sample4Vector = type_checker(41, "vector of 8/16/32/64-bit integer values of length 4 of ranks 1 or "
                                  "vector of 16/32/64-bit float values of length 4 of ranks 1")
 AnyImage = type_checker(42, "any SPIR-V image type")
-# Only the sampler of "spirv.SampledImage" and the texel that a fetch gives
-# use these two.
-AnySampler = type_checker(43, "any SPIR-V sampler type")
-FetchResult = type_checker(47, "vector of 16/32/64-bit float values of length 4 of ranks 1 or "
-                               "vector of 8/16/32/64-bit integer values of length 4 of ranks 1")
 FloatOrIntegerOrVector = type_checker(44, "16/32/64-bit float or fixed-length vector of 16/32/64-bit float "
                                           "values of length 2/3/4/8/16 of ranks 1 or 8/16/32/64-bit integer or "
                                           "fixed-length vector of 8/16/32/64-bit integer values of length "
                                           "2/3/4/8/16 of ranks 1")
+# Only the sampler of "spirv.SampledImage" and the result of "spirv.ImageFetch" use
+# these two.
+AnySampler = type_checker(43, "any SPIR-V sampler type")
+FetchResult = type_checker(47, "vector of 16/32/64-bit float values of length 4 of ranks 1 or "
+                               "vector of 8/16/32/64-bit integer values of length 4 of ranks 1")
 
 SPIRV = "::vexo::spirv::"
 SAMPLING = SPIRV + "SamplingOpInterface::Trait"
