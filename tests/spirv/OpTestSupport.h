@@ -90,7 +90,8 @@ protected:
   Location loc() { return UnknownLoc::get(getContext()); }
 
   // A value of the type written as `text`, defined before the insertion point.
-  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
+  Value value(const std::string &text) { return value(type(text)); }
+  Value value(Type type) { return UndefOp::create(b, loc(), type).getResult(); }
 
   static Values values(OperandRange range) { return Values(range.begin(), range.end()); }
 
