@@ -4,6 +4,7 @@
 // operations' enum attributes; checks that look symbols up from an
 // operation without a parent; and a whole module through text and both
 // bytecode versions.
+#include "BytecodeTestSupport.h"
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
@@ -376,14 +377,8 @@ TEST_F(StructureOpsTest, CompleteModuleSurvivesTextAndBothBytecodeVersionsUnchan
 
   for (int64_t version : {int64_t(5), int64_t(6)}) {
     SCOPED_TRACE(version);
-    std::string bytes;
-    tarn::raw_string_ostream os(bytes);
-    BytecodeWriterConfig config;
-    config.setDesiredBytecodeVersion(version);
-    ASSERT_TRUE(tarn::succeeded(writeBytecodeToFile(op, os, config)));
-    os.flush();
     Block block;
-    ASSERT_TRUE(tarn::succeeded(readBytecodeFile(bytes, &block, ParserConfig(getContext())))) << joinedErrors();
+    ASSERT_TRUE(tarn::succeeded(writeAndRead(op, version, block))) << joinedErrors();
     ASSERT_EQ(block.getOperations().size(), 1u);
     Operation *read = &block.front();
     EXPECT_EQ(verifyErrors(read), std::vector<std::string>{});
