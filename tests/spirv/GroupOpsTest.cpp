@@ -216,6 +216,25 @@ TEST_F(GroupOpsTest, InherentAttributesAnswerFoundNullOrNothingAndAWrongKindClea
   EXPECT_TRUE(tarn::failed(GroupNonUniformIAddOp::verifyInherentAttrs(
       OperationName("spirv.GroupNonUniformIAdd", getContext()), list, [&]() { return emitError(loc()); })));
   EXPECT_EQ(errors(), Strings{"attribute 'execution_scope' failed to satisfy constraint: valid SPIR-V Scope"});
+  NamedAttrList neither;
+  neither.append("cluster_size", b.getI32IntegerAttr(2));
+  EXPECT_TRUE(tarn::succeeded(GroupNonUniformIAddOp::verifyInherentAttrs(
+      OperationName("spirv.GroupNonUniformIAdd", getContext()), neither, [&]() { return emitError(loc()); })));
+}
+
+// The write has no properties; its parsed-dictionary hook takes only an empty one.
+TEST_F(GroupOpsTest, BlockWriteTakesAnEmptyParsedPropertyDictionaryOnly) {
+  EmptyProperties none;
+  auto emitter = [&]() { return emitError(loc()); };
+  EXPECT_TRUE(tarn::succeeded(
+      INTELSubgroupBlockWriteOp::setPropertiesFromParsedAttr(none, b.getDictionaryAttr({}), emitter)));
+  clear();
+  EXPECT_TRUE(tarn::failed(INTELSubgroupBlockWriteOp::setPropertiesFromParsedAttr(
+      none, b.getDictionaryAttr({named("storage_class", b.getStringAttr("Workgroup"))}), emitter)));
+  EXPECT_EQ(errors(), Strings{"unknown key 'storage_class' when parsing properties dictionary"});
+  clear();
+  EXPECT_TRUE(tarn::failed(INTELSubgroupBlockWriteOp::setPropertiesFromParsedAttr(none, b.getUnitAttr(), emitter)));
+  EXPECT_EQ(errors(), Strings{"expected DictionaryAttr to set properties"});
 }
 
 // An entry under a property name that passes the parser's kind check
