@@ -27,7 +27,7 @@ import re
 
 from qyt.ops import (AttrConstraint, QytError, TypeConstraint, any_attr, any_of, array_attr_of, bool_attr,
                      bool_type, dictionary_array_attr, enum_attr_from, flat_symbol_ref_attr, float_type,
-                     i32_array_attr, integer, signless_integer, signless_integer_attr, string_attr, type_attr,
+                     i32_array_attr, inline_constraint, integer, signless_integer, signless_integer_attr, string_attr, type_attr,
                      type_class, variadic_of, vector_of)
 
 import SPIRVEnums
@@ -57,6 +57,7 @@ _TYPE_WORDS = [
     integer(8, 16),
     integer(16, 32),
     integer(32, 64),
+    integer(32),
     _signless_or_unsigned(8, 16, 32, 64),
     _signless_or_unsigned(32),
     bool_type(),
@@ -334,3 +335,9 @@ def read_attr_description(description):
 def attr_checker(number, description):
     """The attribute constraint checked by checker `number`, described (and tested) by `description`."""
     return read_attr_description(description).numbered(number)
+
+
+def inline_type_constraint(description):
+    """The type constraint described (and tested) by `description`, tested in
+    the invariant check of the one operation that uses it, without a checker."""
+    return inline_constraint(read_type_description(description))

@@ -160,9 +160,16 @@ tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value) {
   auto integer = tarn::dyn_cast_or_null<IntegerAttr>(constant.getValue());
   if (!integer)
     return tarn::failure();
-  // The bits read as a signed number, whatever the signedness of the type;
-  // a value that needs more than 32 bits is refused rather than cut.
+  // An unsigned type's bits read zero-extended (`128 : ui8` is 128), every
+  // other type's sign-extended; a value that needs more than 32 bits is
+  // refused rather than cut.
   tarn::APInt bits = integer.getValue();
+  if (integer.getType().isUnsignedInteger()) {
+    if (!bits.isIntN(32))
+      return tarn::failure();
+    value = int32_t(uint32_t(bits.getZExtValue()));
+    return tarn::success();
+  }
   if (!bits.isSignedIntN(32))
     return tarn::failure();
   value = int32_t(bits.getSExtValue());

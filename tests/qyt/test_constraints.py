@@ -4,7 +4,7 @@ import unittest
 
 from qyt_test_support import (ANY, DIALECT, I32, QytError, Subsystem, Writer, any_of, attr, integer, make_op,
                               operand, optional_attr, signless_integer, signless_integer_attr, source_of,
-                              string_attr, unconstrained_attr, variadic_of, vector_of, Op)
+                              string_attr, unconstrained_attr, variadic_of, vector_of, Op, function_body, inline_constraint, result)
 from qyt.ops.emit_ops import emit_checkers, generate_source
 
 
@@ -31,6 +31,16 @@ class CheckerTest(unittest.TestCase):
         self.assertIn("return emitError() << \"attribute '\" << attrName << "
                       "\"' failed to satisfy constraint: 32-bit signless integer attribute\";", text)
         self.assertIn("return op->emitOpError();", text)
+
+    def test_inline_constraint_is_tested_in_place_with_the_checker_message(self):
+        ballot = inline_constraint(vector_of(integer(32), [4], fixed_length=False))
+        op = make_op(cls="BallotOp", results=[result("r", ballot)], format="attr-dict `:` type($r)")
+        self.assertNotIn("__vexo_qyt_local_type_constraint", checkers_of(op))
+        body = function_body(source_of(op), "::tarn::LogicalResult BallotOp::verifyInvariantsImpl(")
+        self.assertIn('return emitOpError("result") << " #" << index << " must be vector of 32-bit integer values of '
+                      'length 4 of ranks 1, but got " << valueType;', body)
+        with self.assertRaisesRegex(QytError, "tested inline and has no checker"):
+            ballot.checker_name("TOps")
 
     def test_only_used_checkers_in_ascending_number(self):
         a = make_op(cls="AOp", args=[operand("x", signless_integer(8).numbered(30))], format="$x attr-dict `:` type($x)")

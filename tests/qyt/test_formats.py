@@ -83,7 +83,9 @@ class ParserTest(unittest.TestCase):
         self.assertIn('if (::tarn::succeeded(parser.parseOptionalKeyword("cluster_size")))', body)
         self.assertIn("parser.parseOptionalOperand(operand)", body)
         self.assertIn("parser.parseOptionalType(type)", body)
+        # An absent optional operand leaves a written type unresolved.
         order = positions(body, "parser.resolveOperands(valueOperands, valueTypes, valueOperandsLoc",
+                          "if (!cluster_sizeOperands.empty())",
                           "parser.resolveOperands(cluster_sizeOperands, cluster_sizeTypes, cluster_sizeOperandsLoc")
         self.assertEqual(order, sorted(order))
         printed = print_body(op)
@@ -98,6 +100,14 @@ class ParserTest(unittest.TestCase):
         self.assertIn("::vexo::Type allOperandTypes[] = {lhsDerivedType, rhsDerivedType};", body)
         self.assertIn("allOperandLoc, result.operands", body)
         self.assertNotIn("must be", body)  # a plain same-type relation tests nothing
+
+    def test_single_operand_list_with_its_own_type_is_counted(self):
+        op = make_op(cls="ReduceOp", args=[operand("x", I32)], results=[result("res", I32)],
+                     relations=[same_type("res", "x")],
+                     format="operands attr-dict `:` type($x)")
+        body = parse_body(op)
+        self.assertIn("::vexo::Type allOperandTypes[] = {xRawType};", body)
+        self.assertIn("allOperandLoc, result.operands", body)
 
     def test_single_operand_list_resolves_every_value_to_the_type(self):
         op = make_op(cls="NegOp", args=[operand("x", I32)], results=[result("res", I32)],

@@ -6,7 +6,7 @@ A definition file is a Python module that makes a `Subsystem` named
 
 from .constraints import (AttrConstraint, RegionConstraint, TypeConstraint, any_attr, any_of, any_type,
                           array_attr_of, attr_constraint, bool_attr, bool_type, dictionary_array_attr, enum_attr, enum_attr_from,
-                          flat_symbol_ref_attr, float_type, i32_array_attr, integer, signless_integer,
+                          flat_symbol_ref_attr, float_type, i32_array_attr, inline_constraint, integer, signless_integer,
                           signless_integer_attr, sized_region, string_attr, type_attr, type_class,
                           type_constraint, unconstrained_attr, variadic_of, vector_of)
 from .errors import QytError

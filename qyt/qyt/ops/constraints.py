@@ -33,6 +33,9 @@ class TypeConstraint:
         # with `$_ctx` for the context, or None. A declarative format need
         # not write a buildable type.
         self.buildable = buildable
+        # True for a constraint that one operation tests in its own invariant
+        # check, with the checkers' message but without a checker function.
+        self.inline = False
 
     def build(self, ctx):
         return self.buildable.replace("$_ctx", ctx)
@@ -42,6 +45,8 @@ class TypeConstraint:
         return self.predicate.replace("$_self", expr)
 
     def checker_name(self, prefix):
+        if self.inline:
+            raise QytError(f"type constraint '{self.description}' is tested inline and has no checker")
         if self.number is None:
             raise QytError(f"type constraint '{self.description}' has no checker number")
         return f"__vexo_qyt_local_type_constraint_{prefix}{self.number}"
@@ -222,6 +227,17 @@ def vector_of(element, lengths, fixed_length=True, rank_one=True):
     body = "; ".join(checks)
     predicate = f"([](::vexo::Type type) {{ {body}; }})($_self)"
     return TypeConstraint(None, description, predicate, None, element.helpers)
+
+
+def inline_constraint(constraint):
+    """`constraint` tested where it is used, in the invariant check of the
+    operation, with the message of a checker but no checker function."""
+    if not isinstance(constraint, TypeConstraint):
+        raise QytError(f"inline_constraint: {constraint!r} is no type constraint")
+    copy = TypeConstraint(None, constraint.description, constraint.predicate, constraint.cpp_class,
+                          constraint.helpers, constraint.buildable)
+    copy.inline = True
+    return copy
 
 
 def variadic_of(element, number=None):

@@ -739,8 +739,17 @@ class OpEmitter:
                     w.line(f"index += static_cast<unsigned>(valueGroup{i}.size());")
                     continue
                 with w.block(f"for (auto value : valueGroup{i})"):
-                    w.line(f"if (::tarn::failed({c.checker_name(prefix)}(getOperation(), value.getType(), {quote(kind)}, index++)))")
-                    w.line("  return ::tarn::failure();")
+                    if c.inline:
+                        # The checker's test and message, written out here.
+                        w.line("::vexo::Type valueType = value.getType();")
+                        w.line(f"if (!({c.test('valueType')}))")
+                        text = f" must be {c.description}, but got "
+                        w.line(f"  return emitOpError({quote(kind)}) << \" #\" << index << {quote(text)} << valueType;")
+                        w.line("++index;")
+                    else:
+                        w.line(f"if (::tarn::failed({c.checker_name(prefix)}(getOperation(), value.getType(), "
+                               f"{quote(kind)}, index++)))")
+                        w.line("  return ::tarn::failure();")
 
     # -- syntax --------------------------------------------------------------------------
 
@@ -823,7 +832,7 @@ def used_constraints(ops):
     types, attrs = {}, {}
 
     def add(table, constraint, kind):
-        if constraint is None or not getattr(constraint, "checked", True):
+        if constraint is None or not getattr(constraint, "checked", True) or getattr(constraint, "inline", False):
             return
         if constraint.number is None:
             raise QytError(f"{kind} constraint '{constraint.description}' has no checker number")

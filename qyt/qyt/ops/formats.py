@@ -873,7 +873,9 @@ class ParserEmitter:
                 if not operand.is_single:
                     fmt.error("'operands' with types given one by one needs single operand groups")
             types = [self.type_expr(o.name) for o in op.operands]
-            if len(types) == 1:
+            # One type derived from another value serves every operand; one
+            # written for the operand itself is counted against the list.
+            if len(types) == 1 and op.operands[0].name not in fmt.typed:
                 self.fail_if(f"parser.resolveOperands(allOperands, {types[0]}, result.operands)")
                 return
             with w.block(""):
@@ -893,7 +895,12 @@ class ParserEmitter:
             return
         for operand in op.operands:
             name = operand.name
-            if name in fmt.typed:
+            if name in fmt.typed and operand.is_optional:
+                # An absent optional operand leaves its type, if one was written, unread.
+                with w.block(f"if (!{_operands(name)}.empty())"):
+                    self.fail_if(f"parser.resolveOperands({_operands(name)}, {_types(name)}, {name}OperandsLoc, "
+                                 "result.operands)")
+            elif name in fmt.typed:
                 self.fail_if(f"parser.resolveOperands({_operands(name)}, {_types(name)}, {name}OperandsLoc, "
                              "result.operands)")
             elif operand.is_single:

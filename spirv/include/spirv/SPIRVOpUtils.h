@@ -74,9 +74,11 @@ tarn::LogicalResult verifyPhysicalStorageBufferDecorations(Operation *op, Type v
 // The width in bits of a pointer (64), an integer or float, or a vector
 // (element count times element width). 0 for any other type.
 uint32_t getBitWidth(Type type);
-// The integer held by a "spirv.Constant" with an integer value. Fails,
-// leaving `value` alone, for anything else and for a value that a signed
-// 32-bit integer cannot hold. Reports nothing.
+// The integer held by a "spirv.Constant" with an integer value, as 32 bits:
+// an unsigned type's value zero-extended, any other sign-extended. Fails,
+// leaving `value` alone, for anything else and for a value that 32 bits
+// cannot hold (unsigned: above 2^32 - 1; otherwise outside the signed
+// range). Reports nothing.
 tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value);
 // The answer of AlignmentAttrOpInterface from an alignment property: the
 // alignment when it is present, nonzero and a power of two, else none.

@@ -1,0 +1,70 @@
+// Shared by the tests of bytecode: a reader that hands out given attributes,
+// to see how a property reader treats what it finds, and the write and read
+// of an operation at one bytecode version.
+#ifndef TESTS_SPIRV_BYTECODETESTSUPPORT_H
+#define TESTS_SPIRV_BYTECODETESTSUPPORT_H
+
+#include "vexo/Bytecode/BytecodeImplementation.h"
+#include "vexo/Bytecode/BytecodeReader.h"
+#include "vexo/Bytecode/BytecodeWriter.h"
+#include "vexo/IR/Block.h"
+#include "vexo/IR/Diagnostics.h"
+#include "vexo/IR/Location.h"
+
+#include "tarn/raw_ostream.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexo::spirv::test {
+
+// Hands out `attrs` in order, then fails; reads nothing else.
+class AttributeListReader : public DialectBytecodeReader {
+public:
+  AttributeListReader(VEXOContext *context, std::vector<Attribute> attrs)
+      : context(context), attrs(std::move(attrs)) {}
+  using DialectBytecodeReader::readAttribute;
+  InFlightDiagnostic emitError(const tarn::Twine &message) const override {
+    return vexo::emitError(UnknownLoc::get(context), message);
+  }
+  int64_t getBytecodeVersion() const override { return 6; }
+  VEXOContext *getContext() const override { return context; }
+  tarn::LogicalResult readAttribute(Attribute &result) override {
+    if (next == attrs.size())
+      return tarn::failure();
+    result = attrs[next++];
+    return tarn::success();
+  }
+  tarn::LogicalResult readOptionalAttribute(Attribute &result) override { return readAttribute(result); }
+  tarn::LogicalResult readType(Type &) override { return tarn::failure(); }
+  tarn::LogicalResult readVarInt(uint64_t &) override { return tarn::failure(); }
+  tarn::LogicalResult readSignedVarInt(int64_t &) override { return tarn::failure(); }
+  tarn::LogicalResult readString(tarn::StringRef &) override { return tarn::failure(); }
+  tarn::LogicalResult readBlob(tarn::ArrayRef<char> &) override { return tarn::failure(); }
+
+protected:
+  uint64_t remainingBytes() const override { return 0; }
+
+private:
+  VEXOContext *context;
+  std::vector<Attribute> attrs;
+  size_t next = 0;
+};
+
+// Writes `op` at `version` and reads the file back into `into`.
+inline tarn::LogicalResult writeAndRead(Operation *op, int64_t version, Block &into) {
+  std::string bytes;
+  tarn::raw_string_ostream os(bytes);
+  BytecodeWriterConfig config;
+  config.setDesiredBytecodeVersion(version);
+  if (tarn::failed(writeBytecodeToFile(op, os, config)))
+    return tarn::failure();
+  os.flush();
+  return readBytecodeFile(bytes, &into, ParserConfig(op->getContext()));
+}
+
+} // namespace vexo::spirv::test
+
+#endif // TESTS_SPIRV_BYTECODETESTSUPPORT_H

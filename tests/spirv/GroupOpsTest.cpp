@@ -1,0 +1,492 @@
+// The group operations and the non-uniform reductions through their API:
+// builders (inference, no checks, the optional cluster size), adaptors, the
+// property protocol, bytecode of the properties, availability answers that
+// depend on the stored scope and group operation, traits and purity, and
+// what an operation lacking its properties does instead of crashing.
+#include "BytecodeTestSupport.h"
+#include "ConstraintTestSupport.h"
+#include "OpTestSupport.h"
+
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVGroupOps.h.inc"
+#include "spirv/SPIRVNonUniformReductionOps.h.inc"
+
+#include "vexo/Bytecode/BytecodeImplementation.h"
+#include "vexo/Bytecode/BytecodeReader.h"
+#include "vexo/Bytecode/BytecodeWriter.h"
+#include "vexo/IR/Builders.h"
+#include "vexo/IR/Verifier.h"
+#include "vexo/Interfaces/SideEffectInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace vexo;
+using namespace vexo::spirv;
+using namespace vexo::spirv::test;
+
+namespace {
+
+using C = Capability;
+
+class GroupOpsTest : public FunctionBodyFixture {
+protected:
+  ScopeAttr scope(Scope value) { return ScopeAttr::get(getContext(), value); }
+  GroupOperationAttr groupOperation(GroupOperation value) { return GroupOperationAttr::get(getContext(), value); }
+  NamedAttribute named(const char *name, Attribute value) { return b.getNamedAttr(name, value); }
+  Value constant(const std::string &text) {
+    Operation *op = parse("\"spirv.Constant\"() {value = " + text + "} : () -> " + text.substr(text.find(": ") + 2));
+    if (!op) {
+      ADD_FAILURE() << joinedErrors();
+      return Value();
+    }
+    op->moveBefore(&entry->back());
+    return op->getResult(0);
+  }
+};
+
+//===----------------------------------------------------------------------===//
+// Builders
+//===----------------------------------------------------------------------===//
+
+TEST_F(GroupOpsTest, UniformBuildersInferOrTakeTheResultTypeAndCheckNothing) {
+  Value f = value("f32"), v = value("vector<4xi32>"), id = value("vector<3xi32>");
+  // A given result type is kept even when it differs from the value's.
+  auto add = GroupFAddOp::create(b, loc(), b.getF16Type(), scope(Scope::Workgroup),
+                                 groupOperation(GroupOperation::Reduce), f);
+  EXPECT_EQ(add->getName().getStringRef(), "spirv.GroupFAdd");
+  EXPECT_EQ(add.getResult().getType(), b.getF16Type());
+  EXPECT_EQ(verifyErrors(add), Strings{"'spirv.GroupFAdd' op failed to verify that all of {x, result} have same type"});
+  auto iadd = GroupIAddOp::create(b, loc(), Scope::Device, GroupOperation::ClusteredReduce, v);
+  EXPECT_EQ(iadd.getResult().getType(), v.getType());
+  EXPECT_EQ(iadd.getExecutionScope(), Scope::Device);
+  EXPECT_EQ(iadd.getGroupOperation(), GroupOperation::ClusteredReduce);
+  auto smax = GroupSMaxOp::create(b, loc(), Scope::Device, GroupOperation::ClusteredReduce, v);
+  EXPECT_EQ(smax->getName().getStringRef(), "spirv.GroupSMax");
+  EXPECT_EQ(smax->getPropertiesAsAttribute(), iadd->getPropertiesAsAttribute());
+  auto broadcast = GroupBroadcastOp::create(b, loc(), Scope::Subgroup, f, id);
+  EXPECT_EQ(broadcast.getResult().getType(), f.getType());
+  EXPECT_EQ(values(broadcast->getOperands()), (Values{f, id}));
+  EXPECT_EQ(verifyErrors(broadcast), Strings{});
+}
+
+TEST_F(GroupOpsTest, GenericBuildersEndTheProcessOnWhatTheyCannotMake) {
+  Value i = value("i32");
+  NamedAttribute badGroupOperation = named("group_operation", b.getI32IntegerAttr(0));
+  EXPECT_DEATH((void)GroupIAddOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
+  EXPECT_DEATH((void)GroupIAddOp::create(b, loc(), ValueRange{i}, {badGroupOperation}), "Property conversion failed\\.");
+  EXPECT_DEATH((void)GroupBroadcastOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
+  NamedAttribute scopeAsGroupOperation = named("group_operation", scope(Scope::Subgroup));
+  EXPECT_DEATH((void)GroupNonUniformIAddOp::create(b, loc(), TypeRange{i.getType()}, ValueRange{i},
+                                                   {scopeAsGroupOperation}),
+               "Property conversion failed\\.");
+}
+
+TEST_F(GroupOpsTest, NonUniformBuildersTakeAnOptionalClusterSize) {
+  Value i = value("i32"), c = constant("4 : i32");
+  auto without = GroupNonUniformIAddOp::create(b, loc(), i.getType(), Scope::Subgroup, GroupOperation::Reduce, i,
+                                               Value());
+  EXPECT_EQ(without->getNumOperands(), 1u);
+  EXPECT_EQ(without.getQYTOperandIndexAndLength(1), (std::pair<unsigned, unsigned>(1, 0)));
+  EXPECT_TRUE(without.getClusterSizeMutable().empty());
+  EXPECT_FALSE(without.getClusterSize());
+  // Assigning to the empty group inserts the operand.
+  without.setGroupOperation(GroupOperation::ClusteredReduce);
+  EXPECT_EQ(verifyErrors(without), Strings{"'spirv.GroupNonUniformIAdd' op cluster size operand must be provided for "
+                                           "'ClusteredReduce' group operation"});
+  without.getClusterSizeMutable().assign(c);
+  EXPECT_EQ(values(without->getOperands()), (Values{i, c}));
+  EXPECT_EQ(without.getClusterSize(), c);
+  EXPECT_EQ(verifyErrors(without), Strings{});
+
+  auto with = GroupNonUniformFMulOp::create(b, loc(), TypeRange{b.getF32Type()}, scope(Scope::Workgroup),
+                                            groupOperation(GroupOperation::ClusteredReduce), value("f32"), c);
+  EXPECT_EQ(with.getQYTOperandIndexAndLength(1), (std::pair<unsigned, unsigned>(1, 1)));
+  EXPECT_EQ(with.getClusterSize(), c);
+  // No check at build time: three operands make a group of two.
+  auto three = GroupNonUniformIAddOp::create(b, loc(), TypeRange{i.getType()}, ValueRange{i, c, c});
+  EXPECT_EQ(three.getQYTOperandIndexAndLength(1), (std::pair<unsigned, unsigned>(1, 2)));
+  EXPECT_FALSE(three.getProperties().execution_scope);
+  EXPECT_FALSE(three.getProperties().group_operation);
+}
+
+//===----------------------------------------------------------------------===//
+// Adaptors and the property protocol
+//===----------------------------------------------------------------------===//
+
+TEST_F(GroupOpsTest, AdaptorsRequireBothPropertiesAndNothingElse) {
+  Value f = value("f32"), i = value("i32");
+  auto mul = GroupFMulKHROp::create(b, loc(), TypeRange{f.getType()}, ValueRange{f}, GroupFMulKHROp::Properties{});
+  clear();
+  EXPECT_TRUE(tarn::failed(GroupFMulKHROp::Adaptor(mul).verify(loc())));
+  EXPECT_EQ(errors(), Strings{"'spirv.KHR.GroupFMul' op requires attribute 'execution_scope'"});
+  mul.setExecutionScope(Scope::Subgroup);
+  clear();
+  EXPECT_TRUE(tarn::failed(GroupFMulKHROp::Adaptor(mul).verify(loc())));
+  EXPECT_EQ(errors(), Strings{"'spirv.KHR.GroupFMul' op requires attribute 'group_operation'"});
+
+  auto nonUniform = GroupNonUniformIAddOp::create(b, loc(), TypeRange{i.getType()}, ValueRange{i},
+                                                  GroupNonUniformIAddOp::Properties{});
+  clear();
+  EXPECT_TRUE(tarn::failed(GroupNonUniformIAddOp::Adaptor(nonUniform).verify(loc())));
+  EXPECT_EQ(errors(), Strings{"'spirv.GroupNonUniformIAdd' op requires attribute 'execution_scope'"});
+  // With both properties the adaptor passes whatever the operands and scope.
+  auto wrong = GroupNonUniformIAddOp::create(b, loc(), TypeRange{b.getF32Type()}, Scope::Device,
+                                             GroupOperation::ClusteredReduce, f, Value());
+  EXPECT_TRUE(tarn::succeeded(GroupNonUniformIAddOp::Adaptor(wrong).verify(loc())));
+  auto broadcast = GroupBroadcastOp::create(b, loc(), TypeRange{f.getType()}, ValueRange{f, i},
+                                            GroupBroadcastOp::Properties{});
+  clear();
+  EXPECT_TRUE(tarn::failed(GroupBroadcastOp::Adaptor(broadcast).verify(loc())));
+  EXPECT_EQ(errors(), Strings{"'spirv.GroupBroadcast' op requires attribute 'execution_scope'"});
+}
+
+TEST_F(GroupOpsTest, PropertyConversionStopsAtTheFirstWrongKind) {
+  ScopeAttr subgroup = scope(Scope::Subgroup);
+  GroupOperationAttr reduce = groupOperation(GroupOperation::Reduce);
+  auto emitter = [&]() { return emitError(loc()); };
+  using Props = GroupNonUniformIAddOp::Properties;
+
+  Props onlyGroupOperation;
+  onlyGroupOperation.execution_scope = subgroup;
+  EXPECT_TRUE(tarn::succeeded(GroupNonUniformIAddOp::setPropertiesFromAttr(
+      onlyGroupOperation, b.getDictionaryAttr({named("group_operation", reduce), named("cluster_size", reduce)}),
+      emitter)));
+  EXPECT_EQ(onlyGroupOperation.execution_scope, subgroup);
+  EXPECT_EQ(onlyGroupOperation.group_operation, reduce);
+
+  clear();
+  Props wrongScope;
+  EXPECT_TRUE(tarn::failed(GroupNonUniformIAddOp::setPropertiesFromAttr(
+      wrongScope, b.getDictionaryAttr({named("execution_scope", reduce), named("group_operation", reduce)}), emitter)));
+  EXPECT_EQ(errors(), Strings{"Invalid attribute `execution_scope` in property conversion: "
+                              "#spirv.group_operation<Reduce>"});
+  EXPECT_FALSE(wrongScope.group_operation);
+
+  // A valid scope before an invalid group operation stays.
+  clear();
+  GroupIAddOp::Properties keepsScope;
+  EXPECT_TRUE(tarn::failed(GroupIAddOp::setPropertiesFromAttr(
+      keepsScope, b.getDictionaryAttr({named("execution_scope", subgroup), named("group_operation", subgroup)}),
+      emitter)));
+  EXPECT_EQ(keepsScope.execution_scope, subgroup);
+  EXPECT_EQ(errors(), Strings{"Invalid attribute `group_operation` in property conversion: #spirv.scope<Subgroup>"});
+
+  clear();
+  EXPECT_TRUE(tarn::failed(GroupIAddOp::setPropertiesFromAttr(keepsScope, reduce, emitter)));
+  EXPECT_EQ(errors(), Strings{"expected DictionaryAttr to set properties"});
+
+  // To an attribute: a null attribute for no property, one entry per present one.
+  EXPECT_FALSE(GroupNonUniformIAddOp::getPropertiesAsAttr(getContext(), Props{}));
+  Props groupOnly;
+  groupOnly.group_operation = reduce;
+  EXPECT_EQ(print(GroupNonUniformIAddOp::getPropertiesAsAttr(getContext(), groupOnly)),
+            "{group_operation = #spirv.group_operation<Reduce>}");
+  EXPECT_EQ(GroupNonUniformIAddOp::computePropertiesHash(onlyGroupOperation),
+            GroupNonUniformIAddOp::computePropertiesHash(Props(onlyGroupOperation)));
+}
+
+TEST_F(GroupOpsTest, InherentAttributesAnswerFoundNullOrNothingAndAWrongKindClears) {
+  using Props = GroupNonUniformIAddOp::Properties;
+  Props props;
+  props.execution_scope = scope(Scope::Workgroup);
+  EXPECT_EQ(GroupNonUniformIAddOp::getInherentAttr(getContext(), props, "execution_scope"),
+            std::optional<Attribute>(scope(Scope::Workgroup)));
+  EXPECT_EQ(GroupNonUniformIAddOp::getInherentAttr(getContext(), props, "group_operation"),
+            std::optional<Attribute>(Attribute()));
+  EXPECT_EQ(GroupNonUniformIAddOp::getInherentAttr(getContext(), props, "cluster_size"), std::nullopt);
+  EXPECT_EQ(GroupNonUniformIAddOp::getInherentAttr(getContext(), props, "Execution_scope"), std::nullopt);
+
+  GroupNonUniformIAddOp::setInherentAttr(props, "execution_scope", groupOperation(GroupOperation::Reduce));
+  EXPECT_FALSE(props.execution_scope);
+  GroupNonUniformIAddOp::setInherentAttr(props, "group_operation", groupOperation(GroupOperation::Reduce));
+  GroupNonUniformIAddOp::setInherentAttr(props, "x", scope(Scope::Device));
+  EXPECT_EQ(props.group_operation, groupOperation(GroupOperation::Reduce));
+  EXPECT_FALSE(props.execution_scope);
+  GroupIAddOp::Properties uniform;
+  GroupIAddOp::setInherentAttr(uniform, "group_operation", scope(Scope::Device));
+  EXPECT_FALSE(uniform.group_operation);
+
+  NamedAttrList list;
+  list.append("execution_scope", b.getI32IntegerAttr(2));
+  clear();
+  EXPECT_TRUE(tarn::failed(GroupNonUniformIAddOp::verifyInherentAttrs(
+      OperationName("spirv.GroupNonUniformIAdd", getContext()), list, [&]() { return emitError(loc()); })));
+  EXPECT_EQ(errors(), Strings{"attribute 'execution_scope' failed to satisfy constraint: valid SPIR-V Scope"});
+  NamedAttrList neither;
+  neither.append("cluster_size", b.getI32IntegerAttr(2));
+  EXPECT_TRUE(tarn::succeeded(GroupNonUniformIAddOp::verifyInherentAttrs(
+      OperationName("spirv.GroupNonUniformIAdd", getContext()), neither, [&]() { return emitError(loc()); })));
+}
+
+// The write has no properties; its parsed-dictionary hook takes only an empty one.
+TEST_F(GroupOpsTest, BlockWriteTakesAnEmptyParsedPropertyDictionaryOnly) {
+  EmptyProperties none;
+  auto emitter = [&]() { return emitError(loc()); };
+  EXPECT_TRUE(tarn::succeeded(
+      INTELSubgroupBlockWriteOp::setPropertiesFromParsedAttr(none, b.getDictionaryAttr({}), emitter)));
+  clear();
+  EXPECT_TRUE(tarn::failed(INTELSubgroupBlockWriteOp::setPropertiesFromParsedAttr(
+      none, b.getDictionaryAttr({named("storage_class", b.getStringAttr("Workgroup"))}), emitter)));
+  EXPECT_EQ(errors(), Strings{"unknown key 'storage_class' when parsing properties dictionary"});
+  clear();
+  EXPECT_TRUE(tarn::failed(INTELSubgroupBlockWriteOp::setPropertiesFromParsedAttr(none, b.getUnitAttr(), emitter)));
+  EXPECT_EQ(errors(), Strings{"expected DictionaryAttr to set properties"});
+}
+
+// An entry under a property name that passes the parser's kind check
+// becomes the property when the operation is made.
+TEST_F(GroupOpsTest, APropertyNamedDictionaryEntrySetsTheProperty) {
+  Operation *module = parse("spirv.module Logical GLSL450 {\n"
+                            "  spirv.func @f(%a: i32) \"None\" {\n"
+                            "    %0 = spirv.GroupIAdd <Subgroup> <Reduce> %a {execution_scope = #spirv.scope<Workgroup>} : i32\n"
+                            "    spirv.Return\n"
+                            "  }\n"
+                            "}");
+  ASSERT_TRUE(module) << joinedErrors();
+  auto add = tarn::cast<GroupIAddOp>(find(module, "spirv.GroupIAdd"));
+  EXPECT_EQ(add.getExecutionScope(), Scope::Workgroup);
+  EXPECT_TRUE(add->getDiscardableAttrDictionary().empty());
+  EXPECT_EQ(verifyErrors(module), Strings{});
+}
+
+//===----------------------------------------------------------------------===//
+// Bytecode of the properties
+//===----------------------------------------------------------------------===//
+
+// Records what the properties write.
+class RecordingWriter : public DialectBytecodeWriter {
+public:
+  int64_t getBytecodeVersion() const override { return 6; }
+  void writeAttribute(Attribute attr) override { written.push_back(attr); }
+  void writeOptionalAttribute(Attribute attr) override { written.push_back(attr); }
+  void writeType(Type) override {}
+  void writeVarInt(uint64_t) override {}
+  void writeSignedVarInt(int64_t) override {}
+  void writeOwnedString(tarn::StringRef) override {}
+  void writeOwnedBlob(tarn::ArrayRef<char>) override {}
+  std::vector<Attribute> written;
+};
+
+TEST_F(GroupOpsTest, PropertiesAreWrittenScopeFirstAndReadBackAtBothVersions) {
+  Value i = value("i32");
+  auto op = GroupNonUniformSMinOp::create(b, loc(), i.getType(), Scope::Workgroup, GroupOperation::ExclusiveScan, i,
+                                          Value());
+  RecordingWriter writer;
+  op.writeProperties(writer);
+  EXPECT_EQ(writer.written,
+            (std::vector<Attribute>{scope(Scope::Workgroup), groupOperation(GroupOperation::ExclusiveScan)}));
+
+  for (int64_t version : {int64_t(5), int64_t(6)}) {
+    SCOPED_TRACE(version);
+    Block block;
+    ASSERT_TRUE(tarn::succeeded(writeAndRead(function.getOperation(), version, block))) << joinedErrors();
+    auto read = tarn::cast<GroupNonUniformSMinOp>(find(&block.front(), "spirv.GroupNonUniformSMin"));
+    EXPECT_EQ(read.getExecutionScopeAttr(), scope(Scope::Workgroup));
+    EXPECT_EQ(read.getGroupOperationAttr(), groupOperation(GroupOperation::ExclusiveScan));
+  }
+}
+
+TEST_F(GroupOpsTest, ReadingAGroupOperationWhereTheScopeBelongsFails) {
+  AttributeListReader reader(getContext(), {groupOperation(GroupOperation::Reduce), scope(Scope::Subgroup)});
+  OperationState state(loc(), "spirv.GroupIAdd");
+  clear();
+  EXPECT_TRUE(tarn::failed(GroupIAddOp::readProperties(reader, state)));
+  EXPECT_EQ(errors(), Strings{"expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"});
+  AttributeListReader broadcastReader(getContext(), {groupOperation(GroupOperation::Reduce)});
+  OperationState broadcastState(loc(), "spirv.GroupBroadcast");
+  clear();
+  EXPECT_TRUE(tarn::failed(GroupBroadcastOp::readProperties(broadcastReader, broadcastState)));
+  EXPECT_EQ(errors(), Strings{"expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"});
+}
+
+//===----------------------------------------------------------------------===//
+// An operation lacking its properties
+//===----------------------------------------------------------------------===//
+
+TEST_F(GroupOpsTest, AnOperationWithoutItsPropertiesFailsCleanly) {
+  Value i = value("i32");
+  auto op = GroupNonUniformIAddOp::create(b, loc(), TypeRange{i.getType()}, ValueRange{i},
+                                          GroupNonUniformIAddOp::Properties{});
+  // The cluster-size rule on its own refuses rather than read a null handle.
+  clear();
+  EXPECT_TRUE(tarn::failed(op.verify()));
+  EXPECT_EQ(errors(), Strings{"'spirv.GroupNonUniformIAdd' op requires attribute 'group_operation'"});
+  // Availability leaves the missing values out.
+  Requirements r = requirementsOf(op);
+  EXPECT_EQ(r.capabilities, (CapabilityLists{{C::GroupNonUniformArithmetic, C::GroupNonUniformClustered,
+                                              C::GroupNonUniformPartitionedNV}}));
+  EXPECT_EQ(r.extensions, ExtensionLists{});
+  EXPECT_EQ(r.minVersion, Version::V_1_3);
+  // An unverified operation prints generically.
+  std::string text;
+  tarn::raw_string_ostream os(text);
+  op->print(os);
+  os.flush();
+  EXPECT_NE(text.find("\"spirv.GroupNonUniformIAdd\"("), std::string::npos) << text;
+  // Bytecode refuses the null property with an error.
+  std::string bytes;
+  tarn::raw_string_ostream bytesOs(bytes);
+  clear();
+  EXPECT_TRUE(tarn::failed(writeBytecodeToFile(function.getOperation(), bytesOs)));
+  // One report per missing property.
+  EXPECT_EQ(errors(), (Strings{"cannot write a null attribute to bytecode", "cannot write a null attribute to bytecode"}));
+
+  auto broadcast = GroupBroadcastOp::create(b, loc(), TypeRange{i.getType()}, ValueRange{i, i},
+                                            GroupBroadcastOp::Properties{});
+  EXPECT_EQ(requirementsOf(broadcast).capabilities, (CapabilityLists{{C::Groups}}));
+}
+
+//===----------------------------------------------------------------------===//
+// Availability
+//===----------------------------------------------------------------------===//
+
+TEST_F(GroupOpsTest, AvailabilityJoinsTheOwnListTheScopeAndTheGroupOperation) {
+  Value f = value("f32"), i = value("i32");
+  const std::vector<C> reduce = {C::GroupNonUniformArithmetic, C::GroupNonUniformBallot, C::Kernel};
+  const std::vector<C> nonUniformOwn = {C::GroupNonUniformArithmetic, C::GroupNonUniformClustered,
+                                        C::GroupNonUniformPartitionedNV};
+  const std::vector<Extension> partitioned = {Extension::SPV_NV_shader_subgroup_partitioned};
+  const struct {
+    const char *name;
+    std::function<Operation *()> build;
+    CapabilityLists capabilities;
+    ExtensionLists extensions;
+    Version minimum;
+  } cases[] = {
+      {"uniform add, reduce",
+       [&] { return GroupFAddOp::create(b, loc(), Scope::Workgroup, GroupOperation::Reduce, f); },
+       {{C::Groups}, reduce}, {}, Version::V_1_0},
+      {"uniform add, inclusive scan",
+       [&] { return GroupFAddOp::create(b, loc(), Scope::Workgroup, GroupOperation::InclusiveScan, f); },
+       {{C::Groups}, reduce}, {}, Version::V_1_0},
+      {"KHR multiply, clustered",
+       [&] { return GroupIMulKHROp::create(b, loc(), Scope::Subgroup, GroupOperation::ClusteredReduce, i); },
+       {{C::GroupUniformArithmeticKHR}, {C::GroupNonUniformClustered}}, {}, Version::V_1_3},
+      {"uniform minimum, partitioned",
+       [&] { return GroupSMinOp::create(b, loc(), Scope::Workgroup, GroupOperation::PartitionedInclusiveScanNV, i); },
+       {{C::Groups}, {C::GroupNonUniformPartitionedNV}}, {partitioned}, Version::V_1_0},
+      {"queue family, clustered",
+       [&] { return GroupUMaxOp::create(b, loc(), Scope::QueueFamily, GroupOperation::ClusteredReduce, i); },
+       {{C::Groups}, {C::VulkanMemoryModel}, {C::GroupNonUniformClustered}}, {}, Version::V_1_5},
+      {"shader call",
+       [&] { return GroupFMulKHROp::create(b, loc(), Scope::ShaderCallKHR, GroupOperation::Reduce, f); },
+       {{C::GroupUniformArithmeticKHR}, {C::RayTracingKHR}, reduce}, {}, Version::V_1_0},
+      {"broadcast", [&] { return GroupBroadcastOp::create(b, loc(), Scope::Subgroup, f, i); }, {{C::Groups}}, {},
+       Version::V_1_0},
+      {"broadcast, queue family", [&] { return GroupBroadcastOp::create(b, loc(), Scope::QueueFamily, f, i); },
+       {{C::Groups}, {C::VulkanMemoryModel}}, {}, Version::V_1_5},
+      {"block read",
+       [&] { return INTELSubgroupBlockReadOp::create(b, loc(), f.getType(), value("!spirv.ptr<f32, Workgroup>")); },
+       {{C::SubgroupBufferBlockIOINTEL}}, {{Extension::SPV_INTEL_subgroups}}, Version::V_1_0},
+      {"block write",
+       [&] { return INTELSubgroupBlockWriteOp::create(b, loc(), value("!spirv.ptr<i32, Function>"), i); },
+       {{C::SubgroupBufferBlockIOINTEL}}, {{Extension::SPV_INTEL_subgroups}}, Version::V_1_0},
+      {"ballot", [&] { return KHRSubgroupBallotOp::create(b, loc(), type("vector<4xi32>"), value("i1")); },
+       {{C::SubgroupBallotKHR}}, {{Extension::SPV_KHR_shader_ballot}}, Version::V_1_0},
+      // The own list and the clustered list repeat a capability: both kept.
+      {"non-uniform add, clustered",
+       [&] {
+         return GroupNonUniformIAddOp::create(b, loc(), i.getType(), Scope::Subgroup, GroupOperation::ClusteredReduce,
+                                              i, constant("4 : i32"));
+       },
+       {nonUniformOwn, {C::GroupNonUniformClustered}}, {}, Version::V_1_3},
+      {"non-uniform logical and, reduce",
+       [&] {
+         return GroupNonUniformLogicalAndOp::create(b, loc(), type("i1"), Scope::Workgroup, GroupOperation::Reduce,
+                                                    value("i1"), Value());
+       },
+       {nonUniformOwn, reduce}, {}, Version::V_1_3},
+      {"non-uniform xor, partitioned",
+       [&] {
+         return GroupNonUniformBitwiseXorOp::create(b, loc(), i.getType(), Scope::Subgroup,
+                                                    GroupOperation::PartitionedReduceNV, i, Value());
+       },
+       {nonUniformOwn, {C::GroupNonUniformPartitionedNV}}, {partitioned}, Version::V_1_3},
+      {"non-uniform, queue family",
+       [&] {
+         return GroupNonUniformFMulOp::create(b, loc(), f.getType(), Scope::QueueFamily,
+                                              GroupOperation::ClusteredReduce, f, Value());
+       },
+       {nonUniformOwn, {C::VulkanMemoryModel}, {C::GroupNonUniformClustered}}, {}, Version::V_1_5},
+      {"non-uniform, shader call",
+       [&] {
+         return GroupNonUniformFMulOp::create(b, loc(), f.getType(), Scope::ShaderCallKHR, GroupOperation::Reduce, f,
+                                              Value());
+       },
+       {nonUniformOwn, {C::RayTracingKHR}, reduce}, {}, Version::V_1_3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Operation *op = c.build();
+    Requirements r = requirementsOf(op);
+    EXPECT_EQ(r.capabilities, c.capabilities);
+    EXPECT_EQ(r.extensions, c.extensions);
+    EXPECT_EQ(r.minVersion, c.minimum);
+    EXPECT_EQ(r.maxVersion, Version::V_1_6);
+    op->erase();
+  }
+}
+
+TEST_F(GroupOpsTest, NonUniformAnswersIgnoreTypesAndOperands) {
+  Value bools = value("vector<4xi1>"), f = value("f32");
+  auto logical = GroupNonUniformLogicalXorOp::create(b, loc(), bools.getType(), Scope::Workgroup,
+                                                     GroupOperation::ClusteredReduce, bools, constant("2 : i32"));
+  auto mul = GroupNonUniformFMulOp::create(b, loc(), f.getType(), Scope::Workgroup, GroupOperation::ClusteredReduce,
+                                           f, Value());
+  Requirements a = requirementsOf(logical), c = requirementsOf(mul);
+  EXPECT_EQ(a.capabilities, c.capabilities);
+  EXPECT_EQ(a.extensions, c.extensions);
+  EXPECT_EQ(a.minVersion, c.minVersion);
+}
+
+//===----------------------------------------------------------------------===//
+// Traits, purity and scalable vectors
+//===----------------------------------------------------------------------===//
+
+TEST_F(GroupOpsTest, UniformOperationsArePureAndOnlyNonUniformMinMaxCarryASign) {
+  Value i = value("i32");
+  Operation *uniform = GroupSMaxOp::create(b, loc(), Scope::Subgroup, GroupOperation::Reduce, i);
+  Operation *broadcast = GroupBroadcastOp::create(b, loc(), Scope::Subgroup, i, i);
+  EXPECT_TRUE(isPure(uniform));
+  EXPECT_TRUE(isPure(broadcast));
+  EXPECT_FALSE(uniform->hasTrait<OpTrait::spirv::SignedOp>());
+  auto nonUniform = [&](auto tag) -> Operation * {
+    using OpT = decltype(tag);
+    return OpT::create(b, loc(), i.getType(), Scope::Subgroup, GroupOperation::Reduce, i, Value());
+  };
+  Operation *smax = nonUniform(GroupNonUniformSMaxOp());
+  Operation *umin = nonUniform(GroupNonUniformUMinOp());
+  Operation *iadd = nonUniform(GroupNonUniformIAddOp());
+  EXPECT_TRUE(smax->hasTrait<OpTrait::spirv::SignedOp>());
+  EXPECT_FALSE(smax->hasTrait<OpTrait::spirv::UnsignedOp>());
+  EXPECT_TRUE(umin->hasTrait<OpTrait::spirv::UnsignedOp>());
+  EXPECT_FALSE(iadd->hasTrait<OpTrait::spirv::SignedOp>());
+  EXPECT_FALSE(iadd->hasTrait<OpTrait::spirv::UnsignedOp>());
+  // The non-uniform reductions and the block and ballot operations state no effects.
+  EXPECT_FALSE(isPure(iadd));
+  EXPECT_FALSE(tarn::isa<MemoryEffectOpInterface>(iadd));
+  Operation *ballot = KHRSubgroupBallotOp::create(b, loc(), type("vector<4xi32>"), value("i1"));
+  EXPECT_FALSE(tarn::isa<MemoryEffectOpInterface>(ballot));
+}
+
+TEST_F(GroupOpsTest, ScalableVectorsPassWhereTheCheckersAdmitThem) {
+  Value ptr = value("!spirv.ptr<i32, StorageBuffer>"), predicate = value("i1"), id = value("i32");
+  Operation *read = INTELSubgroupBlockReadOp::create(b, loc(), type("vector<[4]xi32>"), ptr);
+  Operation *broadcast = GroupBroadcastOp::create(b, loc(), Scope::Subgroup, value("vector<[4]xf32>"), id);
+  Operation *ballot = KHRSubgroupBallotOp::create(b, loc(), type("vector<[4]xi32>"), predicate);
+  EXPECT_EQ(verifyErrors(read), Strings{});
+  EXPECT_EQ(verifyErrors(broadcast), Strings{});
+  EXPECT_EQ(verifyErrors(ballot), Strings{});
+  // A ballot built with a scalar result is reported, not read as a vector.
+  Operation *scalar = KHRSubgroupBallotOp::create(b, loc(), b.getI32Type(), predicate);
+  EXPECT_EQ(verifyErrors(scalar), Strings{"'spirv.KHR.SubgroupBallot' op result #0 must be vector of 32-bit integer "
+                                          "values of length 4 of ranks 1, but got 'i32'"});
+}
+
+} // namespace
