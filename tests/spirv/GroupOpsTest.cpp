@@ -239,20 +239,17 @@ TEST_F(GroupOpsTest, BlockWriteTakesAnEmptyParsedPropertyDictionaryOnly) {
   EXPECT_EQ(errors(), Strings{"expected DictionaryAttr to set properties"});
 }
 
-// An entry under a property name that passes the parser's kind check
-// becomes the property when the operation is made.
-TEST_F(GroupOpsTest, APropertyNamedDictionaryEntrySetsTheProperty) {
+// A dictionary entry under a property name that the operation's own syntax
+// already set is refused, not taken in place of what the syntax said.
+TEST_F(GroupOpsTest, APropertyNamedDictionaryEntryIsRefused) {
   Operation *module = parse("spirv.module Logical GLSL450 {\n"
                             "  spirv.func @f(%a: i32) \"None\" {\n"
                             "    %0 = spirv.GroupIAdd <Subgroup> <Reduce> %a {execution_scope = #spirv.scope<Workgroup>} : i32\n"
                             "    spirv.Return\n"
                             "  }\n"
                             "}");
-  ASSERT_TRUE(module) << joinedErrors();
-  auto add = tarn::cast<GroupIAddOp>(find(module, "spirv.GroupIAdd"));
-  EXPECT_EQ(add.getExecutionScope(), Scope::Workgroup);
-  EXPECT_TRUE(add->getDiscardableAttrDictionary().empty());
-  EXPECT_EQ(verifyErrors(module), Strings{});
+  EXPECT_FALSE(module);
+  EXPECT_EQ(errors(), Strings{"attribute 'execution_scope' occurs more than once in the attribute list"});
 }
 
 //===----------------------------------------------------------------------===//
