@@ -143,8 +143,7 @@ void printUsage(tarn::raw_ostream &os) {
      << "expected-remark. Each chunk must produce exactly the diagnostics it expects; a miss, an\n"
      << "unexpected diagnostic or a malformed expectation is reported as an error.\n"
      << "\nexit status: 0 on success, 1 when any input had an error, 2 for a usage error; with\n"
-     << "--verify-diagnostics, 0 when the diagnostics match the expectations, else 1
-";
+     << "--verify-diagnostics, 0 when the diagnostics match the expectations, else 1\n";
 }
 
 int usageError(const std::string &message) {
