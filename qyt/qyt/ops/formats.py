@@ -873,7 +873,10 @@ class ParserEmitter:
                 if not operand.is_single:
                     fmt.error("'operands' with types given one by one needs single operand groups")
             types = [self.type_expr(o.name) for o in op.operands]
-            if len(types) == 1:
+            # A type taken from another value serves every operand written; a
+            # written type is one type for one operand, and a list of another
+            # length is refused with the counts.
+            if len(types) == 1 and op.operands[0].name not in fmt.typed:
                 self.fail_if(f"parser.resolveOperands(allOperands, {types[0]}, result.operands)")
                 return
             with w.block(""):
