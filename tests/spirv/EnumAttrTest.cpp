@@ -1,6 +1,7 @@
 // The enum attribute classes as values: uniquing, identity and registration,
 // printing (flag order, values that name no case), and the print-parse round
 // trip of every case in the full and the stripped form.
+#include "BytecodeTestSupport.h"
 #include "EnumAttrTestSupport.h"
 
 #include "vexo/Bytecode/BytecodeImplementation.h"
@@ -222,38 +223,11 @@ TEST(EnumAttrTest, TheDialectDispatchesOnlyItsEnumMnemonicsAndClasses) {
   EXPECT_TRUE(tarn::isa<FPEncodingAttr>(fixture.parseFull("#spirv.f_p_encoding<BFloat16KHR>").attr));
 }
 
-// A reader that hands out one attribute, to see how a class mismatch is told.
-class OneAttributeReader : public DialectBytecodeReader {
-public:
-  explicit OneAttributeReader(Attribute attr) : attr(attr) {}
-  using DialectBytecodeReader::readAttribute;
-  InFlightDiagnostic emitError(const tarn::Twine &message) const override {
-    return vexo::emitError(UnknownLoc::get(getContext()), message);
-  }
-  int64_t getBytecodeVersion() const override { return 6; }
-  VEXOContext *getContext() const override { return attr.getContext(); }
-  tarn::LogicalResult readAttribute(Attribute &result) override {
-    result = attr;
-    return tarn::success();
-  }
-  tarn::LogicalResult readOptionalAttribute(Attribute &result) override { return readAttribute(result); }
-  tarn::LogicalResult readType(Type &) override { return tarn::failure(); }
-  tarn::LogicalResult readVarInt(uint64_t &) override { return tarn::failure(); }
-  tarn::LogicalResult readSignedVarInt(int64_t &) override { return tarn::failure(); }
-  tarn::LogicalResult readString(tarn::StringRef &) override { return tarn::failure(); }
-  tarn::LogicalResult readBlob(tarn::ArrayRef<char> &) override { return tarn::failure(); }
-
-protected:
-  uint64_t remainingBytes() const override { return 0; }
-
-private:
-  Attribute attr;
-};
-
 TEST(EnumAttrTest, BytecodeNamesTheExpectedClassByItsQualifiedName) {
   EnumAttrFixture fixture;
   CapturingDiagnosticHandler diagnostics(fixture.getContext());
-  OneAttributeReader reader(StorageClassAttr::get(fixture.getContext(), StorageClass(4)));
+  Attribute storageClass = StorageClassAttr::get(fixture.getContext(), StorageClass(4));
+  AttributeSequenceReader reader(fixture.getContext(), {storageClass, storageClass});
   ScopeAttr scope;
   EXPECT_TRUE(tarn::failed(reader.readAttribute(scope)));
   EXPECT_FALSE(scope);
