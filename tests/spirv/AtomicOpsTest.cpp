@@ -201,6 +201,39 @@ TEST_F(AtomicOpsTest, InferenceNeedsAPointerFirst) {
   EXPECT_TRUE(tarn::failed(inferOn<AtomicCompareExchangeOp>(ValueRange{value("i32")}, inferred)));
 }
 
+TEST_F(AtomicOpsTest, BarrierBuildersStoreTheGivenProperties) {
+  auto control = ControlBarrierOp::create(b, loc(), scope(Scope::Workgroup), scope(Scope::Device),
+                                          semantics(MS::AcquireRelease | MS::WorkgroupMemory));
+  EXPECT_EQ(control.getExecutionScope(), Scope::Workgroup);
+  EXPECT_EQ(control.getMemoryScope(), Scope::Device);
+  EXPECT_EQ(control.getMemorySemantics(), MS::AcquireRelease | MS::WorkgroupMemory);
+  EXPECT_EQ(control->getNumOperands() + control->getNumResults(), 0u);
+  control.setMemorySemantics(MS::Acquire | MS::Release);
+  EXPECT_EQ(verifyErrors(control),
+            Strings{"expected at most one of these four memory constraints to be set: `Acquire`, "
+                    "`Release`,`AcquireRelease` or `SequentiallyConsistent`"});
+
+  auto memory = MemoryBarrierOp::create(b, loc(), TypeRange{type("i32")}, Scope::Device, MS::None);
+  EXPECT_EQ(verifyErrors(memory), Strings{"'spirv.MemoryBarrier' op requires zero results"});
+  MemoryBarrierOpAdaptor empty(memory->getOperands(), memory->getAttrDictionary(), MemoryBarrierOp::Properties());
+  clear();
+  EXPECT_TRUE(tarn::failed(empty.verify(loc())));
+  EXPECT_EQ(errors(), Strings{"'spirv.MemoryBarrier' op requires attribute 'memory_scope'"});
+
+  // The initializer has no properties: named attributes stay plain
+  // attributes of the operation, whatever their names.
+  Type barrierType = type("!spirv.named_barrier");
+  NamedAttribute scopeByName = b.getNamedAttr("memory_scope", b.getI32IntegerAttr(1));
+  auto init = NamedBarrierInitializeOp::create(b, loc(), TypeRange{barrierType}, ValueRange{value("i32")},
+                                               tarn::ArrayRef<NamedAttribute>{scopeByName});
+  EXPECT_EQ(init->getDiscardableAttr("memory_scope"), b.getI32IntegerAttr(1));
+  EXPECT_EQ(verifyErrors(init), Strings{});
+  auto named = MemoryNamedBarrierOp::create(b, loc(), init.getResult(), Scope::Subgroup, MS::Release);
+  EXPECT_EQ(named.getMemoryScopeAttr(), scope(Scope::Subgroup));
+  EXPECT_EQ(named.getMemorySemanticsAttr(), semantics(MS::Release));
+  EXPECT_EQ(verifyErrors(named), Strings{});
+}
+
 //===----------------------------------------------------------------------===//
 // Properties
 //===----------------------------------------------------------------------===//
