@@ -66,33 +66,34 @@ def atomic(cls, name, properties, operands, result_constraint, result_class, mat
 INTEGER_UPDATE = shared("verifyAtomicIntegerUpdateOp", "pointer", "semantics")
 FLOAT_UPDATE = shared("verifyAtomicFloatUpdateOp", "pointer", "semantics")
 
-
-def read_modify_write(cls, name, constraint, result_class, matched, extra_traits, verify, availability):
-    return atomic(cls, name, SCOPE_AND_SEMANTICS, [("value", constraint)], constraint, result_class, matched,
-                  extra_traits, verify, availability)
-
+# --- read-modify-write ------------------------------------------------------------
 
 FLOAT_ADD = Availability(extensions=[["SPV_EXT_shader_atomic_float_add"]],
                          capabilities=[["AtomicFloat16AddEXT", "AtomicFloat32AddEXT", "AtomicFloat64AddEXT"]])
 VALUE_THEN_RESULT = ["value", "result"]
 
-for op in rows(read_modify_write, [
-        ("AtomicAndOp", "spirv.AtomicAnd", C.Integer, "IntegerType", VALUE_THEN_RESULT, [], INTEGER_UPDATE, None),
-        ("AtomicIAddOp", "spirv.AtomicIAdd", C.Integer, "IntegerType", VALUE_THEN_RESULT, [], INTEGER_UPDATE, None),
-        ("AtomicISubOp", "spirv.AtomicISub", C.Integer, "IntegerType", VALUE_THEN_RESULT, [], INTEGER_UPDATE, None),
-        ("AtomicOrOp", "spirv.AtomicOr", C.Integer, "IntegerType", VALUE_THEN_RESULT, [], INTEGER_UPDATE, None),
-        ("AtomicSMaxOp", "spirv.AtomicSMax", C.Integer, "IntegerType", VALUE_THEN_RESULT, [], INTEGER_UPDATE, None),
-        ("AtomicSMinOp", "spirv.AtomicSMin", C.Integer, "IntegerType", VALUE_THEN_RESULT, [], INTEGER_UPDATE, None),
-        ("AtomicUMaxOp", "spirv.AtomicUMax", C.Integer, "IntegerType", VALUE_THEN_RESULT, ["UnsignedOp"],
-         INTEGER_UPDATE, None),
-        ("AtomicUMinOp", "spirv.AtomicUMin", C.Integer, "IntegerType", VALUE_THEN_RESULT, ["UnsignedOp"],
-         INTEGER_UPDATE, None),
-        ("AtomicXorOp", "spirv.AtomicXor", C.Integer, "IntegerType", VALUE_THEN_RESULT, [], INTEGER_UPDATE, None),
-        # The float add checks its result against the pointee before its value.
-        ("EXTAtomicFAddOp", "spirv.EXT.AtomicFAdd", C.Float, None, ["result", "value"], [], FLOAT_UPDATE,
-         FLOAT_ADD),
+
+def integer_update(cls, name, extra_traits):
+    return atomic(cls, name, SCOPE_AND_SEMANTICS, [("value", C.Integer)], C.Integer, "IntegerType",
+                  VALUE_THEN_RESULT, extra_traits, INTEGER_UPDATE)
+
+
+for op in rows(integer_update, [
+        ("AtomicAndOp", "spirv.AtomicAnd", []),
+        ("AtomicIAddOp", "spirv.AtomicIAdd", []),
+        ("AtomicISubOp", "spirv.AtomicISub", []),
+        ("AtomicOrOp", "spirv.AtomicOr", []),
+        ("AtomicSMaxOp", "spirv.AtomicSMax", []),
+        ("AtomicSMinOp", "spirv.AtomicSMin", []),
+        ("AtomicUMaxOp", "spirv.AtomicUMax", ["UnsignedOp"]),
+        ("AtomicUMinOp", "spirv.AtomicUMin", ["UnsignedOp"]),
+        ("AtomicXorOp", "spirv.AtomicXor", []),
 ]):
     define(op)
+
+# The float add checks its result against the pointee before its value.
+define(atomic("EXTAtomicFAddOp", "spirv.EXT.AtomicFAdd", SCOPE_AND_SEMANTICS, [("value", C.Float)], C.Float, None,
+              ["result", "value"], [], FLOAT_UPDATE, FLOAT_ADD))
 
 # --- increment and decrement ------------------------------------------------------
 
