@@ -22,7 +22,13 @@ dialect = Dialect("spirv", "vexo::spirv", "SPIRVOps",
                           "UnsignedOp": "::vexo::OpTrait::spirv::UnsignedOp",
                           **{name: (f"::vexo::spirv::{name}::Trait", "vexo/Interfaces/ImageInterfaces.h")
                              for name in ("SamplingOpInterface", "ExplicitLodOpInterface", "ImplicitLodOpInterface",
-                                          "FetchOpInterface")}})
+                                          "FetchOpInterface")}},
+                  # Atomics: the pointee of a SPIR-V pointer; no type (a failed inference) for any other type.
+                  inference_rules={"pointee_type": (
+                      "the pointee type of operand i's SPIR-V pointer type",
+                      "([](::vexo::Type type) -> ::vexo::Type { "
+                      "auto pointer = ::tarn::dyn_cast<::vexo::spirv::PointerType>(type); "
+                      "return pointer ? pointer.getPointeeType() : ::vexo::Type(); })($_self)")})
 
 # The traits of an operation without memory effects that may be speculated.
 PURE = ["ConditionallySpeculatable", "AlwaysSpeculatableImplTrait", "MemoryEffectOpInterface"]

@@ -116,6 +116,17 @@ class ParserTest(unittest.TestCase):
         body = parse_body(op)
         self.assertIn("parser.resolveOperands(allOperands, xDerivedType, result.operands)", body)
 
+    def test_single_written_operand_type_checks_the_operand_count(self):
+        # The type written for the one operand is one type: two operands are
+        # refused with the counts, not both resolved to it.
+        op = make_op(cls="LoadOp", args=[operand("ptr", I32)], results=[result("res", ANY)],
+                     relations=[type_from("res", "ptr", "$_self")],
+                     format="operands attr-dict `:` type($ptr)")
+        body = parse_body(op)
+        self.assertIn("::vexo::Type allOperandTypes[] = {ptrRawType};", body)
+        self.assertIn("allOperandLoc, result.operands", body)
+        self.assertNotIn("parser.resolveOperands(allOperands, ptrRawType, result.operands)", body)
+
     def test_transform_relation_tests_the_source_type_at_the_name(self):
         op = make_op(cls="ExtractOp", args=[operand("vector", VECTOR)], results=[result("element", ANY)],
                      relations=[type_from("element", "vector",
