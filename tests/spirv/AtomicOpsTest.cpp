@@ -8,7 +8,8 @@
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
-#include "spirv/SPIRVOps.h"
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVAtomicOps.h.inc"
 
 #include "vexo/IR/Builders.h"
 
