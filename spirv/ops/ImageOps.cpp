@@ -55,11 +55,15 @@ tarn::LogicalResult verifyGradArguments(Operation *op, Value a, Value b, ImageTy
   return tarn::success();
 }
 
+} // namespace
+
+// --- the seven operations with image operands: their shared verifier ---------
+
 // The arguments of `operands` against its bits, the kind of operation (told
 // by its image interfaces) and the image: Bias, Lod and Grad take arguments,
 // in ascending bit order; no other bit does. Reports through the plain
 // operation error, at the first rule broken.
-tarn::LogicalResult verifyImageOperands(Operation *op, ImageOperandsAttr attr, OperandRange arguments) {
+tarn::LogicalResult vexo::spirv::verifyImageOperands(Operation *op, ImageOperandsAttr attr, ValueRange arguments) {
   if (!attr) {
     if (arguments.empty())
       return tarn::success();
@@ -126,38 +130,6 @@ tarn::LogicalResult verifyImageOperands(Operation *op, ImageOperandsAttr attr, O
   if (used < count)
     return op->emitError("too many image operand arguments have been provided");
   return tarn::success();
-}
-
-} // namespace
-
-// --- the seven operations with image operands ------------------------------------
-
-tarn::LogicalResult ImageDrefGatherOp::verify() {
-  return verifyImageOperands(getOperation(), getImageOperandsAttr(), getOperandArguments());
-}
-
-tarn::LogicalResult ImageSampleImplicitLodOp::verify() {
-  return verifyImageOperands(getOperation(), getImageOperandsAttr(), getOperandArguments());
-}
-
-tarn::LogicalResult ImageSampleExplicitLodOp::verify() {
-  return verifyImageOperands(getOperation(), getImageOperandsAttr(), getOperandArguments());
-}
-
-tarn::LogicalResult ImageSampleProjDrefImplicitLodOp::verify() {
-  return verifyImageOperands(getOperation(), getImageOperandsAttr(), getOperandArguments());
-}
-
-tarn::LogicalResult ImageFetchOp::verify() {
-  return verifyImageOperands(getOperation(), getImageOperandsAttr(), getOperandArguments());
-}
-
-tarn::LogicalResult ImageReadOp::verify() {
-  return verifyImageOperands(getOperation(), getImageOperandsAttr(), getOperandArguments());
-}
-
-tarn::LogicalResult ImageWriteOp::verify() {
-  return verifyImageOperands(getOperation(), getImageOperandsAttr(), getOperandArguments());
 }
 
 // The explicit-lod sample always stores its bits.

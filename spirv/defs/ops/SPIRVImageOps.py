@@ -131,7 +131,7 @@ def with_image_operands(cls, name, fixed, result_constraint, required, interface
               infer=infer,
               format=f"{values} custom<ImageOperands>($image_operands) (`,` $operand_arguments^)? attr-dict `:` "
                      f"{types} (`,` type($operand_arguments)^)?{result_format}",
-              hand=["verify"],
+              verify=shared("verifyImageOperands", "image_operands", "operand_arguments"),
               builders=PLAIN_BITS_BUILDERS if required else [])
 
 
