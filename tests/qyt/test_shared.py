@@ -118,7 +118,7 @@ class InferenceRuleTest(unittest.TestCase):
     def test_operand_type_resizes_or_resets_the_list(self):
         body = self.infer_body(infer=infer_rule("operand_type", 1))
         self.assertIn("inferredReturnTypes.resize(1);\n"
-                      "  if (operands.size() <= 1u)\n"
+                      "  if (operands.size() <= 1u || !operands[1])\n"
                       "    return ::tarn::failure();\n"
                       "  inferredReturnTypes[0] = operands[1].getType();\n"
                       "  return ::tarn::success();", body)

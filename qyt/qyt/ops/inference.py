@@ -83,8 +83,11 @@ def _first_line(reset):
 
 def _operand_body(index, expr, reset, may_be_null):
     expr = expr.replace("$_self", f"operands[{index}].getType()")
+    # A missing or null operand (a build from null values) has no type to
+    # infer from: the rule fails, and an inferring build ends with its fatal
+    # message rather than reading through the null.
     lines = [_first_line(reset),
-             f"if (operands.size() <= {index}u)",
+             f"if (operands.size() <= {index}u || !operands[{index}])",
              "  return ::tarn::failure();"]
     if not may_be_null:
         lines.append(f"inferredReturnTypes[0] = {expr};")

@@ -98,7 +98,7 @@ def from_sampled_image(inferred):
     missing or of another type."""
     return InferRule(
         "inferredReturnTypes.assign(1, ::vexo::Type());\n"
-        "if (operands.empty())\n"
+        "if (operands.empty() || !operands[0])\n"
         "  return ::tarn::failure();\n"
         f"auto sampledImage = ::tarn::dyn_cast<{SPIRV}SampledImageType>(operands[0].getType());\n"
         "if (!sampledImage)\n"

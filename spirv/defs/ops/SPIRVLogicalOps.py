@@ -25,7 +25,7 @@ BOOL_FORM = "::vexo::spirv::getMatchingBoolType($_self)"
 # entry first, so that a failure leaves nothing of what it held.
 BOOL_FORM_OF_FIRST_OPERAND = InferRule(
     "inferredReturnTypes.assign(1, ::vexo::Type());\n"
-    "if (operands.empty())\n"
+    "if (operands.empty() || !operands[0])\n"
     "  return ::tarn::failure();\n"
     "inferredReturnTypes[0] = ::vexo::spirv::getMatchingBoolType(operands[0].getType());\n"
     "return ::tarn::success();", "bool form of operand 0, else null")
