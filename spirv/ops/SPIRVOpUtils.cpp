@@ -160,12 +160,32 @@ tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value) {
   auto integer = tarn::dyn_cast_or_null<IntegerAttr>(constant.getValue());
   if (!integer)
     return tarn::failure();
-  // The bits read as a signed number, whatever the signedness of the type;
-  // a value that needs more than 32 bits is refused rather than cut.
+  // A signless or signed value is read as a signed number, an unsigned one
+  // zero-extended (so 128 : ui8 is 128); a value that needs more than 32 bits
+  // is refused rather than cut.
   tarn::APInt bits = integer.getValue();
+  if (integer.getType().isUnsignedInteger()) {
+    if (!bits.isIntN(32))
+      return tarn::failure();
+    value = int32_t(uint32_t(bits.getZExtValue()));
+    return tarn::success();
+  }
   if (!bits.isSignedIntN(32))
     return tarn::failure();
   value = int32_t(bits.getSExtValue());
+  return tarn::success();
+}
+
+tarn::LogicalResult verifyClusterSize(Operation *op, Value clusterSize) {
+  if (!clusterSize)
+    return tarn::success();
+  int32_t size = 0;
+  if (tarn::failed(extractValueFromConstOp(clusterSize.getDefiningOp(), size)))
+    return op->emitOpError("cluster size operand must come from a constant op");
+  // Exactly one of the 32 bits is set: bit 31 alone counts, zero does not.
+  uint32_t x = uint32_t(size);
+  if (!((x ^ (x - 1)) > x - 1))
+    return op->emitOpError("cluster size operand must be a power of two");
   return tarn::success();
 }
 

@@ -141,8 +141,11 @@ TEST_F(OpUtilsTest, ExtractsTheIntegerOfAConstant) {
       {"-3 : si16", -3},
       {"2147483647 : i64", 2147483647},
       {"-2147483648 : i64", INT32_MIN},
-      // Unsigned types are read as the signed value of their bits.
+      // Unsigned types are zero-extended: their 32 bits as a signed number.
       {"4294967295 : ui32", -1},
+      {"128 : ui8", 128},
+      {"32768 : ui16", 32768},
+      {"4294967295 : ui64", -1},
       {"12 : index", 12},
   };
   for (const auto &[value, expected] : cases) {
@@ -168,6 +171,7 @@ TEST_F(OpUtilsTest, RefusesWhatIsNoIntegerConstantOfThirtyTwoBits) {
       "\"spirv.Constant\"() {value = 2147483648 : i64} : () -> i64",
       "\"spirv.Constant\"() {value = 4294967296 : i64} : () -> i64",
       "\"spirv.Constant\"() {value = -2147483649 : i64} : () -> i64",
+      "\"spirv.Constant\"() {value = 4294967296 : ui64} : () -> ui64",
   };
   for (const char *text : cases) {
     SCOPED_TRACE(text);

@@ -893,7 +893,13 @@ class ParserEmitter:
             return
         for operand in op.operands:
             name = operand.name
-            if name in fmt.typed:
+            if name in fmt.typed and operand.is_optional:
+                # An absent optional operand leaves its types unread: a type
+                # written without its operand is dropped.
+                w.line(f"if (!{_operands(name)}.empty() && parser.resolveOperands({_operands(name)}, "
+                       f"{_types(name)}, {name}OperandsLoc, result.operands))")
+                w.line("  return ::tarn::failure();")
+            elif name in fmt.typed:
                 self.fail_if(f"parser.resolveOperands({_operands(name)}, {_types(name)}, {name}OperandsLoc, "
                              "result.operands)")
             elif operand.is_single:

@@ -72,10 +72,18 @@ tarn::LogicalResult verifyPhysicalStorageBufferDecorations(Operation *op, Type v
 // The width in bits of a pointer (64), an integer or float, or a vector
 // (element count times element width). 0 for any other type.
 uint32_t getBitWidth(Type type);
-// The integer held by a "spirv.Constant" with an integer value. Fails,
-// leaving `value` alone, for anything else and for a value that a signed
-// 32-bit integer cannot hold. Reports nothing.
+// The integer held by a "spirv.Constant" with an integer value, its bits
+// read as a signed number, those of an unsigned type zero-extended. Fails,
+// leaving `value` alone, for anything else and for a value that 32 bits
+// cannot hold. Reports nothing.
 tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value);
+// A cluster size, when there is one, comes from an integer "spirv.Constant"
+// whose low 32 bits, read unsigned, are a power of two.
+tarn::LogicalResult verifyClusterSize(Operation *op, Value clusterSize);
+// The two scopes of a non-uniform group: Workgroup or Subgroup.
+inline bool isWorkgroupOrSubgroupScope(Scope scope) {
+  return (static_cast<uint32_t>(scope) & ~1u) == static_cast<uint32_t>(Scope::Workgroup);
+}
 // At most one of the Acquire, Release, AcquireRelease and
 // SequentiallyConsistent bits may be set.
 tarn::LogicalResult verifyMemorySemantics(Operation *op, MemorySemantics semantics);
