@@ -120,3 +120,10 @@ InModuleLikeBlock = Predicate(
 InGraphBlock = Predicate(
     "op must appear in a spirv.ARM.Graph op's block",
     "::vexo::spirv::isNestedInGraphARMOpInterface(op->getBlock() ? op->getBlock()->getParentOp() : nullptr)")
+
+# --- non-uniform operations: the execution-scope rules, over the stored scope ---
+
+SubgroupScope = Predicate("execution_scope must be 'Subgroup'",
+                          "getExecutionScope() == ::vexo::spirv::Scope::Subgroup")
+WorkgroupOrSubgroupScope = Predicate("execution_scope must be 'Workgroup' or 'Subgroup'",
+                                     "::vexo::spirv::isWorkgroupOrSubgroupScope(getExecutionScope())")
