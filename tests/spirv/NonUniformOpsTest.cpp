@@ -306,6 +306,28 @@ TEST_F(NonUniformOpsTest, PropertyConversionLooksAtTheDirectionFirst) {
   }
 }
 
+// The check of an attribute list passes property-named entries of their own
+// kind and reports the first refused one, the direction before the scope.
+TEST_F(NonUniformOpsTest, AttributeListsPassEntriesOfThePropertyKinds) {
+  OperationName name(GroupNonUniformQuadSwapOp::getOperationName(), getContext());
+  auto check = [&](Attribute direction, Attribute s) {
+    NamedAttrList attrs;
+    attrs.set("direction", direction);
+    attrs.set("execution_scope", s);
+    auto emitError = [&]() { return vexo::emitError(loc()); };
+    return GroupNonUniformQuadSwapOp::verifyInherentAttrs(name, attrs, emitError);
+  };
+  Attribute vertical = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Vertical);
+  Attribute number = b.getI32IntegerAttr(1);
+  clear();
+  EXPECT_TRUE(tarn::succeeded(check(vertical, scope(Scope::Workgroup))));
+  EXPECT_TRUE(tarn::failed(check(number, number)));
+  EXPECT_TRUE(tarn::failed(check(vertical, number)));
+  EXPECT_EQ(errors(),
+            (Strings{"attribute 'direction' failed to satisfy constraint: Swap direction of a GroupNonUniformQuadSwap",
+                     "attribute 'execution_scope' failed to satisfy constraint: valid SPIR-V Scope"}));
+}
+
 TEST_F(NonUniformOpsTest, QuadSwapListsAndStoresTheDirectionFirst) {
   QuadSwapDirectionAttr diagonal = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Diagonal);
   GroupNonUniformQuadSwapOp::Properties prop;
