@@ -132,3 +132,10 @@ InGraphBlock = Predicate(
 ExecutionScopeWorkgroupOrSubgroup = Predicate(
     "execution_scope must be 'Workgroup' or 'Subgroup'",
     "getExecutionScope() == ::vexo::spirv::Scope::Workgroup || getExecutionScope() == ::vexo::spirv::Scope::Subgroup")
+
+# --- non-uniform operations: the execution-scope rules, over the stored scope ---
+
+SubgroupScope = Predicate("execution_scope must be 'Subgroup'",
+                          "getExecutionScope() == ::vexo::spirv::Scope::Subgroup")
+WorkgroupOrSubgroupScope = Predicate("execution_scope must be 'Workgroup' or 'Subgroup'",
+                                     "::vexo::spirv::isWorkgroupOrSubgroupScope(getExecutionScope())")

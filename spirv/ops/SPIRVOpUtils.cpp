@@ -182,6 +182,19 @@ tarn::MaybeAlign toMaybeAlign(std::optional<uint32_t> alignment) {
   return tarn::MaybeAlign(*alignment);
 }
 
+tarn::LogicalResult verifyClusterSize(Operation *op, Value clusterSize) {
+  if (!clusterSize)
+    return tarn::success();
+  int32_t size = 0;
+  if (tarn::failed(extractValueFromConstOp(clusterSize.getDefiningOp(), size)))
+    return op->emitOpError("cluster size operand must come from a constant op");
+  // Exactly one of the 32 bits is set: bit 31 alone counts, zero does not.
+  uint32_t x = uint32_t(size);
+  if (!((x ^ (x - 1)) > x - 1))
+    return op->emitOpError("cluster size operand must be a power of two");
+  return tarn::success();
+}
+
 tarn::LogicalResult verifyMemorySemantics(Operation *op, MemorySemantics semantics) {
   constexpr MemorySemantics orderings = MemorySemantics::Acquire | MemorySemantics::Release |
                                         MemorySemantics::AcquireRelease | MemorySemantics::SequentiallyConsistent;

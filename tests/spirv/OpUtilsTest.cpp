@@ -146,6 +146,7 @@ TEST_F(OpUtilsTest, ExtractsTheIntegerOfAConstant) {
       {"128 : ui8", 128},
       {"32768 : ui16", 32768},
       {"2147483648 : ui64", INT32_MIN},
+      {"4294967295 : ui64", -1},
       {"12 : index", 12},
   };
   for (const auto &[value, expected] : cases) {

@@ -22,11 +22,12 @@ A format is a sequence of elements separated by blanks:
 
 The parser reads the elements in order; at the end it computes the types
 that type relations give, adds the result types (or infers them), resolves
-the operands in operand order and sets the segment sizes. The printer writes
-each element in order with one blank before it, except: nothing before the
-attribute dictionary (its printer writes its own blank), before `,` `)` `]`
-`}` `>`, after `(` `[` `{` `<`, and before a `(` `[` or `<` that follows a
-keyword, an operand, an attribute or a successor.
+the operands in operand order (an optional operand that was not written
+leaves the types written for it unused) and sets the segment sizes. The
+printer writes each element in order with one blank before it, except:
+nothing before the attribute dictionary (its printer writes its own blank),
+before `,` `)` `]` `}` `>`, after `(` `[` `{` `<`, and before a `(` `[` or `<`
+that follows a keyword, an operand, an attribute or a successor.
 """
 
 import re

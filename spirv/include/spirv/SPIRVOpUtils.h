@@ -83,6 +83,13 @@ tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value);
 // The answer of AlignmentAttrOpInterface from an alignment property: the
 // alignment when it is present, nonzero and a power of two, else none.
 tarn::MaybeAlign toMaybeAlign(std::optional<uint32_t> alignment);
+// A cluster size, when there is one, comes from an integer "spirv.Constant"
+// whose low 32 bits, read unsigned, are a power of two.
+tarn::LogicalResult verifyClusterSize(Operation *op, Value clusterSize);
+// The two scopes of a non-uniform group: Workgroup or Subgroup.
+inline bool isWorkgroupOrSubgroupScope(Scope scope) {
+  return (static_cast<uint32_t>(scope) & ~1u) == static_cast<uint32_t>(Scope::Workgroup);
+}
 // At most one of the Acquire, Release, AcquireRelease and
 // SequentiallyConsistent bits may be set.
 tarn::LogicalResult verifyMemorySemantics(Operation *op, MemorySemantics semantics);

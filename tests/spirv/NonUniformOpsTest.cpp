@@ -1,0 +1,393 @@
+// The non-uniform vote, ballot, broadcast, shuffle, quad swap and rotate
+// operations through their API: the builders and their inferred results,
+// availability that depends on the stored scope and group operation, the
+// adaptors and property hooks of the two operations with a second property,
+// their bytecode order, purity, and the cluster-size rule on built operations.
+#include "ConstraintTestSupport.h"
+#include "OpTestSupport.h"
+#include "PropertyTestSupport.h"
+
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVNonUniformOps.h.inc"
+#include "spirv/SPIRVStructureOps.h.inc"
+
+#include "vexo/Interfaces/SideEffectInterfaces.h"
+#include "vexo/IR/Builders.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace vexo;
+using namespace vexo::spirv;
+using namespace vexo::spirv::test;
+
+namespace {
+
+class NonUniformOpsTest : public FunctionBodyFixture {
+protected:
+  ScopeAttr scope(Scope value) { return ScopeAttr::get(getContext(), value); }
+  Value constant(const std::string &text) {
+    auto integer = tarn::cast<IntegerAttr>(attr(text));
+    return ConstantOp::create(b, loc(), integer.getType(), integer).getResult();
+  }
+};
+
+// A reader that hands out the given attributes in turn and fails every other
+// read, as the bytecode reader does for a property record.
+class SequenceReader : public OneAttributeReader {
+public:
+  explicit SequenceReader(std::vector<Attribute> attrs) : OneAttributeReader(attrs.front()), attrs(std::move(attrs)) {}
+  using DialectBytecodeReader::readAttribute;
+  tarn::LogicalResult readAttribute(Attribute &result) override {
+    if (next == attrs.size())
+      return tarn::failure();
+    result = attrs[next++];
+    return tarn::success();
+  }
+
+private:
+  std::vector<Attribute> attrs;
+  size_t next = 0;
+};
+
+//===----------------------------------------------------------------------===//
+// Builders
+//===----------------------------------------------------------------------===//
+
+TEST_F(NonUniformOpsTest, InferringBuildersGiveABoolOrTheValueType) {
+  Value p = value("i1");
+  Value v = value("vector<4xf32>");
+  Value id = constant("0 : i32");
+  auto all = GroupNonUniformAllOp::create(b, loc(), Scope::Subgroup, p);
+  auto equal = GroupNonUniformAllEqualOp::create(b, loc(), scope(Scope::Subgroup), v);
+  auto elect = GroupNonUniformElectOp::create(b, loc(), Scope::Workgroup);
+  auto broadcast = GroupNonUniformBroadcastOp::create(b, loc(), Scope::Subgroup, v, id);
+  auto first = GroupNonUniformBroadcastFirstOp::create(b, loc(), Scope::Subgroup, v);
+  auto shuffle = GroupNonUniformShuffleXorOp::create(b, loc(), Scope::Workgroup, v, id);
+  for (Operation *op : {all.getOperation(), equal.getOperation(), elect.getOperation()}) {
+    EXPECT_EQ(op->getResult(0).getType(), type("i1"));
+    EXPECT_EQ(verifyErrors(op), Strings{});
+  }
+  for (Operation *op : {broadcast.getOperation(), first.getOperation(), shuffle.getOperation()}) {
+    EXPECT_EQ(op->getResult(0).getType(), v.getType());
+    EXPECT_EQ(verifyErrors(op), Strings{});
+  }
+  EXPECT_EQ(all.getPredicate(), p);
+  EXPECT_EQ(all.getExecutionScope(), Scope::Subgroup);
+  EXPECT_EQ(broadcast.getId(), id);
+  EXPECT_EQ(shuffle.getMask(), id);
+  // The typed results of the vote operations are integer types.
+  EXPECT_EQ(all.getType().getWidth(), 1u);
+}
+
+TEST_F(NonUniformOpsTest, BallotsTakeTheirResultTypeAndBitCountItsOperationAfterTheScope) {
+  Value p = value("i1");
+  Value ballot = value("vector<4xi32>");
+  auto make = GroupNonUniformBallotOp::create(b, loc(), type("vector<4xi32>"), Scope::Subgroup, p);
+  auto count = GroupNonUniformBallotBitCountOp::create(b, loc(), type("i32"), Scope::Subgroup,
+                                                       GroupOperation::InclusiveScan, ballot);
+  auto lsb = GroupNonUniformBallotFindLSBOp::create(b, loc(), TypeRange{type("ui16")}, scope(Scope::Workgroup), ballot);
+  EXPECT_EQ(make.getType(), type("vector<4xi32>"));
+  EXPECT_EQ(count.getGroupOperation(), GroupOperation::InclusiveScan);
+  EXPECT_EQ(count.getExecutionScope(), Scope::Subgroup);
+  EXPECT_EQ(count.getValue(), ballot);
+  EXPECT_EQ(lsb.getResult().getType(), type("ui16"));
+  for (Operation *op : {make.getOperation(), count.getOperation(), lsb.getOperation()})
+    EXPECT_EQ(verifyErrors(op), Strings{});
+  count.setGroupOperation(GroupOperation::ClusteredReduce);
+  EXPECT_EQ(count.getGroupOperationAttr(), GroupOperationAttr::get(getContext(), GroupOperation::ClusteredReduce));
+}
+
+TEST_F(NonUniformOpsTest, QuadSwapTakesItsDirectionAfterTheValue) {
+  Value v = value("f32");
+  auto swap = GroupNonUniformQuadSwapOp::create(b, loc(), Scope::Subgroup, v, QuadSwapDirection::Diagonal);
+  EXPECT_EQ(swap.getType(), v.getType());
+  EXPECT_EQ(swap.getDirection(), QuadSwapDirection::Diagonal);
+  EXPECT_EQ(swap.getExecutionScope(), Scope::Subgroup);
+  EXPECT_EQ(verifyErrors(swap), Strings{});
+  auto typed = GroupNonUniformQuadSwapOp::create(b, loc(), type("f32"), scope(Scope::Subgroup), v,
+                                                 QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Vertical));
+  EXPECT_EQ(typed.getDirection(), QuadSwapDirection::Vertical);
+  typed.setDirection(QuadSwapDirection::Horizontal);
+  EXPECT_EQ(typed.getDirectionAttr(), QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Horizontal));
+}
+
+TEST_F(NonUniformOpsTest, RotateAddsTheClusterSizeOnlyWhenThereIsOne) {
+  Value v = value("f32");
+  Value delta = value("i32");
+  auto plain = GroupNonUniformRotateKHROp::create(b, loc(), Scope::Subgroup, v, delta, Value());
+  EXPECT_EQ(plain->getNumOperands(), 2u);
+  EXPECT_FALSE(plain.getClusterSize());
+  EXPECT_EQ(verifyErrors(plain), Strings{});
+
+  Value four = constant("4 : i32");
+  auto clustered = GroupNonUniformRotateKHROp::create(b, loc(), Scope::Workgroup, v, delta, four);
+  EXPECT_EQ(clustered.getClusterSize(), four);
+  EXPECT_EQ(clustered.getType(), v.getType());
+  EXPECT_EQ(verifyErrors(clustered), Strings{});
+
+  // A generic build with four operands passes the checks of the first two
+  // and fails on the optional group.
+  OperationState state(loc(), GroupNonUniformRotateKHROp::getOperationName());
+  GroupNonUniformRotateKHROp::build(b, state, TypeRange{v.getType()}, ValueRange{v, delta, four, four},
+                                    {b.getNamedAttr("execution_scope", scope(Scope::Subgroup))});
+  Operation *fourOperands = b.create(state);
+  EXPECT_EQ(verifyErrors(fourOperands),
+            Strings{"'spirv.GroupNonUniformRotateKHR' op operand group starting at #2 requires 0 or 1 element, "
+                    "but found 2"});
+}
+
+TEST_F(NonUniformOpsTest, ClusterSizeReadsUnsignedConstantsZeroExtended) {
+  Value v = value("f32");
+  Value delta = value("i32");
+  const struct {
+    const char *size;
+    Strings errors;
+  } cases[] = {
+      {"128 : ui8", {}},
+      {"32768 : ui16", {}},
+      {"2147483648 : ui32", {}},
+      {"-2147483648 : i32", {}},
+      {"1 : i64", {}},
+      {"-128 : i8", {"'spirv.GroupNonUniformRotateKHR' op cluster size operand must be a power of two"}},
+      {"0 : i32", {"'spirv.GroupNonUniformRotateKHR' op cluster size operand must be a power of two"}},
+      {"6 : ui8", {"'spirv.GroupNonUniformRotateKHR' op cluster size operand must be a power of two"}},
+      // More than 32 bits are not cut down to them.
+      {"4294967296 : i64", {"'spirv.GroupNonUniformRotateKHR' op cluster size operand must come from a constant op"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.size);
+    auto rotate = GroupNonUniformRotateKHROp::create(b, loc(), Scope::Subgroup, v, delta, constant(c.size));
+    EXPECT_EQ(verifyErrors(rotate), c.errors);
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Availability
+//===----------------------------------------------------------------------===//
+
+TEST_F(NonUniformOpsTest, AvailabilityMergesTheStoredScopeAndGroupOperation) {
+  Value p = value("i1");
+  Value ballot = value("vector<4xi32>");
+  auto count = [&](Scope s, GroupOperation operation) {
+    return GroupNonUniformBallotBitCountOp::create(b, loc(), type("i32"), s, operation, ballot).getOperation();
+  };
+  const struct {
+    const char *name;
+    Operation *op;
+    Version minVersion;
+    CapabilityLists capabilities;
+    ExtensionLists extensions;
+  } cases[] = {
+      {"all, subgroup", GroupNonUniformAllOp::create(b, loc(), Scope::Subgroup, p), Version::V_1_3,
+       {{Capability::GroupNonUniformVote}}, {}},
+      // A scope the verifier refuses still reports what it needs.
+      {"all, queue family", GroupNonUniformAllOp::create(b, loc(), Scope::QueueFamily, p), Version::V_1_5,
+       {{Capability::GroupNonUniformVote}, {Capability::VulkanMemoryModel}}, {}},
+      {"elect, shader call", GroupNonUniformElectOp::create(b, loc(), Scope::ShaderCallKHR), Version::V_1_3,
+       {{Capability::GroupNonUniform}, {Capability::RayTracingKHR}}, {}},
+      {"bit count, reduce", count(Scope::Subgroup, GroupOperation::Reduce), Version::V_1_3,
+       {{Capability::GroupNonUniformBallot},
+        {Capability::GroupNonUniformArithmetic, Capability::GroupNonUniformBallot, Capability::Kernel}},
+       {}},
+      {"bit count, clustered", count(Scope::Subgroup, GroupOperation::ClusteredReduce), Version::V_1_3,
+       {{Capability::GroupNonUniformBallot}, {Capability::GroupNonUniformClustered}}, {}},
+      {"bit count, partitioned", count(Scope::Subgroup, GroupOperation::PartitionedReduceNV), Version::V_1_3,
+       {{Capability::GroupNonUniformBallot}, {Capability::GroupNonUniformPartitionedNV}},
+       {{Extension::SPV_NV_shader_subgroup_partitioned}}},
+      {"bit count, queue family, partitioned", count(Scope::QueueFamily, GroupOperation::PartitionedExclusiveScanNV),
+       Version::V_1_5,
+       {{Capability::GroupNonUniformBallot}, {Capability::VulkanMemoryModel},
+        {Capability::GroupNonUniformPartitionedNV}},
+       {{Extension::SPV_NV_shader_subgroup_partitioned}}},
+      {"quad swap", GroupNonUniformQuadSwapOp::create(b, loc(), Scope::Subgroup, p, QuadSwapDirection::Vertical),
+       Version::V_1_3, {{Capability::GroupNonUniformQuad}}, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Requirements r = requirementsOf(c.op);
+    EXPECT_EQ(r.minVersion, c.minVersion);
+    EXPECT_EQ(r.maxVersion, Version::V_1_6);
+    EXPECT_EQ(r.capabilities, c.capabilities);
+    EXPECT_EQ(r.extensions, c.extensions);
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Purity
+//===----------------------------------------------------------------------===//
+
+TEST_F(NonUniformOpsTest, BroadcastsShufflesAndRotateArePureVotesBallotsAndQuadSwapAreNot) {
+  Value p = value("i1");
+  Value v = value("f32");
+  Value id = constant("0 : i32");
+  EXPECT_TRUE(isPure(GroupNonUniformBroadcastOp::create(b, loc(), Scope::Subgroup, v, id)));
+  EXPECT_TRUE(isPure(GroupNonUniformShuffleOp::create(b, loc(), Scope::Subgroup, v, id)));
+  EXPECT_TRUE(isPure(GroupNonUniformRotateKHROp::create(b, loc(), Scope::Subgroup, v, id, Value())));
+  EXPECT_FALSE(isPure(GroupNonUniformAnyOp::create(b, loc(), Scope::Subgroup, p)));
+  EXPECT_FALSE(isPure(GroupNonUniformBallotOp::create(b, loc(), type("vector<4xi32>"), Scope::Subgroup, p)));
+  EXPECT_FALSE(isPure(GroupNonUniformQuadSwapOp::create(b, loc(), Scope::Subgroup, v, QuadSwapDirection::Vertical)));
+}
+
+//===----------------------------------------------------------------------===//
+// Properties: adaptors, conversion, inherent attributes, bytecode
+//===----------------------------------------------------------------------===//
+
+TEST_F(NonUniformOpsTest, AdaptorsTestPresenceInPropertyOrder) {
+  QuadSwapDirectionAttr vertical = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Vertical);
+  GroupOperationAttr reduce = GroupOperationAttr::get(getContext(), GroupOperation::Reduce);
+  auto quad = [&](QuadSwapDirectionAttr direction, ScopeAttr s) {
+    GroupNonUniformQuadSwapOp::Properties prop;
+    prop.direction = direction;
+    prop.execution_scope = s;
+    return GroupNonUniformQuadSwapOpAdaptor(ValueRange{}, DictionaryAttr(), prop).verify(loc());
+  };
+  auto count = [&](ScopeAttr s, GroupOperationAttr operation) {
+    GroupNonUniformBallotBitCountOp::Properties prop;
+    prop.execution_scope = s;
+    prop.group_operation = operation;
+    return GroupNonUniformBallotBitCountOpAdaptor(ValueRange{}, DictionaryAttr(), prop).verify(loc());
+  };
+  clear();
+  EXPECT_TRUE(tarn::failed(quad(nullptr, nullptr)));
+  EXPECT_TRUE(tarn::failed(quad(vertical, nullptr)));
+  EXPECT_TRUE(tarn::succeeded(quad(vertical, scope(Scope::Subgroup))));
+  EXPECT_TRUE(tarn::failed(count(nullptr, nullptr)));
+  EXPECT_TRUE(tarn::failed(count(scope(Scope::Subgroup), nullptr)));
+  EXPECT_TRUE(tarn::succeeded(count(scope(Scope::Workgroup), reduce)));
+  GroupNonUniformElectOp::Properties elect;
+  EXPECT_TRUE(tarn::failed(GroupNonUniformElectOpAdaptor(ValueRange{}, DictionaryAttr(), elect).verify(loc())));
+  EXPECT_EQ(errors(), (Strings{"'spirv.GroupNonUniformQuadSwap' op requires attribute 'direction'",
+                               "'spirv.GroupNonUniformQuadSwap' op requires attribute 'execution_scope'",
+                               "'spirv.GroupNonUniformBallotBitCount' op requires attribute 'execution_scope'",
+                               "'spirv.GroupNonUniformBallotBitCount' op requires attribute 'group_operation'",
+                               "'spirv.GroupNonUniformElect' op requires attribute 'execution_scope'"}));
+  GroupNonUniformQuadSwapOp::Properties prop;
+  prop.direction = vertical;
+  prop.execution_scope = scope(Scope::Subgroup);
+  GroupNonUniformQuadSwapOpAdaptor adaptor(ValueRange{}, DictionaryAttr(), prop);
+  EXPECT_EQ(adaptor.getDirection(), QuadSwapDirection::Vertical);
+  EXPECT_EQ(adaptor.getExecutionScope(), Scope::Subgroup);
+}
+
+TEST_F(NonUniformOpsTest, PropertyConversionLooksAtTheDirectionFirst) {
+  const struct {
+    const char *name;
+    Conversion convert;
+    const char *attribute;
+    const char *error; // null: the conversion succeeds
+  } cases[] = {
+      {"quad swap", conversionOf<GroupNonUniformQuadSwapOp>(), "{direction = 1 : i32, execution_scope = 2 : i32}",
+       "Invalid attribute `direction` in property conversion: 1 : i32"},
+      {"quad swap", conversionOf<GroupNonUniformQuadSwapOp>(),
+       "{direction = #spirv.quad_swap_direction<Vertical>, execution_scope = 2 : i32}",
+       "Invalid attribute `execution_scope` in property conversion: 2 : i32"},
+      {"quad swap", conversionOf<GroupNonUniformQuadSwapOp>(), "{}", nullptr},
+      {"quad swap", conversionOf<GroupNonUniformQuadSwapOp>(), "[]", "expected DictionaryAttr to set properties"},
+      {"bit count", conversionOf<GroupNonUniformBallotBitCountOp>(),
+       "{execution_scope = #spirv.scope<Subgroup>, group_operation = #spirv.scope<Subgroup>}",
+       "Invalid attribute `group_operation` in property conversion: #spirv.scope<Subgroup>"},
+      {"bit count", conversionOf<GroupNonUniformBallotBitCountOp>(), "{group_operation = #spirv.group_operation<Reduce>}",
+       nullptr},
+      {"broadcast", conversionOf<GroupNonUniformBroadcastOp>(), "{execution_scope = \"Subgroup\"}",
+       "Invalid attribute `execution_scope` in property conversion: \"Subgroup\""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.attribute);
+    Attribute attr = this->attr(c.attribute);
+    clear();
+    auto emitError = [&]() { return vexo::emitError(loc()); };
+    EXPECT_EQ(tarn::succeeded(c.convert(attr, emitError)), c.error == nullptr);
+    EXPECT_EQ(errors(), c.error ? Strings{c.error} : Strings{});
+  }
+}
+
+// The check of an attribute list passes property-named entries of their own
+// kind and reports the first refused one, the direction before the scope.
+TEST_F(NonUniformOpsTest, AttributeListsPassEntriesOfThePropertyKinds) {
+  OperationName name(GroupNonUniformQuadSwapOp::getOperationName(), getContext());
+  auto check = [&](Attribute direction, Attribute s) {
+    NamedAttrList attrs;
+    attrs.set("direction", direction);
+    attrs.set("execution_scope", s);
+    auto emitError = [&]() { return vexo::emitError(loc()); };
+    return GroupNonUniformQuadSwapOp::verifyInherentAttrs(name, attrs, emitError);
+  };
+  Attribute vertical = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Vertical);
+  Attribute number = b.getI32IntegerAttr(1);
+  clear();
+  EXPECT_TRUE(tarn::succeeded(check(vertical, scope(Scope::Workgroup))));
+  EXPECT_TRUE(tarn::failed(check(number, number)));
+  EXPECT_TRUE(tarn::failed(check(vertical, number)));
+  EXPECT_EQ(errors(),
+            (Strings{"attribute 'direction' failed to satisfy constraint: Swap direction of a GroupNonUniformQuadSwap",
+                     "attribute 'execution_scope' failed to satisfy constraint: valid SPIR-V Scope"}));
+}
+
+TEST_F(NonUniformOpsTest, QuadSwapListsAndStoresTheDirectionFirst) {
+  QuadSwapDirectionAttr diagonal = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Diagonal);
+  GroupNonUniformQuadSwapOp::Properties prop;
+  EXPECT_FALSE(GroupNonUniformQuadSwapOp::getPropertiesAsAttr(getContext(), prop));
+  GroupNonUniformQuadSwapOp::setInherentAttr(prop, "execution_scope", scope(Scope::Subgroup));
+  GroupNonUniformQuadSwapOp::setInherentAttr(prop, "direction", diagonal);
+  EXPECT_EQ(GroupNonUniformQuadSwapOp::getPropertiesAsAttr(getContext(), prop),
+            b.getDictionaryAttr({b.getNamedAttr("direction", diagonal),
+                                 b.getNamedAttr("execution_scope", scope(Scope::Subgroup))}));
+  // Another kind clears the property.
+  GroupNonUniformQuadSwapOp::setInherentAttr(prop, "direction", scope(Scope::Subgroup));
+  EXPECT_FALSE(prop.direction);
+  EXPECT_EQ(GroupNonUniformQuadSwapOp::getAttributeNames().size(), 2u);
+  EXPECT_EQ(GroupNonUniformQuadSwapOp::getAttributeNames()[0], "direction");
+  EXPECT_EQ(GroupNonUniformBallotBitCountOp::getAttributeNames()[1], "group_operation");
+}
+
+TEST_F(NonUniformOpsTest, BytecodeReadsBothPropertiesInOrderAndEachAsItsKind) {
+  Attribute subgroup = scope(Scope::Subgroup);
+  Attribute vertical = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Vertical);
+  Attribute reduce = GroupOperationAttr::get(getContext(), GroupOperation::Reduce);
+  {
+    OperationState state(loc(), GroupNonUniformQuadSwapOp::getOperationName());
+    SequenceReader reader({vertical, subgroup});
+    ASSERT_TRUE(tarn::succeeded(GroupNonUniformQuadSwapOp::readProperties(reader, state)));
+    auto &prop = state.getOrAddProperties<GroupNonUniformQuadSwapOp::Properties>();
+    EXPECT_EQ(prop.direction, vertical);
+    EXPECT_EQ(prop.execution_scope, subgroup);
+  }
+  {
+    OperationState state(loc(), GroupNonUniformBallotBitCountOp::getOperationName());
+    SequenceReader reader({subgroup, reduce});
+    ASSERT_TRUE(tarn::succeeded(GroupNonUniformBallotBitCountOp::readProperties(reader, state)));
+    auto &prop = state.getOrAddProperties<GroupNonUniformBallotBitCountOp::Properties>();
+    EXPECT_EQ(prop.execution_scope, subgroup);
+    EXPECT_EQ(prop.group_operation, reduce);
+  }
+  // The other order is a wrong kind at the first read.
+  const struct {
+    const char *name;
+    std::function<tarn::LogicalResult(DialectBytecodeReader &, OperationState &)> read;
+    tarn::StringRef opName;
+    std::vector<Attribute> attrs;
+  } refused[] = {
+      {"quad swap", GroupNonUniformQuadSwapOp::readProperties, GroupNonUniformQuadSwapOp::getOperationName(),
+       {subgroup, vertical}},
+      {"bit count", GroupNonUniformBallotBitCountOp::readProperties,
+       GroupNonUniformBallotBitCountOp::getOperationName(), {reduce, subgroup}},
+      {"bit count, second", GroupNonUniformBallotBitCountOp::readProperties,
+       GroupNonUniformBallotBitCountOp::getOperationName(), {subgroup, subgroup}},
+  };
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.name);
+    OperationState state(loc(), c.opName);
+    SequenceReader reader(c.attrs);
+    clear();
+    EXPECT_TRUE(tarn::failed(c.read(reader, state)));
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find(", but got: "), std::string::npos) << errors()[0];
+  }
+}
+
+} // namespace
