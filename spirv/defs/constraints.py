@@ -120,3 +120,17 @@ InModuleLikeBlock = Predicate(
 InGraphBlock = Predicate(
     "op must appear in a spirv.ARM.Graph op's block",
     "::vexo::spirv::isNestedInGraphARMOpInterface(op->getBlock() ? op->getBlock()->getParentOp() : nullptr)")
+
+# --- folding and canonicalization hooks -------------------------------------------
+
+
+def hooks_written_by_hand(subsystem, fold=(), canonicalize=()):
+    """Marks the fold hooks (`fold`) and the canonicalization hooks
+    (`canonicalize`) of the named classes of `subsystem` as hand-written;
+    their bodies live in the dialect's canonicalization sources."""
+    by_class = {op.cls: op for op in subsystem.ops}
+    for member, classes in (("fold", fold), ("canonicalize", canonicalize)):
+        for cls in classes:
+            if cls not in by_class:
+                raise ValueError(f"{subsystem.name}: no operation class {cls} to give a {member} hook")
+            by_class[cls].hand.add(member)
