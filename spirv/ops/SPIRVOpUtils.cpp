@@ -193,6 +193,21 @@ tarn::LogicalResult verifyFloatIntegerBuiltin(Operation *op, Type floatType, Typ
   return tarn::success();
 }
 
+tarn::ParseResult parseGenericFormAfterParen(OpAsmParser &parser, OperationState &state, tarn::SMLoc loc) {
+  tarn::SmallVector<OpAsmParser::UnresolvedOperand, 4> operands;
+  Type type;
+  if (parser.parseOperandList(operands) || parser.parseRParen() || parser.parseOptionalAttrDict(state.attributes) ||
+      parser.parseColon() || parser.parseType(type))
+    return tarn::failure();
+  auto functionType = tarn::dyn_cast<FunctionType>(type);
+  if (!functionType)
+    return parser.emitError(loc, "expected function type");
+  if (parser.resolveOperands(operands, functionType.getInputs(), loc, state.operands))
+    return tarn::failure();
+  state.addTypes(functionType.getResults());
+  return tarn::success();
+}
+
 tarn::ParseResult
 parseFunctionLikeOp(OpAsmParser &parser, OperationState &state, FunctionLikeAttrNames names,
                     tarn::function_ref<Type(tarn::ArrayRef<Type>, tarn::ArrayRef<Type>)> makeType,

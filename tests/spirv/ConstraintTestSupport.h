@@ -127,6 +127,27 @@ public:
     return errors();
   }
 
+  // The text of the operation two levels around `op` (the module of its
+  // function), after checking that it reads back, unverified, to an
+  // operation of `op`'s name, operand count and result types.
+  std::string printAndReadBack(Operation *op) {
+    Operation *module = op->getParentOp()->getParentOp();
+    std::string text = print(module);
+    Operation *read = parse(text);
+    EXPECT_TRUE(read) << joinedErrors();
+    if (!read)
+      return text;
+    Operation *found = nullptr;
+    read->walk([&](Operation *candidate) {
+      if (candidate->getName() == op->getName() && candidate->getNumOperands() == op->getNumOperands() &&
+          TypeRange(candidate->getResultTypes()) == TypeRange(op->getResultTypes()))
+        found = candidate;
+    });
+    EXPECT_TRUE(found) << text;
+    read->erase();
+    return text;
+  }
+
   // The first operation named `name` inside `root` (pre-order), or null.
   static Operation *find(Operation *root, tarn::StringRef name) {
     Operation *found = nullptr;

@@ -23,6 +23,15 @@ def operand(name, constraint, cpp_class=None):
     return Operand(name, constraint, SINGLE, cpp_class)
 
 
+def positional_operand(name, constraint):
+    """A single operand known by its position alone: the class has no
+    accessor for it; `name` serves the definition (builder parameters, type
+    relations, format elements)."""
+    group = Operand(name, constraint, SINGLE)
+    group.positional = True
+    return group
+
+
 def optional_operand(name, constraint, cpp_class=None):
     return Operand(name, constraint, OPTIONAL, cpp_class)
 

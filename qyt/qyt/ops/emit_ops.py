@@ -235,6 +235,8 @@ class OpEmitter:
             kind = self.operand_kind
             lines_in_block(w, "RangeT getQYTOperands(unsigned index)", kind.range_body("operands_"))
             for i, group in enumerate(op.operands):
+                if group.positional:
+                    continue
                 value_type = "RangeT" if group.is_variadic else "ValueT"
                 inline_member(w, f"{value_type} {group.accessor}()", kind.accessor_body(i, group, "ValueT{}"))
             w.line("RangeT getOperands() { return operands_; }")
@@ -365,7 +367,8 @@ class OpEmitter:
             w.line(f"std::pair<unsigned, unsigned> {kind.positions}(unsigned index);")
         w.line(f"{kind.range_type} {kind.getter}(unsigned index);")
         for group in kind.groups:
-            w.line(f"{kind.accessor_type(group)} {group.accessor}();")
+            if not group.positional:
+                w.line(f"{kind.accessor_type(group)} {group.accessor}();")
 
     def declare_attribute_getters(self, w, attr):
         w.line(f"{attr.storage} get{attr.upper}Attr();")
@@ -472,8 +475,10 @@ class OpEmitter:
         if variable > 0:
             w.line(f"if (index < {variable}u)")
             w.line("  return {index, 1u};")
+        # With fewer operands than single groups (an operation that fails its
+        # count check) the variable group is empty and starts within the list.
         w.line(f"if (index == {variable}u)")
-        w.line("  return {index, variableSize};")
+        w.line(f"  return {{index < {count} ? index : {count}, variableSize}};")
         w.line("return {index + variableSize - 1u, 1u};")
 
     def getter_body(self, w, attr):
@@ -574,6 +579,8 @@ class OpEmitter:
                        kind.range_body(f"(*this)->get{kind.noun}s()"))
         w.line("")
         for i, group in enumerate(kind.groups):
+            if group.positional:
+                continue
             lines_in_block(w, f"{kind.accessor_type(group)} {cls}::{group.accessor}()",
                            kind.accessor_body(i, group, "::vexo::Value()"))
             w.line("")

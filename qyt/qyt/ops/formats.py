@@ -1006,7 +1006,7 @@ class PrinterEmitter:
         `variadic` for a variadic group."""
         w = self.w
         if group.is_single:
-            w.line(each.format(f"{group.accessor}()"))
+            w.line(each.format(group.value_expr))
         elif group.is_optional:
             w.line(f"if (::vexo::Value value = {group.accessor}())")
             w.line("  " + each.format("value"))
@@ -1032,7 +1032,7 @@ class PrinterEmitter:
             if isinstance(arg, TypeOf):
                 value = arg.target.ref
                 if value.is_single:
-                    args.append(f"{value.accessor}().getType()")
+                    args.append(f"{value.value_expr}.getType()")
                 elif value.is_optional:
                     args.append(f"({value.accessor}() ? {value.accessor}().getType() : ::vexo::Type())")
                 else:
@@ -1041,6 +1041,8 @@ class PrinterEmitter:
             ref = arg.ref
             if isinstance(ref, Attribute):
                 args.append(f"get{ref.upper}Attr()")
+            elif isinstance(ref, Operand) and ref.is_single:
+                args.append(ref.value_expr)
             else:
                 args.append(f"{ref.accessor}()")
         self.w.line(f"print{element.name}({', '.join(['printer', 'getOperation()'] + args)});")

@@ -45,6 +45,18 @@ class ValueGroup:
         # result's typed-result trait takes it. The framework's short type
         # names (`BUILDER_TYPES`) may stand for their C++ names.
         self.cpp_class = qualify_builder_type(cpp_class) if cpp_class else cpp_class
+        # A value known by its position alone: the class has no accessor for
+        # it, and generated members reach it by index (`index`, set by the
+        # operation).
+        self.positional = False
+        self.index = None
+
+    @property
+    def value_expr(self):
+        """A C++ expression, inside a member, for the single value of this group."""
+        if self.positional:
+            return f"getOperation()->getOperand({self.index})"
+        return f"{self.accessor}()"
 
     @property
     def is_single(self):
@@ -252,6 +264,8 @@ class Op:
         self.summary = summary
         self.subsystem = None
         self.site = None
+        for index, group in enumerate(self.operands):
+            group.index = index
         self._validate()
 
     # -- views ---------------------------------------------------------------
@@ -393,6 +407,11 @@ class Op:
             raise QytError(f"{self.where()}: needs an assembly format or a hand-written parser")
         if self.format is not None and self.hand_parser:
             raise QytError(f"{self.where()}: has both an assembly format and a hand-written parser")
+        for position, group in enumerate(self.operands):
+            if group.positional and (not group.is_single or
+                                     any(g.is_variable_length for g in self.operands[:position])):
+                raise QytError(f"{self.where()}: positional operand '{group.name}' must be a single value "
+                               "with only single values before it")
         for relation in self.relations:
             for name in (relation.target, relation.source):
                 if self.find_value(name) is None:

@@ -99,6 +99,18 @@ bool hasOtherMerge(Region &region);
 // types of `construct`, position by position; false without a merge.
 bool returnTypesMatch(Region &region, Operation *construct);
 
+//===----------------------------------------------------------------------===//
+// The generic form after an operation's name, as printGenericOp writes it
+// without the name for an operation without successors, properties or
+// regions; custom printers fall back on it for what their form cannot hold.
+//===----------------------------------------------------------------------===//
+
+// Reads, after the "(" that the caller has read, `%a, ...) {attrs} : (T, ...)
+// -> (R, ...)`: the operands resolved against the function type's inputs and
+// every result type of it. A type that is no function type and an operand
+// count other than the input count are reported at `loc`.
+tarn::ParseResult parseGenericFormAfterParen(OpAsmParser &parser, OperationState &state, tarn::SMLoc loc);
+
 // The text of a function-like operation (spirv.func, spirv.ARM.Graph):
 // `@name(%a: T {attrs}, ...) -> (R {attrs})`, then what the operation's own
 // hook reads or prints, then `attributes {...}` and the body, each optional.
