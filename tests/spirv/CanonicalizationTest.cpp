@@ -1,13 +1,15 @@
 // Folding and canonicalization through the API: what the fold hooks answer
 // (nothing, a value, the operation's own result, an attribute), the pattern
-// sets that the canonicalization hooks fill, and the match-failure reasons
-// and fused locations of the negated-comparison patterns.
+// sets that the canonicalization hooks and the clamp population fill, and
+// the match-failure reasons and fused locations of the generated-style
+// patterns (negated comparisons, clamps).
 #include "ConstraintTestSupport.h"
 
 #include "spirv/SPIRVOpsBase.h"
 #include "spirv/SPIRVArithmeticOps.h.inc"
 #include "spirv/SPIRVCastAndCompositeOps.h.inc"
 #include "spirv/SPIRVConstantOps.h.inc"
+#include "spirv/SPIRVGLCanonicalization.h"
 #include "spirv/SPIRVLogicalOps.h.inc"
 #include "spirv/SPIRVMemoryOps.h.inc"
 #include "spirv/SPIRVStructuredControlFlowOps.h.inc"
@@ -289,6 +291,150 @@ TEST_F(CanonicalizationTest, NegatedComparisonFusesTheNegationsLocationFirst) {
   // The comparison stays for the driver to remove once unused.
   EXPECT_EQ(created->getOperand(0), equal->getOperand(0));
   EXPECT_EQ(created->getOperand(1), equal->getOperand(1));
+}
+
+//===----------------------------------------------------------------------===//
+// Clamp patterns
+//===----------------------------------------------------------------------===//
+
+TEST_F(CanonicalizationTest, ClampPopulationAppendsTwelvePatternsShape1First) {
+  RewritePatternSet patterns(getContext());
+  populateSPIRVGLCanonicalizationPatterns(patterns);
+  std::vector<PatternRow> expected;
+  const std::pair<const char *, const char *> rows[] = {
+      {"FOrdLessThanOp", "spirv.GL.FClamp"}, {"FOrdLessThanEqualOp", "spirv.GL.FClamp"},
+      {"SLessThanOp", "spirv.GL.SClamp"},    {"SLessThanEqualOp", "spirv.GL.SClamp"},
+      {"ULessThanOp", "spirv.GL.UClamp"},    {"ULessThanEqualOp", "spirv.GL.UClamp"},
+  };
+  for (const char *shape : {"1", "2"})
+    for (auto [compare, clamp] : rows)
+      expected.push_back({std::string("(anonymous namespace)::ConvertComparisonIntoClamp") + shape + "_SPIRV_" +
+                              compare,
+                          "spirv.Select",
+                          4,
+                          {clamp}});
+  EXPECT_EQ(rowsOf(patterns), expected);
+}
+
+class ClampPatternTest : public CanonicalizationTest {
+protected:
+  // The twelve clamp patterns, in the order of the population.
+  void SetUp() override {
+    RewritePatternSet all(getContext());
+    populateSPIRVGLCanonicalizationPatterns(all);
+    for (std::unique_ptr<RewritePattern> &pattern : all.getNativePatterns())
+      patterns.push_back(std::move(pattern));
+  }
+
+  // A module of one function @f(%x, %lo, %hi: f32, %c: i1) with `body`.
+  Operation *function(const std::string &body) {
+    Operation *module = parse("spirv.module Logical GLSL450 {\n"
+                              "  spirv.func @f(%x: f32, %lo: f32, %hi: f32, %c: i1) -> f32 \"None\" {\n" +
+                              body + "  }\n}");
+    EXPECT_NE(module, nullptr) << joinedErrors();
+    return module;
+  }
+
+  // The reasons that clamp pattern `index` gives for not matching `op`.
+  std::vector<std::pair<Location, std::string>> reasonsOf(size_t index, Operation *op) {
+    ReasonListener listener(getContext());
+    IRRewriter rewriter(getContext(), &listener);
+    rewriter.setInsertionPoint(op);
+    EXPECT_TRUE(tarn::failed(patterns[index]->matchAndRewrite(op, rewriter)));
+    return listener.reasons;
+  }
+
+  std::vector<std::unique_ptr<RewritePattern>> patterns;
+};
+
+// Shape 1 of FOrdLessThan is pattern 0; shape 2 of it is pattern 6.
+TEST_F(ClampPatternTest, EachFailedStepGivesItsReasonAtItsOperation) {
+  Operation *module = function("    %0 = spirv.FOrdLessThanEqual %lo, %x : f32\n"
+                               "    %1 = spirv.Select %0, %x, %lo : i1, f32\n"
+                               "    %2 = spirv.FOrdLessThan %1, %hi : f32\n"
+                               "    %3 = spirv.Select %2, %1, %hi : i1, f32\n"
+                               "    %4 = spirv.Select %c, %3, %hi : i1, f32\n"
+                               "    %5 = spirv.FOrdLessThan %hi, %x : f32\n"
+                               "    %6 = spirv.Select %5, %hi, %x : i1, f32\n"
+                               "    %7 = spirv.Select %5, %hi, %4 : i1, f32\n"
+                               "    spirv.ReturnValue %7 : f32\n");
+  ASSERT_NE(module, nullptr);
+  Operation *mixed = find(module, "spirv.FOrdLessThanEqual");
+  Operation *inner = mixed->getNextNode(), *outerCompare = inner->getNextNode();
+  Operation *shape1Root = outerCompare->getNextNode(), *argumentRoot = shape1Root->getNextNode();
+  Operation *shape2Compare = argumentRoot->getNextNode();
+  Operation *shape2NoInner = shape2Compare->getNextNode(), *shape2Root = shape2NoInner->getNextNode();
+  using Reasons = std::vector<std::pair<Location, std::string>>;
+
+  EXPECT_EQ(reasonsOf(0, shape1Root),
+            (Reasons{{mixed->getLoc(), "castedOp3 is not ::vexo::spirv::FOrdLessThanOp type"}}));
+  EXPECT_EQ(reasonsOf(1, shape1Root),
+            (Reasons{{outerCompare->getLoc(), "castedOp1 is not ::vexo::spirv::FOrdLessThanEqualOp type"}}));
+  EXPECT_EQ(reasonsOf(0, argumentRoot),
+            (Reasons{{argumentRoot->getLoc(), "There's no operation that defines operand 0 of castedOp0"}}));
+  // Shape 1 reads the outer comparison's first operand, an argument here.
+  EXPECT_EQ(reasonsOf(0, shape2Root),
+            (Reasons{{shape2Compare->getLoc(), "There's no operation that defines operand 0 of castedOp1"}}));
+  // Shape 2: the root's false value is an argument, then a select whose
+  // condition is an argument.
+  EXPECT_EQ(reasonsOf(6, shape2NoInner),
+            (Reasons{{shape2NoInner->getLoc(), "There's no operation that defines operand 2 of castedOp0"}}));
+  EXPECT_EQ(reasonsOf(6, shape2Root),
+            (Reasons{{argumentRoot->getLoc(), "There's no operation that defines operand 0 of castedOp1"}}));
+  EXPECT_EQ(reasonsOf(11, shape2Root),
+            (Reasons{{shape2Compare->getLoc(), "castedOp1 is not ::vexo::spirv::ULessThanEqualOp type"}}));
+
+  // Without a rewrite listener the same failure reports nothing.
+  PlainListener plain;
+  IRRewriter quiet(getContext(), &plain);
+  quiet.setInsertionPoint(shape1Root);
+  EXPECT_TRUE(tarn::failed(patterns[0]->matchAndRewrite(shape1Root, quiet)));
+}
+
+TEST_F(ClampPatternTest, ClampsFuseTheFourLocationsInEachShapesOrder) {
+  Operation *module = function("    %0 = spirv.FOrdLessThan %lo, %x : f32\n"
+                               "    %1 = spirv.Select %0, %x, %lo : i1, f32\n"
+                               "    %2 = spirv.FOrdLessThan %1, %hi : f32\n"
+                               "    %3 = spirv.Select %2, %1, %hi : i1, f32\n"
+                               "    %4 = spirv.FOrdLessThan %x, %lo : f32\n"
+                               "    %5 = spirv.Select %4, %lo, %x : i1, f32\n"
+                               "    %6 = spirv.FOrdLessThan %hi, %x : f32\n"
+                               "    %7 = spirv.Select %6, %hi, %5 : i1, f32\n"
+                               "    %8 = spirv.FAdd %3, %7 : f32\n"
+                               "    spirv.ReturnValue %8 : f32\n");
+  ASSERT_NE(module, nullptr);
+  Operation *ops[8];
+  ops[0] = find(module, "spirv.FOrdLessThan");
+  for (int i = 1; i != 8; ++i)
+    ops[i] = ops[i - 1]->getNextNode();
+  Operation *sum = ops[7]->getNextNode();
+  Location locs[8];
+  for (int i = 0; i != 8; ++i)
+    locs[i] = ops[i]->getLoc();
+  Value x = find(module, "spirv.func")->getRegion(0).front().getArgument(0);
+
+  IRRewriter rewriter(getContext());
+  rewriter.setInsertionPoint(ops[3]);
+  ASSERT_TRUE(tarn::succeeded(patterns[0]->matchAndRewrite(ops[3], rewriter)));
+  rewriter.setInsertionPoint(ops[7]);
+  ASSERT_TRUE(tarn::succeeded(patterns[6]->matchAndRewrite(ops[7], rewriter)));
+
+  struct Expect {
+    unsigned operand;
+    std::vector<Location> fused;
+  };
+  // Shape 1: root, inner comparison, inner select, outer comparison.
+  // Shape 2: root, outer comparison, inner comparison, inner select.
+  const Expect expects[] = {{0, {locs[3], locs[0], locs[1], locs[2]}}, {1, {locs[7], locs[6], locs[4], locs[5]}}};
+  for (const Expect &e : expects) {
+    Operation *clamp = sum->getOperand(e.operand).getDefiningOp();
+    ASSERT_NE(clamp, nullptr);
+    EXPECT_EQ(clamp->getName().getStringRef(), "spirv.GL.FClamp");
+    EXPECT_EQ(clamp->getOperand(0), x);
+    auto fused = tarn::dyn_cast<FusedLoc>(clamp->getLoc());
+    ASSERT_TRUE(fused);
+    EXPECT_EQ(std::vector<Location>(fused.getLocations().begin(), fused.getLocations().end()), e.fused);
+  }
 }
 
 } // namespace
