@@ -302,7 +302,8 @@ public:
     auto falseBranch = tarn::dyn_cast<BranchOp>(&falseBlock->back());
     if (!falseStore || !falseBranch)
       return tarn::failure();
-    if (!tarn::cast<SPIRVType>(trueStore.getValue().getType()).isScalarOrVector() ||
+    auto valueType = tarn::dyn_cast<SPIRVType>(trueStore.getValue().getType());
+    if (!valueType || !valueType.isScalarOrVector() ||
         trueStore.getPtr() != falseStore.getPtr() || !isSameAttrList(trueStore, falseStore))
       return tarn::failure();
     if (trueBranch->getSuccessor(0) != merge || falseBranch->getSuccessor(0) != merge)
