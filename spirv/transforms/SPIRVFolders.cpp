@@ -492,9 +492,9 @@ OpFoldResult CompositeExtractOp::fold(FoldAdaptor adaptor) {
   for (Attribute index : extracted)
     indices.push_back(uint32_t(tarn::cast<IntegerAttr>(index).getInt()));
   Attribute element = extractCompositeElement(adaptor.getComposite(), indices);
-  // Only a constant of the extracted type can stand for the result.
-  auto typed = tarn::dyn_cast_or_null<TypedAttr>(element);
-  if (!typed || typed.getType() != getType())
+  // A typed element of another type than the result (a scalar read out of
+  // a nested array constant held as one block) cannot stand for it.
+  if (auto typed = tarn::dyn_cast_or_null<TypedAttr>(element); typed && typed.getType() != getType())
     return {};
   return element;
 }
