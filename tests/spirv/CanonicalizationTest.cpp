@@ -391,6 +391,51 @@ TEST_F(ClampPatternTest, EachFailedStepGivesItsReasonAtItsOperation) {
   EXPECT_TRUE(tarn::failed(patterns[0]->matchAndRewrite(shape1Root, quiet)));
 }
 
+// Steps 7 to 10 compare the bound values; each mismatch is reported at the
+// root select. Pattern 0 is shape 1 of FOrdLessThan, pattern 6 its shape 2.
+TEST_F(ClampPatternTest, MismatchedBindingsAreReportedAtTheRoot) {
+  struct Case {
+    size_t pattern;
+    const char *inner; // the inner comparison and select, %0 and %1
+    const char *outer; // the outer comparison and the root, %2 and %3
+    const char *reason;
+  };
+  const Case cases[] = {
+      {0, "%0 = spirv.FOrdLessThan %lo, %x : f32\n %1 = spirv.Select %0, %x, %lo : i1, f32\n",
+       "%2 = spirv.FOrdLessThan %1, %hi : f32\n %3 = spirv.Select %2, %1, %lo : i1, f32\n",
+       "Operands 'max' and 'max0' must be equal"},
+      {0, "%0 = spirv.FOrdLessThan %lo, %x : f32\n %1 = spirv.Select %0, %hi, %lo : i1, f32\n",
+       "%2 = spirv.FOrdLessThan %1, %hi : f32\n %3 = spirv.Select %2, %1, %hi : i1, f32\n",
+       "Operands 'input' and 'input0' must be equal"},
+      {0, "%0 = spirv.FOrdLessThan %lo, %x : f32\n %1 = spirv.Select %0, %x, %hi : i1, f32\n",
+       "%2 = spirv.FOrdLessThan %1, %hi : f32\n %3 = spirv.Select %2, %1, %hi : i1, f32\n",
+       "Operands 'min' and 'min0' must be equal"},
+      {0, "%0 = spirv.FOrdLessThan %lo, %x : f32\n %1 = spirv.Select %0, %x, %lo : i1, f32\n",
+       "%2 = spirv.FOrdLessThan %1, %hi : f32\n %3 = spirv.Select %2, %x, %hi : i1, f32\n",
+       "entities 'middle0, middle1' failed to satisfy constraint: ''"},
+      {6, "%0 = spirv.FOrdLessThan %x, %lo : f32\n %1 = spirv.Select %0, %hi, %x : i1, f32\n",
+       "%2 = spirv.FOrdLessThan %hi, %x : f32\n %3 = spirv.Select %2, %hi, %1 : i1, f32\n",
+       "Operands 'min' and 'min0' must be equal"},
+      {6, "%0 = spirv.FOrdLessThan %x, %lo : f32\n %1 = spirv.Select %0, %lo, %lo : i1, f32\n",
+       "%2 = spirv.FOrdLessThan %hi, %x : f32\n %3 = spirv.Select %2, %hi, %1 : i1, f32\n",
+       "Operands 'input' and 'input0' must be equal"},
+      {6, "%0 = spirv.FOrdLessThan %hi, %lo : f32\n %1 = spirv.Select %0, %lo, %x : i1, f32\n",
+       "%2 = spirv.FOrdLessThan %hi, %x : f32\n %3 = spirv.Select %2, %hi, %1 : i1, f32\n",
+       "Operands 'input' and 'input1' must be equal"},
+      {6, "%0 = spirv.FOrdLessThan %x, %lo : f32\n %1 = spirv.Select %0, %lo, %x : i1, f32\n",
+       "%2 = spirv.FOrdLessThan %hi, %x : f32\n %3 = spirv.Select %2, %lo, %1 : i1, f32\n",
+       "Operands 'max' and 'max0' must be equal"},
+  };
+  for (const Case &c : cases) {
+    Operation *module = function(std::string(c.inner) + c.outer + "    spirv.ReturnValue %3 : f32\n");
+    ASSERT_NE(module, nullptr);
+    Operation *root = find(module, "spirv.ReturnValue")->getOperand(0).getDefiningOp();
+    using Reasons = std::vector<std::pair<Location, std::string>>;
+    EXPECT_EQ(reasonsOf(c.pattern, root), (Reasons{{root->getLoc(), c.reason}})) << c.reason;
+    module->erase();
+  }
+}
+
 TEST_F(ClampPatternTest, ClampsFuseTheFourLocationsInEachShapesOrder) {
   Operation *module = function("    %0 = spirv.FOrdLessThan %lo, %x : f32\n"
                                "    %1 = spirv.Select %0, %x, %lo : i1, f32\n"
