@@ -43,6 +43,7 @@
 
 #ifdef VEXO_HAVE_SPIRV
 #include "spirv/SPIRVDialect.h"
+#include "spirv/SPIRVGLCanonicalization.h"
 #endif
 
 #include "tarn/MemoryBuffer.h"
@@ -87,6 +88,7 @@ struct Options {
   bool allowUnregisteredDialects = false;
   bool inlineCalls = false;
   bool canonicalize = false;
+  bool glClamp = false;
   bool emitBytecode = false;
   bool verifyDiagnostics = false;
   bool checkOnly = false;
@@ -114,6 +116,8 @@ constexpr FlagOption kFlags[] = {
     {"--inline", &Options::inlineCalls, true, "inline every call whose callee the symbol tables find"},
     {"--canonicalize", &Options::canonicalize, true,
      "fold and apply every canonicalization pattern to a fixed point"},
+    {"--gl-clamp", &Options::glClamp, true,
+     "with --canonicalize, also turn select-and-compare chains into GLSL clamps"},
     {"--emit-bytecode", &Options::emitBytecode, true, "write bytecode instead of text"},
     {"--verify-diagnostics", &Options::verifyDiagnostics, true,
      "check the diagnostics against the expectations written in the input instead of printing them"},
@@ -306,8 +310,13 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
       InlinerInterface inliner(&context);
       inlineCalls(top, inliner);
     }
-    if (options.canonicalize)
-      (void)canonicalize(top);
+    if (options.canonicalize) {
+      RewritePatternSet patterns(&context);
+      populateCanonicalizationPatterns(&context, patterns);
+      if (options.glClamp)
+        spirv::populateSPIRVGLCanonicalizationPatterns(patterns);
+      (void)applyPatternsGreedily(top, FrozenRewritePatternSet(std::move(patterns)));
+    }
     if (options.verify && tarn::failed(verify(top)))
       return false;
   }

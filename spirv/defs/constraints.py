@@ -139,3 +139,17 @@ SubgroupScope = Predicate("execution_scope must be 'Subgroup'",
                           "getExecutionScope() == ::vexo::spirv::Scope::Subgroup")
 WorkgroupOrSubgroupScope = Predicate("execution_scope must be 'Workgroup' or 'Subgroup'",
                                      "::vexo::spirv::isWorkgroupOrSubgroupScope(getExecutionScope())")
+
+# --- folding and canonicalization hooks -------------------------------------------
+
+
+def hooks_written_by_hand(subsystem, fold=(), canonicalize=()):
+    """Marks the fold hooks (`fold`) and the canonicalization hooks
+    (`canonicalize`) of the named classes of `subsystem` as hand-written;
+    their bodies live in the dialect's canonicalization sources."""
+    by_class = {op.cls: op for op in subsystem.ops}
+    for member, classes in (("fold", fold), ("canonicalize", canonicalize)):
+        for cls in classes:
+            if cls not in by_class:
+                raise ValueError(f"{subsystem.name}: no operation class {cls} to give a {member} hook")
+            by_class[cls].hand.add(member)

@@ -154,10 +154,6 @@ tarn::LogicalResult BitcastOp::verify() {
   return tarn::success();
 }
 
-// The folding rules of the bit cast come with the folding of the dialect;
-// until then nothing folds.
-OpFoldResult BitcastOp::fold(FoldAdaptor) { return {}; }
-
 //===----------------------------------------------------------------------===//
 // Numeric conversions
 //===----------------------------------------------------------------------===//

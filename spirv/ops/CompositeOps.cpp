@@ -201,10 +201,6 @@ tarn::LogicalResult CompositeExtractOp::verify() {
   return tarn::success();
 }
 
-// The folding rules of the extract come with the folding of the dialect;
-// until then nothing folds.
-OpFoldResult CompositeExtractOp::fold(FoldAdaptor) { return {}; }
-
 //===----------------------------------------------------------------------===//
 // spirv.CompositeInsert
 //===----------------------------------------------------------------------===//

@@ -247,3 +247,12 @@ for op in rows(bit_field_extract, [
         ("BitFieldUExtractOp", "spirv.BitFieldUExtract", UNSIGNED),
 ]):
     define(op)
+
+# --- folding and canonicalization ------------------------------------------------------
+
+C.hooks_written_by_hand(
+    subsystem,
+    fold=["IAddOp", "IMulOp", "ISubOp", "SDivOp", "SModOp", "SRemOp", "UDivOp", "UModOp", "SNegateOp", "NotOp",
+          "ShiftLeftLogicalOp", "ShiftRightArithmeticOp", "ShiftRightLogicalOp",
+          "BitwiseAndOp", "BitwiseOrOp", "BitwiseXorOp"],
+    canonicalize=["IAddCarryOp", "ISubBorrowOp", "SMulExtendedOp", "UMulExtendedOp", "UModOp"])

@@ -86,3 +86,7 @@ define(Op("UndefOp", "spirv.Undef",
           results=[result("result", C.AnyValue)],
           traits=C.PURE + [AVAILABILITY],
           format="attr-dict `:` type($result)"))
+
+# --- folding and canonicalization ----------------------------------------------------
+
+C.hooks_written_by_hand(subsystem, fold=["ConstantOp"])

@@ -114,3 +114,12 @@ for op in rows(reduction, [
         ("AnyOp", "spirv.Any"),
 ]):
     define(op)
+
+# --- folding and canonicalization ------------------------------------------------
+
+C.hooks_written_by_hand(
+    subsystem,
+    fold=["LogicalAndOp", "LogicalOrOp", "LogicalNotOp", "LogicalEqualOp", "LogicalNotEqualOp",
+          "IEqualOp", "INotEqualOp", "SGreaterThanOp", "SGreaterThanEqualOp", "UGreaterThanOp",
+          "UGreaterThanEqualOp", "SLessThanOp", "SLessThanEqualOp", "ULessThanOp", "ULessThanEqualOp"],
+    canonicalize=["LogicalNotOp"])

@@ -154,3 +154,7 @@ define(Op("INTELMaskedScatterOp", "spirv.INTEL.MaskedScatter",
                                 f"getMask().getType() == {mask_of('getInput()')}")],
           availability=GATHER_SCATTER,
           format=f"$ptr_vector `,` $alignment `,` $mask `,` $input attr-dict `:` {MASKED_TYPES} type($input)"))
+
+# --- folding and canonicalization ----------------------------------------------------
+
+C.hooks_written_by_hand(subsystem, canonicalize=["AccessChainOp"])

@@ -86,3 +86,7 @@ define(Op("KHRExpectOp", "spirv.KHR.Expect",
           availability=HINTS,
           format="operands attr-dict `:` type($result)",
           infer=infer_rule("operand_type", 1)))
+
+# --- folding and canonicalization ----------------------------------------------------
+
+C.hooks_written_by_hand(subsystem, fold=["SelectOp"])

@@ -69,3 +69,7 @@ define(Op("MergeOp", "spirv.vexo.merge",
           + ["IsTerminator", "RegionBranchTerminatorOpInterface", "ReturnLike", AVAILABILITY],
           format="attr-dict ($values^ `:` type($values))?",
           builders=[Builder()]))
+
+# --- folding and canonicalization ----------------------------------------------------
+
+C.hooks_written_by_hand(subsystem, canonicalize=["SelectionOp"])
