@@ -89,7 +89,8 @@ class ParserTest(unittest.TestCase):
                           "parser.resolveOperands(cluster_sizeOperands, cluster_sizeTypes, cluster_sizeOperandsLoc")
         self.assertEqual(order, sorted(order))
         # A type written without its optional operand is dropped, not counted.
-        self.assertIn("if (!cluster_sizeOperands.empty() && parser.resolveOperands(cluster_sizeOperands", body)
+        self.assertIn("if (!cluster_sizeOperands.empty()) {\n"
+                      "    if (parser.resolveOperands(cluster_sizeOperands", body)
         printed = print_body(op)
         self.assertIn("if (getClusterSize())", printed)
 
