@@ -127,13 +127,7 @@ InGraphBlock = Predicate(
     "op must appear in a spirv.ARM.Graph op's block",
     "::vexo::spirv::isNestedInGraphARMOpInterface(op->getBlock() ? op->getBlock()->getParentOp() : nullptr)")
 
-# --- group operations: the scope rule of every operation with an execution scope ---
-
-ExecutionScopeWorkgroupOrSubgroup = Predicate(
-    "execution_scope must be 'Workgroup' or 'Subgroup'",
-    "getExecutionScope() == ::vexo::spirv::Scope::Workgroup || getExecutionScope() == ::vexo::spirv::Scope::Subgroup")
-
-# --- non-uniform operations: the execution-scope rules, over the stored scope ---
+# --- group and non-uniform operations: the execution-scope rules, over the stored scope ---
 
 SubgroupScope = Predicate("execution_scope must be 'Subgroup'",
                           "getExecutionScope() == ::vexo::spirv::Scope::Subgroup")

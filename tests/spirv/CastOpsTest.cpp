@@ -27,20 +27,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class CastOpsTest : public ::testing::Test, public IRFixture<> {
+class CastOpsTest : public FunctionBodyFixture {
 protected:
-  CastOpsTest() : b(getContext()) {
-    Operation *module = parse("spirv.module Physical64 OpenCL {\n"
-                              "  spirv.func @f() \"None\" {\n"
-                              "    spirv.Return\n"
-                              "  }\n"
-                              "}");
-    auto function = tarn::cast<FuncOp>(find(module, "spirv.func"));
-    b.setInsertionPoint(&function.getBody().front().back());
-  }
-
-  Location loc() { return UnknownLoc::get(getContext()); }
-  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
+  CastOpsTest() : FunctionBodyFixture(returningFunction(""), "Physical64 OpenCL") {}
 
   // The errors of the class's own invariant check, without the trait checks.
   template <typename OpT> Strings invariantErrors(OpT op) {
@@ -48,8 +37,6 @@ protected:
     (void)op.verifyInvariants();
     return errors();
   }
-
-  OpBuilder b;
 };
 
 // Only a direct call reaches the width rule with a scalar operand and a

@@ -37,26 +37,11 @@ const std::string kBoolForm =
     "failed to verify that type of result to correspond to the `i1` equivalent of the operand";
 
 // Operations are built before the return of an empty function.
-class LogicalOpsTest : public ::testing::Test, public IRFixture<> {
+class LogicalOpsTest : public FunctionBodyFixture {
 protected:
-  LogicalOpsTest() : b(getContext()) {
-    Operation *module = parse("spirv.module Logical GLSL450 {\n"
-                              "  spirv.func @f() \"None\" {\n"
-                              "    spirv.Return\n"
-                              "  }\n"
-                              "}");
-    auto function = tarn::cast<FuncOp>(find(module, "spirv.func"));
-    b.setInsertionPoint(&function.getBody().front().back());
-  }
-
-  Location loc() { return UnknownLoc::get(getContext()); }
-
-  // A value of the type written as `text`, defined before the insertion point.
-  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
 
   static Values values(OperandRange range) { return Values(range.begin(), range.end()); }
 
-  OpBuilder b;
 };
 
 //===----------------------------------------------------------------------===//

@@ -31,21 +31,8 @@ const char *const kMatrixA = "!spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>";
 const char *const kMatrixB = "!spirv.coopmatrix<8x16xi8, Subgroup, MatrixB>";
 const char *const kMatrixAcc = "!spirv.coopmatrix<16x16xi32, Subgroup, MatrixAcc>";
 
-class MatrixOpsTest : public ::testing::Test, public IRFixture<> {
+class MatrixOpsTest : public FunctionBodyFixture {
 protected:
-  MatrixOpsTest() : b(getContext()) {
-    Operation *module = parse("spirv.module Logical GLSL450 {\n"
-                              "  spirv.func @f() \"None\" {\n"
-                              "    spirv.Return\n"
-                              "  }\n"
-                              "}");
-    auto function = tarn::cast<FuncOp>(find(module, "spirv.func"));
-    b.setInsertionPoint(&function.getBody().front().back());
-  }
-
-  Location loc() { return UnknownLoc::get(getContext()); }
-  // A value of the type written as `text`, defined before the insertion point.
-  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
   ConstantOp constant(const std::string &text, int64_t number) {
     Type t = type(text);
     return ConstantOp::create(b, loc(), t, b.getIntegerAttr(t, number));
@@ -55,7 +42,6 @@ protected:
     return PackedVectorFormatAttr::get(getContext(), PackedVectorFormat::PackedVectorFormat4x8Bit);
   }
 
-  OpBuilder b;
 };
 
 //===----------------------------------------------------------------------===//

@@ -27,7 +27,7 @@ def non_uniform_reduction(cls, name, constraint, marker):
                     operand("value", constraint), optional_operand("cluster_size", C.Integer)],
               results=[result("result", constraint)],
               traits=["OpInvariants"] + marker + [AVAILABILITY],
-              predicates=[C.ExecutionScopeWorkgroupOrSubgroup],
+              predicates=[C.WorkgroupOrSubgroupScope],
               availability=NON_UNIFORM_ARITHMETIC,
               format="$execution_scope $group_operation $value (`cluster_size` `(` $cluster_size^ `)`)? attr-dict "
                      "`:` type($value) (`,` type($cluster_size)^)? `->` type(results)",
