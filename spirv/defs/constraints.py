@@ -127,6 +127,13 @@ InGraphBlock = Predicate(
     "op must appear in a spirv.ARM.Graph op's block",
     "::vexo::spirv::isNestedInGraphARMOpInterface(op->getBlock() ? op->getBlock()->getParentOp() : nullptr)")
 
+# --- TOSA operations -------------------------------------------------------------
+
+# Every TOSA operation, tensor operator or elementwise, answers the same
+# availability, whatever its operands and attributes.
+TOSA_AVAILABILITY = Availability(min_version="V_1_5", max_version="V_1_6",
+                                 capabilities=[["GraphARM"]], extensions=[["SPV_ARM_graph"]])
+
 # --- group and non-uniform operations: the execution-scope rules, over the stored scope ---
 
 SubgroupScope = Predicate("execution_scope must be 'Subgroup'",
