@@ -113,6 +113,20 @@ Value OperationFolder::Impl::materialize(Region *region, Dialect *dialect, Attri
       rewriter.eraseOp(constant);
     return Value();
   }
+  // A dialect may materialize its constants as another dialect's operations
+  // (poison, for one). File the constant under its own dialect as well, so
+  // that it and an equal constant already in the IR become one.
+  Dialect *ownDialect = constant->getDialect();
+  if (ownDialect && ownDialect != dialect) {
+    ConstantKey ownKey{region, ownDialect, value, type};
+    auto known = constants.find(ownKey);
+    if (known != constants.end()) {
+      rewriter.eraseOp(constant);
+      fileConstant(known->second, key);
+      return known->second->getResult(0);
+    }
+    fileConstant(constant, ownKey);
+  }
   fileConstant(constant, key);
   if (constant->getBlock() == entry)
     lastLeadingConstant[entry] = constant;
