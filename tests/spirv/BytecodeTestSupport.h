@@ -20,7 +20,8 @@
 
 namespace vexo::spirv::test {
 
-// Hands out `attrs` in order, then fails; reads nothing else.
+// Hands out `attrs` in order, then fails; reads nothing else. Its errors go
+// to an unknown location.
 class AttributeListReader : public DialectBytecodeReader {
 public:
   AttributeListReader(VEXOContext *context, std::vector<Attribute> attrs)
@@ -34,7 +35,9 @@ public:
   tarn::LogicalResult readAttribute(Attribute &result) override {
     if (next == attrs.size())
       return tarn::failure();
-    result = attrs[next++];
+    result = attrs[next];
+    if (!repeatsLast || next + 1 != attrs.size())
+      ++next;
     return tarn::success();
   }
   tarn::LogicalResult readOptionalAttribute(Attribute &result) override { return readAttribute(result); }
@@ -46,11 +49,21 @@ public:
 
 protected:
   uint64_t remainingBytes() const override { return 0; }
+  // Set by readers that hand out their last attribute for every further read.
+  bool repeatsLast = false;
 
 private:
   VEXOContext *context;
   std::vector<Attribute> attrs;
   size_t next = 0;
+};
+
+// Hands out `attr` for every attribute read, however many there are.
+class OneAttributeReader : public AttributeListReader {
+public:
+  explicit OneAttributeReader(Attribute attr) : AttributeListReader(attr.getContext(), {attr}) {
+    repeatsLast = true;
+  }
 };
 
 // Writes `op` at `version` and reads the file back into `into`.

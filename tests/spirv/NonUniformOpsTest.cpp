@@ -36,24 +36,6 @@ protected:
   }
 };
 
-// A reader that hands out the given attributes in turn and fails every other
-// read, as the bytecode reader does for a property record.
-class SequenceReader : public OneAttributeReader {
-public:
-  explicit SequenceReader(std::vector<Attribute> attrs) : OneAttributeReader(attrs.front()), attrs(std::move(attrs)) {}
-  using DialectBytecodeReader::readAttribute;
-  tarn::LogicalResult readAttribute(Attribute &result) override {
-    if (next == attrs.size())
-      return tarn::failure();
-    result = attrs[next++];
-    return tarn::success();
-  }
-
-private:
-  std::vector<Attribute> attrs;
-  size_t next = 0;
-};
-
 //===----------------------------------------------------------------------===//
 // Builders
 //===----------------------------------------------------------------------===//
@@ -351,7 +333,7 @@ TEST_F(NonUniformOpsTest, BytecodeReadsBothPropertiesInOrderAndEachAsItsKind) {
   Attribute reduce = GroupOperationAttr::get(getContext(), GroupOperation::Reduce);
   {
     OperationState state(loc(), GroupNonUniformQuadSwapOp::getOperationName());
-    SequenceReader reader({vertical, subgroup});
+    AttributeListReader reader(getContext(), {vertical, subgroup});
     ASSERT_TRUE(tarn::succeeded(GroupNonUniformQuadSwapOp::readProperties(reader, state)));
     auto &prop = state.getOrAddProperties<GroupNonUniformQuadSwapOp::Properties>();
     EXPECT_EQ(prop.direction, vertical);
@@ -359,7 +341,7 @@ TEST_F(NonUniformOpsTest, BytecodeReadsBothPropertiesInOrderAndEachAsItsKind) {
   }
   {
     OperationState state(loc(), GroupNonUniformBallotBitCountOp::getOperationName());
-    SequenceReader reader({subgroup, reduce});
+    AttributeListReader reader(getContext(), {subgroup, reduce});
     ASSERT_TRUE(tarn::succeeded(GroupNonUniformBallotBitCountOp::readProperties(reader, state)));
     auto &prop = state.getOrAddProperties<GroupNonUniformBallotBitCountOp::Properties>();
     EXPECT_EQ(prop.execution_scope, subgroup);
@@ -382,7 +364,7 @@ TEST_F(NonUniformOpsTest, BytecodeReadsBothPropertiesInOrderAndEachAsItsKind) {
   for (const auto &c : refused) {
     SCOPED_TRACE(c.name);
     OperationState state(loc(), c.opName);
-    SequenceReader reader(c.attrs);
+    AttributeListReader reader(getContext(), c.attrs);
     clear();
     EXPECT_TRUE(tarn::failed(c.read(reader, state)));
     ASSERT_EQ(errors().size(), 1u);

@@ -1,8 +1,10 @@
 // Shared by the tests of operation properties and attribute reads: a
-// property conversion of an operation class as a plain callable, and a
-// bytecode reader that hands out one given attribute.
+// property conversion of an operation class as a plain callable, and the
+// bytecode readers of BytecodeTestSupport.h.
 #ifndef TESTS_SPIRV_PROPERTYTESTSUPPORT_H
 #define TESTS_SPIRV_PROPERTYTESTSUPPORT_H
+
+#include "BytecodeTestSupport.h"
 
 #include "vexo/Bytecode/BytecodeImplementation.h"
 #include "vexo/IR/Diagnostics.h"
@@ -34,35 +36,6 @@ template <typename OpT> Conversion parsedConversionOf() {
     return OpT::setPropertiesFromParsedAttr(prop, attr, emitError);
   };
 }
-
-// A reader that hands out one attribute for every attribute read and fails
-// every other read; its errors go to an unknown location.
-class OneAttributeReader : public DialectBytecodeReader {
-public:
-  explicit OneAttributeReader(Attribute attr) : attr(attr) {}
-  using DialectBytecodeReader::readAttribute;
-  InFlightDiagnostic emitError(const tarn::Twine &message) const override {
-    return vexo::emitError(UnknownLoc::get(getContext()), message);
-  }
-  int64_t getBytecodeVersion() const override { return 6; }
-  VEXOContext *getContext() const override { return attr.getContext(); }
-  tarn::LogicalResult readAttribute(Attribute &result) override {
-    result = attr;
-    return tarn::success();
-  }
-  tarn::LogicalResult readOptionalAttribute(Attribute &result) override { return readAttribute(result); }
-  tarn::LogicalResult readType(Type &) override { return tarn::failure(); }
-  tarn::LogicalResult readVarInt(uint64_t &) override { return tarn::failure(); }
-  tarn::LogicalResult readSignedVarInt(int64_t &) override { return tarn::failure(); }
-  tarn::LogicalResult readString(tarn::StringRef &) override { return tarn::failure(); }
-  tarn::LogicalResult readBlob(tarn::ArrayRef<char> &) override { return tarn::failure(); }
-
-protected:
-  uint64_t remainingBytes() const override { return 0; }
-
-private:
-  Attribute attr;
-};
 
 } // namespace vexo::spirv::test
 
