@@ -38,7 +38,7 @@ class VEXOContext;
 
 class ParserConfig {
 public:
-  explicit ParserConfig(VEXOContext *context) : context(context) {}
+  explicit ParserConfig(VEXOContext *initContext) : context(initContext) {}
   VEXOContext *getContext() const { return context; }
 
 private:
