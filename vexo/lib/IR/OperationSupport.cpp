@@ -532,6 +532,17 @@ void detail::reportFatalInferReturnTypesError(OperationState &state) {
   tarn::report_fatal_error("Failed to infer result type(s) for '" + state.name.getStringRef() + "'");
 }
 
+void detail::reportFatalNullBuildValue(const OperationState &state, const char *name) {
+  tarn::report_fatal_error("Cannot build '" + state.name.getStringRef() + "': the value '" + name + "' is null");
+}
+
+void detail::checkOperandsForInference(const OperationState &state) {
+  for (size_t i = 0, e = state.operands.size(); i < e; ++i)
+    if (!state.operands[i])
+      tarn::report_fatal_error("Failed to infer result type(s) for '" + state.name.getStringRef() + "': operand #" +
+                               tarn::Twine(unsigned(i)) + " is null");
+}
+
 //===----------------------------------------------------------------------===//
 // Default property hooks of ops without properties
 //===----------------------------------------------------------------------===//

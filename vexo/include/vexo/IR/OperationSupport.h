@@ -576,6 +576,12 @@ private:
 namespace detail {
 // Ends the process with "Failed to infer result type(s) for '<op>'".
 [[noreturn]] void reportFatalInferReturnTypesError(OperationState &state);
+// Ends the process with "Failed to infer result type(s) for '<op>':
+// operand #<i> is null" when an operand of `state` is null: no inference
+// reads a type through a null value.
+void checkOperandsForInference(const OperationState &state);
+// Ends the process with "Cannot build '<op>': the value '<name>' is null".
+[[noreturn]] void reportFatalNullBuildValue(const OperationState &state, const char *name);
 } // namespace detail
 
 // Options of the IR printer. Locations print only with debug info.
