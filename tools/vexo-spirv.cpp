@@ -32,6 +32,7 @@
 #include "vexo/IR/BuiltinOps.h"
 #include "vexo/IR/Diagnostics.h"
 #include "vexo/IR/DialectRegistry.h"
+#include "vexo/IR/OwningOpRef.h"
 #include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/IR/Operation.h"
 #include "vexo/IR/VEXOContext.h"
@@ -278,28 +279,24 @@ bool processChunk(const Chunk &chunk, const Options &options, tarn::SourceMgr &s
 // it had an error.
 bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, StringRef bufferName,
               tarn::raw_ostream &out) {
-  ModuleOp implicitModule = ModuleOp::create(UnknownLoc::get(&context));
-  struct ModuleDeleter {
-    Operation *op;
-    ~ModuleDeleter() { op->erase(); }
-  } deleter{implicitModule.getOperation()};
+  OwningOpRef<ModuleOp> implicitModule(ModuleOp::create(UnknownLoc::get(&context)));
 
   ParserConfig config(&context);
   if (isBytecode(chunk.text)) {
-    if (tarn::failed(readBytecodeFile(chunk.text, implicitModule.getBody(), config, bufferName)))
+    if (tarn::failed(readBytecodeFile(chunk.text, implicitModule->getBody(), config, bufferName)))
       return false;
-  } else if (tarn::failed(parseSourceString(chunk.text, implicitModule.getBody(), config, bufferName,
+  } else if (tarn::failed(parseSourceString(chunk.text, implicitModule->getBody(), config, bufferName,
                                             chunk.firstLine))) {
     return false;
   }
 
   // A file that is one explicit module is that module; otherwise the
   // implicit module holds the ops and only its body prints.
-  Block *body = implicitModule.getBody();
+  Block *body = implicitModule->getBody();
   Operation *explicitModule = nullptr;
   if (!body->empty() && &body->front() == &body->back() && tarn::isa<ModuleOp>(&body->front()))
     explicitModule = &body->front();
-  Operation *top = explicitModule ? explicitModule : implicitModule.getOperation();
+  Operation *top = explicitModule ? explicitModule : implicitModule->getOperation();
   // Transformations assume IR that verifies, so they verify it first even
   // under --no-verify.
   bool transform = options.inlineCalls || options.canonicalize;

@@ -287,6 +287,7 @@ class OpEmitter:
         self.declare_hand_written(w, "verify", "verifyRegions")
         w.line("static ::tarn::ParseResult parse(::vexo::OpAsmParser &parser, ::vexo::OperationState &result);")
         w.line("void print(::vexo::OpAsmPrinter &printer);")
+        w.line("using ::vexo::OpState::print;")
         self.declare_hand_written(w, "fold", "canonicalize", "result_names")
         if self.has_effects:
             w.line(f"void getEffects({EFFECTS} &effects);")
