@@ -256,9 +256,8 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
 // it had an error, or with --verify-diagnostics when its diagnostics did not
 // match its expectations. A chunk with an error prints nothing but its
 // diagnostics.
-bool processChunk(const Chunk &chunk, const Options &options, tarn::SourceMgr &sourceMgr, unsigned bufferID,
-                  StringRef bufferName, tarn::raw_ostream &out) {
-  DialectRegistry registry = makeRegistry();
+bool processChunk(const Chunk &chunk, const Options &options, const DialectRegistry &registry,
+                  tarn::SourceMgr &sourceMgr, unsigned bufferID, StringRef bufferName, tarn::raw_ostream &out) {
   VEXOContext context(registry);
   context.disableMultithreading();
   context.allowUnregisteredDialects(options.allowUnregisteredDialects);
@@ -455,6 +454,8 @@ int main(int argc, char **argv) {
   }
   tarn::raw_ostream *out = &output->os();
 
+  // Made once: every chunk's context starts from it.
+  DialectRegistry registry = makeRegistry();
   bool ok = true;
   bool first = true;
   for (const Chunk &chunk : splitInput(buffer, options.splitInputFile && !isBytecode(buffer))) {
@@ -463,7 +464,7 @@ int main(int argc, char **argv) {
     first = false;
     // Keep the output and the diagnostics in order when both go to one place.
     out->flush();
-    ok &= processChunk(chunk, options, sourceMgr, bufferID, bufferName, *out);
+    ok &= processChunk(chunk, options, registry, sourceMgr, bufferID, bufferName, *out);
     out->flush();
   }
   if (!ok)
