@@ -32,6 +32,7 @@
 #include "vexo/IR/BuiltinOps.h"
 #include "vexo/IR/Diagnostics.h"
 #include "vexo/IR/DialectRegistry.h"
+#include "vexo/IR/OwningOpRef.h"
 #include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/IR/Operation.h"
 #include "vexo/IR/VEXOContext.h"
@@ -255,9 +256,8 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
 // it had an error, or with --verify-diagnostics when its diagnostics did not
 // match its expectations. A chunk with an error prints nothing but its
 // diagnostics.
-bool processChunk(const Chunk &chunk, const Options &options, tarn::SourceMgr &sourceMgr, unsigned bufferID,
-                  StringRef bufferName, tarn::raw_ostream &out) {
-  DialectRegistry registry = makeRegistry();
+bool processChunk(const Chunk &chunk, const Options &options, const DialectRegistry &registry,
+                  tarn::SourceMgr &sourceMgr, unsigned bufferID, StringRef bufferName, tarn::raw_ostream &out) {
   VEXOContext context(registry);
   context.disableMultithreading();
   context.allowUnregisteredDialects(options.allowUnregisteredDialects);
@@ -278,28 +278,24 @@ bool processChunk(const Chunk &chunk, const Options &options, tarn::SourceMgr &s
 // it had an error.
 bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, StringRef bufferName,
               tarn::raw_ostream &out) {
-  ModuleOp implicitModule = ModuleOp::create(UnknownLoc::get(&context));
-  struct ModuleDeleter {
-    Operation *op;
-    ~ModuleDeleter() { op->erase(); }
-  } deleter{implicitModule.getOperation()};
+  OwningOpRef<ModuleOp> implicitModule(ModuleOp::create(UnknownLoc::get(&context)));
 
   ParserConfig config(&context);
   if (isBytecode(chunk.text)) {
-    if (tarn::failed(readBytecodeFile(chunk.text, implicitModule.getBody(), config, bufferName)))
+    if (tarn::failed(readBytecodeFile(chunk.text, implicitModule->getBody(), config, bufferName)))
       return false;
-  } else if (tarn::failed(parseSourceString(chunk.text, implicitModule.getBody(), config, bufferName,
+  } else if (tarn::failed(parseSourceString(chunk.text, implicitModule->getBody(), config, bufferName,
                                             chunk.firstLine))) {
     return false;
   }
 
   // A file that is one explicit module is that module; otherwise the
   // implicit module holds the ops and only its body prints.
-  Block *body = implicitModule.getBody();
+  Block *body = implicitModule->getBody();
   Operation *explicitModule = nullptr;
   if (!body->empty() && &body->front() == &body->back() && tarn::isa<ModuleOp>(&body->front()))
     explicitModule = &body->front();
-  Operation *top = explicitModule ? explicitModule : implicitModule.getOperation();
+  Operation *top = explicitModule ? explicitModule : implicitModule->getOperation();
   // Transformations assume IR that verifies, so they verify it first even
   // under --no-verify.
   bool transform = options.inlineCalls || options.canonicalize;
@@ -458,6 +454,8 @@ int main(int argc, char **argv) {
   }
   tarn::raw_ostream *out = &output->os();
 
+  // Made once: every chunk's context starts from it.
+  DialectRegistry registry = makeRegistry();
   bool ok = true;
   bool first = true;
   for (const Chunk &chunk : splitInput(buffer, options.splitInputFile && !isBytecode(buffer))) {
@@ -466,7 +464,7 @@ int main(int argc, char **argv) {
     first = false;
     // Keep the output and the diagnostics in order when both go to one place.
     out->flush();
-    ok &= processChunk(chunk, options, sourceMgr, bufferID, bufferName, *out);
+    ok &= processChunk(chunk, options, registry, sourceMgr, bufferID, bufferName, *out);
     out->flush();
   }
   if (!ok)

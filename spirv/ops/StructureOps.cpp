@@ -14,6 +14,7 @@
 #include "vexo/Interfaces/FunctionInterfaces.h"
 
 #include "tarn/APInt.h"
+#include "tarn/ErrorHandling.h"
 #include "tarn/SmallVector.h"
 
 #include <set>
@@ -249,6 +250,17 @@ void FuncOp::print(OpAsmPrinter &printer) {
 }
 
 Region *FuncOp::getCallableRegion() { return getBody().empty() ? nullptr : &getBody(); }
+
+Block *FuncOp::addEntryBlock() {
+  Region &body = getBody();
+  if (!body.empty())
+    tarn::report_fatal_error("'spirv.func' op already has an entry block");
+  auto *entry = new Block();
+  body.push_back(entry);
+  for (Type input : getFunctionType().getInputs())
+    entry->addArgument(input, getLoc());
+  return entry;
+}
 
 namespace {
 

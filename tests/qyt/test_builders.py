@@ -4,7 +4,7 @@ import unittest
 
 from qyt_test_support import (ANY, BOOL, DIALECT, FLAT, I32, STRING, VARIADIC_ANY, Builder, QytError, attr,
                               function_body, header_of, infer_operand_type, make_op, operand, optional_operand,
-                              result, source_of, successor, variadic_operand, variadic_result)
+                              result, shared, source_of, successor, variadic_operand, variadic_result)
 from qyt.ops.builders import BuilderSet
 from qyt.ops.traits import trait_list
 
@@ -112,6 +112,57 @@ class OverloadTest(unittest.TestCase):
                                             "::vexo::Value cond, ::vexo::Value maybe, ::vexo::ValueRange rest, ::vexo::Block *dest)")
         self.assertIn("operandSegmentSizes = {1, (maybe ? 1 : 0), static_cast<int32_t>(rest.size())};", body)
         self.assertIn("if (maybe)", body)
+
+
+class OverloadCommentTest(unittest.TestCase):
+    """Each overload in the header says what it needs and what it infers."""
+
+    @staticmethod
+    def comments(op):
+        lines = header_of(op).splitlines()
+        return [lines[i - 1].strip() for i, line in enumerate(lines) if line.strip().startswith("static void build(")]
+
+    def test_inferring_operation_with_a_value_form(self):
+        op = make_op(cls="NamedXorOp", args=[operand("lhs", I32), operand("rhs", I32), attr("label", STRING)],
+                     results=[result("res", I32)], infer=infer_operand_type(1), traits=["InferTypeOpInterface"],
+                     format="$lhs `,` $rhs attr-dict `:` type($lhs) `,` type($rhs) `->` type($res)")
+        fatal = "; a null operand or a failed inference ends the process."
+        self.assertEqual(self.comments(op), [
+            "// Needs the type of each result; attributes as attribute handles.",
+            "// Needs all result types in one range; attributes as attribute handles.",
+            "// Needs the type of each result; label as plain values.",
+            "// Needs all result types in one range; label as plain values.",
+            "// Generic: result types, operands and attributes by name; the inherent ones go into the properties.",
+            "// Generic: result types, operands, the properties and the discardable attributes.",
+            "// Infers the result type: the type of operand 1 (rhs); attributes as attribute handles" + fatal,
+            "// Infers the result type: the type of operand 1 (rhs); label as plain values" + fatal,
+            "// Generic; infers the result type: the type of operand 1 (rhs). Takes the operands and attributes by "
+            "name; the inherent ones go into the properties" + fatal,
+            "// Generic; infers the result type: the type of operand 1 (rhs). Takes the operands, the properties and "
+            "the discardable attributes" + fatal,
+        ])
+
+    def test_hand_written_and_shared_builders_and_no_results(self):
+        op = make_op(cls="SinkOp", args=[operand("value", ANY)], format="$value attr-dict `:` type($value)",
+                     builders=[Builder("::vexo::Type type"), Builder("::vexo::Value a", "::vexo::Value b",
+                                                                      body=shared("buildSink"))])
+        self.assertEqual(self.comments(op)[:3], ["// Written by hand.", "// Built by buildSink().", "// No results."])
+        shared_body = function_body(source_of(op), "void SinkOp::build(::vexo::OpBuilder &builder, "
+                                                   "::vexo::OperationState &state, ::vexo::Value a, ::vexo::Value b)")
+        self.assertRegex(shared_body, r'if \(!a\)\n\s*::vexo::detail::reportFatalNullBuildValue\(state, "a"\);')
+        self.assertLess(shared_body.index("reportFatalNullBuildValue(state, \"b\")"), shared_body.index("buildSink("))
+
+    def test_inferring_builds_check_for_null_operands_first(self):
+        op = make_op(cls="XorOp", args=[operand("lhs", I32), operand("rhs", I32)], results=[result("res", I32)],
+                     infer=infer_operand_type(0), traits=["InferTypeOpInterface"],
+                     format="$lhs `,` $rhs attr-dict `:` type($lhs) `,` type($rhs) `->` type($res)")
+        source = source_of(op)
+        for signature in ["::vexo::Value lhs, ::vexo::Value rhs)",
+                          "::vexo::ValueRange operands, ::tarn::ArrayRef<::vexo::NamedAttribute> attributes)"]:
+            body = function_body(source, "void XorOp::build(::vexo::OpBuilder &builder, ::vexo::OperationState "
+                                         "&state, " + signature)
+            self.assertLess(body.index("::vexo::detail::checkOperandsForInference(state);"),
+                            body.index("inferReturnTypes("))
 
 
 class DefaultBuildersSwitchTest(unittest.TestCase):

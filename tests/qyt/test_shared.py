@@ -72,7 +72,10 @@ class SharedMemberTest(unittest.TestCase):
         op = make_op(args=[operand("lhs", I32), operand("rhs", I32)], results=[result("result", ANY)],
                      builders=[Builder("Value lhs", "Value rhs", body=shared("buildPair"))])
         self.assertIn("void TestOp::build(::vexo::OpBuilder &builder, ::vexo::OperationState &state, "
-                      "::vexo::Value lhs, ::vexo::Value rhs) {\n  buildPair(builder, state, lhs, rhs);\n}",
+                      "::vexo::Value lhs, ::vexo::Value rhs) {\n"
+                      "  if (!lhs)\n    ::vexo::detail::reportFatalNullBuildValue(state, \"lhs\");\n"
+                      "  if (!rhs)\n    ::vexo::detail::reportFatalNullBuildValue(state, \"rhs\");\n"
+                      "  buildPair(builder, state, lhs, rhs);\n}",
                       source_of(op))
         self.assertEqual(declarations(op), [
             "void buildPair(::vexo::OpBuilder &builder, ::vexo::OperationState &state, ::vexo::Value lhs, "

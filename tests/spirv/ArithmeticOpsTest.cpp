@@ -187,6 +187,36 @@ TEST_F(ArithmeticOpsTest, InferringRangeBuildsWithTooFewOperandsEndTheProcess) {
   EXPECT_DEATH((void)ShiftRightLogicalOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
 }
 
+// A null value (one erased while still used) ends every build that would
+// read its type, naming it; a build given the result types leaves it to
+// the verifier.
+TEST_F(ArithmeticOpsTest, NullOperandsEndTypeReadingBuildsAndFailVerification) {
+  Value i = value("i32");
+  EXPECT_DEATH((void)IAddOp::create(b, loc(), Value(), Value()),
+               "Failed to infer result type\\(s\\) for 'spirv.IAdd': operand #0 is null");
+  EXPECT_DEATH((void)IAddOp::create(b, loc(), i, Value()),
+               "Failed to infer result type\\(s\\) for 'spirv.IAdd': operand #1 is null");
+  EXPECT_DEATH((void)ISubOp::create(b, loc(), ValueRange{i, Value()}),
+               "Failed to infer result type\\(s\\) for 'spirv.ISub': operand #1 is null");
+  EXPECT_DEATH((void)FNegateOp::create(b, loc(), ValueRange{Value()}, EmptyProperties()),
+               "Failed to infer result type\\(s\\) for 'spirv.FNegate': operand #0 is null");
+  EXPECT_DEATH((void)IAddCarryOp::create(b, loc(), Value(), i),
+               "Cannot build 'spirv.IAddCarry': the value 'operand1' is null");
+
+  const struct {
+    const char *name;
+    std::function<Operation *()> build;
+    Strings errors;
+  } cases[] = {
+      {"typed", [&] { return IAddOp::create(b, loc(), i.getType(), Value(), i).getOperation(); },
+       {"'spirv.IAdd' op operand #0 is null"}},
+      {"generic",
+       [&] { return IMulOp::create(b, loc(), TypeRange{i.getType()}, ValueRange{i, Value()}).getOperation(); },
+       {"'spirv.IMul' op operand #1 is null"}},
+  };
+  expectVerifyErrors(cases);
+}
+
 TEST_F(ArithmeticOpsTest, ExtendedOperationsBuildTheStructOfTheFirstOperandType) {
   Value h = value("i16"), i = value("i32"), l = value("i64"), v = value("vector<3xi16>");
   const struct {

@@ -256,6 +256,31 @@ TEST_F(StructureOpsTest, FunctionBuildMakesADeclarationWithItsThreeProperties) {
   EXPECT_EQ(verifyErrors(imported), std::vector<std::string>{});
 }
 
+// The entry block takes the function type's inputs, located at the
+// function; the module then prints through its own print(raw_ostream &).
+TEST_F(StructureOpsTest, FunctionEntryBlockComesFromItsType) {
+  Location at = FileLineColLoc::get(getContext(), "f.vexo", 3, 5);
+  FuncOp op = FuncOp::create(b, at, "f", b.getFunctionType({b.getI32Type(), b.getF32Type()}, {}),
+                             FunctionControl::None);
+  Block *entry = op.addEntryBlock();
+  ASSERT_EQ(&op.getBody().front(), entry);
+  ASSERT_EQ(entry->getNumArguments(), 2u);
+  EXPECT_EQ(entry->getArgument(0).getType(), b.getI32Type());
+  EXPECT_EQ(entry->getArgument(1).getType(), b.getF32Type());
+  EXPECT_EQ(entry->getArgument(0).getLoc(), at);
+  EXPECT_EQ(entry->getArgument(1).getLoc(), at);
+  OpBuilder inside = OpBuilder::atBlockEnd(entry);
+  ReturnOp::create(inside, loc());
+  EXPECT_EQ(verifyErrors(module), std::vector<std::string>{});
+  std::string text;
+  tarn::raw_string_ostream os(text);
+  module.print(os);
+  os.flush();
+  EXPECT_EQ(text, "spirv.module Logical GLSL450 {\n  spirv.func @f(%arg0: i32, %arg1: f32) \"None\" {\n"
+                  "    spirv.Return\n  }\n}\n");
+  EXPECT_DEATH((void)op.addEntryBlock(), "'spirv.func' op already has an entry block");
+}
+
 TEST_F(StructureOpsTest, VariableBuildsWriteTheirDecorations) {
   Type pointer = PointerType::get(b.getF32Type(), StorageClass::Uniform);
   auto bound = GlobalVariableOp::create(b, loc(), pointer, "bound", 1u, 2u);

@@ -5,11 +5,14 @@
 #include "BytecodeTestUtils.h"
 
 #include "vexo/IR/BuiltinTypes.h"
+#include "vexo/Parser/Parser.h"
 
 #include "tarn/APFloat.h"
 #include "tarn/APInt.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vexo;
 using namespace vexo::bctest;
@@ -418,5 +421,64 @@ TEST(BytecodeWriterTest, AttributeNestingIsLimited) {
   ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(ctx.get()))));
   EXPECT_EQ(block.front().getDiscardableAttr("a"), allowed->getDiscardableAttr("a"));
   allowed->destroy();
+}
+} // namespace
+
+namespace {
+// IR that the API builds but the text parser refuses: its bytecode is
+// refused too, with the offset of the entry or op at fault, so that what
+// the reader accepts always prints as text that reads back.
+TEST(BytecodeReaderTest, RefusesWhatTheTextParserRefuses) {
+  struct Case {
+    const char *what;
+    std::function<Operation *(IRBuilder &)> build;
+    const char *readerMessage;
+    const char *parserMessage;
+  };
+  const Case cases[] = {
+      {"an empty attribute name",
+       [](IRBuilder &ir) { return ir.op(nullptr, "test.op", {}, {}, {ir.named("", ir.b.getUnitAttr())}); },
+       "is a dictionary with an empty attribute name", "expected valid attribute name"},
+      {"an empty name in a nested dictionary",
+       [](IRBuilder &ir) {
+         return ir.op(nullptr, "test.op", {}, {}, {ir.named("d", ir.b.getDictionaryAttr({ir.named("", ir.b.getUnitAttr())}))});
+       },
+       "is a dictionary with an empty attribute name", "expected valid attribute name"},
+      {"an integer type of width 0",
+       [](IRBuilder &ir) {
+         return ir.op(nullptr, "test.op", {IntegerType::get(ir.context, 0, IntegerType::Signed)});
+       },
+       "is an integer type of width 0", "invalid integer width"},
+      {"properties that are not a dictionary",
+       [](IRBuilder &ir) {
+         OperationState state(UnknownLoc::get(ir.context), "test.with_properties");
+         state.propertiesAttr = FileLineColLoc::get(ir.context, "f", 1, 2);
+         return Operation::create(state);
+       },
+       "expected a dictionary of properties, but got: loc(", "expected '{' to start the properties"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    BytecodeTestContext ctx;
+    IRBuilder ir(ctx.get());
+    Operation *op = c.build(ir);
+    std::string text;
+    raw_string_ostream os(text);
+    op->print(os);
+    os.flush();
+    FailureOr<std::string> bytes = writeToString(op, kBytecodeCurrentVersion);
+    op->destroy();
+    ASSERT_TRUE(succeeded(bytes));
+
+    Block block;
+    EXPECT_TRUE(failed(parseSourceString(text, &block, ParserConfig(ctx.get()))));
+    EXPECT_TRUE(failed(readBytecodeFile(*bytes, &block, ParserConfig(ctx.get()))));
+    EXPECT_TRUE(block.empty());
+    std::vector<std::string> messages = ctx.diagnostics.getMessages();
+    ASSERT_EQ(messages.size(), 2u) << text;
+    EXPECT_NE(messages[0].find(c.parserMessage), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[1].rfind("malformed bytecode at offset ", 0), 0u) << messages[1];
+    EXPECT_NE(messages[1].find(c.readerMessage), std::string::npos) << messages[1];
+  }
 }
 } // namespace

@@ -1,13 +1,20 @@
 // Operations: creation with inline properties, attributes, interfaces and
-// traits, regions and blocks, use lists, successors, builders and cloning.
+// traits, regions and blocks, use lists, successors, builders and cloning;
+// the owning handle of a top-level op and parsing into an owned module.
 #include "TestDialect.h"
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/IRMapping.h"
+#include "vexo/IR/OwningOpRef.h"
 #include "vexo/Dialect/UB/UBOps.h"
+#include "vexo/Parser/Parser.h"
+
+#include "tarn/raw_ostream.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <thread>
 
 using namespace vexo;
@@ -633,4 +640,70 @@ TEST_F(OperationTest, WalkOrdersAndInterrupts) {
   EXPECT_EQ(seen, 1);
 }
 
+} // namespace
+
+namespace {
+// The owning handle of a top-level op: the op is gone (its uses with it)
+// when the handle dies or takes another op, and stays after release().
+TEST_F(OperationTest, OwningHandlesEraseTheirOpUnlessReleased) {
+  Value used = constant(1);
+  auto makeUser = [&] {
+    OperationState state(loc, "test.use");
+    state.addOperands(used);
+    return Operation::create(state);
+  };
+  {
+    OwningOpRef<Operation *> handle(makeUser());
+    EXPECT_FALSE(used.use_empty());
+  }
+  EXPECT_TRUE(used.use_empty());
+
+  OwningOpRef<Operation *> first(makeUser());
+  OwningOpRef<Operation *> moved(std::move(first));
+  EXPECT_FALSE(first);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->getName().getStringRef(), "test.use");
+  moved = OwningOpRef<Operation *>(makeUser());
+  EXPECT_TRUE(used.hasOneUse());
+  Operation *released = moved.release();
+  EXPECT_FALSE(moved);
+  moved.reset();
+  EXPECT_TRUE(used.hasOneUse());
+  released->erase();
+  EXPECT_TRUE(used.use_empty());
+
+  OwningOpRef<ModuleOp> typed(ModuleOp::create(loc, "m"));
+  EXPECT_EQ(typed->getName(), std::optional<tarn::StringRef>("m"));
+  EXPECT_EQ((*typed).getOperation(), typed.get().getOperation());
+}
+
+// Parsing into an owned module: the module that the text is, or a new one,
+// located at the source, around the top-level ops; null on failure.
+TEST(ParseToModuleTest, GivesTheModuleOfTheTextOrOneAroundItsOps) {
+  VEXOContext context;
+  context.loadDialect<test::TestDialect>();
+  CapturingDiagnosticHandler diagnostics(&context);
+  ParserConfig config(&context);
+
+  OwningOpRef<ModuleOp> named =
+      parseSourceString("module @m {\n  %0 = \"test.constant\"() <{value = 1 : i32}> : () -> i32\n}", config,
+                        "named.vexo");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->getName(), std::optional<tarn::StringRef>("m"));
+  EXPECT_EQ(named->getBody()->getOperations().size(), 1u);
+  EXPECT_EQ(named->getOperation()->getBlock(), nullptr);
+
+  OwningOpRef<ModuleOp> wrapped = parseSourceString("module {\n}\nmodule {\n}", config, "two.vexo");
+  ASSERT_TRUE(wrapped);
+  EXPECT_EQ(wrapped->getBody()->getOperations().size(), 2u);
+  EXPECT_EQ(wrapped->getLoc(), Location(FileLineColLoc::get(&context, "two.vexo", 0, 0)));
+  std::string text;
+  tarn::raw_string_ostream os(text);
+  wrapped->print(os);
+  os.flush();
+  EXPECT_EQ(text, "module {\n  module {\n  }\n  module {\n  }\n}\n");
+
+  EXPECT_FALSE(parseSourceString("module {", config, "bad.vexo"));
+  EXPECT_EQ(diagnostics.getMessages().size(), 1u);
+}
 } // namespace

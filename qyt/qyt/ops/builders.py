@@ -22,6 +22,7 @@ that reads like them is the one dropped.
 
 from .cpp import quote
 from .errors import QytError
+from .inference import RULES, NamedRule
 from .model import SEGMENT_SIZES_NAME
 
 CPP_KEYWORDS = {
@@ -170,11 +171,65 @@ class BuilderSet:
                  "infer_typed", "infer_value", "infer_generic", "infer_generic_props"]
         return sorted(kept, key=lambda o: order.index(o.kind))
 
+    # -- what each overload needs ------------------------------------------------
+
+    def describe(self, overload):
+        """One line for the header: what the overload needs and what it infers."""
+        op = self.op
+        kind = overload.kind
+        if overload.hand_written:
+            return f"Built by {overload.shared.function}()." if overload.shared is not None else "Written by hand."
+        by_name = "attributes by name" + ("; the inherent ones go into the properties" if op.has_properties else "")
+        fatal = "; a null operand or a failed inference ends the process."
+        if kind == "generic":
+            return f"Generic: result types, operands and {by_name}."
+        if kind == "generic_props":
+            return "Generic: result types, operands, the properties and the discardable attributes."
+        if kind == "infer_generic":
+            return f"Generic; infers {self._inferred()}. Takes the operands and {by_name}{fatal}"
+        if kind == "infer_generic_props":
+            return (f"Generic; infers {self._inferred()}. Takes the operands, the properties and the discardable "
+                    f"attributes{fatal}")
+        if kind in ("infer_typed", "infer_value"):
+            head, tail = f"Infers {self._inferred()}", fatal
+        elif not op.results:
+            head, tail = "No results", "."
+        elif kind in ("typed", "value"):
+            head, tail = "Needs the type of each result", "."
+        else:
+            head, tail = "Needs all result types in one range", "."
+        if not op.attributes:
+            return head + tail
+        if kind in ("value", "value_collective", "infer_value"):
+            values = [a.name for a in op.attributes if a.required and a.constraint.has_value_form]
+            rest = ", the others as attributes" if len(values) < len(op.attributes) else ""
+            return f"{head}; {', '.join(values)} as plain values{rest}{tail}"
+        return f"{head}; attributes as attribute handles{tail}"
+
+    def _inferred(self):
+        """What an inferring overload infers, and from what."""
+        op = self.op
+        what = "the result type" if len(op.results) == 1 and not op.results[0].is_variadic else "the result types"
+        rule = op.infer
+        if rule is None:
+            shared = op.shared.get("infer")
+            return f"{what} with {shared.function}()" if shared is not None else f"{what} by hand-written code"
+        if isinstance(rule, NamedRule):
+            if rule.name == "fixed":
+                return f"{what} (always {rule.argument})"
+            dialect = getattr(getattr(op, "subsystem", None), "dialect", None)
+            described = dict(RULES, **(getattr(dialect, "inference_rules", None) or {})).get(rule.name)
+            if described:
+                operand_name = op.operands[rule.argument].name
+                return f"{what}: " + described[0].replace("operand i", f"operand {rule.argument} ({operand_name})")
+        return f"{what} ({rule.name})"
+
     # -- declarations -----------------------------------------------------------
 
     def declare(self, w, cls):
         for overload in self.overloads:
             params = overload.declaration_params()
+            w.line(f"// {self.describe(overload)}")
             w.line(f"static void build({', '.join([BUILD_HEAD] + params)});")
             w.line(f"static {cls} create({', '.join(['::vexo::OpBuilder &builder', '::vexo::Location location'] + params)});")
             args = ", ".join(["builder", "builder.getLoc()"] + overload.argument_names())
@@ -189,6 +244,11 @@ class BuilderSet:
             params = overload.definition_params()
             if overload.shared is not None:
                 with w.block(f"void {cls}::build({', '.join([BUILD_HEAD] + params)})"):
+                    # The shared body may read the values' types.
+                    for ctype, name, _ in overload.params:
+                        if ctype.strip() in ("Value", "::vexo::Value"):
+                            w.line(f"if (!{name})")
+                            w.line(f"  ::vexo::detail::reportFatalNullBuildValue(state, {quote(name)});")
                     args = ", ".join(["builder", "state"] + overload.argument_names())
                     w.line(f"{overload.shared.function}({args});")
                 w.line("")
@@ -301,6 +361,7 @@ class BuilderSet:
                 w.line(f"state.{call}({name});")
 
     def infer(self, w, fatal_message):
+        w.line("::vexo::detail::checkOperandsForInference(state);")
         w.line("::tarn::SmallVector<::vexo::Type, 2> inferredReturnTypes;")
         w.line("if (::tarn::succeeded(inferReturnTypes(builder.getContext(), state.location, state.operands,")
         w.line("                                       state.attributes.getDictionary(state.getContext()),")

@@ -182,7 +182,7 @@ class OpEmitter:
             w.line("")
             w.access("public")
             w.line(f"{op.cls}GenericAdaptorBase(::vexo::DictionaryAttr attrs = {{}}, "
-                   f"const {self.props} &properties = {{}}, ::vexo::RegionRange regions = {{}});")
+                   f"const {self.props} &props = {{}}, ::vexo::RegionRange regions = {{}});")
             w.line(f"{op.cls}GenericAdaptorBase({op.cls} op);")
             if op.has_operand_positions:
                 w.line("std::pair<unsigned, unsigned> getQYTOperandIndexAndLength(unsigned index, unsigned operandCount);")
@@ -223,9 +223,9 @@ class OpEmitter:
             w.line(f"using Base = {self.base};")
             w.line("")
             w.access("public")
-            w.line(f"{name}(RangeT values, ::vexo::DictionaryAttr attrs = {{}}, const {self.props} &properties = {{}},")
+            w.line(f"{name}(RangeT values, ::vexo::DictionaryAttr attrs = {{}}, const {self.props} &props = {{}},")
             w.line(f"    ::vexo::RegionRange regions = {{}})")
-            w.line("    : Base(attrs, properties, regions), operands_(values) {}")
+            w.line("    : Base(attrs, props, regions), operands_(values) {}")
             w.line(f"template <typename LateInst = {op.cls}, typename = ::std::enable_if_t<::std::is_same_v<LateInst, {op.cls}>>>")
             w.line(f"{name}(RangeT values, LateInst op) : Base(op), operands_(values) {{}}")
             if op.has_operand_positions:
@@ -287,6 +287,7 @@ class OpEmitter:
         self.declare_hand_written(w, "verify", "verifyRegions")
         w.line("static ::tarn::ParseResult parse(::vexo::OpAsmParser &parser, ::vexo::OperationState &result);")
         w.line("void print(::vexo::OpAsmPrinter &printer);")
+        w.line("using ::vexo::OpState::print;")
         self.declare_hand_written(w, "fold", "canonicalize", "result_names")
         if self.has_effects:
             w.line(f"void getEffects({EFFECTS} &effects);")
@@ -435,13 +436,13 @@ class OpEmitter:
         op, cls, base = self.op, self.cls, self.base
         init = ["attributes_(attrs)"]
         if op.has_properties:
-            init.append("properties(properties)")
+            init.append("properties(props)")
         init.append("regions_(regions)")
-        w.line(f"{base}::{cls}GenericAdaptorBase(::vexo::DictionaryAttr attrs, const {self.props} &properties,")
+        w.line(f"{base}::{cls}GenericAdaptorBase(::vexo::DictionaryAttr attrs, const {self.props} &props,")
         w.line(f"    ::vexo::RegionRange regions)")
         w.line(f"    : {', '.join(init)} {{")
         if not op.has_properties:
-            w.line("  (void)properties;")
+            w.line("  (void)props;")
         w.line("  if (attributes_)")
         w.line(f"    opName_.emplace({quote(op.name)}, attributes_.getContext());")
         w.line("}")

@@ -62,6 +62,9 @@ define(Op("FuncOp", "spirv.func",
                       "::tarn::LogicalResult verifyBody();\n"
                       "// The body, or null for a declaration.\n"
                       "::vexo::Region *getCallableRegion();\n"
+                      "// Adds the entry block to the empty body: one argument per input of the\n"
+                      "// function type, located at the function.\n"
+                      "::vexo::Block *addEntryBlock();\n"
                       "::tarn::ArrayRef<::vexo::Type> getArgumentTypes() { return getFunctionType().getInputs(); }\n"
                       "::tarn::ArrayRef<::vexo::Type> getResultTypes() { return getFunctionType().getResults(); }"))
 

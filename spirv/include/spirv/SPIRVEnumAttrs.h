@@ -33,7 +33,7 @@ namespace detail {
 template <typename Derived> struct EnumAttrStorage : public AttributeStorage {
   using KeyTy = uint32_t;
 
-  explicit EnumAttrStorage(uint32_t value) : value(value) {}
+  explicit EnumAttrStorage(uint32_t initValue) : value(initValue) {}
   bool operator==(KeyTy key) const { return key == value; }
   static tarn::hash_code hashKey(KeyTy key) { return tarn::hash_value(key); }
   static Derived *construct(StorageUniquer::StorageAllocator &allocator, KeyTy key) {

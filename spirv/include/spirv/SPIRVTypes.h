@@ -282,8 +282,8 @@ public:
     Decoration decoration;
     Attribute decorationValue;
 
-    MemberDecorationInfo(uint32_t memberIndex, Decoration decoration, Attribute decorationValue)
-        : memberIndex(memberIndex), decoration(decoration), decorationValue(decorationValue) {}
+    MemberDecorationInfo(uint32_t initMemberIndex, Decoration initDecoration, Attribute initDecorationValue)
+        : memberIndex(initMemberIndex), decoration(initDecoration), decorationValue(initDecorationValue) {}
     bool operator<(const MemberDecorationInfo &other) const {
       return std::tuple(memberIndex, uint32_t(decoration)) < std::tuple(other.memberIndex, uint32_t(other.decoration));
     }
@@ -301,8 +301,8 @@ public:
     Decoration decoration;
     Attribute decorationValue;
 
-    StructDecorationInfo(Decoration decoration, Attribute decorationValue)
-        : decoration(decoration), decorationValue(decorationValue) {}
+    StructDecorationInfo(Decoration initDecoration, Attribute initDecorationValue)
+        : decoration(initDecoration), decorationValue(initDecorationValue) {}
     bool operator<(const StructDecorationInfo &other) const {
       return uint32_t(decoration) < uint32_t(other.decoration);
     }

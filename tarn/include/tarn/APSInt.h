@@ -13,7 +13,7 @@ public:
   // A 1-bit unsigned zero.
   APSInt() = default;
   explicit APSInt(unsigned numBits, bool isUnsigned = true) : APInt(numBits, 0), unsignedFlag(isUnsigned) {}
-  explicit APSInt(APInt value, bool isUnsigned = true) : APInt(std::move(value)), unsignedFlag(isUnsigned) {}
+  explicit APSInt(APInt initValue, bool isUnsigned = true) : APInt(std::move(initValue)), unsignedFlag(isUnsigned) {}
   // Decimal text with an optional '-'; the width is the smallest that holds
   // the value (signed for negative text, unsigned otherwise). Malformed text
   // is a fatal error.

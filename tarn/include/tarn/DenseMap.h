@@ -86,7 +86,7 @@ protected:
     using pointer = std::remove_reference_t<reference> *;
 
     Iterator() = default;
-    Iterator(BucketPtr ptr, BucketPtr end) : ptr(ptr), end(end) { skipUnused(); }
+    Iterator(BucketPtr initPtr, BucketPtr initEnd) : ptr(initPtr), end(initEnd) { skipUnused(); }
     // A mutable iterator converts to a constant one.
     template <bool WasConst, typename = std::enable_if_t<IsConst && !WasConst>>
     Iterator(const Iterator<WasConst> &other) : ptr(other.ptr), end(other.end) {}

@@ -71,7 +71,8 @@ void formatvImpl(raw_ostream &os, StringRef format, ArrayRef<FormatArg> args);
 template <typename... Ts> class formatv_object {
 public:
   template <typename... Args>
-  explicit formatv_object(StringRef format, Args &&...args) : format(format), values(std::forward<Args>(args)...) {}
+  explicit formatv_object(StringRef initFormat, Args &&...args)
+      : format(initFormat), values(std::forward<Args>(args)...) {}
 
   void print(raw_ostream &os) const {
     std::apply(

@@ -20,7 +20,7 @@ namespace tarn {
 class hash_code {
 public:
   hash_code() = default;
-  hash_code(size_t value) : value(value) {}
+  hash_code(size_t initValue) : value(initValue) {}
   operator size_t() const { return value; }
   friend bool operator==(hash_code a, hash_code b) { return a.value == b.value; }
   friend bool operator!=(hash_code a, hash_code b) { return a.value != b.value; }

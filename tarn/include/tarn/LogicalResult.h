@@ -17,7 +17,7 @@ public:
   bool failed() const { return !isSuccess; }
 
 private:
-  explicit LogicalResult(bool isSuccess) : isSuccess(isSuccess) {}
+  explicit LogicalResult(bool initIsSuccess) : isSuccess(initIsSuccess) {}
   bool isSuccess;
 };
 

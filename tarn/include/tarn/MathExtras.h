@@ -79,7 +79,7 @@ public:
     using reference = unsigned;
 
     iterator() = default;
-    explicit iterator(uint64_t remaining) : remaining(remaining) {}
+    explicit iterator(uint64_t initRemaining) : remaining(initRemaining) {}
     unsigned operator*() const { return unsigned(std::countr_zero(remaining)); }
     iterator &operator++() {
       remaining &= remaining - 1;
@@ -97,7 +97,7 @@ public:
     uint64_t remaining = 0;
   };
 
-  explicit constexpr SetBitRange(uint64_t mask) : mask(mask) {}
+  explicit constexpr SetBitRange(uint64_t initMask) : mask(initMask) {}
   iterator begin() const { return iterator(mask); }
   iterator end() const { return iterator(0); }
 

@@ -15,8 +15,8 @@ namespace tarn {
 
 class MemoryBuffer {
 public:
-  MemoryBuffer(std::string contents, std::string identifier)
-      : contents(std::move(contents)), identifier(std::move(identifier)) {}
+  MemoryBuffer(std::string initContents, std::string initIdentifier)
+      : contents(std::move(initContents)), identifier(std::move(initIdentifier)) {}
   MemoryBuffer(const MemoryBuffer &) = delete;
   MemoryBuffer &operator=(const MemoryBuffer &) = delete;
 

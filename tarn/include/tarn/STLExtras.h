@@ -25,9 +25,9 @@ public:
   template <typename Callable,
             std::enable_if_t<!std::is_same_v<std::remove_cvref_t<Callable>, function_ref> &&
                              std::is_invocable_r_v<Ret, Callable &, Params...>> * = nullptr>
-  function_ref(Callable &&callable)
+  function_ref(Callable &&initCallable)
       : callback(callbackFn<std::remove_reference_t<Callable>>),
-        callable(reinterpret_cast<intptr_t>(&callable)) {}
+        callable(reinterpret_cast<intptr_t>(&initCallable)) {}
 
   Ret operator()(Params... params) const { return callback(callable, std::forward<Params>(params)...); }
   explicit operator bool() const { return callback != nullptr; }
@@ -65,7 +65,7 @@ public:
   using pointer = void;
 
   mapped_iterator() = default;
-  mapped_iterator(It it, Fn fn) : it(it), fn(std::move(fn)) {}
+  mapped_iterator(It initIt, Fn initFn) : it(initIt), fn(std::move(initFn)) {}
   reference operator*() const { return fn(*it); }
   mapped_iterator &operator++() { ++it; return *this; }
   mapped_iterator operator++(int) { auto copy = *this; ++it; return copy; }
@@ -179,7 +179,7 @@ public:
   using value_type = reference;
   using pointer = void;
 
-  explicit zip_iterator(Its... its) : its(std::move(its)...) {}
+  explicit zip_iterator(Its... initIts) : its(std::move(initIts)...) {}
   reference operator*() const {
     return std::apply([](const auto &...it) { return reference(*it...); }, its);
   }
@@ -212,7 +212,7 @@ public:
   using reference = T;
   using pointer = void;
 
-  explicit seq_iterator(T value) : value(value) {}
+  explicit seq_iterator(T initValue) : value(initValue) {}
   T operator*() const { return value; }
   seq_iterator &operator++() {
     ++value;

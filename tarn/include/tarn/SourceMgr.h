@@ -64,10 +64,12 @@ public:
   enum Kind { Error, Warning, Note, Remark };
 
   SMDiagnostic() = default;
-  SMDiagnostic(std::string filename, unsigned line, unsigned column, Kind kind, std::string message,
-               std::string lineText, std::vector<std::pair<unsigned, unsigned>> ranges, unsigned caretColumn = 0)
-      : filename(std::move(filename)), line(line), column(column), kind(kind), message(std::move(message)),
-        lineText(std::move(lineText)), ranges(std::move(ranges)), caretColumn(caretColumn ? caretColumn : column) {}
+  SMDiagnostic(std::string initFilename, unsigned initLine, unsigned initColumn, Kind initKind,
+               std::string initMessage, std::string initLineText,
+               std::vector<std::pair<unsigned, unsigned>> initRanges, unsigned initCaretColumn = 0)
+      : filename(std::move(initFilename)), line(initLine), column(initColumn), kind(initKind),
+        message(std::move(initMessage)), lineText(std::move(initLineText)), ranges(std::move(initRanges)),
+        caretColumn(initCaretColumn ? initCaretColumn : initColumn) {}
 
   StringRef getFilename() const { return filename; }
   // 1-based; 0 when the diagnostic has no location.

@@ -18,7 +18,7 @@ namespace tarn {
 
 template <typename T, typename R = T> class StringSwitch {
 public:
-  explicit StringSwitch(StringRef str) : str(str) {}
+  explicit StringSwitch(StringRef initStr) : str(initStr) {}
   StringSwitch(const StringSwitch &) = delete;
   StringSwitch &operator=(const StringSwitch &) = delete;
   StringSwitch(StringSwitch &&) = default;

@@ -72,7 +72,7 @@ public:
   void tie(raw_ostream *other) { tiedTo = other; }
 
 protected:
-  explicit raw_ostream(bool unbuffered = false) : unbuffered(unbuffered) {}
+  explicit raw_ostream(bool initUnbuffered = false) : unbuffered(initUnbuffered) {}
   // Writes bytes to the underlying device.
   virtual void writeImpl(const char *data, size_t size) = 0;
   void setBufferSize(size_t size);
@@ -92,7 +92,7 @@ private:
 // always up to date.
 class raw_string_ostream : public raw_ostream {
 public:
-  explicit raw_string_ostream(std::string &target) : raw_ostream(true), target(target) {}
+  explicit raw_string_ostream(std::string &initTarget) : raw_ostream(true), target(initTarget) {}
   std::string &str() { return target; }
 
 private:
@@ -104,7 +104,7 @@ private:
 // raw_string_ostream.
 class raw_svector_ostream : public raw_ostream {
 public:
-  explicit raw_svector_ostream(SmallVectorImpl<char> &target) : raw_ostream(true), target(target) {}
+  explicit raw_svector_ostream(SmallVectorImpl<char> &initTarget) : raw_ostream(true), target(initTarget) {}
   StringRef str() const;
 
 private:

@@ -102,6 +102,7 @@ public:
 
   // Resolves the entry `index`, held in `bytes` at `offset` of the file.
   LogicalResult resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved);
+  LogicalResult checkReadable(uint64_t index, size_t offset, bool isType, const void *handle);
   const void *resolveFileLineColLoc(EncodingReader entry);
 
   // Errors reported through this reader, so that a hook that fails without
@@ -516,6 +517,8 @@ LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes,
   default:
     return emitError(offset) << "entry " << index << " has an unknown encoding " << unsigned(tag >> 1);
   }
+  if (failed(checkReadable(index, offset, isType, handle)))
+    return failure();
   resolved.kind = kind;
   resolved.handle = handle;
   if (!isType) {
@@ -523,6 +526,23 @@ LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes,
     resolved.isLocation = LocationAttr::classof(attr);
     resolved.isDictionary = tarn::isa<DictionaryAttr>(attr);
   }
+  return success();
+}
+
+// The decoders build whatever the file describes; what the text parser
+// refuses is refused here too, so that the IR read prints as text that
+// reads back.
+LogicalResult ReaderState::checkReadable(uint64_t index, size_t offset, bool isType, const void *handle) {
+  if (isType) {
+    auto intType = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(handle));
+    if (intType && intType.getWidth() == 0)
+      return emitError(offset) << "entry " << index << " is an integer type of width 0";
+    return success();
+  }
+  if (auto dict = tarn::dyn_cast<DictionaryAttr>(Attribute::getFromOpaquePointer(handle)))
+    for (const NamedAttribute &attr : dict.getValue())
+      if (attr.getName().getValue().empty())
+        return emitError(offset) << "entry " << index << " is a dictionary with an empty attribute name";
   return success();
 }
 
@@ -647,8 +667,11 @@ LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, Array
   LazyOperationState propertiesState;
   if ((mask & kOpHasNativeProperties) && failed(readProperties(reader, name, propertiesState.emplace(loc, name))))
     return failure();
-  Attribute dictProperties;
-  if ((mask & kOpHasDictProperties) && failed(state.readAttribute(reader, state.entries.size(), dictProperties)))
+  // Properties in their attribute form are a dictionary, as the text
+  // syntax writes them.
+  DictionaryAttr dictProperties;
+  if ((mask & kOpHasDictProperties) && failed(state.readFlaggedAttribute<&Entry::isDictionary>(
+                                           reader, dictProperties, "a dictionary of properties")))
     return failure();
 
   // The lists go into scratch vectors shared by all ops: nested ops are read

@@ -87,7 +87,7 @@ OperationName::OperationName(tarn::StringRef name, VEXOContext *context) {
     return;
   }
   state.uniquer.runLocked([&] {
-    auto it = state.opNames.find(std::string_view(name));
+    auto it = state.opNames.find(name);
     if (it != state.opNames.end()) {
       impl = it->second;
       return;
@@ -118,7 +118,7 @@ OperationName::OperationName(tarn::StringRef name, VEXOContext *context) {
       info->dialect = dialect->second;
     impl = info.get();
     tarn::StringRef key = impl->name.getValue();
-    state.opNames[std::string_view(key.data(), key.size())] = impl;
+    state.opNames[key] = impl;
     state.opNameStorage.push_back(std::move(info));
   });
   // The cached bytes are the interned name's, which live with the context.
@@ -155,7 +155,7 @@ void RegisteredOperationName::insert(std::unique_ptr<Impl> info, tarn::StringRef
   info->dialect = &dialect;
   info->isRegistered = true;
   state.uniquer.runLocked([&] {
-    auto it = state.opNames.find(std::string_view(name));
+    auto it = state.opNames.find(name);
     Impl *target = nullptr;
     if (it != state.opNames.end()) {
       if (it->second->isRegistered)
@@ -167,10 +167,10 @@ void RegisteredOperationName::insert(std::unique_ptr<Impl> info, tarn::StringRef
     } else {
       target = info.get();
       tarn::StringRef key = target->name.getValue();
-      state.opNames[std::string_view(key.data(), key.size())] = target;
+      state.opNames[key] = target;
       state.opNameStorage.push_back(std::move(info));
     }
-    state.registeredOpsByTypeID[target->typeID] = target;
+    state.registeredOpsByTypeID[target->typeID.getAsOpaquePointer()] = target;
   });
 }
 
@@ -178,7 +178,7 @@ std::optional<RegisteredOperationName> RegisteredOperationName::lookup(tarn::Str
   detail::VEXOContextImpl &state = context->getImpl();
   std::optional<RegisteredOperationName> result;
   state.uniquer.runLocked([&] {
-    auto it = state.opNames.find(std::string_view(name));
+    auto it = state.opNames.find(name);
     if (it != state.opNames.end() && it->second->isRegistered)
       result = RegisteredOperationName(it->second);
   });
@@ -189,7 +189,7 @@ std::optional<RegisteredOperationName> RegisteredOperationName::lookup(TypeID ty
   detail::VEXOContextImpl &state = context->getImpl();
   std::optional<RegisteredOperationName> result;
   state.uniquer.runLocked([&] {
-    auto it = state.registeredOpsByTypeID.find(typeID);
+    auto it = state.registeredOpsByTypeID.find(typeID.getAsOpaquePointer());
     if (it != state.registeredOpsByTypeID.end())
       result = RegisteredOperationName(it->second);
   });
@@ -530,6 +530,17 @@ tarn::LogicalResult OperationState::setProperties(Operation *op, EmitErrorFn emi
 
 void detail::reportFatalInferReturnTypesError(OperationState &state) {
   tarn::report_fatal_error("Failed to infer result type(s) for '" + state.name.getStringRef() + "'");
+}
+
+void detail::reportFatalNullBuildValue(const OperationState &state, const char *name) {
+  tarn::report_fatal_error("Cannot build '" + state.name.getStringRef() + "': the value '" + name + "' is null");
+}
+
+void detail::checkOperandsForInference(const OperationState &state) {
+  for (size_t i = 0, e = state.operands.size(); i < e; ++i)
+    if (!state.operands[i])
+      tarn::report_fatal_error("Failed to infer result type(s) for '" + state.name.getStringRef() + "': operand #" +
+                               tarn::Twine(unsigned(i)) + " is null");
 }
 
 //===----------------------------------------------------------------------===//

@@ -17,6 +17,12 @@ using namespace vexo;
 detail::VEXOContextImpl::VEXOContextImpl() {
   static std::atomic<uint64_t> nextGeneration{1};
   generation = nextGeneration++;
+  // Room for a large dialect's operations, registered one by one when it
+  // loads, without rehashing on the way.
+  constexpr size_t kExpectedOperations = 512;
+  opNameStorage.reserve(kExpectedOperations);
+  opNames.reserve(kExpectedOperations);
+  registeredOpsByTypeID.reserve(kExpectedOperations);
 }
 
 detail::VEXOContextImpl::~VEXOContextImpl() {

@@ -15,6 +15,8 @@
 
 #include "OperationAllocator.h"
 
+#include "tarn/DenseMap.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -73,8 +75,10 @@ public:
   std::unordered_map<TypeID, std::unique_ptr<AbstractAttribute>, TypeIDHasher> abstractAttributes;
 
   std::vector<std::unique_ptr<OperationName::Impl>> opNameStorage;
-  std::unordered_map<std::string_view, OperationName::Impl *> opNames;
-  std::unordered_map<TypeID, OperationName::Impl *, TypeIDHasher> registeredOpsByTypeID;
+  // Open-addressed: a dialect registers hundreds of names into a new
+  // context, and a node per name would be an allocation per name.
+  tarn::DenseMap<tarn::StringRef, OperationName::Impl *> opNames;
+  tarn::DenseMap<const void *, OperationName::Impl *> registeredOpsByTypeID; // by TypeID's pointer
 
   // Builtin instances made when the context is.
   IntegerType int1Ty, int8Ty, int16Ty, int32Ty, int64Ty;

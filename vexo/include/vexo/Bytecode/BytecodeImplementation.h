@@ -344,7 +344,7 @@ Attribute convertToAttribute(VEXOContext *context, tarn::ArrayRef<int32_t> stora
 // their text and parsed back.
 class BytecodeDialectInterface : public detail::DialectInterfaceBase<BytecodeDialectInterface> {
 public:
-  explicit BytecodeDialectInterface(Dialect *dialect) : Base(dialect) {}
+  explicit BytecodeDialectInterface(Dialect *initDialect) : Base(initDialect) {}
   ~BytecodeDialectInterface() override;
 
   // Reads what `writeAttribute` wrote; null (after a diagnostic) on failure.

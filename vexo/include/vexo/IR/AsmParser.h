@@ -74,7 +74,7 @@ public:
     OptionalBraces,
   };
 
-  AsmParser(detail::Parser &impl, SMLoc nameLoc) : impl(impl), nameLoc(nameLoc) {}
+  AsmParser(detail::Parser &initImpl, SMLoc initNameLoc) : impl(initImpl), nameLoc(initNameLoc) {}
   AsmParser(const AsmParser &) = delete;
   AsmParser &operator=(const AsmParser &) = delete;
 
@@ -250,7 +250,7 @@ public:
   // the same type is already being parsed further out (a cyclic type).
   class CyclicParseReset {
   public:
-    explicit CyclicParseReset(AsmParser *parser) : parser(parser) {}
+    explicit CyclicParseReset(AsmParser *initParser) : parser(initParser) {}
     CyclicParseReset(CyclicParseReset &&other) noexcept : parser(other.parser) { other.parser = nullptr; }
     CyclicParseReset(const CyclicParseReset &) = delete;
     CyclicParseReset &operator=(const CyclicParseReset &) = delete;
@@ -586,9 +586,9 @@ template <typename ElementT> struct FieldParser<tarn::SmallVector<ElementT>> {
 // keyword 'x'" (or "expected valid keyword or string" when none was there).
 template <typename ResultT = tarn::ParseResult> class KeywordSwitch {
 public:
-  explicit KeywordSwitch(AsmParser &parser, tarn::StringRef *keywordOut = nullptr)
-      : parser(parser), loc(parser.getCurrentLocation()) {
-    hasKeyword = succeeded(parser.parseOptionalKeywordOrString(&keyword));
+  explicit KeywordSwitch(AsmParser &initParser, tarn::StringRef *keywordOut = nullptr)
+      : parser(initParser), loc(initParser.getCurrentLocation()) {
+    hasKeyword = succeeded(initParser.parseOptionalKeywordOrString(&keyword));
     if (keywordOut)
       *keywordOut = keyword;
   }

@@ -68,7 +68,7 @@ public:
   using AttrBase = detail::StorageUserBase<ConcreteT, BaseT, StorageT, detail::AttributeUniquer, Traits...>;
 
   constexpr Attribute() = default;
-  Attribute(const ImplType *impl) : impl(const_cast<ImplType *>(impl)) {}
+  Attribute(const ImplType *initImpl) : impl(const_cast<ImplType *>(initImpl)) {}
 
   bool operator==(Attribute other) const { return impl == other.impl; }
   bool operator!=(Attribute other) const { return impl != other.impl; }

@@ -58,7 +58,7 @@ public:
   using iterator = detail::IndexedIterator<SuccessorRange, Block *>;
   using value_type = Block *;
   SuccessorRange() = default;
-  SuccessorRange(BlockOperand *operands, size_t count) : operands(operands), count(count) {}
+  SuccessorRange(BlockOperand *initOperands, size_t initCount) : operands(initOperands), count(initCount) {}
   explicit SuccessorRange(Block *block);
   explicit SuccessorRange(Operation *terminator);
   size_t size() const { return count; }
@@ -107,7 +107,7 @@ public:
   using difference_type = std::ptrdiff_t;
   using pointer = Block **;
   using reference = Block *;
-  PredecessorIterator(BlockOperand *use = nullptr) : use(use) {}
+  PredecessorIterator(BlockOperand *initUse = nullptr) : use(initUse) {}
   Block *operator*() const;
   PredecessorIterator &operator++() {
     use = use->getNextOperandUsingThisValue();

@@ -23,7 +23,7 @@ class IRMapping;
 
 class Builder {
 public:
-  explicit Builder(VEXOContext *context) : context(context) {}
+  explicit Builder(VEXOContext *initContext) : context(initContext) {}
   explicit Builder(Operation *op) : Builder(op->getContext()) {}
 
   VEXOContext *getContext() const { return context; }
@@ -106,7 +106,7 @@ public:
   class InsertPoint {
   public:
     InsertPoint() = default;
-    InsertPoint(Block *block, Block::iterator point) : block(block), point(point) {}
+    InsertPoint(Block *initBlock, Block::iterator initPoint) : block(initBlock), point(initPoint) {}
     bool isSet() const { return block != nullptr; }
     Block *getBlock() const { return block; }
     Block::iterator getPoint() const { return point; }
@@ -119,7 +119,7 @@ public:
   // Restores the insertion point when it dies.
   class InsertionGuard {
   public:
-    InsertionGuard(OpBuilder &builder) : builder(&builder), ip(builder.saveInsertionPoint()) {}
+    InsertionGuard(OpBuilder &initBuilder) : builder(&initBuilder), ip(initBuilder.saveInsertionPoint()) {}
     ~InsertionGuard() {
       if (builder)
         builder->restoreInsertionPoint(ip);
@@ -133,19 +133,20 @@ public:
     InsertPoint ip;
   };
 
-  explicit OpBuilder(VEXOContext *context, Listener *listener = nullptr) : Builder(context), listener(listener) {}
+  explicit OpBuilder(VEXOContext *initContext, Listener *initListener = nullptr)
+      : Builder(initContext), listener(initListener) {}
   // Inserts before `op`.
-  explicit OpBuilder(Operation *op, Listener *listener = nullptr) : OpBuilder(op->getContext(), listener) {
+  explicit OpBuilder(Operation *op, Listener *initListener = nullptr) : OpBuilder(op->getContext(), initListener) {
     setInsertionPoint(op);
   }
-  OpBuilder(Region *region, Listener *listener = nullptr) : OpBuilder(region->getContext(), listener) {
+  OpBuilder(Region *region, Listener *initListener = nullptr) : OpBuilder(region->getContext(), initListener) {
     if (!region->empty())
       setInsertionPointToStart(&region->front());
   }
-  OpBuilder(Region &region, Listener *listener = nullptr) : OpBuilder(&region, listener) {}
-  OpBuilder(Block *block, Block::iterator point, Listener *listener = nullptr)
-      : OpBuilder(block->getParent() ? block->getParent()->getContext() : nullptr, listener) {
-    setInsertionPoint(block, point);
+  OpBuilder(Region &region, Listener *initListener = nullptr) : OpBuilder(&region, initListener) {}
+  OpBuilder(Block *initBlock, Block::iterator point, Listener *initListener = nullptr)
+      : OpBuilder(initBlock->getParent() ? initBlock->getParent()->getContext() : nullptr, initListener) {
+    setInsertionPoint(initBlock, point);
   }
   static OpBuilder atBlockBegin(Block *block, Listener *listener = nullptr) {
     return OpBuilder(block, block->begin(), listener);

@@ -152,7 +152,7 @@ public:
 class NamedAttribute {
 public:
   NamedAttribute() = default;
-  NamedAttribute(StringAttr name, Attribute value) : name(name), value(value) {}
+  NamedAttribute(StringAttr initName, Attribute initValue) : name(initName), value(initValue) {}
   StringAttr getName() const { return name; }
   // The dialect prefix of the name ("spirv" in "spirv.target_env"), or "".
   tarn::StringRef getNameDialect() const;
@@ -187,8 +187,8 @@ public:
   Attribute get(tarn::StringRef name) const;
   Attribute get(StringAttr name) const;
   std::optional<NamedAttribute> getNamed(tarn::StringRef name) const;
-  bool contains(tarn::StringRef name) const { return bool(get(name)); }
-  template <typename T> T getAs(tarn::StringRef name) const { return tarn::dyn_cast_or_null<T>(get(name)); }
+  bool contains(tarn::StringRef attrName) const { return bool(get(attrName)); }
+  template <typename T> T getAs(tarn::StringRef attrName) const { return tarn::dyn_cast_or_null<T>(get(attrName)); }
   bool empty() const { return getValue().empty(); }
   size_t size() const { return getValue().size(); }
   iterator begin() const { return getValue().begin(); }
@@ -323,7 +323,7 @@ public:
     using difference_type = std::ptrdiff_t;
     using pointer = void;
     using reference = T;
-    iterator(DenseElementsAttr attr, int64_t index) : attr(attr), index(index) {}
+    iterator(DenseElementsAttr initAttr, int64_t initIndex) : attr(initAttr), index(initIndex) {}
     T operator*() const { return attr.getElement<T>(index); }
     iterator &operator++() { ++index; return *this; }
     iterator operator++(int) { iterator copy = *this; ++index; return copy; }
@@ -338,7 +338,7 @@ public:
     DenseElementsAttr attr;
     int64_t index;
   };
-  ElementRange(DenseElementsAttr attr) : attr(attr) {}
+  ElementRange(DenseElementsAttr initAttr) : attr(initAttr) {}
   iterator begin() const { return iterator(attr, 0); }
   iterator end() const { return iterator(attr, attr.getNumElements()); }
   size_t size() const { return size_t(attr.getNumElements()); }

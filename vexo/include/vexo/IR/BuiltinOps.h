@@ -53,6 +53,8 @@ public:
   // `sym_visibility`, whose kind is checked where it is written.
   static tarn::ParseResult parse(OpAsmParser &parser, OperationState &state);
   void print(OpAsmPrinter &printer);
+  // The module as text, as any op prints.
+  using OpState::print;
 
   // The property hooks.
   static tarn::LogicalResult setPropertiesFromAttr(Properties &props, Attribute attr, EmitErrorFn emitError);

@@ -50,7 +50,7 @@ tarn::StringRef getSeverityName(DiagnosticSeverity severity);
 
 class Diagnostic {
 public:
-  Diagnostic(Location loc, DiagnosticSeverity severity) : loc(loc), severity(severity) {}
+  Diagnostic(Location initLoc, DiagnosticSeverity initSeverity) : loc(initLoc), severity(initSeverity) {}
   Diagnostic(Diagnostic &&) = default;
   Diagnostic &operator=(Diagnostic &&) = default;
 
@@ -135,7 +135,7 @@ class DiagnosticEngine;
 class [[nodiscard]] InFlightDiagnostic {
 public:
   InFlightDiagnostic() = default;
-  InFlightDiagnostic(DiagnosticEngine *owner, Diagnostic &&diag) : owner(owner), impl(std::move(diag)) {}
+  InFlightDiagnostic(DiagnosticEngine *initOwner, Diagnostic &&diag) : owner(initOwner), impl(std::move(diag)) {}
   InFlightDiagnostic(InFlightDiagnostic &&other) noexcept : owner(other.owner), impl(std::move(other.impl)) {
     other.owner = nullptr;
     other.impl.reset();
@@ -225,7 +225,7 @@ InFlightDiagnostic emitRemark(Location loc, const tarn::Twine &message);
 // Registers a handler for its lifetime.
 class ScopedDiagnosticHandler {
 public:
-  explicit ScopedDiagnosticHandler(VEXOContext *context) : context(context) {}
+  explicit ScopedDiagnosticHandler(VEXOContext *initContext) : context(initContext) {}
   ScopedDiagnosticHandler(VEXOContext *context, DiagnosticEngine::HandlerTy handler);
   virtual ~ScopedDiagnosticHandler();
   ScopedDiagnosticHandler(const ScopedDiagnosticHandler &) = delete;

@@ -18,7 +18,7 @@ public:
   TypeID getID() const { return interfaceID; }
 
 protected:
-  DialectInterface(Dialect *dialect, TypeID id) : dialect(dialect), interfaceID(id) {}
+  DialectInterface(Dialect *initDialect, TypeID id) : dialect(initDialect), interfaceID(id) {}
 
 private:
   Dialect *dialect;
@@ -33,7 +33,7 @@ public:
   static TypeID getInterfaceID() { return TypeID::get<ConcreteType>(); }
 
 protected:
-  DialectInterfaceBase(Dialect *dialect) : DialectInterface(dialect, getInterfaceID()) {}
+  DialectInterfaceBase(Dialect *initDialect) : DialectInterface(initDialect, getInterfaceID()) {}
 };
 } // namespace detail
 

@@ -45,6 +45,7 @@ public:
   // The map of the interface traits among `Traits` (others are skipped).
   template <typename... Traits> static InterfaceMap get() {
     InterfaceMap map;
+    map.entries.reserve((size_t(0) + ... + size_t(InterfaceTrait<Traits>)));
     (map.insertIfInterface<Traits>(), ...);
     return map;
   }
@@ -74,7 +75,12 @@ private:
   template <typename T> void insertIfInterface() {
     if constexpr (InterfaceTrait<T>) {
       using ModelT = typename T::ModelT;
-      insert(T::VexoInterface::getInterfaceID(), new ModelT(), [](void *p) { delete static_cast<ModelT *>(p); });
+      // A model is a table of functions without state: one serves every
+      // registration of the class in every context, so a new context
+      // allocates nothing for it. It is never destroyed, so that contexts
+      // that outlive static destruction still find it.
+      static ModelT *const model = new ModelT();
+      insert(T::VexoInterface::getInterfaceID(), model, [](void *) {});
     }
   }
   void destroy() {

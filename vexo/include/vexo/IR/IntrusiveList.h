@@ -27,7 +27,7 @@ public:
     using reference = NodeT &;
 
     iterator() = default;
-    iterator(NodeT *node, const IntrusiveList *list) : node(node), list(list) {}
+    iterator(NodeT *initNode, const IntrusiveList *initList) : node(initNode), list(initList) {}
     NodeT &operator*() const { return *node; }
     NodeT *operator->() const { return node; }
     iterator &operator++() {
@@ -61,7 +61,7 @@ public:
   using const_iterator = iterator;
   using reverse_iterator = std::reverse_iterator<iterator>;
 
-  explicit IntrusiveList(OwnerT *owner) : owner(owner) {}
+  explicit IntrusiveList(OwnerT *initOwner) : owner(initOwner) {}
   IntrusiveList(const IntrusiveList &) = delete;
   IntrusiveList &operator=(const IntrusiveList &) = delete;
 

@@ -40,8 +40,8 @@ class OperationPrinterImpl;
 
 class OpAsmPrinter : public AsmPrinter {
 public:
-  OpAsmPrinter(detail::AsmPrinterState &state, detail::OperationPrinterImpl &impl)
-      : AsmPrinter(state), impl(impl) {}
+  OpAsmPrinter(detail::AsmPrinterState &initState, detail::OperationPrinterImpl &initImpl)
+      : AsmPrinter(initState), impl(initImpl) {}
   ~OpAsmPrinter() override;
 
   // `%name`, `%0#1`, or `<<UNKNOWN SSA VALUE>>` for a value defined outside

@@ -128,7 +128,7 @@ public:
   static tarn::ArrayRef<tarn::StringRef> getAttributeNames() { return {}; }
 
 protected:
-  explicit OpState(Operation *state) : state(state) {}
+  explicit OpState(Operation *initState) : state(initState) {}
   Operation *state;
 };
 
@@ -191,8 +191,8 @@ public:
 
   Op() : OpState(nullptr) {}
   Op(std::nullptr_t) : OpState(nullptr) {}
-  explicit Op(Operation *state) : OpState(state) {}
-  explicit Op(const Operation *state) : OpState(const_cast<Operation *>(state)) {}
+  explicit Op(Operation *initState) : OpState(initState) {}
+  explicit Op(const Operation *initState) : OpState(const_cast<Operation *>(initState)) {}
 
   // An op is of this class when its registered name is.
   static bool classof(Operation *op) { return op->getName().getTypeID() == TypeID::get<ConcreteType>(); }

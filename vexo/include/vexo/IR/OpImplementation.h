@@ -29,7 +29,7 @@ namespace detail {
 // What a chain of printers shares: the stream, the indentation and the
 // types being printed (for cyclic types).
 struct AsmPrinterState {
-  explicit AsmPrinterState(tarn::raw_ostream &os) : os(os) {}
+  explicit AsmPrinterState(tarn::raw_ostream &initOs) : os(initOs) {}
   tarn::raw_ostream &os;
   unsigned indent = 0;
   tarn::SmallVector<const void *, 4> cyclicStack;
@@ -41,7 +41,7 @@ public:
   // Undoes a cyclic print start when it dies.
   class CyclicPrintReset {
   public:
-    explicit CyclicPrintReset(AsmPrinter *printer) : printer(printer) {}
+    explicit CyclicPrintReset(AsmPrinter *initPrinter) : printer(initPrinter) {}
     CyclicPrintReset(CyclicPrintReset &&other) noexcept : printer(other.printer) { other.printer = nullptr; }
     CyclicPrintReset(const CyclicPrintReset &) = delete;
     CyclicPrintReset &operator=(const CyclicPrintReset &) = delete;
@@ -57,7 +57,7 @@ public:
   // A printer with its own state writing to `os`.
   explicit AsmPrinter(tarn::raw_ostream &os);
   // A printer sharing `state` with the printer that made it.
-  explicit AsmPrinter(detail::AsmPrinterState &state) : state(&state) {}
+  explicit AsmPrinter(detail::AsmPrinterState &initState) : state(&initState) {}
   virtual ~AsmPrinter();
   AsmPrinter(const AsmPrinter &) = delete;
   AsmPrinter &operator=(const AsmPrinter &) = delete;

@@ -136,7 +136,7 @@ public:
   // Successors.
   unsigned getNumSuccessors() const { return numSuccessors; }
   Block *getSuccessor(unsigned i) { return getSuccessorStorage()[i].get(); }
-  void setSuccessor(Block *block, unsigned i) { getSuccessorStorage()[i].set(block); }
+  void setSuccessor(Block *successor, unsigned i) { getSuccessorStorage()[i].set(successor); }
   SuccessorRange getSuccessors() { return SuccessorRange(getSuccessorStorage(), numSuccessors); }
   tarn::MutableArrayRef<BlockOperand> getBlockOperands() {
     return tarn::MutableArrayRef<BlockOperand>(getSuccessorStorage(), numSuccessors);
@@ -147,14 +147,16 @@ public:
   // discardables; `setAttr` routes inherent names to the properties.
   Attribute getAttr(StringAttr name);
   Attribute getAttr(tarn::StringRef name);
-  template <typename AttrT> AttrT getAttrOfType(tarn::StringRef name) {
-    return tarn::dyn_cast_or_null<AttrT>(getAttr(name));
+  template <typename AttrT> AttrT getAttrOfType(tarn::StringRef attrName) {
+    return tarn::dyn_cast_or_null<AttrT>(getAttr(attrName));
   }
-  template <typename AttrT> AttrT getAttrOfType(StringAttr name) {
-    return tarn::dyn_cast_or_null<AttrT>(getAttr(name));
+  template <typename AttrT> AttrT getAttrOfType(StringAttr attrName) {
+    return tarn::dyn_cast_or_null<AttrT>(getAttr(attrName));
   }
-  bool hasAttr(tarn::StringRef name) { return bool(getAttr(name)); }
-  template <typename AttrT> bool hasAttrOfType(tarn::StringRef name) { return bool(getAttrOfType<AttrT>(name)); }
+  bool hasAttr(tarn::StringRef attrName) { return bool(getAttr(attrName)); }
+  template <typename AttrT> bool hasAttrOfType(tarn::StringRef attrName) {
+    return bool(getAttrOfType<AttrT>(attrName));
+  }
   void setAttr(StringAttr name, Attribute value);
   void setAttr(tarn::StringRef name, Attribute value);
   // Removes a discardable attribute, or clears an inherent one; returns the
@@ -172,8 +174,8 @@ public:
   std::optional<Attribute> getInherentAttr(tarn::StringRef name);
   void setInherentAttr(StringAttr name, Attribute value);
 
-  Attribute getDiscardableAttr(tarn::StringRef name) { return discardableAttrs.get(name); }
-  Attribute getDiscardableAttr(StringAttr name) { return discardableAttrs.get(name); }
+  Attribute getDiscardableAttr(tarn::StringRef attrName) { return discardableAttrs.get(attrName); }
+  Attribute getDiscardableAttr(StringAttr attrName) { return discardableAttrs.get(attrName); }
   void setDiscardableAttr(StringAttr name, Attribute value);
   void setDiscardableAttr(tarn::StringRef name, Attribute value);
   Attribute removeDiscardableAttr(StringAttr name);

@@ -63,7 +63,7 @@ struct EmptyProperties {
 class PropertyRef {
 public:
   PropertyRef() = default;
-  PropertyRef(void *data, TypeID typeID) : data(data), typeID(typeID) {}
+  PropertyRef(void *initData, TypeID initTypeID) : data(initData), typeID(initTypeID) {}
   template <typename T> static PropertyRef get(T &props) { return PropertyRef(&props, TypeID::get<T>()); }
   // The struct as T: null when empty; a fatal error for another type.
   template <typename T> T *as() const {
@@ -143,7 +143,7 @@ public:
   // unregistered name made on first use.
   OperationName(tarn::StringRef name, VEXOContext *context);
   OperationName() = default;
-  explicit OperationName(Impl *impl) : impl(impl) {}
+  explicit OperationName(Impl *initImpl) : impl(initImpl) {}
 
   tarn::StringRef getStringRef() const { return impl->name.getValue(); }
   StringAttr getIdentifier() const { return impl->name; }
@@ -234,7 +234,7 @@ tarn::raw_ostream &operator<<(tarn::raw_ostream &os, OperationName name);
 // TypeID, dialect, traits, interfaces, attribute names and hooks.
 class RegisteredOperationName : public OperationName {
 public:
-  explicit RegisteredOperationName(Impl *impl) : OperationName(impl) {}
+  explicit RegisteredOperationName(Impl *initImpl) : OperationName(initImpl) {}
 
   template <typename OpT> static void insert(Dialect &dialect);
   // Registers a filled description (made by `insert<OpT>`).
@@ -324,7 +324,7 @@ public:
   using type_range = TypeRange;
 
   OperandRange() = default;
-  OperandRange(OpOperand *operands, size_t count) : operands(operands), count(count) {}
+  OperandRange(OpOperand *initOperands, size_t initCount) : operands(initOperands), count(initCount) {}
 
   size_t size() const { return count; }
   bool empty() const { return count == 0; }
@@ -358,8 +358,8 @@ public:
   ResultRange() = default;
   // Results `offset` to `offset + count - 1` of the op whose result 0 is
   // `firstResult`.
-  ResultRange(detail::OpResultImpl *firstResult, size_t count, size_t offset = 0)
-      : first(firstResult), count(count), offset(uint32_t(offset)) {}
+  ResultRange(detail::OpResultImpl *firstResult, size_t initCount, size_t initOffset = 0)
+      : first(firstResult), count(initCount), offset(uint32_t(initOffset)) {}
 
   size_t size() const { return count; }
   bool empty() const { return count == 0; }
@@ -522,7 +522,7 @@ public:
   void addTypes(TypeRange newTypes) { types.append(newTypes.begin(), newTypes.end()); }
   void addType(Type type) { types.push_back(type); }
   void addAttribute(tarn::StringRef name, Attribute attr);
-  void addAttribute(StringAttr name, Attribute attr) { attributes.append(name, attr); }
+  void addAttribute(StringAttr attrName, Attribute attr) { attributes.append(attrName, attr); }
   void addAttributes(tarn::ArrayRef<NamedAttribute> newAttributes) { attributes.append(newAttributes); }
   void addSuccessors(Block *successor) { successors.push_back(successor); }
   void addSuccessors(tarn::ArrayRef<Block *> newSuccessors) {
@@ -576,6 +576,12 @@ private:
 namespace detail {
 // Ends the process with "Failed to infer result type(s) for '<op>'".
 [[noreturn]] void reportFatalInferReturnTypesError(OperationState &state);
+// Ends the process with "Failed to infer result type(s) for '<op>':
+// operand #<i> is null" when an operand of `state` is null: no inference
+// reads a type through a null value.
+void checkOperandsForInference(const OperationState &state);
+// Ends the process with "Cannot build '<op>': the value '<name>' is null".
+[[noreturn]] void reportFatalNullBuildValue(const OperationState &state, const char *name);
 } // namespace detail
 
 // Options of the IR printer. Locations print only with debug info.

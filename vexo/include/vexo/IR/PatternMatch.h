@@ -152,9 +152,9 @@ public:
   }
 
 protected:
-  RewritePattern(tarn::StringRef rootName, PatternBenefit benefit, VEXOContext *context,
+  RewritePattern(tarn::StringRef rootName, PatternBenefit initBenefit, VEXOContext *initContext,
                  tarn::ArrayRef<tarn::StringRef> generatedNames = {})
-      : Pattern(rootName, benefit, context, generatedNames) {}
+      : Pattern(rootName, initBenefit, initContext, generatedNames) {}
   using Pattern::Pattern;
 
 private:
@@ -205,8 +205,8 @@ class RewritePatternSet {
 public:
   using PatternList = std::vector<std::unique_ptr<RewritePattern>>;
 
-  explicit RewritePatternSet(VEXOContext *context) : context(context) {}
-  RewritePatternSet(VEXOContext *context, std::unique_ptr<RewritePattern> pattern) : context(context) {
+  explicit RewritePatternSet(VEXOContext *initContext) : context(initContext) {}
+  RewritePatternSet(VEXOContext *initContext, std::unique_ptr<RewritePattern> pattern) : context(initContext) {
     add(std::move(pattern));
   }
   RewritePatternSet(RewritePatternSet &&) = default;
@@ -314,7 +314,7 @@ public:
   // A listener that passes every notification on to another one (which may
   // be a plain OpBuilder listener or none).
   struct ForwardingListener : public Listener {
-    explicit ForwardingListener(OpBuilder::Listener *listener) : listener(listener) {}
+    explicit ForwardingListener(OpBuilder::Listener *initListener) : listener(initListener) {}
     void notifyOperationInserted(Operation *op, Block *previousBlock, Block::iterator previousIt) override;
     void notifyBlockInserted(Block *block, Region *previousRegion, Region::iterator previousIt) override;
     void notifyBlockErased(Block *block) override;
@@ -399,8 +399,8 @@ public:
   }
 
 protected:
-  explicit RewriterBase(VEXOContext *context, OpBuilder::Listener *listener = nullptr)
-      : OpBuilder(context, listener) {}
+  explicit RewriterBase(VEXOContext *initContext, OpBuilder::Listener *initListener = nullptr)
+      : OpBuilder(initContext, initListener) {}
   explicit RewriterBase(const OpBuilder &builder) : OpBuilder(builder) {}
   virtual ~RewriterBase();
 
@@ -412,8 +412,8 @@ private:
 // a driver places just before the matched op.
 class PatternRewriter : public RewriterBase {
 public:
-  explicit PatternRewriter(VEXOContext *context, OpBuilder::Listener *listener = nullptr)
-      : RewriterBase(context, listener) {}
+  explicit PatternRewriter(VEXOContext *initContext, OpBuilder::Listener *initListener = nullptr)
+      : RewriterBase(initContext, initListener) {}
   using RewriterBase::RewriterBase;
   ~PatternRewriter() override;
 };
@@ -421,8 +421,8 @@ public:
 // A PatternRewriter for code outside drivers (tests, utilities).
 class IRRewriter : public PatternRewriter {
 public:
-  explicit IRRewriter(VEXOContext *context, OpBuilder::Listener *listener = nullptr)
-      : PatternRewriter(context, listener) {}
+  explicit IRRewriter(VEXOContext *initContext, OpBuilder::Listener *initListener = nullptr)
+      : PatternRewriter(initContext, initListener) {}
   explicit IRRewriter(const OpBuilder &builder) : PatternRewriter(builder) {}
 };
 

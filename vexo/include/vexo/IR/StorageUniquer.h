@@ -79,7 +79,7 @@ public:
   private:
     friend class StorageUniquer;
     friend struct detail::StorageUniquerImpl;
-    explicit StorageAllocator(detail::StorageUniquerImpl &impl) : impl(impl) {}
+    explicit StorageAllocator(detail::StorageUniquerImpl &initImpl) : impl(initImpl) {}
     detail::StorageUniquerImpl &impl;
   };
 

@@ -27,10 +27,10 @@ namespace detail {
 // interfaces and traits.
 class StorageClassInfo {
 public:
-  StorageClassInfo(Dialect &dialect, TypeID typeID, InterfaceMap interfaceMap, std::vector<TypeID> traitIDs,
-                   tarn::StringRef name)
-      : dialect(&dialect), typeID(typeID), interfaceMap(std::move(interfaceMap)), traitIDs(std::move(traitIDs)),
-        name(name) {}
+  StorageClassInfo(Dialect &initDialect, TypeID initTypeID, InterfaceMap initInterfaceMap,
+                   std::vector<TypeID> initTraitIDs, tarn::StringRef initName)
+      : dialect(&initDialect), typeID(initTypeID), interfaceMap(std::move(initInterfaceMap)),
+        traitIDs(std::move(initTraitIDs)), name(initName) {}
 
   Dialect &getDialect() const { return *dialect; }
   TypeID getTypeID() const { return typeID; }

@@ -39,7 +39,7 @@ public:
   friend tarn::hash_code hash_value(TypeID id) { return tarn::hash_value(id.storage); }
 
 private:
-  explicit TypeID(const void *storage) : storage(storage) {}
+  explicit TypeID(const void *initStorage) : storage(initStorage) {}
   const void *storage;
   friend class SelfOwningTypeID;
 };

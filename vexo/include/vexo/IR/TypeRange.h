@@ -30,7 +30,7 @@ public:
   using reference = ElementT;
 
   IndexedIterator() = default;
-  IndexedIterator(const RangeT *range, size_t index) : range(range), index(index) {}
+  IndexedIterator(const RangeT *initRange, size_t initIndex) : range(initRange), index(initIndex) {}
   ElementT operator*() const { return (*range)[index]; }
   ElementT operator[](difference_type n) const { return (*range)[index + n]; }
   IndexedIterator &operator++() { ++index; return *this; }
@@ -76,12 +76,12 @@ public:
   }
   ValueRange(OperandRange operands);
   ValueRange(ResultRange results);
-  ValueRange(const OpOperand *operands, size_t count)
-      : base(operands), count(count), kind(RangeStorageKind::Operands) {}
+  ValueRange(const OpOperand *operands, size_t initCount)
+      : base(operands), count(initCount), kind(RangeStorageKind::Operands) {}
   // Results `offset` to `offset + count - 1` of the op whose result 0 is
   // `firstResult`.
-  ValueRange(const detail::OpResultImpl *firstResult, size_t count, size_t offset = 0)
-      : base(firstResult), count(count), kind(RangeStorageKind::Results), offset(uint32_t(offset)) {}
+  ValueRange(const detail::OpResultImpl *firstResult, size_t initCount, size_t initOffset = 0)
+      : base(firstResult), count(initCount), kind(RangeStorageKind::Results), offset(uint32_t(initOffset)) {}
 
   size_t size() const { return count; }
   bool empty() const { return count == 0; }

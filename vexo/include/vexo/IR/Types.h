@@ -70,7 +70,7 @@ public:
   using TypeBase = detail::StorageUserBase<ConcreteT, BaseT, StorageT, detail::TypeUniquer, Traits...>;
 
   constexpr Type() = default;
-  Type(const ImplType *impl) : impl(const_cast<ImplType *>(impl)) {}
+  Type(const ImplType *initImpl) : impl(const_cast<ImplType *>(initImpl)) {}
 
   bool operator==(Type other) const { return impl == other.impl; }
   bool operator!=(Type other) const { return impl != other.impl; }

@@ -24,8 +24,8 @@ template <typename OperandType> struct UseListHead {
 // head of the list that the use belongs on.
 template <typename DerivedT, typename IRValueT> class IROperand {
 public:
-  IROperand(Operation *owner) : owner(owner) {}
-  IROperand(Operation *owner, IRValueT value) : value(value), owner(owner) { insertIntoCurrent(); }
+  IROperand(Operation *initOwner) : owner(initOwner) {}
+  IROperand(Operation *initOwner, IRValueT initValue) : value(initValue), owner(initOwner) { insertIntoCurrent(); }
   IROperand(const IROperand &) = delete;
   IROperand &operator=(const IROperand &) = delete;
   ~IROperand() { removeFromCurrent(); }
@@ -134,7 +134,7 @@ public:
   using pointer = Operation **;
   using reference = Operation *;
 
-  ValueUserIterator(ValueUseIterator<OperandType> it = {}) : it(it) {}
+  ValueUserIterator(ValueUseIterator<OperandType> initIt = {}) : it(initIt) {}
   Operation *operator*() const { return it->getOwner(); }
   Operation *operator->() const { return it->getOwner(); }
   ValueUserIterator &operator++() {

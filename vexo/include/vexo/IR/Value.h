@@ -75,7 +75,7 @@ private:
 
 class OutOfLineOpResult : public OpResultImpl {
 public:
-  OutOfLineOpResult(Type type, unsigned number) : OpResultImpl(type, kOutOfLineResultTag), number(number) {}
+  OutOfLineOpResult(Type type, unsigned initNumber) : OpResultImpl(type, kOutOfLineResultTag), number(initNumber) {}
   unsigned getNumber() const { return number; }
 
 private:
@@ -114,8 +114,8 @@ inline OpResultImpl *OpResultImpl::getAt(const OpResultImpl *first, size_t i) {
 
 class BlockArgumentImpl : public ValueImpl {
 public:
-  BlockArgumentImpl(Type type, Block *owner, unsigned index, Location loc)
-      : ValueImpl(type, kBlockArgumentTag), owner(owner), loc(loc), index(index) {}
+  BlockArgumentImpl(Type type, Block *initOwner, unsigned initIndex, Location initLoc)
+      : ValueImpl(type, kBlockArgumentTag), owner(initOwner), loc(initLoc), index(initIndex) {}
   Block *getOwner() const { return owner; }
   Location getLoc() const { return loc; }
   void setLoc(Location newLoc) { loc = newLoc; }
@@ -137,7 +137,7 @@ public:
   using user_range = tarn::iterator_range<user_iterator>;
 
   constexpr Value(std::nullptr_t = nullptr) : impl(nullptr) {}
-  Value(detail::ValueImpl *impl) : impl(impl) {}
+  Value(detail::ValueImpl *initImpl) : impl(initImpl) {}
 
   explicit operator bool() const { return impl != nullptr; }
   bool operator==(Value other) const { return impl == other.impl; }
@@ -194,7 +194,7 @@ public:
   static void noteOwnerChanged(Operation *owner);
   // The position of this operand among its owner's operands.
   unsigned getOperandNumber() const;
-  void assign(Value value) { set(value); }
+  void assign(Value newValue) { set(newValue); }
 };
 
 inline bool Value::hasOneUse() const {
@@ -204,7 +204,7 @@ inline bool Value::hasOneUse() const {
 class BlockArgument : public Value {
 public:
   BlockArgument() = default;
-  BlockArgument(detail::BlockArgumentImpl *impl) : Value(impl) {}
+  BlockArgument(detail::BlockArgumentImpl *initImpl) : Value(initImpl) {}
   static bool classof(Value value) { return value.getImpl()->getKind() == detail::ValueImpl::Kind::BlockArgument; }
   static BlockArgument castFrom(Value value) {
     return BlockArgument(static_cast<detail::BlockArgumentImpl *>(value.getImpl()));
@@ -219,7 +219,7 @@ public:
 class OpResult : public Value {
 public:
   OpResult() = default;
-  OpResult(detail::OpResultImpl *impl) : Value(impl) {}
+  OpResult(detail::OpResultImpl *initImpl) : Value(initImpl) {}
   static bool classof(Value value) { return value.getImpl()->getKind() == detail::ValueImpl::Kind::OpResult; }
   static OpResult castFrom(Value value) { return OpResult(static_cast<detail::OpResultImpl *>(value.getImpl())); }
   Operation *getOwner() const { return getImpl()->getOwner(); }

@@ -17,7 +17,7 @@ class WalkResult {
   enum ResultEnum { Interrupt, Advance, Skip } result;
 
 public:
-  WalkResult(ResultEnum result = Advance) : result(result) {}
+  WalkResult(ResultEnum initResult = Advance) : result(initResult) {}
   static WalkResult interrupt() { return {Interrupt}; }
   static WalkResult advance() { return {Advance}; }
   static WalkResult skip() { return {Skip}; }

@@ -14,8 +14,8 @@ namespace vexo {
 class CallInterfaceCallable {
 public:
   CallInterfaceCallable() = default;
-  CallInterfaceCallable(SymbolRefAttr symbol) : symbol(symbol) {}
-  CallInterfaceCallable(Value value) : value(value) {}
+  CallInterfaceCallable(SymbolRefAttr initSymbol) : symbol(initSymbol) {}
+  CallInterfaceCallable(Value initValue) : value(initValue) {}
   explicit operator bool() const { return symbol || value; }
   template <typename T> bool is() const {
     if constexpr (std::is_same_v<T, Value>)

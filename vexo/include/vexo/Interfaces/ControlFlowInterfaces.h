@@ -14,10 +14,10 @@ namespace vexo {
 // the rest come from `forwardedOperands`.
 class SuccessorOperands {
 public:
-  explicit SuccessorOperands(MutableOperandRange forwardedOperands)
-      : producedOperandCount(0), forwardedOperands(std::move(forwardedOperands)) {}
-  SuccessorOperands(unsigned producedOperandCount, MutableOperandRange forwardedOperands)
-      : producedOperandCount(producedOperandCount), forwardedOperands(std::move(forwardedOperands)) {}
+  explicit SuccessorOperands(MutableOperandRange initForwardedOperands)
+      : producedOperandCount(0), forwardedOperands(std::move(initForwardedOperands)) {}
+  SuccessorOperands(unsigned initProducedOperandCount, MutableOperandRange initForwardedOperands)
+      : producedOperandCount(initProducedOperandCount), forwardedOperands(std::move(initForwardedOperands)) {}
 
   unsigned size() const { return producedOperandCount + forwardedOperands.size(); }
   bool empty() const { return size() == 0; }

@@ -21,7 +21,7 @@ public:
   template <typename BaseEffect> struct Base;
 
 protected:
-  explicit Effect(TypeID id) : id(id) {}
+  explicit Effect(TypeID initId) : id(initId) {}
 
 private:
   TypeID id;
@@ -39,8 +39,8 @@ template <typename DerivedEffect> struct Effect::Base : public Effect {
 // One effect of an op, optionally on a value.
 template <typename EffectT> class EffectInstance {
 public:
-  EffectInstance(EffectT *effect) : effect(effect) {}
-  EffectInstance(EffectT *effect, Value value) : effect(effect), value(value) {}
+  EffectInstance(EffectT *initEffect) : effect(initEffect) {}
+  EffectInstance(EffectT *initEffect, Value initValue) : effect(initEffect), value(initValue) {}
   EffectT *getEffect() const { return effect; }
   Value getValue() const { return value; }
 

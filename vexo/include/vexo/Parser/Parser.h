@@ -25,6 +25,9 @@
 #ifndef VEXO_PARSER_PARSER_H
 #define VEXO_PARSER_PARSER_H
 
+#include "vexo/IR/BuiltinOps.h"
+#include "vexo/IR/OwningOpRef.h"
+
 #include "tarn/LogicalResult.h"
 #include "tarn/StringRef.h"
 
@@ -38,7 +41,7 @@ class VEXOContext;
 
 class ParserConfig {
 public:
-  explicit ParserConfig(VEXOContext *context) : context(context) {}
+  explicit ParserConfig(VEXOContext *initContext) : context(initContext) {}
   VEXOContext *getContext() const { return context; }
 
 private:
@@ -51,6 +54,15 @@ tarn::LogicalResult parseSourceString(tarn::StringRef source, Block *block, cons
                                       tarn::StringRef sourceName = "", unsigned firstLine = 1);
 // The same for the main buffer of `sourceMgr`, named after it.
 tarn::LogicalResult parseSourceFile(const tarn::SourceMgr &sourceMgr, Block *block, const ParserConfig &config);
+
+// Parses `source` into a module that the caller owns: the one
+// `builtin.module` that the source holds, or else a new module, located at
+// the source, whose body holds the source's top-level operations. Null (after
+// the diagnostics) on failure.
+OwningOpRef<ModuleOp> parseSourceString(tarn::StringRef source, const ParserConfig &config,
+                                        tarn::StringRef sourceName = "");
+// The same for the main buffer of `sourceMgr`, named after it.
+OwningOpRef<ModuleOp> parseSourceFile(const tarn::SourceMgr &sourceMgr, const ParserConfig &config);
 
 } // namespace vexo
 

@@ -24,7 +24,7 @@ namespace vexo {
 
 class DialectInlinerInterface : public detail::DialectInterfaceBase<DialectInlinerInterface> {
 public:
-  explicit DialectInlinerInterface(Dialect *dialect) : Base(dialect) {}
+  explicit DialectInlinerInterface(Dialect *initDialect) : Base(initDialect) {}
   ~DialectInlinerInterface() override;
 
   // Whether `call` may be inlined with the body of `callable`.

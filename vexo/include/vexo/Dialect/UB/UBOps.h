@@ -59,7 +59,7 @@ public:
     bool operator==(const Properties &rhs) const { return value == rhs.value; }
   };
   struct FoldAdaptor {
-    FoldAdaptor(tarn::ArrayRef<Attribute> operands, Operation *op) : operands(operands), op(op) {}
+    FoldAdaptor(tarn::ArrayRef<Attribute> initOperands, Operation *initOp) : operands(initOperands), op(initOp) {}
     tarn::ArrayRef<Attribute> operands;
     Operation *op;
   };
