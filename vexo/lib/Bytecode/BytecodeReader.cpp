@@ -15,6 +15,7 @@
 
 #include "BuiltinBytecode.h"
 #include "BytecodeEncoding.h"
+#include "../IR/StorageReserve.h"
 
 #include "vexo/AsmParser/AsmParser.h"
 #include "vexo/Bytecode/BytecodeImplementation.h"
@@ -437,6 +438,23 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
   if (failed(state.readCount(section, count, /*minBytesPerItem=*/2)))
     return failure();
   state.entries.reserve(size_t(std::min<uint64_t>(count, kMaxReserve)));
+  // Nearly every entry becomes a new location or attribute of the context:
+  // count them first (only the entries that are there, so a forged count
+  // reserves nothing) and let the context's tables grow once.
+  {
+    EncodingReader scan = section;
+    size_t locations = 0, others = 0;
+    ArrayRef<uint8_t> bytes;
+    for (uint64_t i = 0; i < count && scan.readBlob(bytes); ++i) {
+      bool isBuiltinAttribute = !bytes.empty() && (bytes[0] & 1) == uint8_t(EntryKind::Attribute) &&
+                                (bytes[0] >> 1) == uint8_t(EntryEncoding::Builtin);
+      if (isBuiltinAttribute && bytes.size() > 1 && bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc))
+        ++locations;
+      else
+        ++others;
+    }
+    vexo::detail::reserveUniquedStorage(state.context, locations, others);
+  }
   for (uint64_t i = 0; i < count; ++i) {
     size_t offset = section.offset();
     ArrayRef<uint8_t> bytes;

@@ -69,8 +69,19 @@ detail::FileLineColLocStorage *detail::FileLineColLocUniquer::get(VEXOContext *c
   return result;
 }
 
-void detail::FileLineColLocUniquer::grow() {
-  std::vector<Slot> old(slots.empty() ? 64 : slots.size() * 2);
+void detail::FileLineColLocUniquer::grow() { growTo(slots.empty() ? 64 : slots.size() * 2); }
+
+void detail::FileLineColLocUniquer::reserve(size_t additional) {
+  size_t size = slots.empty() ? 64 : slots.size();
+  while ((count + additional + 1) * 5 > size * 4)
+    size *= 2;
+  if (size != slots.size())
+    growTo(size);
+  chunks.reserve(((count + additional) >> kChunkBits) + 1);
+}
+
+void detail::FileLineColLocUniquer::growTo(size_t size) {
+  std::vector<Slot> old(size);
   old.swap(slots);
   size_t mask = slots.size() - 1;
   for (const Slot &slot : old) {

@@ -32,6 +32,8 @@ struct FileLineColLocStorage;
 class FileLineColLocUniquer {
 public:
   FileLineColLocStorage *get(VEXOContext *context, StringAttr filename, unsigned line, unsigned column);
+  // Makes room for `additional` more locations at once.
+  void reserve(size_t additional);
 
 private:
   static constexpr unsigned kChunkBits = 8;
@@ -41,6 +43,7 @@ private:
   };
   FileLineColLocStorage *storageAt(uint32_t index) const;
   void grow();
+  void growTo(size_t size);
 
   const AbstractAttribute *abstractAttribute = nullptr;
   std::vector<Slot> slots;
