@@ -1108,7 +1108,7 @@ tarn::LogicalResult vexo::parseSourceString(StringRef source, Block *block, cons
   // Every op gets a location of its own, and ops take a line of some 40 to
   // 80 bytes: make room for a location per 64 bytes at once rather than
   // growing the table step by step.
-  detail::reserveUniquedStorage(config.getContext(), source.size() / 64, 0);
+  detail::reserveUniquedStorage(config.getContext(), source.size() / 64, 0, 0);
   OperationParser parser(state, block);
   return parser.parseTopLevel();
 }

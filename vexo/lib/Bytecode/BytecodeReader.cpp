@@ -443,17 +443,20 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
   // reserves nothing) and let the context's tables grow once.
   {
     EncodingReader scan = section;
-    size_t locations = 0, others = 0;
+    size_t locations = 0, integers = 0, others = 0;
     ArrayRef<uint8_t> bytes;
     for (uint64_t i = 0; i < count && scan.readBlob(bytes); ++i) {
       bool isBuiltinAttribute = !bytes.empty() && (bytes[0] & 1) == uint8_t(EntryKind::Attribute) &&
                                 (bytes[0] >> 1) == uint8_t(EntryEncoding::Builtin);
-      if (isBuiltinAttribute && bytes.size() > 1 && bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc))
+      uint8_t code = isBuiltinAttribute && bytes.size() > 1 ? bytes[1] : 0xFF;
+      if (code == uint8_t(BuiltinAttrCode::FileLineColLoc))
         ++locations;
+      else if (code == uint8_t(BuiltinAttrCode::Integer))
+        ++integers;
       else
         ++others;
     }
-    vexo::detail::reserveUniquedStorage(state.context, locations, others);
+    vexo::detail::reserveUniquedStorage(state.context, locations, integers, others);
   }
   for (uint64_t i = 0; i < count; ++i) {
     size_t offset = section.offset();

@@ -11,9 +11,9 @@ namespace vexo {
 class VEXOContext;
 namespace detail {
 
-// Makes room for `locations` more file-line-column locations and
-// `attributes` more other types and attributes.
-void reserveUniquedStorage(VEXOContext *context, size_t locations, size_t attributes);
+// Makes room for `locations` more file-line-column locations, `integers`
+// more integer attributes and `attributes` more other types and attributes.
+void reserveUniquedStorage(VEXOContext *context, size_t locations, size_t integers, size_t attributes);
 
 } // namespace detail
 } // namespace vexo

@@ -150,9 +150,12 @@ void VEXOContext::disableMultithreading(bool disable) {
 }
 bool VEXOContext::isMultithreadingEnabled() { return !impl->threadingDisabled; }
 
-void detail::reserveUniquedStorage(VEXOContext *context, size_t locations, size_t attributes) {
+void detail::reserveUniquedStorage(VEXOContext *context, size_t locations, size_t integers, size_t attributes) {
   VEXOContextImpl &impl = context->getImpl();
-  impl.uniquer.runLocked([&] { impl.fileLineColLocs.reserve(locations); });
+  impl.uniquer.runLocked([&] {
+    impl.fileLineColLocs.reserve(locations);
+    impl.integerAttrs.reserve(integers);
+  });
   impl.uniquer.reserve(attributes);
 }
 
