@@ -67,7 +67,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -455,15 +454,6 @@ private:
 } // namespace
 
 int main(int argc, char **argv) {
-  // The IR is many small blocks that live until the exit, and the tables
-  // that index it grow by doubling: let malloc keep the memory it got from
-  // the system (no trimming of the heap's top, large blocks from the heap
-  // rather than mappings of their own), instead of returning it and taking
-  // page faults to map it again a moment later.
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  mallopt(M_TOP_PAD, 16 << 20);
-  // (32 MiB is the largest threshold malloc accepts.)
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   Options options;
   if (int status = parseCommandLine(argc, argv, options); status >= 0)
     return status;
