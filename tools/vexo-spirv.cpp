@@ -22,6 +22,12 @@
 // place only when the run succeeds: a failing run leaves an existing target
 // as it was (also when the target is the input).
 //
+// The IR and context of the last chunk are not freed: the process exits
+// right after, and freeing every operation one by one would cost a good part
+// of what reading them did (builds with a sanitizer free them, so that its
+// checks cover the teardown). The library itself frees everything when its
+// caller destroys the context.
+//
 // Exit status: 0 on success, 1 when any chunk had an error (or the input or
 // output could not be opened), 2 for a usage error. With
 // --verify-diagnostics, 0 when every chunk produced exactly the diagnostics
@@ -250,15 +256,35 @@ DialectRegistry makeRegistry() {
 }
 
 bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, StringRef bufferName,
-              tarn::raw_ostream &out);
+              tarn::raw_ostream &out, bool keepIR);
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreeAtExit = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kFreeAtExit = true;
+#else
+constexpr bool kFreeAtExit = false;
+#endif
+#else
+constexpr bool kFreeAtExit = false;
+#endif
+
+// The context of the last chunk, left for the process exit to reclaim.
+VEXOContext *contextLeftToExit = nullptr;
 
 // Parses, verifies and prints one chunk in a context of its own; false when
 // it had an error, or with --verify-diagnostics when its diagnostics did not
 // match its expectations. A chunk with an error prints nothing but its
-// diagnostics.
+// diagnostics. With `lastChunk` its IR and context are not freed.
 bool processChunk(const Chunk &chunk, const Options &options, const DialectRegistry &registry,
-                  tarn::SourceMgr &sourceMgr, unsigned bufferID, StringRef bufferName, tarn::raw_ostream &out) {
-  VEXOContext context(registry);
+                  tarn::SourceMgr &sourceMgr, unsigned bufferID, StringRef bufferName, tarn::raw_ostream &out,
+                  bool lastChunk) {
+  auto owned = std::make_unique<VEXOContext>(registry);
+  VEXOContext &context = *owned;
+  bool keepIR = lastChunk && !kFreeAtExit;
+  if (keepIR)
+    contextLeftToExit = owned.release();
   context.disableMultithreading();
   context.allowUnregisteredDialects(options.allowUnregisteredDialects);
   for (StringRef name : registry.getDialectNames())
@@ -270,15 +296,24 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
   if (options.verifyDiagnostics)
     expected.emplace(sourceMgr, &context, tarn::errs(), bufferID,
                      isBytecode(chunk.text) ? StringRef() : chunk.text, chunk.firstLine);
-  bool ok = runChunk(chunk, options, context, bufferName, out);
+  bool ok = runChunk(chunk, options, context, bufferName, out, keepIR);
   return expected ? tarn::succeeded(expected->verify()) : ok;
 }
 
 // Reads, verifies, transforms and prints one chunk in `context`; false when
-// it had an error.
+// it had an error. With `keepIR` the IR read is left in place.
 bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, StringRef bufferName,
-              tarn::raw_ostream &out) {
+              tarn::raw_ostream &out, bool keepIR) {
   OwningOpRef<ModuleOp> implicitModule(ModuleOp::create(UnknownLoc::get(&context)));
+  // Left to the process's exit, which frees it faster than a walk would.
+  struct KeepAtExit {
+    OwningOpRef<ModuleOp> &module;
+    bool keep;
+    ~KeepAtExit() {
+      if (keep)
+        (void)module.release();
+    }
+  } keepAtExit{implicitModule, keepIR};
 
   ParserConfig config(&context);
   if (isBytecode(chunk.text)) {
@@ -458,13 +493,14 @@ int main(int argc, char **argv) {
   DialectRegistry registry = makeRegistry();
   bool ok = true;
   bool first = true;
-  for (const Chunk &chunk : splitInput(buffer, options.splitInputFile && !isBytecode(buffer))) {
+  std::vector<Chunk> chunks = splitInput(buffer, options.splitInputFile && !isBytecode(buffer));
+  for (const Chunk &chunk : chunks) {
     if (!first)
       *out << kSplitMarker << '\n';
     first = false;
     // Keep the output and the diagnostics in order when both go to one place.
     out->flush();
-    ok &= processChunk(chunk, options, registry, sourceMgr, bufferID, bufferName, *out);
+    ok &= processChunk(chunk, options, registry, sourceMgr, bufferID, bufferName, *out, &chunk == &chunks.back());
     out->flush();
   }
   if (!ok)

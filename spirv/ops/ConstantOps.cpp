@@ -161,7 +161,7 @@ ConstantOp createSmallConstant(Type type, Location loc, OpBuilder &builder, int6
 
 tarn::ParseResult ConstantOp::parse(OpAsmParser &parser, OperationState &result) {
   Attribute value;
-  if (parser.parseAttribute(value, Type(), getValueAttrName(result.name).getValue(), result.attributes))
+  if (parser.parseAttribute(value, Type(), getValueAttrName(result.name), result.attributes))
     return tarn::failure();
   Type type = NoneType::get(parser.getContext());
   if (auto typed = tarn::dyn_cast<TypedAttr>(value))

@@ -508,3 +508,43 @@ TEST(ParserApiTest, UnknownOpsOfAnOpenDialectReadInTheGenericForm) {
 }
 
 } // namespace
+
+namespace {
+// `count` ops defining `%v0`, `%v1`, ... in turn, each using the one before.
+std::string namedChain(int count) {
+  std::string text = "%v0 = \"t.def\"() : () -> i32\n";
+  for (int i = 1; i < count; ++i)
+    text += "%v" + std::to_string(i) + " = \"t.step\"(%v" + std::to_string(i - 1) + ") : (i32) -> i32\n";
+  return text;
+}
+} // namespace
+
+TEST(ParserApiTest, NamedValuesAreFoundThroughManyDefinitions) {
+  // Enough names for the table of named values to grow several times; a
+  // use before its definition is resolved when the definition comes.
+  ParseFixture chain;
+  std::string text = "\"t.early\"(%late) : (i32) -> ()\n" + namedChain(3000) +
+                     "\"t.region\"() ({\n  %inner = \"t.step\"(%v2999) : (i32) -> i32\n}) : () -> ()\n" +
+                     "%late = \"t.step\"(%v17) : (i32) -> i32\n";
+  ASSERT_TRUE(tarn::succeeded(chain.parse(text)));
+  std::vector<Operation *> ops;
+  for (Operation &op : chain.body())
+    ops.push_back(&op);
+  ASSERT_EQ(ops.size(), 3003u);
+  for (size_t i = 2; i <= 3000; ++i)
+    ASSERT_EQ(ops[i]->getOperand(0), ops[i - 1]->getResult(0)) << i;
+  EXPECT_EQ(ops[0]->getOperand(0), ops[3002]->getResult(0));
+  EXPECT_EQ(ops[3002]->getOperand(0), ops[18]->getResult(0));
+  Operation &inner = ops[3001]->getRegion(0).front().front();
+  EXPECT_EQ(inner.getOperand(0), ops[3000]->getResult(0));
+
+  // A name of a nested region is gone once the region ends.
+  ParseFixture nested;
+  EXPECT_TRUE(tarn::failed(nested.parse(namedChain(100) + "\"t.region\"() ({\n  %inner = \"t.step\"(%v99) : "
+                                                          "(i32) -> i32\n}) : () -> ()\n\"t.use\"(%inner) : (i32) -> ()\n")));
+  EXPECT_EQ(nested.errors(), std::vector<std::string>{"104:9: use of undeclared SSA value name"});
+
+  ParseFixture redefined;
+  EXPECT_TRUE(tarn::failed(redefined.parse(namedChain(2000) + "%v17 = \"t.def\"() : () -> i32\n")));
+  EXPECT_EQ(redefined.errors(), std::vector<std::string>{"2001:1: redefinition of SSA value '%v17'"});
+}

@@ -178,6 +178,37 @@ TEST_F(TypesAttributesTest, IntegerAttrReadsAndBoolIdentity) {
   EXPECT_EQ(tarn::cast<TypedAttr>(Attribute(t)).getType(), Type(b.getI1Type()));
 }
 
+TEST_F(TypesAttributesTest, IntegerAttrsAreUniquedByTypeAndValueAtEveryWidth) {
+  // Enough one-word values for the table to grow several times, at types
+  // that share their bit patterns; each one must be found again.
+  IntegerType i32 = b.getI32Type(), si32 = b.getIntegerType(32, true), i64 = b.getI64Type();
+  std::vector<IntegerAttr> made;
+  for (int64_t value = -1500; value < 1500; ++value)
+    for (Type type : {Type(i32), Type(si32), Type(i64), Type(b.getIndexType())})
+      made.push_back(IntegerAttr::get(type, value));
+  size_t next = 0;
+  for (int64_t value = -1500; value < 1500; ++value) {
+    for (Type type : {Type(i32), Type(si32), Type(i64), Type(b.getIndexType())}) {
+      IntegerAttr again = IntegerAttr::get(type, value);
+      ASSERT_EQ(again, made[next++]) << value;
+      EXPECT_EQ(again.getType(), type);
+      EXPECT_EQ(again.getInt(), value);
+    }
+  }
+  EXPECT_NE(IntegerAttr::get(i32, 7), IntegerAttr::get(si32, 7));
+  EXPECT_NE(IntegerAttr::get(i32, 7), IntegerAttr::get(i32, 8));
+  // An APInt of another width is brought to the type's first.
+  EXPECT_EQ(IntegerAttr::get(i32, tarn::APInt(64, uint64_t(-3), true)), IntegerAttr::get(i32, -3));
+  // Values wider than a word are uniqued too, and apart from one-word ones.
+  IntegerType i128 = b.getIntegerType(128);
+  tarn::APInt wide = tarn::APInt(128, 1).shl(100);
+  IntegerAttr big = IntegerAttr::get(i128, wide);
+  EXPECT_EQ(big, IntegerAttr::get(i128, wide));
+  EXPECT_EQ(big.getValue(), wide);
+  EXPECT_NE(IntegerAttr::get(i128, 5), IntegerAttr::get(i64, 5));
+  EXPECT_EQ(IntegerAttr::get(i128, 5).getValue(), tarn::APInt(128, 5));
+}
+
 TEST_F(TypesAttributesTest, FloatAttrIsRoundedAndUniquedBitwise) {
   FloatAttr half = b.getFloatAttr(b.getF16Type(), 0.1);
   EXPECT_EQ(half.getValue().bitcastToAPInt().getZExtValue(), 0x2E66u);

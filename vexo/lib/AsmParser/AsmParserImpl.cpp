@@ -228,6 +228,13 @@ ParseResult AsmParser::parseAttribute(Attribute &result, Type type, StringRef na
   return success();
 }
 
+ParseResult AsmParser::parseAttribute(Attribute &result, Type type, StringAttr name, NamedAttrList &attrs) {
+  if (parseAttribute(result, type))
+    return failure();
+  attrs.append(name, result);
+  return success();
+}
+
 tarn::OptionalParseResult AsmParser::parseOptionalAttribute(Attribute &result, Type type) {
   return impl.parseOptionalAttribute(result, type);
 }

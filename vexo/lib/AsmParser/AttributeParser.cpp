@@ -278,7 +278,24 @@ ParseResult Parser::parseAttributeDict(NamedAttrList &attributes, bool checkDupl
                                        tarn::function_ref<bool(StringAttr)> isTaken) {
   if (enterNesting())
     return failure();
+  // A repeated name: a dictionary of a few entries is scanned; past
+  // kScanLimit entries a set of the names seen answers.
+  constexpr size_t kScanLimit = 8;
+  size_t first = attributes.size();
   tarn::DenseMap<const void *, bool> seen;
+  auto repeats = [&](StringAttr nameAttr) {
+    auto begin = attributes.begin() + first, end = attributes.end();
+    if (size_t(end - begin) < kScanLimit) {
+      for (auto it = begin; it != end; ++it)
+        if (it->getName() == nameAttr)
+          return true;
+      return false;
+    }
+    if (seen.empty())
+      for (auto it = begin; it != end; ++it)
+        seen.insert({it->getName().getAsOpaquePointer(), true});
+    return !seen.insert({nameAttr.getAsOpaquePointer(), true}).second;
+  };
   auto parseElement = [&]() -> ParseResult {
     SMLoc nameLoc = getLoc();
     std::string name;
@@ -292,7 +309,7 @@ ParseResult Parser::parseAttributeDict(NamedAttrList &attributes, bool checkDupl
       return emitError(nameLoc, "expected valid attribute name");
     consumeToken();
     StringAttr nameAttr = StringAttr::get(getContext(), name);
-    bool repeated = checkDuplicates && !seen.insert({nameAttr.getAsOpaquePointer(), true}).second;
+    bool repeated = checkDuplicates && repeats(nameAttr);
     if (repeated || (isTaken && isTaken(nameAttr)))
       return emitError(nameLoc) << "attribute '" << name << "' occurs more than once in the attribute list";
     Attribute value = UnitAttr::get(getContext());

@@ -8,6 +8,7 @@
 // names still undefined when their isolated scope ends are errors. Blocks
 // may be used as successors before their label, within one region.
 #include "Parser.h"
+#include "../IR/StorageReserve.h"
 
 #include "vexo/IR/Dialect.h"
 #include "vexo/IR/OpDefinition.h"
@@ -84,10 +85,93 @@ private:
     SMLoc loc;
   };
   using Definitions = tarn::SmallVector<ValueDefinition, 1>;
+  // Definitions kept in pages that never move, so that growing the tables
+  // copies no definitions and a reference to one stays valid.
+  static constexpr unsigned kPageBits = 10;
+  static constexpr unsigned kPageSize = 1u << kPageBits;
+  // Names other than `%N`: an open-addressing table of slots (the name's
+  // hash, so that a probe reads no entry but the one that matches, and an
+  // entry number plus one, zero when free) over entries in pages, in order
+  // of first use. A name is never removed: forgetting it clears its
+  // definitions, and an entry without definitions stands for no name.
+  class NamedValues {
+  public:
+    Definitions &get(StringRef name) {
+      uint32_t hash = hashName(name);
+      if (Definitions *found = find(name, hash))
+        return *found;
+      if ((count + 1) * 4 > slots.size() * 3)
+        grow();
+      if ((count >> kPageBits) == pages.size())
+        pages.push_back(std::make_unique<Entry[]>(kPageSize));
+      Entry &entry = entryAt(count);
+      entry.data = name.data();
+      entry.size = name.size();
+      size_t mask = slots.size() - 1;
+      size_t position = hash & mask;
+      while (slots[position].index)
+        position = (position + 1) & mask;
+      slots[position] = {hash, ++count};
+      return entry.definitions;
+    }
+    Definitions *find(StringRef name) { return find(name, hashName(name)); }
+    template <typename Fn> void forEach(Fn fn) {
+      for (uint32_t i = 0; i < count; ++i)
+        fn(entryAt(i).definitions);
+    }
+
+  private:
+    struct Entry {
+      const char *data = nullptr;
+      size_t size = 0;
+      Definitions definitions;
+    };
+    struct Slot {
+      uint32_t hash = 0;
+      uint32_t index = 0;
+    };
+    static uint32_t hashName(StringRef name) {
+      // FNV-1a: names are short, and a call to a general hash costs more.
+      uint32_t hash = 2166136261u;
+      for (char c : name)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+      return hash ^ (hash >> 15);
+    }
+    Entry &entryAt(uint32_t index) { return pages[index >> kPageBits][index & (kPageSize - 1)]; }
+    Definitions *find(StringRef name, uint32_t hash) {
+      if (slots.empty())
+        return nullptr;
+      size_t mask = slots.size() - 1;
+      for (size_t position = hash & mask; slots[position].index; position = (position + 1) & mask) {
+        if (slots[position].hash != hash)
+          continue;
+        Entry &entry = entryAt(slots[position].index - 1);
+        if (entry.size == name.size() && std::memcmp(entry.data, name.data(), name.size()) == 0)
+          return &entry.definitions;
+      }
+      return nullptr;
+    }
+    void grow() {
+      std::vector<Slot> old(slots.empty() ? 64 : slots.size() * 2);
+      old.swap(slots);
+      size_t mask = slots.size() - 1;
+      for (const Slot &slot : old) {
+        if (!slot.index)
+          continue;
+        size_t position = slot.hash & mask;
+        while (slots[position].index)
+          position = (position + 1) & mask;
+        slots[position] = slot;
+      }
+    }
+
+    std::vector<Slot> slots;
+    std::vector<std::unique_ptr<Entry[]>> pages;
+    uint32_t count = 0;
+  };
   // The names of one isolated scope. Names `%N`, as the printer writes
-  // them, live in pages indexed by N (no hashing); others in a map.
+  // them, live in pages indexed by N (no hashing); others in a table.
   struct IsolatedNameScope {
-    static constexpr unsigned kPageBits = 10;
     static constexpr unsigned kMaxNumbered = 1u << 22;
 
     // N for a name `%N` (no leading zero) below kMaxNumbered.
@@ -108,43 +192,36 @@ private:
     Definitions &get(StringRef name) {
       std::optional<unsigned> number = getNumber(name);
       if (!number)
-        return named[name];
+        return named.get(name);
       unsigned page = *number >> kPageBits;
       if (page >= pages.size())
         pages.resize(page + 1);
       if (!pages[page])
-        pages[page] = std::make_unique<Definitions[]>(1u << kPageBits);
-      return pages[page][*number & ((1u << kPageBits) - 1)];
+        pages[page] = std::make_unique<Definitions[]>(kPageSize);
+      return pages[page][*number & (kPageSize - 1)];
     }
     Definitions *find(StringRef name) {
       std::optional<unsigned> number = getNumber(name);
-      if (!number) {
-        auto it = named.find(name);
-        return it == named.end() ? nullptr : &it->second;
-      }
+      if (!number)
+        return named.find(name);
       unsigned page = *number >> kPageBits;
       if (page >= pages.size() || !pages[page])
         return nullptr;
-      return &pages[page][*number & ((1u << kPageBits) - 1)];
+      return &pages[page][*number & (kPageSize - 1)];
     }
     void forget(StringRef name) {
-      if (!getNumber(name)) {
-        named.erase(name);
-        return;
-      }
       if (Definitions *definitions = find(name))
         definitions->clear();
     }
     template <typename Fn> void forEach(Fn fn) {
-      for (auto &[name, definitions] : named)
-        fn(definitions);
+      named.forEach(fn);
       for (auto &page : pages)
         if (page)
-          for (unsigned i = 0; i < (1u << kPageBits); ++i)
+          for (unsigned i = 0; i < kPageSize; ++i)
             fn(page[i]);
     }
 
-    tarn::DenseMap<StringRef, Definitions> named;
+    NamedValues named;
     std::vector<std::unique_ptr<Definitions[]>> pages;
     // Per nested region: the names it defined (dropped when it ends) and
     // the definitions it shadowed (restored then).
@@ -338,7 +415,10 @@ ParseResult OperationParser::addDefinition(const UnresolvedOperand &name, Value 
     forwardRefs.erase(def.value.getAsOpaquePointer());
   }
   def = {value, name.location};
-  regionScope.defined.push_back(name.name);
+  // The names of a nested region are dropped when it ends; those of the
+  // scope's outermost region all go at once with the scope.
+  if (scope.regionScopes.size() > 1)
+    regionScope.defined.push_back(name.name);
   return success();
 }
 
@@ -1025,6 +1105,10 @@ tarn::LogicalResult vexo::parseSourceString(StringRef source, Block *block, cons
                                             StringRef sourceName, unsigned firstLine) {
   ParserState state(source, config, sourceName, firstLine);
   ErrorCounter counter(config.getContext(), state.errorCount);
+  // Every op gets a location of its own, and ops take a line of some 40 to
+  // 80 bytes: make room for a location per 64 bytes at once rather than
+  // growing the table step by step.
+  detail::reserveUniquedStorage(config.getContext(), source.size() / 64, 0, 0);
   OperationParser parser(state, block);
   return parser.parseTopLevel();
 }

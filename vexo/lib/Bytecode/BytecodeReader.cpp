@@ -15,6 +15,7 @@
 
 #include "BuiltinBytecode.h"
 #include "BytecodeEncoding.h"
+#include "../IR/StorageReserve.h"
 
 #include "vexo/AsmParser/AsmParser.h"
 #include "vexo/Bytecode/BytecodeImplementation.h"
@@ -438,6 +439,28 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
   if (failed(state.readCount(section, count, /*minBytesPerItem=*/2)))
     return failure();
   state.entries.reserve(size_t(std::min<uint64_t>(count, kMaxReserve)));
+  // Nearly every entry becomes a new location or attribute of the context:
+  // count them first (only the entries that are there, so a forged count
+  // reserves nothing) and let the context's tables grow once.
+  {
+    EncodingReader scan = section;
+    size_t locations = 0, integers = 0, others = 0;
+    ArrayRef<uint8_t> bytes;
+    for (uint64_t i = 0; i < count && scan.readBlob(bytes); ++i) {
+      bool isBuiltinAttribute = !bytes.empty() && (bytes[0] & 1) == uint8_t(EntryKind::Attribute) &&
+                                (bytes[0] >> 1) == uint8_t(EntryEncoding::Builtin);
+      // A location takes at least five bytes (tag, code, file, line and
+      // column), an integer four (tag, code, type and value).
+      uint8_t code = isBuiltinAttribute && bytes.size() > 1 ? bytes[1] : 0xFF;
+      if (code == uint8_t(BuiltinAttrCode::FileLineColLoc) && bytes.size() >= 5)
+        ++locations;
+      else if (code == uint8_t(BuiltinAttrCode::Integer) && bytes.size() >= 4)
+        ++integers;
+      else
+        ++others;
+    }
+    vexo::detail::reserveUniquedStorage(state.context, locations, integers, others);
+  }
   for (uint64_t i = 0; i < count; ++i) {
     size_t offset = section.offset();
     ArrayRef<uint8_t> bytes;

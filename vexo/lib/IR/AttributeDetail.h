@@ -37,6 +37,8 @@ struct IntegerAttrStorage : public AttributeStorage {
   static IntegerAttrStorage *construct(Allocator &allocator, const KeyTy &key) {
     return new (allocator.allocate<IntegerAttrStorage>()) IntegerAttrStorage(std::get<0>(key), std::get<1>(key));
   }
+  // A value of one word lives inline: nothing to free.
+  bool needsDestruction() const { return value.needsCleanup(); }
   Type type;
   tarn::APInt value;
 };

@@ -54,19 +54,49 @@ unsigned getStorageWidth(Type type) {
 }
 } // namespace
 
+// A value of one word is uniqued in the context's table of integers, which
+// hashes it in a few instructions and keeps 8 bytes of table per attribute;
+// a wider one in the general table.
+namespace {
+IntegerAttr getUniquedInteger(Type type, const tarn::APInt &value) {
+  if (!value.isSingleWord())
+    return IntegerAttr::Base::get(type.getContext(), type, value);
+  VEXOContext *context = type.getContext();
+  detail::VEXOContextImpl &impl = context->getImpl();
+  uint64_t word = value.getZExtValue();
+  unsigned width = value.getBitWidth();
+  uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(type.getAsOpaquePointer())) * 0x9E3779B97F4A7C15ull;
+  hash ^= (word + width) * 0xC2B2AE3D27D4EB4Full;
+  hash ^= hash >> 29;
+  hash *= 0x165667B19E3779F9ull;
+  using Storage = detail::IntegerAttrStorage;
+  Storage *result = nullptr;
+  context->getAttributeUniquer().runLocked([&] {
+    result = impl.integerAttrs.get(
+        context, IntegerAttr::getTypeID(), hash,
+        [&](const Storage &candidate) {
+          return candidate.type == type && candidate.value.getBitWidth() == width &&
+                 candidate.value.getZExtValue() == word;
+        },
+        [&](void *memory) { return new (memory) Storage(type, value); });
+  });
+  return IntegerAttr(result);
+}
+} // namespace
+
 IntegerAttr IntegerAttr::get(Type type, int64_t value) {
   return get(type, tarn::APInt(getStorageWidth(type), uint64_t(value), /*isSigned=*/true));
 }
 IntegerAttr IntegerAttr::get(Type type, const tarn::APInt &value) {
   unsigned width = getStorageWidth(type);
   if (value.getBitWidth() != width)
-    return Base::get(type.getContext(), type, value.sextOrTrunc(width));
+    return getUniquedInteger(type, value.sextOrTrunc(width));
   if (width == 1 && type.isSignlessInteger()) {
     detail::VEXOContextImpl &impl = type.getContext()->getImpl();
     if (impl.trueAttr && impl.falseAttr)
       return value.isZero() ? IntegerAttr(impl.falseAttr) : IntegerAttr(impl.trueAttr);
   }
-  return Base::get(type.getContext(), type, value);
+  return getUniquedInteger(type, value);
 }
 IntegerAttr IntegerAttr::get(VEXOContext *context, const tarn::APSInt &value) {
   IntegerType type = IntegerType::get(context, value.getBitWidth(), value.isUnsigned() ? IntegerType::Unsigned : IntegerType::Signed);

@@ -19,11 +19,6 @@ bool LocationAttr::classof(Attribute attr) { return tarn::isa<FileLineColLoc, Un
 FileLineColLoc FileLineColLoc::get(VEXOContext *context, tarn::StringRef filename, unsigned line, unsigned column) {
   return get(StringAttr::get(context, filename), line, column);
 }
-FileLineColLoc FileLineColLoc::get(StringAttr filename, unsigned line, unsigned column) {
-  VEXOContext *context = filename.getContext();
-  return FileLineColLoc(context->getImpl().fileLineColLocs.get(context, filename, line, column));
-}
-
 namespace {
 uint64_t hashFileLineCol(StringAttr filename, unsigned line, unsigned column) {
   uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(filename.getAsOpaquePointer())) * 0x9E3779B97F4A7C15ull;
@@ -32,56 +27,22 @@ uint64_t hashFileLineCol(StringAttr filename, unsigned line, unsigned column) {
 }
 } // namespace
 
-detail::FileLineColLocStorage *detail::FileLineColLocUniquer::storageAt(uint32_t index) const {
-  return chunks[index >> kChunkBits] + (index & ((1u << kChunkBits) - 1));
-}
-
-detail::FileLineColLocStorage *detail::FileLineColLocUniquer::get(VEXOContext *context, StringAttr filename,
-                                                                 unsigned line, unsigned column) {
-  detail::FileLineColLocStorage *result = nullptr;
-  StorageUniquer &uniquer = context->getAttributeUniquer();
-  uniquer.runLocked([&] {
-    if (!abstractAttribute)
-      abstractAttribute = &AbstractAttribute::lookup(FileLineColLoc::getTypeID(), context);
-    // Grow at four fifths full: a probe reads the tag, not the storage.
-    if ((count + 1) * 5 > slots.size() * 4)
-      grow();
-    // The slot comes from the tag too, so growing needs no storage reads.
-    uint32_t tag = uint32_t(hashFileLineCol(filename, line, column) >> 32);
-    size_t mask = slots.size() - 1;
-    size_t position = tag & mask;
-    for (; slots[position].index; position = (position + 1) & mask) {
-      if (slots[position].tag != tag)
-        continue;
-      detail::FileLineColLocStorage *candidate = storageAt(slots[position].index - 1);
-      if (candidate->filename == filename && candidate->line == line && candidate->column == column) {
-        result = candidate;
-        return;
-      }
-    }
-    if ((count >> kChunkBits) == chunks.size())
-      chunks.push_back(static_cast<detail::FileLineColLocStorage *>(uniquer.getAllocator().allocate(
-          sizeof(detail::FileLineColLocStorage) << kChunkBits, alignof(detail::FileLineColLocStorage))));
-    result = new (storageAt(count)) detail::FileLineColLocStorage(filename, line, column);
-    result->initialize(*abstractAttribute);
-    slots[position] = {tag, ++count};
+FileLineColLoc FileLineColLoc::get(StringAttr filename, unsigned line, unsigned column) {
+  VEXOContext *context = filename.getContext();
+  detail::VEXOContextImpl &impl = context->getImpl();
+  using Storage = detail::FileLineColLocStorage;
+  Storage *result = nullptr;
+  context->getAttributeUniquer().runLocked([&] {
+    result = impl.fileLineColLocs.get(
+        context, getTypeID(), hashFileLineCol(filename, line, column),
+        [&](const Storage &candidate) {
+          return candidate.filename == filename && candidate.line == line && candidate.column == column;
+        },
+        [&](void *memory) { return new (memory) Storage(filename, line, column); });
   });
-  return result;
+  return FileLineColLoc(result);
 }
 
-void detail::FileLineColLocUniquer::grow() {
-  std::vector<Slot> old(slots.empty() ? 64 : slots.size() * 2);
-  old.swap(slots);
-  size_t mask = slots.size() - 1;
-  for (const Slot &slot : old) {
-    if (!slot.index)
-      continue;
-    size_t position = slot.tag & mask;
-    while (slots[position].index)
-      position = (position + 1) & mask;
-    slots[position] = slot;
-  }
-}
 StringAttr FileLineColLoc::getFilename() const { return getImpl()->filename; }
 unsigned FileLineColLoc::getLine() const { return getImpl()->line; }
 unsigned FileLineColLoc::getColumn() const { return getImpl()->column; }

@@ -70,8 +70,10 @@ struct StorageUniquerImpl {
 
   size_t mask() const { return table.size() - 1; }
 
-  void grow() {
-    std::vector<Entry> old(table.size() * 2);
+  void grow() { growTo(table.size() * 2); }
+  // Rehashes into `size` slots (a power of two above the count).
+  void growTo(size_t size) {
+    std::vector<Entry> old(size);
     old.swap(table);
     for (const Entry &entry : old) {
       if (!entry.storage)
@@ -168,6 +170,15 @@ void StorageUniquer::mutateImpl(tarn::function_ref<void(StorageAllocator &)> fn)
 void StorageUniquer::runLocked(tarn::function_ref<void()> fn) {
   MaybeLock lock(*impl);
   fn();
+}
+
+void StorageUniquer::reserve(size_t additional) {
+  MaybeLock lock(*impl);
+  size_t size = impl->table.size();
+  while ((impl->count + additional) * 10 > size * 7)
+    size *= 2;
+  if (size != impl->table.size())
+    impl->growTo(size);
 }
 
 void StorageUniquer::disableMultithreading(bool disable) { impl->threadingDisabled = disable; }

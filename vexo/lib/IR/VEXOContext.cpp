@@ -1,6 +1,7 @@
 // VEXOContext: dialect loading, op-name interning and the builtin caches.
 #include "vexo/IR/VEXOContext.h"
 
+#include "StorageReserve.h"
 #include "VEXOContextImpl.h"
 
 #include "vexo/IR/BuiltinDialect.h"
@@ -154,6 +155,15 @@ void VEXOContext::disableMultithreading(bool disable) {
   impl->uniquer.disableMultithreading(disable);
 }
 bool VEXOContext::isMultithreadingEnabled() { return !impl->threadingDisabled; }
+
+void detail::reserveUniquedStorage(VEXOContext *context, size_t locations, size_t integers, size_t attributes) {
+  VEXOContextImpl &impl = context->getImpl();
+  impl.uniquer.runLocked([&] {
+    impl.fileLineColLocs.reserve(locations);
+    impl.integerAttrs.reserve(integers);
+  });
+  impl.uniquer.reserve(attributes);
+}
 
 void VEXOContext::setPrintDebugInfo(bool enable) { impl->printDebugInfo = enable; }
 bool VEXOContext::shouldPrintDebugInfo() { return impl->printDebugInfo; }

@@ -26,14 +26,54 @@
 
 namespace vexo::detail {
 struct FileLineColLocStorage;
+struct IntegerAttrStorage;
 
-// FileLineColLoc storage, uniqued apart from the other attributes: a parse
-// makes one per operation, so the key is hashed in a few instructions, the
-// abstract attribute is found once, and a table slot is 8 bytes (a tag from
-// the hash and an index into chunks of storage) instead of a general entry.
-class FileLineColLocUniquer {
+// Attribute storage of a kind made in great numbers (a location per
+// operation, a constant per operation), uniqued apart from the other
+// attributes: the caller hashes the key in a few instructions, the abstract
+// attribute is found once, and a table slot is 8 bytes (a tag from the hash
+// and an index into chunks of storage) instead of a general entry. The
+// caller holds the uniquer's lock.
+template <typename Storage> class SlotUniquer {
 public:
-  FileLineColLocStorage *get(VEXOContext *context, StringAttr filename, unsigned line, unsigned column);
+  // The storage that `matches` accepts among those of `hash`, else a new one
+  // that `make(memory)` constructs, of the attribute class `id`.
+  template <typename MatchFn, typename MakeFn>
+  Storage *get(VEXOContext *context, TypeID id, uint64_t hash, MatchFn matches, MakeFn make) {
+    if (!abstractAttribute)
+      abstractAttribute = &AbstractAttribute::lookup(id, context);
+    // Grow at four fifths full: a probe reads the tag, not the storage.
+    if ((count + 1) * 5 > slots.size() * 4)
+      grow();
+    // The slot comes from the tag too, so growing needs no storage reads.
+    uint32_t tag = uint32_t(hash >> 32);
+    size_t mask = slots.size() - 1;
+    size_t position = tag & mask;
+    for (; slots[position].index; position = (position + 1) & mask) {
+      if (slots[position].tag != tag)
+        continue;
+      Storage *candidate = storageAt(slots[position].index - 1);
+      if (matches(*candidate))
+        return candidate;
+    }
+    if ((count >> kChunkBits) == chunks.size())
+      chunks.push_back(static_cast<Storage *>(
+          context->getAttributeUniquer().getAllocator().allocate(sizeof(Storage) << kChunkBits, alignof(Storage))));
+    Storage *result = make(static_cast<void *>(storageAt(count)));
+    result->initialize(*abstractAttribute);
+    slots[position] = {tag, ++count};
+    return result;
+  }
+
+  // Makes room for `additional` more storages at once.
+  void reserve(size_t additional) {
+    size_t size = slots.empty() ? 64 : slots.size();
+    while ((count + additional + 1) * 5 > size * 4)
+      size *= 2;
+    if (size != slots.size())
+      growTo(size);
+    chunks.reserve(((count + additional) >> kChunkBits) + 1);
+  }
 
 private:
   static constexpr unsigned kChunkBits = 8;
@@ -41,12 +81,25 @@ private:
     uint32_t tag = 0;
     uint32_t index = 0; // 1 + the storage's index; 0 for an empty slot
   };
-  FileLineColLocStorage *storageAt(uint32_t index) const;
-  void grow();
+  Storage *storageAt(uint32_t index) const { return chunks[index >> kChunkBits] + (index & ((1u << kChunkBits) - 1)); }
+  void grow() { growTo(slots.empty() ? 64 : slots.size() * 2); }
+  void growTo(size_t size) {
+    std::vector<Slot> old(size);
+    old.swap(slots);
+    size_t mask = slots.size() - 1;
+    for (const Slot &slot : old) {
+      if (!slot.index)
+        continue;
+      size_t position = slot.tag & mask;
+      while (slots[position].index)
+        position = (position + 1) & mask;
+      slots[position] = slot;
+    }
+  }
 
   const AbstractAttribute *abstractAttribute = nullptr;
   std::vector<Slot> slots;
-  std::vector<FileLineColLocStorage *> chunks;
+  std::vector<Storage *> chunks;
   uint32_t count = 0;
 };
 
@@ -91,7 +144,10 @@ public:
   UnitAttr unitAttr;
   BoolAttr trueAttr, falseAttr;
   UnknownLoc unknownLoc;
-  FileLineColLocUniquer fileLineColLocs;
+  SlotUniquer<FileLineColLocStorage> fileLineColLocs;
+  // Integer attributes whose value fits one word; wider ones go to the
+  // general table.
+  SlotUniquer<IntegerAttrStorage> integerAttrs;
   DictionaryAttr emptyDictionary;
   StringAttr emptyString;
 

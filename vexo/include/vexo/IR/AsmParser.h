@@ -275,6 +275,9 @@ public:
   ParseResult parseAttribute(Attribute &result, tarn::StringRef name, NamedAttrList &attrs) {
     return parseAttribute(result, Type(), name, attrs);
   }
+  // The same with the name already interned (an op's cached attribute
+  // name), which saves looking it up again for every op.
+  ParseResult parseAttribute(Attribute &result, Type type, StringAttr name, NamedAttrList &attrs);
   // An attribute of class AttrT: "invalid kind of attribute specified", at
   // the start of the attribute.
   template <typename AttrT> ParseResult parseAttribute(AttrT &result, Type type = {}) {

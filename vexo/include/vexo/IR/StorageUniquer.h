@@ -7,9 +7,10 @@
 //   bool operator==(const KeyTy &) const;      compares a candidate
 //   static Storage *construct(StorageAllocator &, const KeyTy &);
 // and optionally `static KeyTy getKey(Args...)` (to build the key from the
-// `get` arguments) and `static tarn::hash_code hashKey(const KeyTy &)`
+// `get` arguments), `static tarn::hash_code hashKey(const KeyTy &)`
 // (otherwise the key, or each tuple element in order, is hashed through
-// `hash_value`). A mutable storage adds
+// `hash_value`) and `bool needsDestruction() const` (false when the
+// destructor of this object has nothing to free, so that it is not run). A mutable storage adds
 //   LogicalResult mutate(StorageAllocator &, Args...);
 // which runs under the uniquer's lock. One mutex guards all of it.
 #ifndef VEXO_IR_STORAGEUNIQUER_H
@@ -140,6 +141,9 @@ public:
   void runLocked(tarn::function_ref<void()> fn);
   // Turns locking off for single-threaded use.
   void disableMultithreading(bool disable = true);
+  // Makes room in the table for `additional` more storages at once, for a
+  // caller that knows how many it is about to make.
+  void reserve(size_t additional);
 
   StorageAllocator &getAllocator();
 
@@ -156,9 +160,16 @@ private:
     else
       return detail::hashStorageKey(key);
   }
+  // A storage whose destructor frees nothing in some states says so with
+  // `bool needsDestruction() const` (an integer of one word, say): only the
+  // others get a destructor entry in the arena.
   template <typename Storage> static void registerDestructorIfNeeded(StorageAllocator &allocator, Storage *s) {
-    if constexpr (!std::is_trivially_destructible_v<Storage>)
+    if constexpr (!std::is_trivially_destructible_v<Storage>) {
+      if constexpr (requires { s->needsDestruction(); })
+        if (!s->needsDestruction())
+          return;
       allocator.registerDestructor(s, [](void *p) { static_cast<Storage *>(p)->~Storage(); });
+    }
   }
 
   BaseStorage *getParametricImpl(TypeID id, unsigned hash, tarn::function_ref<bool(const BaseStorage *)> isEqual,
