@@ -4,7 +4,8 @@
 // class. A class takes part by listing `Iface::Trait` among its traits; at
 // registration a model is made for it and filed in an InterfaceMap under the
 // interface's TypeID. The map is a flat array sorted by TypeID, searched by
-// bisection; it owns its models.
+// bisection. The models of a class's traits are static (they hold no state);
+// a model given to `insert` with a deleter is owned by the map.
 #ifndef VEXO_IR_INTERFACESUPPORT_H
 #define VEXO_IR_INTERFACESUPPORT_H
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <type_traits>
 
 namespace vexo {
@@ -45,6 +47,7 @@ public:
   // The map of the interface traits among `Traits` (others are skipped).
   template <typename... Traits> static InterfaceMap get() {
     InterfaceMap map;
+    map.entries.reserve((size_t(0) + ... + size_t(InterfaceTrait<Traits>)));
     (map.insertIfInterface<Traits>(), ...);
     return map;
   }
@@ -74,7 +77,14 @@ private:
   template <typename T> void insertIfInterface() {
     if constexpr (InterfaceTrait<T>) {
       using ModelT = typename T::ModelT;
-      insert(T::VexoInterface::getInterfaceID(), new ModelT(), [](void *p) { delete static_cast<ModelT *>(p); });
+      // A model is a table of functions without state: one serves every
+      // registration of the class in every context, so a new context
+      // allocates nothing for it. It lives in static storage of its own and
+      // is never destroyed, so that contexts that outlive static destruction
+      // still find it.
+      alignas(ModelT) static unsigned char storage[sizeof(ModelT)];
+      static ModelT *const model = ::new (static_cast<void *>(storage)) ModelT();
+      insert(T::VexoInterface::getInterfaceID(), model, [](void *) {});
     }
   }
   void destroy() {
