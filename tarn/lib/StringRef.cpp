@@ -4,10 +4,26 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace tarn {
 
-static bool inSet(StringRef chars, char c) { return std::memchr(chars.data(), c, chars.size()) != nullptr; }
+namespace {
+// The bytes of a set of characters, tested in constant time: the searches
+// below look at every character of the text, often a long one.
+class CharSet {
+public:
+  explicit CharSet(StringRef chars) {
+    for (char c : chars)
+      bits[(unsigned char)c / 64] |= uint64_t(1) << ((unsigned char)c % 64);
+  }
+  bool contains(char c) const { return (bits[(unsigned char)c / 64] >> ((unsigned char)c % 64)) & 1; }
+
+private:
+  uint64_t bits[4] = {0, 0, 0, 0};
+};
+} // namespace
 
 bool StringRef::equals_insensitive(StringRef rhs) const {
   if (len != rhs.len)
@@ -23,9 +39,15 @@ size_t StringRef::find(StringRef str, size_t from) const {
     return npos;
   if (str.empty())
     return from;
-  for (size_t i = from, last = len - str.len; i <= last; ++i)
-    if (ptr[i] == str.ptr[0] && std::memcmp(ptr + i, str.ptr, str.len) == 0)
-      return i;
+  // Candidates are the places of the first character, which memchr finds.
+  const char *last = ptr + (len - str.len);
+  for (const char *at = ptr + from; at <= last; ++at) {
+    at = static_cast<const char *>(std::memchr(at, str.ptr[0], size_t(last - at) + 1));
+    if (!at)
+      return npos;
+    if (std::memcmp(at, str.ptr, str.len) == 0)
+      return size_t(at - ptr);
+  }
   return npos;
 }
 
@@ -39,14 +61,16 @@ size_t StringRef::rfind(StringRef str) const {
 }
 
 size_t StringRef::find_first_of(StringRef chars, size_t from) const {
+  CharSet set(chars);
   for (size_t i = from; i < len; ++i)
-    if (inSet(chars, ptr[i]))
+    if (set.contains(ptr[i]))
       return i;
   return npos;
 }
 size_t StringRef::find_first_not_of(StringRef chars, size_t from) const {
+  CharSet set(chars);
   for (size_t i = from; i < len; ++i)
-    if (!inSet(chars, ptr[i]))
+    if (!set.contains(ptr[i]))
       return i;
   return npos;
 }
@@ -57,14 +81,16 @@ size_t StringRef::find_first_not_of(char c, size_t from) const {
   return npos;
 }
 size_t StringRef::find_last_of(StringRef chars, size_t from) const {
+  CharSet set(chars);
   for (size_t i = std::min(from, len); i > 0; --i)
-    if (inSet(chars, ptr[i - 1]))
+    if (set.contains(ptr[i - 1]))
       return i - 1;
   return npos;
 }
 size_t StringRef::find_last_not_of(StringRef chars, size_t from) const {
+  CharSet set(chars);
   for (size_t i = std::min(from, len); i > 0; --i)
-    if (!inSet(chars, ptr[i - 1]))
+    if (!set.contains(ptr[i - 1]))
       return i - 1;
   return npos;
 }

@@ -12,13 +12,15 @@
 #include "vexo/Interfaces/OpAsmInterface.h"
 
 #include "tarn/DenseMap.h"
+#include "tarn/DenseSet.h"
 #include "tarn/SmallVector.h"
 #include "tarn/raw_ostream.h"
 
 #include <algorithm>
-#include <deque>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 using namespace vexo;
@@ -28,12 +30,47 @@ namespace vexo {
 namespace detail {
 
 // How a value prints: `%name` or `%N`, with `#index` inside a group of
-// several results.
+// several results. Eight bytes, so that the table of every value in a large
+// function stays small: `id` is the number, or the index of the name in the
+// printer's name table when `named`.
 struct ValueName {
-  StringRef name; // empty: numbered
-  unsigned number = 0;
-  unsigned index = 0;
-  bool inGroup = false;
+  uint32_t id = 0;
+  uint32_t index : 30 = 0;
+  uint32_t named : 1 = 0;
+  uint32_t inGroup : 1 = 0;
+};
+
+// The text of the names the printer makes (sanitised hints, `argN`,
+// suffixed names). Names are written once into large chunks that never move,
+// so the tables hold StringRefs into them and no value owns a string.
+class NameArena {
+public:
+  tarn::StringRef save(tarn::StringRef text) {
+    char *to = allocate(text.size());
+    if (!text.empty())
+      std::memcpy(to, text.data(), text.size());
+    return tarn::StringRef(to, text.size());
+  }
+
+  // Room for `size` characters, valid as long as the arena.
+  char *allocate(size_t size) {
+    if (size > remaining) {
+      size_t chunkSize = std::max(size, kChunkSize);
+      chunks.emplace_back(new char[chunkSize]);
+      next = chunks.back().get();
+      remaining = chunkSize;
+    }
+    char *result = next;
+    next += size;
+    remaining -= size;
+    return result;
+  }
+
+private:
+  static constexpr size_t kChunkSize = 16 * 1024;
+  std::vector<std::unique_ptr<char[]>> chunks;
+  char *next = nullptr;
+  size_t remaining = 0;
 };
 
 class OperationPrinterImpl {
@@ -65,14 +102,18 @@ public:
       out << "<<UNKNOWN SSA VALUE>>";
       return;
     }
-    const ValueName &name = it->second;
+    printName(it->second, out);
+    if (it->second.inGroup)
+      out << '#' << unsigned(it->second.index);
+  }
+
+  // `%name` or `%N`, without the index in the group.
+  void printName(const ValueName &name, tarn::raw_ostream &out) {
     out << '%';
-    if (name.name.empty())
-      out << name.number;
+    if (name.named)
+      out << nameTable[name.id];
     else
-      out << name.name;
-    if (name.inGroup)
-      out << '#' << name.index;
+      out << name.id;
   }
 
   void printBlockName(Block *block, tarn::raw_ostream &out) {
@@ -90,6 +131,7 @@ public:
 
   void printOperation(Operation *op);
   void printGenericOp(Operation *op, bool printOpName);
+  void printGenericProperties(Operation *op);
   void printRegion(Region &region, bool printEntryBlockArgs, bool printBlockTerminators, bool printEmptyBlock);
   // `^bbN(%arg0: T, ...):`, at the current position.
   void printBlockLabel(Block &block);
@@ -122,8 +164,11 @@ public:
     Block &entry = region.front();
     for (unsigned i = 0; i < entry.getNumArguments() && i < names.size(); ++i) {
       auto it = valueNames.find(names[i].getAsOpaquePointer());
-      if (it != valueNames.end())
-        valueNames[entry.getArgument(i).getAsOpaquePointer()] = it->second;
+      if (it == valueNames.end())
+        continue;
+      // Copied first: inserting may move the entries.
+      ValueName name = it->second;
+      valueNames[entry.getArgument(i).getAsOpaquePointer()] = name;
     }
   }
 
@@ -136,16 +181,26 @@ private:
   struct Scope {
     unsigned nextValue = 0;
     unsigned nextArgument = 0;
-    std::unordered_set<std::string> usedNames;
+    tarn::DenseSet<StringRef> usedNames;
+    // For each name taken once already, the first suffix not yet tried: every
+    // `name_K` below it is in use, and names are never released, so the
+    // search for a free suffix resumes there instead of at 0.
+    tarn::DenseMap<StringRef, unsigned> nextSuffix;
   };
 
   void numberOperation(Operation *op);
   void numberRegion(Region &region);
   void numberBlock(Block &block);
-  StringRef uniqueName(StringRef hint);
-  StringRef storeName(std::string name) {
-    nameStorage.push_back(std::move(name));
-    return nameStorage.back();
+  // A name of the current scope for the sanitised hint `base` (in the arena):
+  // `base` itself when free, else `base_K` with the first free K.
+  unsigned uniqueName(StringRef base);
+  // The next `argN` name that is free in the current scope.
+  unsigned argumentName();
+  // `hint` sanitised into the arena.
+  StringRef sanitizedName(StringRef hint);
+  unsigned addName(StringRef name) {
+    nameTable.push_back(name);
+    return unsigned(nameTable.size() - 1);
   }
 
   std::vector<Scope> scopes;
@@ -153,7 +208,11 @@ private:
   tarn::DenseMap<Block *, unsigned> blockIDs;
   // The first result of each result group, for ops with named groups.
   tarn::DenseMap<Operation *, tarn::SmallVector<unsigned, 2>> resultGroups;
-  std::deque<std::string> nameStorage;
+  // Every name given out; ValueName::id indexes it.
+  std::vector<StringRef> nameTable;
+  NameArena nameText;
+  // Where a candidate name is composed before it is known to be free.
+  std::string scratch;
 };
 
 } // namespace detail
@@ -168,40 +227,62 @@ using namespace vexo::detail;
 // Keeps the characters a value name may hold ([A-Za-z0-9_$.-]), turns the
 // others into `_`, and prefixes a leading digit with `_` so that no hint
 // reads as a number.
-static std::string sanitizeName(StringRef hint) {
-  std::string name;
-  name.reserve(hint.size() + 1);
+StringRef OperationPrinterImpl::sanitizedName(StringRef hint) {
+  bool prefix = hint.empty() || (hint[0] >= '0' && hint[0] <= '9');
+  char *name = nameText.allocate(hint.size() + prefix);
+  char *to = name;
+  if (prefix)
+    *to++ = '_';
   for (char c : hint) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
               c == '.' || c == '-';
-    name.push_back(ok ? c : '_');
+    *to++ = ok ? c : '_';
   }
-  if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
-    name.insert(name.begin(), '_');
-  return name;
+  return StringRef(name, hint.size() + prefix);
 }
 
-StringRef OperationPrinterImpl::uniqueName(StringRef hint) {
+unsigned OperationPrinterImpl::uniqueName(StringRef base) {
   Scope &scope = scopes.back();
-  std::string base = sanitizeName(hint);
   if (scope.usedNames.insert(base).second)
-    return storeName(base);
-  for (unsigned suffix = 0;; ++suffix) {
-    std::string candidate = base + "_" + std::to_string(suffix);
-    if (scope.usedNames.insert(candidate).second)
-      return storeName(candidate);
+    return addName(base);
+  unsigned &suffix = scope.nextSuffix[base];
+  for (;; ++suffix) {
+    scratch.assign(base.data(), base.size());
+    scratch += '_';
+    scratch += std::to_string(suffix);
+    if (scope.usedNames.contains(StringRef(scratch)))
+      continue;
+    StringRef name = nameText.save(scratch);
+    scope.usedNames.insert(name);
+    ++suffix;
+    return addName(name);
+  }
+}
+
+unsigned OperationPrinterImpl::argumentName() {
+  Scope &scope = scopes.back();
+  for (;;) {
+    scratch.assign("arg");
+    scratch += std::to_string(scope.nextArgument++);
+    if (scope.usedNames.contains(StringRef(scratch)))
+      continue;
+    StringRef name = nameText.save(scratch);
+    scope.usedNames.insert(name);
+    return addName(name);
   }
 }
 
 void OperationPrinterImpl::numberOperation(Operation *op) {
   unsigned numResults = op->getNumResults();
   if (numResults) {
-    tarn::SmallVector<std::pair<unsigned, std::string>, 2> hints;
+    tarn::SmallVector<std::pair<unsigned, StringRef>, 2> hints;
     if (auto asmInterface = tarn::dyn_cast<OpAsmOpInterface>(op)) {
+      // The hint may live only for the call: it is sanitised into the arena
+      // at once.
       asmInterface.getAsmResultNames([&](Value value, StringRef hint) {
         auto result = tarn::dyn_cast<OpResult>(value);
         if (result && result.getOwner() == op && !hint.empty())
-          hints.push_back({result.getResultNumber(), hint.str()});
+          hints.push_back({result.getResultNumber(), sanitizedName(hint)});
       });
       std::stable_sort(hints.begin(), hints.end(), [](auto &a, auto &b) { return a.first < b.first; });
     }
@@ -215,10 +296,12 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
       unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
       ValueName name;
       auto hint = std::find_if(hints.begin(), hints.end(), [&](auto &h) { return h.first == begin; });
-      if (hint != hints.end())
-        name.name = uniqueName(hint->second);
-      else
-        name.number = scopes.back().nextValue++;
+      if (hint != hints.end()) {
+        name.id = uniqueName(hint->second);
+        name.named = 1;
+      } else {
+        name.id = scopes.back().nextValue++;
+      }
       name.inGroup = end - begin > 1;
       for (unsigned i = begin; i < end; ++i) {
         name.index = i - begin;
@@ -249,13 +332,9 @@ void OperationPrinterImpl::numberRegion(Region &region) {
 
 void OperationPrinterImpl::numberBlock(Block &block) {
   for (BlockArgument arg : block.getArguments()) {
-    Scope &scope = scopes.back();
-    std::string name;
-    do
-      name = "arg" + std::to_string(scope.nextArgument++);
-    while (!scope.usedNames.insert(name).second);
     ValueName argName;
-    argName.name = storeName(name);
+    argName.id = argumentName();
+    argName.named = 1;
     valueNames[arg.getAsOpaquePointer()] = argName;
   }
   for (Operation &op : block)
@@ -286,15 +365,10 @@ void OperationPrinterImpl::printOperation(Operation *op) {
       unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
       Value first = op->getResult(starts[g]);
       auto it = valueNames.find(first.getAsOpaquePointer());
-      if (it == valueNames.end()) {
+      if (it == valueNames.end())
         os() << "<<UNKNOWN SSA VALUE>>";
-      } else {
-        os() << '%';
-        if (it->second.name.empty())
-          os() << it->second.number;
-        else
-          os() << it->second.name;
-      }
+      else
+        printName(it->second, os());
       if (end - starts[g] > 1)
         os() << ':' << (end - starts[g]);
     }
@@ -324,11 +398,7 @@ void OperationPrinterImpl::printGenericOp(Operation *op, bool printOpName) {
     }
     os() << ']';
   }
-  if (Attribute properties = op->getPropertiesAsAttribute()) {
-    os() << " <";
-    printer.printAttribute(properties);
-    os() << '>';
-  }
+  printGenericProperties(op);
   if (unsigned numRegions = op->getNumRegions()) {
     os() << " (";
     for (unsigned i = 0; i < numRegions; ++i) {
@@ -343,6 +413,40 @@ void OperationPrinterImpl::printGenericOp(Operation *op, bool printOpName) {
     printAttrDict(attrs.getValue(), {}, /*withKeyword=*/false);
   os() << " : ";
   printFunctionalType(op->getOperandTypes(), op->getResultTypes());
+}
+
+// ` <{...}>`: the properties as the dictionary they convert to, printed
+// from the op's inherent attributes in name order without making that
+// dictionary, which the context would keep for its whole life. An
+// unregistered op keeps its properties as an attribute already.
+void OperationPrinterImpl::printGenericProperties(Operation *op) {
+  if (!op->isRegistered()) {
+    if (Attribute properties = op->getPropertiesAsAttribute()) {
+      os() << " <";
+      printer.printAttribute(properties);
+      os() << '>';
+    }
+    return;
+  }
+  if (!op->getName().hasProperties())
+    return;
+  NamedAttrList inherent;
+  op->getName().getImpl()->populateInherentAttrs(op, inherent);
+  if (inherent.empty())
+    return;
+  tarn::SmallVector<NamedAttribute, 8> entries(inherent.begin(), inherent.end());
+  DictionaryAttr::sort(entries);
+  os() << " <{";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i)
+      os() << ", ";
+    printer.printKeywordOrString(entries[i].getName().getValue());
+    if (tarn::isa<UnitAttr>(entries[i].getValue()))
+      continue;
+    os() << " = ";
+    printer.printAttribute(entries[i].getValue());
+  }
+  os() << "}>";
 }
 
 void OperationPrinterImpl::printFunctionalType(TypeRange inputs, TypeRange results) {

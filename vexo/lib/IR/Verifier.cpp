@@ -118,19 +118,26 @@ public:
     if (info && tarn::failed(info->getImpl()->verifyInvariants(&op)))
       return tarn::failure();
     if (recursive && op.getNumRegions()) {
+      // One walk over the nested ops verifies each of them and checks that
+      // its operands dominate it. A dominance fault is only reported once
+      // every nested op verified, so only the first one is remembered.
       bool nestedFailed = false;
+      DominanceFault firstFault;
       for (Region &region : op.getRegions())
         for (Block &block : region) {
-          for (Operation &nested : block)
+          for (Operation &nested : block) {
             if (tarn::failed(verifyOperation(nested)))
               nestedFailed = true;
+            else if (!nestedFailed && !firstFault.user)
+              firstFault = findDominanceFault(nested);
+          }
           if (info && tarn::failed(verifyTerminator(op, block)))
             nestedFailed = true;
         }
       if (nestedFailed)
         return tarn::failure();
-      if (tarn::failed(verifyDominance(op)))
-        return tarn::failure();
+      if (firstFault.user)
+        return reportDominanceFault(firstFault);
     }
     if (info && tarn::failed(info->getImpl()->verifyRegionInvariants(&op)))
       return tarn::failure();
@@ -230,21 +237,28 @@ private:
     return getDominance(*defRegion).dominates(defBlock, useBlock);
   }
 
-  tarn::LogicalResult verifyDominance(Operation &op) {
-    for (Region &region : op.getRegions())
-      for (Block &block : region)
-        for (Operation &user : block)
-          for (OpOperand &operand : user.getOpOperands()) {
-            Value value = operand.get();
-            if (!value || dominatesUse(value, &user))
-              continue;
-            InFlightDiagnostic diag = user.emitOpError()
-                                      << "operand #" << operand.getOperandNumber() << " does not dominate this use";
-            if (Operation *def = value.getDefiningOp())
-              diag.attachNote(def->getLoc()) << "operand defined here";
-            return tarn::failure();
-          }
-    return tarn::success();
+  // A use whose operand does not dominate it: `user` is null when none.
+  struct DominanceFault {
+    Operation *user = nullptr;
+    OpOperand *operand = nullptr;
+  };
+
+  DominanceFault findDominanceFault(Operation &user) {
+    for (OpOperand &operand : user.getOpOperands()) {
+      Value value = operand.get();
+      if (value && !dominatesUse(value, &user))
+        return {&user, &operand};
+    }
+    return {};
+  }
+
+  tarn::LogicalResult reportDominanceFault(const DominanceFault &fault) {
+    Value value = fault.operand->get();
+    InFlightDiagnostic diag = fault.user->emitOpError()
+                              << "operand #" << fault.operand->getOperandNumber() << " does not dominate this use";
+    if (Operation *def = value.getDefiningOp())
+      diag.attachNote(def->getLoc()) << "operand defined here";
+    return tarn::failure();
   }
 
   bool recursive;

@@ -4,7 +4,8 @@
 // class. A class takes part by listing `Iface::Trait` among its traits; at
 // registration a model is made for it and filed in an InterfaceMap under the
 // interface's TypeID. The map is a flat array sorted by TypeID, searched by
-// bisection; it owns its models.
+// bisection. The models of a class's traits are static (they hold no state);
+// a model given to `insert` with a deleter is owned by the map.
 #ifndef VEXO_IR_INTERFACESUPPORT_H
 #define VEXO_IR_INTERFACESUPPORT_H
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <type_traits>
 
 namespace vexo {
@@ -77,9 +79,11 @@ private:
       using ModelT = typename T::ModelT;
       // A model is a table of functions without state: one serves every
       // registration of the class in every context, so a new context
-      // allocates nothing for it. It is never destroyed, so that contexts
-      // that outlive static destruction still find it.
-      static ModelT *const model = new ModelT();
+      // allocates nothing for it. It lives in static storage of its own and
+      // is never destroyed, so that contexts that outlive static destruction
+      // still find it.
+      alignas(ModelT) static unsigned char storage[sizeof(ModelT)];
+      static ModelT *const model = ::new (static_cast<void *>(storage)) ModelT();
       insert(T::VexoInterface::getInterfaceID(), model, [](void *) {});
     }
   }

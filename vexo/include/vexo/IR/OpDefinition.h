@@ -38,6 +38,7 @@
 #include "tarn/STLExtras.h"
 #include "tarn/SmallVector.h"
 
+#include <array>
 #include <optional>
 #include <type_traits>
 
@@ -210,7 +211,12 @@ public:
 
   // What registration records.
   static detail::InterfaceMap getInterfaceMap() { return detail::InterfaceMap::get<Traits<ConcreteType>...>(); }
-  static std::vector<TypeID> getTraitIDs() { return {TypeID::get<Traits>()...}; }
+  // One array per class for the whole process (trait ids do not depend on
+  // the context), so registering the class in a context copies nothing.
+  static tarn::ArrayRef<TypeID> getTraitIDs() {
+    static const std::array<TypeID, sizeof...(Traits)> ids = {TypeID::get<Traits>()...};
+    return tarn::ArrayRef<TypeID>(ids.data(), ids.size());
+  }
   static tarn::LogicalResult verifyInvariantsHook(Operation *op) {
     if (tarn::failed(verifyTraits(op)))
       return tarn::failure();
@@ -344,6 +350,7 @@ template <typename OpT> void RegisteredOperationName::insert(Dialect &dialect) {
   info->typeID = TypeID::get<OpT>();
   info->interfaceMap = OpT::getInterfaceMap();
   info->traitIDs = OpT::getTraitIDs();
+  info->attributeNames.reserve(OpT::getAttributeNames().size());
   for (tarn::StringRef attrName : OpT::getAttributeNames())
     info->attributeNames.push_back(StringAttr::get(dialect.getContext(), attrName));
   if constexpr (requires(OpAsmParser &p, OperationState &s) { OpT::parse(p, s); })

@@ -108,7 +108,7 @@ public:
     bool isRegistered = false;
 
     detail::InterfaceMap interfaceMap;
-    std::vector<TypeID> traitIDs; // declaration order
+    tarn::ArrayRef<TypeID> traitIDs; // declaration order, one array per class
     std::vector<StringAttr> attributeNames;
 
     ParseAssemblyFn parseAssembly = nullptr;
