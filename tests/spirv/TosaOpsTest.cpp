@@ -234,6 +234,9 @@ TEST_F(TosaOpsTest, SizeRulesCalledDirectlyPassWhatTheyCannotRead) {
   auto pool = TosaMaxPool2DOp::create(b, loc(), tensor({}, i8()), list({2, 2}), list({2, 2}), list({0, 0, 0, 0}),
                                       TosaExtNaNPropagationModeType::Ignore, unranked);
   EXPECT_TRUE(tarn::succeeded(pool.verify()));
+  auto shortKernel = maxPool({1, 5, 5, 8}, {1, 2, 2, 8});
+  shortKernel.setKernelAttr(list({3}));
+  EXPECT_TRUE(tarn::succeeded(shortKernel.verify()));
   auto conv = conv2D({1, 8, 8, 3}, {4, 3, 3, 3}, {1, 5, 5, 4});
   conv.setStrideAttr(list({1}));
   EXPECT_TRUE(tarn::succeeded(conv.verify()));
