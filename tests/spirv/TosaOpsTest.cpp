@@ -247,6 +247,17 @@ TEST_F(TosaOpsTest, SizeRulesCalledDirectlyPassWhatTheyCannotRead) {
   EXPECT_EQ(errors(), Strings{});
 }
 
+TEST_F(TosaOpsTest, AnOperatorInNoBlockFailsOnlyThePlacement) {
+  Value input = tensorValue({1, 4, 4, 8}, i8());
+  OpBuilder detached(getContext());
+  auto pool = TosaMaxPool2DOp::create(detached, loc(), tensor({1, 2, 2, 8}, i8()), list({2, 2}), list({2, 2}),
+                                      list({0, 0, 0, 0}), TosaExtNaNPropagationModeType::Propagate, input);
+  ASSERT_FALSE(pool->getBlock());
+  EXPECT_EQ(verifyErrors(pool), Strings{"'spirv.Tosa.MaxPool2D' op failed to verify that op must appear in a "
+                                        "spirv.ARM.Graph op's block"});
+  pool->erase();
+}
+
 //===----------------------------------------------------------------------===//
 // Integer lists, builders and accessors
 //===----------------------------------------------------------------------===//
