@@ -311,6 +311,36 @@ TEST_F(TosaDataOpsTest, AdaptorsReportWithTheOperationsPrefix) {
   EXPECT_EQ(adaptorErrors(TosaSelectOpAdaptor(ValueRange{}, DictionaryAttr())), Strings{});
 }
 
+// The hook that the parser runs on a trailing attribute dictionary: each
+// entry named like an attribute of the operation meets that attribute's
+// checker, the axis first. The text cannot reach it with an inherent name,
+// since the syntax sets every attribute and a dictionary may not repeat one.
+TEST_F(TosaDataOpsTest, DictionaryHookChecksTheAxisBeforeTheNaNMode) {
+  auto hookErrors = [&](NamedAttrList attrs) {
+    clear();
+    bool failed = tarn::failed(TosaReduceMaxOp::verifyInherentAttrs(
+        OperationName("spirv.Tosa.ReduceMax", getContext()), attrs, [&] { return emitError(loc()); }));
+    Strings found = errors();
+    EXPECT_EQ(failed, !found.empty());
+    return found;
+  };
+  const char *axisText = "attribute 'axis' failed to satisfy constraint: 32-bit signless integer attribute whose value "
+                         "is non-negative whose maximum value is 5";
+  NamedAttrList i64Axis, both, fine;
+  // A plain integer in a dictionary is an i64.
+  i64Axis.append("axis", b.getI64IntegerAttr(1));
+  both.append("nan_mode", b.getI32IntegerAttr(1));
+  both.append("axis", b.getI32IntegerAttr(7));
+  fine.append("axis", b.getI32IntegerAttr(5));
+  fine.append("note", b.getI32IntegerAttr(7));
+  EXPECT_EQ(hookErrors(i64Axis), Strings{axisText});
+  EXPECT_EQ(hookErrors(both), Strings{axisText});
+  both.erase("axis");
+  EXPECT_EQ(hookErrors(both),
+            Strings{"attribute 'nan_mode' failed to satisfy constraint: Tosa Ext NaN Propoagation Mode Type"});
+  EXPECT_EQ(hookErrors(fine), Strings{});
+}
+
 TEST_F(TosaDataOpsTest, SelectIsSelectLikeOverItsThreeOperands) {
   Value c = value(tensor({3}, b.getI1Type())), t = value(tensor({3})), f = value(tensor({3}));
   TosaSelectOp select = TosaSelectOp::create(b, loc(), tensor({3}), c, t, f);
