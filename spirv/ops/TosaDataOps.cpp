@@ -38,14 +38,6 @@ tarn::APInt exactElementCount(tarn::ArrayRef<int64_t> shape) {
   return count;
 }
 
-// Stands in for the support library's checked sum until it is merged.
-std::optional<int64_t> checkedAdd(int64_t lhs, int64_t rhs) {
-  int64_t result = 0;
-  if (__builtin_add_overflow(lhs, rhs, &result))
-    return std::nullopt;
-  return result;
-}
-
 bool isStatic(tarn::ArrayRef<int64_t> shape) { return !shape.empty() && std::none_of(shape.begin(), shape.end(), isDynamic); }
 
 } // namespace
@@ -55,8 +47,6 @@ bool isStatic(tarn::ArrayRef<int64_t> shape) { return !shape.empty() && std::non
 //===----------------------------------------------------------------------===//
 
 int64_t tosa_data::rankOf(Value value) { return static_cast<int64_t>(shapeOf(value).size()); }
-
-bool tosa_data::haveSameShape(Value lhs, Value rhs) { return shapeOf(lhs) == shapeOf(rhs); }
 
 bool tosa_data::haveSameElementCount(Value lhs, Value rhs) {
   tarn::ArrayRef<int64_t> lhsShape = shapeOf(lhs), rhsShape = shapeOf(rhs);
@@ -130,7 +120,7 @@ tarn::LogicalResult TosaConcatOp::verify() {
       if (isDynamic(shape[d]))
         return true;
       if (sum)
-        sum = checkedAdd(*sum, shape[d]);
+        sum = tarn::checkedAdd(*sum, shape[d]);
     }
     return sum == out[d];
   };

@@ -16,9 +16,6 @@ namespace vexo::spirv::tosa_data {
 // The number of dimensions of `value`'s tensor type.
 int64_t rankOf(Value value);
 
-// The shapes are equal, dynamic sizes only to dynamic sizes in their place.
-bool haveSameShape(Value lhs, Value rhs);
-
 // Both shapes are static and their products, counted exactly (never as
 // wrapped 64-bit products), are equal.
 bool haveSameElementCount(Value lhs, Value rhs);

@@ -54,6 +54,11 @@ protected:
   Type i32() { return b.getIntegerType(32); }
   Type tensor(tarn::ArrayRef<int64_t> shape, Type element) { return TensorArmType::get(shape, element); }
   Type tensor(tarn::ArrayRef<int64_t> shape) { return tensor(shape, f32()); }
+  // A permutation of `values`, typed as the integer-list syntax types it.
+  DenseIntElementsAttr perms(tarn::ArrayRef<int32_t> values) {
+    auto type = tarn::cast<ShapedType>(tensor({static_cast<int64_t>(values.size())}, i32()));
+    return tarn::cast<DenseIntElementsAttr>(DenseElementsAttr::get(type, values));
+  }
   // A value of `type` defined before the insertion point.
   Value value(Type type) { return UndefOp::create(b, loc(), type).getResult(); }
 
@@ -180,15 +185,23 @@ TEST_F(TosaDataOpsTest, ElementCountsAreExactProducts) {
   const int64_t p32 = int64_t(1) << 32;
   const char *reshapeCount = "'spirv.Tosa.Reshape' op failed to verify that all of {input1, output} have same "
                              "element count";
+  const char *transposeCount = "'spirv.Tosa.Transpose' op failed to verify that all of {input1, output} have same "
+                               "element count";
   auto reshape = [&](std::vector<int64_t> in, std::vector<int64_t> out) {
     Value shape = value(tensor({static_cast<int64_t>(out.size())}, i32()));
     return TosaReshapeOp::create(b, loc(), tensor(out), value(tensor(in)), shape).getOperation();
+  };
+  auto transpose = [&](std::vector<int64_t> in, std::vector<int64_t> out) {
+    return TosaTransposeOp::create(b, loc(), tensor(out), perms({1, 0}), value(tensor(in))).getOperation();
   };
   expectVerifyErrors({
       {"reshape: 2^64 against 0", [&] { return reshape({p32, p32}, {0, 1}); }, {reshapeCount}},
       {"reshape: 2^64 against 2^64", [&] { return reshape({p32, p32}, {p32 * 2, p32 / 2}); }, {}},
       {"reshape: 2^64 against 2^64 + 2^32", [&] { return reshape({p32, p32}, {p32 + 1, p32}); }, {reshapeCount}},
       {"reshape: a dynamic size", [&] { return reshape({kDyn, 3}, {3, 2}); }, {reshapeCount}},
+      {"transpose: 2^64 against 0", [&] { return transpose({p32, p32}, {1, 0}); }, {transposeCount}},
+      {"transpose: 2^64 against 2^64", [&] { return transpose({p32, p32}, {p32 * 2, p32 / 2}); }, {}},
+      {"transpose: a dynamic size", [&] { return transpose({2, 3}, {kDyn, 2}); }, {transposeCount}},
   });
 }
 
@@ -275,6 +288,15 @@ TEST_F(TosaDataOpsTest, AxisIsTheLowThirtyTwoBitsAndSetsAsI32) {
   EXPECT_EQ(verifyErrors(max), Strings{});
 }
 
+TEST_F(TosaDataOpsTest, PermsClearedByAnAttributeOfAnotherKind) {
+  TosaTransposeOp transpose = TosaTransposeOp::create(b, loc(), tensor({3, 2}), perms({1, 0}), value(tensor({2, 3})));
+  EXPECT_EQ(transpose.getPerms(), perms({1, 0}));
+  EXPECT_EQ(verifyErrors(transpose), Strings{});
+  transpose->setInherentAttr(transpose.getPermsAttrName(), b.getBoolAttr(true));
+  EXPECT_FALSE(transpose.getPerms());
+  EXPECT_EQ(verifyErrors(transpose), Strings{"'spirv.Tosa.Transpose' op requires attribute 'perms'"});
+}
+
 // Each adaptor repeats the presence checks in property order, then the
 // attribute constraints, with the operation's name written in.
 TEST_F(TosaDataOpsTest, AdaptorsReportWithTheOperationsPrefix) {
@@ -306,6 +328,16 @@ TEST_F(TosaDataOpsTest, AdaptorsReportWithTheOperationsPrefix) {
   TosaReverseOp::Properties reverseAxis;
   EXPECT_EQ(adaptorErrors(TosaReverseOpAdaptor(ValueRange{}, DictionaryAttr(), reverseAxis)),
             Strings{"'spirv.Tosa.Reverse' op requires attribute 'axis'"});
+
+  TosaTransposeOp::Properties noPerms, emptyPerms, widePerms;
+  emptyPerms.perms = perms({});
+  widePerms.perms = perms({0, 1, 2, 3, 4, 5, 6});
+  const char *permsText = "'spirv.Tosa.Transpose' op attribute 'perms' failed to satisfy constraint: 32-bit "
+                          "signless integer elements attribute Attr with type = spirv::TensorArmType ";
+  EXPECT_EQ(adaptorErrors(TosaTransposeOpAdaptor(ValueRange{}, DictionaryAttr(), noPerms)),
+            Strings{"'spirv.Tosa.Transpose' op requires attribute 'perms'"});
+  EXPECT_EQ(adaptorErrors(TosaTransposeOpAdaptor(ValueRange{}, DictionaryAttr(), emptyPerms)), Strings{permsText});
+  EXPECT_EQ(adaptorErrors(TosaTransposeOpAdaptor(ValueRange{}, DictionaryAttr(), widePerms)), Strings{permsText});
 
   // Operations without attributes have nothing to check.
   EXPECT_EQ(adaptorErrors(TosaSelectOpAdaptor(ValueRange{}, DictionaryAttr())), Strings{});
@@ -364,7 +396,7 @@ TEST_F(TosaDataOpsTest, EveryOperationNeedsTheGraphExtensionAndHasNoEffects) {
       "spirv.Tosa.ReduceAll", "spirv.Tosa.ReduceAny", "spirv.Tosa.ReduceMax",     "spirv.Tosa.ReduceMin",
       "spirv.Tosa.ReduceProduct", "spirv.Tosa.ReduceSum", "spirv.Tosa.Reshape", "spirv.Tosa.Reverse",
       "spirv.Tosa.Scatter",   "spirv.Tosa.Select",    "spirv.Tosa.Slice",         "spirv.Tosa.Table",
-      "spirv.Tosa.Tile"};
+      "spirv.Tosa.Tile",      "spirv.Tosa.Transpose"};
   for (const std::string &name : family) {
     SCOPED_TRACE(name);
     OperationState state(loc(), name);
