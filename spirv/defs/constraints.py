@@ -115,6 +115,16 @@ def with_unsigned_value(constraint):
 # Decoration numbers, graph constant ids, opcodes: unsigned 32-bit values.
 UnsignedI32Attr = with_unsigned_value(I32Attr)
 
+
+def with_bool_value(constraint):
+    """A bool attribute read and written as a plain bool (the graph's entry
+    point flag, the rounding flag of an arithmetic right shift)."""
+    copy = constraint.numbered(constraint.number)
+    copy.value_type = "bool"
+    copy.get_value = "{0}.getValue()"
+    copy.make_value = "::vexo::BoolAttr::get({ctx}, {0})"
+    return copy
+
 # --- predicates ---------------------------------------------------------------
 
 InFunctionLikeBlock = Predicate(

@@ -15,12 +15,14 @@ A container phrase carries its own " or "-list of element words between
     Cooperative Matrix of E values
     Matrix of E values
     1D/2D/... tensorArm of E values
+    rank 1 tensorArm of length L of E values
 "variadic of " in front of a description names the checker of a variadic
 group; its test is that of the rest of the description.
 
-Attribute descriptions are single wordings; an integer attribute may carry
-value clauses ("whose value is positive and whose value is a power of two
-> 0").
+Attribute descriptions are single wordings, or alternatives of them joined
+by " or " (tried left to right, over any attribute); an integer attribute
+may carry value clauses ("whose value is positive and whose value is a
+power of two > 0").
 """
 
 import re
@@ -129,14 +131,26 @@ def _tensor_arm_of(element, ranks):
     return TypeConstraint(None, f"{prefix} tensorArm of {element.description} values", test)
 
 
+def _tensor_arm_of_length(element, length):
+    """A ranked tensorArm of rank 1 whose one dimension is `length` (a
+    dynamic size fails), tested in that order before its element."""
+    test = _element_test(element, [
+        f"auto tensor = ::tarn::dyn_cast<{SPIRV}TensorArmType>(type)",
+        "if (!tensor || !tensor.hasRank() || tensor.getShape().size() != 1) return false",
+        f"if (tensor.getShape()[0] != {length}) return false",
+        "::vexo::Type elementType = tensor.getElementType()"])
+    return TypeConstraint(None, f"rank 1 tensorArm of length {length} of {element.description} values", test)
+
+
 _CONTAINER_START = re.compile(r"(fixed-length vector of |vector of |Cooperative Matrix of |Matrix of "
-                              r"|[1-6]D(/[1-6]D)* tensorArm of )")
+                              r"|[1-6]D(/[1-6]D)* tensorArm of |rank 1 tensorArm of length \d+ of )")
 _CONTAINER_END = re.compile(r".* values( of length \d+(/\d+)*( of ranks 1)?)?")
 _VECTOR = re.compile(r"(?P<fixed>fixed-length )?vector of (?P<elements>.+) values of length "
                      r"(?P<lengths>\d+(/\d+)*)(?P<rank_one> of ranks 1)?")
 _COOPERATIVE_MATRIX = re.compile(r"Cooperative Matrix of (?P<elements>.+) values")
 _MATRIX = re.compile(r"Matrix of (?P<elements>.+) values")
 _TENSOR_ARM = re.compile(r"(?P<ranks>[1-6]D(/[1-6]D)*) tensorArm of (?P<elements>.+) values")
+_TENSOR_ARM_OF_LENGTH = re.compile(r"rank 1 tensorArm of length (?P<length>\d+) of (?P<elements>.+) values")
 
 
 def _word_of(text, description):
@@ -170,6 +184,9 @@ def _container(phrase, description):
     if match:
         ranks = [int(r[:-1]) for r in match["ranks"].split("/")]
         return _tensor_arm_of(_elements(match["elements"], description), ranks)
+    match = _TENSOR_ARM_OF_LENGTH.fullmatch(phrase)
+    if match:
+        return _tensor_arm_of_length(_elements(match["elements"], description), int(match["length"]))
     raise QytError(f"type description '{description}': '{phrase}' is no container phrase of the vocabulary")
 
 
@@ -311,12 +328,22 @@ def _tensor_arm_elements(match, description):
     return AttrConstraint(None, description, "::vexo::DenseIntElementsAttr", extra=extra)
 
 
+def _attr_alternatives(description):
+    """Wordings joined by " or ", tried left to right; any attribute is
+    stored, and the alternatives narrow it."""
+    pieces = [read_attr_description(piece) for piece in description.split(" or ")]
+    extra = " || ".join(piece.test("$_self") for piece in pieces)
+    return AttrConstraint(None, description, "::vexo::Attribute", extra=f"({extra})")
+
+
 def read_attr_description(description):
     """The unnumbered attribute constraint whose test the description's words give."""
     if description in ATTR_WORDS:
         return ATTR_WORDS[description]
     if description in WORDED_ENUMS:
         return _enum_attr(WORDED_ENUMS[description], description)
+    if " or " in description:
+        return _attr_alternatives(description)
     match = _VALID_ENUM.fullmatch(description)
     if match:
         return _enum_attr(match["enum"], description)

@@ -36,24 +36,6 @@ protected:
   }
 };
 
-// A reader that hands out the given attributes in turn and fails every other
-// read, as the bytecode reader does for a property record.
-class SequenceReader : public OneAttributeReader {
-public:
-  explicit SequenceReader(std::vector<Attribute> attrs) : OneAttributeReader(attrs.front()), attrs(std::move(attrs)) {}
-  using DialectBytecodeReader::readAttribute;
-  tarn::LogicalResult readAttribute(Attribute &result) override {
-    if (next == attrs.size())
-      return tarn::failure();
-    result = attrs[next++];
-    return tarn::success();
-  }
-
-private:
-  std::vector<Attribute> attrs;
-  size_t next = 0;
-};
-
 //===----------------------------------------------------------------------===//
 // Builders
 //===----------------------------------------------------------------------===//

@@ -1,6 +1,6 @@
 // Shared by the tests of operation properties and attribute reads: a
-// property conversion of an operation class as a plain callable, and a
-// bytecode reader that hands out one given attribute.
+// property conversion of an operation class as a plain callable, and
+// bytecode readers that hand out one given attribute or a sequence of them.
 #ifndef TESTS_SPIRV_PROPERTYTESTSUPPORT_H
 #define TESTS_SPIRV_PROPERTYTESTSUPPORT_H
 
@@ -11,6 +11,8 @@
 #include "tarn/STLExtras.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace vexo::spirv::test {
 
@@ -62,6 +64,26 @@ protected:
 
 private:
   Attribute attr;
+};
+
+// A reader that hands out the given attributes in turn and fails every other
+// read, as the bytecode reader does for a property record.
+class SequenceReader : public OneAttributeReader {
+public:
+  explicit SequenceReader(std::vector<Attribute> attrs) : OneAttributeReader(attrs.front()), attrs(std::move(attrs)) {}
+  using DialectBytecodeReader::readAttribute;
+  tarn::LogicalResult readAttribute(Attribute &result) override {
+    if (next == attrs.size())
+      return tarn::failure();
+    result = attrs[next++];
+    return tarn::success();
+  }
+  // How many attributes were read.
+  size_t read() const { return next; }
+
+private:
+  std::vector<Attribute> attrs;
+  size_t next = 0;
 };
 
 } // namespace vexo::spirv::test

@@ -10,19 +10,10 @@ subsystem = Subsystem("SPIRVGraphOps", C.dialect,
 define = subsystem.add
 
 
-def with_bool_value(constraint):
-    """A bool attribute read and written as a plain bool."""
-    copy = constraint.numbered(constraint.number)
-    copy.value_type = "bool"
-    copy.get_value = "{0}.getValue()"
-    copy.make_value = "::vexo::BoolAttr::get({ctx}, {0})"
-    return copy
-
-
 # --- constraints of these operations -------------------------------------------
 
 GraphTypeAttr = attr_checker(19, "type attribute of graph type")
-EntryPointFlag = with_bool_value(attr_checker(20, "bool attribute"))
+EntryPointFlag = C.with_bool_value(attr_checker(20, "bool attribute"))
 GraphConstantId = C.UnsignedI32Attr
 # Numbers that no other checker of the dialect has.
 TensorArm = type_checker(30, "any SPIR-V tensorArm type")
