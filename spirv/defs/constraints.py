@@ -103,13 +103,21 @@ NaNModeAttr = attr_checker(37, "Tosa Ext NaN Propoagation Mode Type")
 BoolAttr = attr_checker(38, "bool attribute")
 
 
+def with_value_form(constraint, value_type, get_value, make_value):
+    """`constraint` (same number and test) with getters returning
+    `value_type`, read from the handle by `get_value` ({0}) and made from a
+    value ({0}) in a context ({ctx}) by `make_value`."""
+    copy = constraint.numbered(constraint.number)
+    copy.value_type = value_type
+    copy.get_value = get_value
+    copy.make_value = make_value
+    return copy
+
+
 def with_unsigned_value(constraint):
     """A 32-bit integer attribute read and written as an unsigned number."""
-    copy = constraint.numbered(constraint.number)
-    copy.value_type = "uint32_t"
-    copy.get_value = "uint32_t({0}.getValue().getZExtValue())"
-    copy.make_value = "::vexo::IntegerAttr::get(::vexo::IntegerType::get({ctx}, 32), int64_t({0}))"
-    return copy
+    return with_value_form(constraint, "uint32_t", "uint32_t({0}.getValue().getZExtValue())",
+                           "::vexo::IntegerAttr::get(::vexo::IntegerType::get({ctx}, 32), int64_t({0}))")
 
 
 # Decoration numbers, graph constant ids, opcodes: unsigned 32-bit values.
@@ -117,13 +125,9 @@ UnsignedI32Attr = with_unsigned_value(I32Attr)
 
 
 def with_bool_value(constraint):
-    """A bool attribute read and written as a plain bool (the graph's entry
-    point flag, the rounding flag of an arithmetic right shift)."""
-    copy = constraint.numbered(constraint.number)
-    copy.value_type = "bool"
-    copy.get_value = "{0}.getValue()"
-    copy.make_value = "::vexo::BoolAttr::get({ctx}, {0})"
-    return copy
+    """A bool attribute read and written as a plain bool."""
+    return with_value_form(constraint, "bool", "{0}.getValue()", "::vexo::BoolAttr::get({ctx}, {0})")
+
 
 # --- predicates ---------------------------------------------------------------
 

@@ -15,7 +15,8 @@ A container phrase carries its own " or "-list of element words between
     Cooperative Matrix of E values
     Matrix of E values
     1D/2D/... tensorArm of E values
-    rank 1 tensorArm of length L of E values
+    rank 1 tensorArm of length N of E values   (one dimension, exactly N)
+    Struct with any combination of T values   (two members, each a T)
 "variadic of " in front of a description names the checker of a variadic
 group; its test is that of the rest of the description.
 
@@ -132,18 +133,33 @@ def _tensor_arm_of(element, ranks):
 
 
 def _tensor_arm_of_length(element, length):
-    """A ranked tensorArm of rank 1 whose one dimension is `length` (a
-    dynamic size fails), tested in that order before its element."""
+    """A ranked tensorArm of rank 1 whose one dimension is exactly `length`
+    (a dynamic dimension is no length); any other type fails."""
     test = _element_test(element, [
         f"auto tensor = ::tarn::dyn_cast<{SPIRV}TensorArmType>(type)",
-        "if (!tensor || !tensor.hasRank() || tensor.getShape().size() != 1) return false",
-        f"if (tensor.getShape()[0] != {length}) return false",
+        "if (!tensor || !tensor.hasRank()) return false",
+        f"if (tensor.getShape().size() != 1 || tensor.getShape()[0] != {length}) return false",
         "::vexo::Type elementType = tensor.getElementType()"])
     return TypeConstraint(None, f"rank 1 tensorArm of length {length} of {element.description} values", test)
 
 
+def _struct_of_pair(member):
+    """The result of the Fourier transforms: a SPIR-V struct of exactly two
+    members, each passing `member`; offsets and decorations are not read."""
+    test = member.test("memberType")
+    body = "; ".join([
+        f"auto structType = ::tarn::dyn_cast<{SPIRV}StructType>(type)",
+        "if (!structType || structType.getNumElements() != 2) return false",
+        "for (unsigned i = 0; i != 2; ++i) { ::vexo::Type memberType = structType.getElementType(i); "
+        f"if (!({test})) return false; }}",
+        "return true"])
+    return TypeConstraint(None, f"Struct with any combination of {member.description} values",
+                          f"([](::vexo::Type type) {{ {body}; }})($_self)")
+
+
 _CONTAINER_START = re.compile(r"(fixed-length vector of |vector of |Cooperative Matrix of |Matrix of "
-                              r"|[1-6]D(/[1-6]D)* tensorArm of |rank 1 tensorArm of length \d+ of )")
+                              r"|[1-6]D(/[1-6]D)* tensorArm of |rank 1 tensorArm of length \d+ of "
+                              r"|Struct with any combination of )")
 _CONTAINER_END = re.compile(r".* values( of length \d+(/\d+)*( of ranks 1)?)?")
 _VECTOR = re.compile(r"(?P<fixed>fixed-length )?vector of (?P<elements>.+) values of length "
                      r"(?P<lengths>\d+(/\d+)*)(?P<rank_one> of ranks 1)?")
@@ -151,6 +167,7 @@ _COOPERATIVE_MATRIX = re.compile(r"Cooperative Matrix of (?P<elements>.+) values
 _MATRIX = re.compile(r"Matrix of (?P<elements>.+) values")
 _TENSOR_ARM = re.compile(r"(?P<ranks>[1-6]D(/[1-6]D)*) tensorArm of (?P<elements>.+) values")
 _TENSOR_ARM_OF_LENGTH = re.compile(r"rank 1 tensorArm of length (?P<length>\d+) of (?P<elements>.+) values")
+_STRUCT_OF_PAIR = re.compile(r"Struct with any combination of (?P<member>.+ values) values")
 
 
 def _word_of(text, description):
@@ -180,6 +197,12 @@ def _container(phrase, description):
     match = _MATRIX.fullmatch(phrase)
     if match:
         return _matrix_of(_elements(match["elements"], description))
+    match = _TENSOR_ARM_OF_LENGTH.fullmatch(phrase)
+    if match:
+        return _tensor_arm_of_length(_elements(match["elements"], description), int(match["length"]))
+    match = _STRUCT_OF_PAIR.fullmatch(phrase)
+    if match:
+        return _struct_of_pair(read_type_description(match["member"]))
     match = _TENSOR_ARM.fullmatch(phrase)
     if match:
         ranks = [int(r[:-1]) for r in match["ranks"].split("/")]

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <vector>
 
 using namespace tarn;
@@ -72,6 +74,25 @@ TEST(MathExtrasTest, RangesOfNBitIntegers) {
   EXPECT_TRUE(isInt<8>(-128));
   EXPECT_FALSE(isInt<8>(128));
   EXPECT_TRUE(isInt<64>(INT64_MIN));
+}
+
+TEST(MathExtrasTest, CheckedSignedArithmeticRefusesOverflow) {
+  constexpr int64_t max = std::numeric_limits<int64_t>::max();
+  constexpr int64_t min = std::numeric_limits<int64_t>::min();
+  EXPECT_EQ(checkedAdd(max - 1, 1), max);
+  EXPECT_EQ(checkedAdd(max, 1), std::nullopt);
+  EXPECT_EQ(checkedAdd(min, -1), std::nullopt);
+  EXPECT_EQ(checkedAdd(min, max), -1);
+  EXPECT_EQ(checkedSub(min + 1, 1), min);
+  EXPECT_EQ(checkedSub(min, 1), std::nullopt);
+  EXPECT_EQ(checkedSub(0, min), std::nullopt);
+  EXPECT_EQ(checkedSub(-1, min), max);
+  EXPECT_EQ(checkedMul(-3, 7), -21);
+  EXPECT_EQ(checkedMul(min, -1), std::nullopt);
+  EXPECT_EQ(checkedMul(min, 1), min);
+  EXPECT_EQ(checkedMul(int64_t(1) << 32, int64_t(1) << 31), std::nullopt);
+  EXPECT_EQ(checkedMul(int64_t(1) << 31, int64_t(1) << 31), int64_t(1) << 62);
+  static_assert(checkedAdd(2, 3) == 5, "usable in constant expressions");
 }
 
 TEST(MathExtrasTest, SetBitsFromLowToHigh) {

@@ -4,19 +4,17 @@
 # NaN propagation mode, and the unary float functions. They stand only inside
 # a "spirv.ARM.Graph" and have no members beyond the generated ones.
 #
-# Every operator writes `[attr = value, ...] operands attr-dict : operand
-# types -> result types`; its verification runs the value checkers, then the
-# element-type, rank and broadcast rules below, then the graph nesting check.
-from qyt.ops import *
+# They are operations of the TOSA frame (tosa.py): `[attr = value, ...]
+# operands attr-dict : operand types -> result types`, the value checkers,
+# the element-type, rank and broadcast rules below, the graph placement last.
+from qyt.ops import Predicate, camel, infer_rule, rows
 
 import constraints as C
+import tosa as T
 from vocabulary import attr_checker, inline_type_constraint, type_checker
 
-subsystem = Subsystem("SPIRVTosaElementwiseOps", C.dialect,
-                      header_includes=['"spirv/SPIRVOpsBase.h"'])
+subsystem = T.subsystem("SPIRVTosaElementwiseOps")
 define = subsystem.add
-
-TENSOR = "::vexo::spirv::TensorArmType"
 
 # --- constraints of these operators ---------------------------------------------
 
@@ -30,39 +28,18 @@ Shift = inline_type_constraint("rank 1 tensorArm of length 1 of Int8 values")
 ClampBound = attr_checker(42, "8-bit signless integer attribute or 16-bit signless integer attribute or "
                               "16-bit float attribute or 32-bit float attribute or 16-bit bfloat attribute")
 
-
-RoundFlag = C.with_bool_value(C.BoolAttr)
-
 # --- the rules between values -----------------------------------------------------
 
+OUTPUT = "output"
 
-def _getter(name):
-    return f"get{camel(name)}()"
-
-
-def _element_type(name):
-    """The element type of a value, or the type that a bound attribute carries."""
-    if name in ("min_val", "max_val"):
-        return (f"([](::vexo::Attribute bound) -> ::vexo::Type {{ auto typed = ::tarn::dyn_cast<::vexo::TypedAttr>(bound); "
-                f"return typed ? ::vexo::getElementTypeOrSelf(typed.getType()) : ::vexo::Type(); }})"
-                f"(get{camel(name)}Attr())")
-    return f"::vexo::getElementTypeOrSelf({_getter(name)})"
+# Mul's integer row: any integer element type, whatever its width and sign.
+T.ELEMENT_WORDS.setdefault("integer", "::tarn::isa<::vexo::IntegerType>($_self)")
 
 
-def identical_types(*names):
+def identical_types(first, second):
     """The first value has exactly the type of the second."""
-    first, second = names
     return Predicate(f"all of {{{first}, {second}}} have same type",
-                     f"{_getter(first)}.getType() == {_getter(second)}.getType()")
-
-
-def same_element_type(*names):
-    """One element type for all the named values, compared as a ring: each
-    with the next, the last with the first."""
-    types = [_element_type(n) for n in names]
-    pairs = list(zip(types, types[1:] + types[:1])) if len(types) > 2 else [(types[0], types[1])]
-    return Predicate("all of {" + ", ".join(names) + "} have same element type",
-                     " && ".join(f"{a} == {b}" for a, b in pairs))
+                     f"get{camel(first)}().getType() == get{camel(second)}().getType()")
 
 
 _RANK = ("([](::vexo::Type type) -> int64_t { auto shaped = ::tarn::dyn_cast<::vexo::ShapedType>(type); "
@@ -91,23 +68,23 @@ Broadcastable = Predicate(
     "if (c != (a > b ? a : b) || (a != b && a != 1 && b != 1)) return false; } "
     "return true; })(getInput1().getType(), getInput2().getType(), getOutput().getType())")
 
+# Mul's output element type, by the element type of its first input.
+MulOutputTable = T.element_pair_rules("input1", OUTPUT, [
+    ("16-bit float", ["16-bit float"]),
+    ("32-bit float", ["32-bit float"]),
+    ("bfloat16 type", ["bfloat16 type"]),
+    ("integer", ["32-bit signless integer"]),
+])
 
-def output_follows(input_words, input_test, output_words, output_test):
-    """Mul: an input1 element type of one kind asks for an output element type."""
-    return Predicate(f"if input1 has type {input_words} then output must have a type in [{output_words}]",
-                     f"!({input_test.format(_element_type('input1'))}) || "
-                     f"({output_test.format(_element_type('output'))})")
-
-
-MUL_OUTPUT_TABLE = [
-    output_follows("16-bit float", "{0}.isF16()", "16-bit float", "{0}.isF16()"),
-    output_follows("32-bit float", "{0}.isF32()", "32-bit float", "{0}.isF32()"),
-    output_follows("bfloat16 type", "{0}.isBF16()", "bfloat16 type", "{0}.isBF16()"),
-    output_follows("integer", "::tarn::isa<::vexo::IntegerType>({0})", "32-bit signless integer",
-                   "{0}.isSignlessInteger(32)"),
-]
-
-# Clamp's bounds, once their kind and their type are the tensor's element type.
+# Clamp's bounds: their types join the ring of element types, and once they
+# are of the tensor's element type, neither is a NaN and they are in order.
+_BOUND_TYPE = ("([](::vexo::Attribute bound) -> ::vexo::Type { auto typed = ::tarn::dyn_cast<::vexo::TypedAttr>(bound); "
+               "return typed ? typed.getType() : ::vexo::Type(); })(get$_boundAttr())")
+_CLAMP_RING = [T.element_of("input"), T.element_of(OUTPUT), _BOUND_TYPE.replace("$_bound", "MinVal"),
+               _BOUND_TYPE.replace("$_bound", "MaxVal")]
+ClampElementTypes = Predicate(
+    "all of {input, output, min_val, max_val} have same element type",
+    " && ".join(f"{a} == {b}" for a, b in zip(_CLAMP_RING, _CLAMP_RING[1:] + _CLAMP_RING[:1])))
 BoundsNotNaN = Predicate(
     "min_val and max_val must not be NaN",
     "([](::vexo::Attribute minVal, ::vexo::Attribute maxVal) { "
@@ -129,30 +106,20 @@ BoundsOrdered = Predicate(
 
 # --- the families -----------------------------------------------------------------------
 
-FORMAT = " attr-dict `:` type(operands) `->` type(results)"
-OUTPUT = "output"
 
-
-def _traits(pure, inferred):
-    traits = ["OpInvariants"] + (C.PURE if pure else ["MemoryEffectOpInterface"]) + [AVAILABILITY]
-    return traits + ["InferTypeOpInterface"] if inferred else traits
-
-
-def _attributes_first(attributes):
-    """The text of attributes written before the operands: `name = value,` each."""
-    return "".join(f"`{a.name}` `=` ${a.name} `,` " for a in attributes)
-
-
-def elementwise(cls, name, operands, output_constraint, predicates, pure, inferred=False, attributes=()):
-    """One operator: `operands` (name, constraint) in order, the result
-    `output`, the rules after the value checkers, and the graph nesting
-    check last."""
-    return Op(cls, name, args=list(attributes) + [operand(n, c) for n, c in operands],
-              results=[result(OUTPUT, output_constraint, cpp_class=TENSOR)],
-              traits=_traits(pure, inferred), predicates=list(predicates) + [C.InGraphBlock],
-              availability=C.TOSA_AVAILABILITY,
-              format=_attributes_first(attributes) + " `,` ".join(f"${n}" for n, _ in operands) + FORMAT,
-              infer=infer_rule("operand_type", 0) if inferred else None, resolve_operands_at_name=True)
+def elementwise(cls, name, operands, output_constraint, predicates, pure, inferred=False, attrs=()):
+    """One operator of the frame, "<name>": `operands` (name,
+    constraint) in order and the result `output`. Beyond the frame: with
+    `inferred`, the result type is the first operand's (inference last among
+    the traits), and a count of operand types that differs from the operands
+    is reported at the operation name."""
+    op = T.op(cls, name, operands=operands, result=(OUTPUT, output_constraint), attrs=attrs,
+              predicates=predicates, pure=pure)
+    op.resolve_operands_at_name = True
+    if inferred:
+        op.traits.append("InferTypeOpInterface")
+        op.infer = infer_rule("operand_type", 0)
+    return op
 
 
 def unary(cls, name, constraint, pure, operand_name="input1"):
@@ -161,66 +128,67 @@ def unary(cls, name, constraint, pure, operand_name="input1"):
                        pure, inferred=True)
 
 
-BINARY_RULES = [same_element_type("input1", OUTPUT), same_element_type("input1", "input2"), SameRank, Broadcastable]
+BINARY_RULES = [T.same_element_type("input1", OUTPUT), T.same_element_type("input1", "input2"), SameRank,
+                Broadcastable]
 
 
-def binary(cls, name, constraint, pure, attributes=()):
+def binary(cls, name, constraint, pure, attrs=()):
     """Two operands broadcast against each other into a result of their
     element type."""
     return elementwise(cls, name, [("input1", constraint), ("input2", constraint)], constraint, BINARY_RULES,
-                       pure, attributes=attributes)
+                       pure, attrs=attrs)
 
 
 def comparison(cls, name):
     """Two inputs of one element type, a bool result; the shapes are compared
     only where the three ranks agree."""
     return elementwise(cls, name, [("input1", C.TensorInt32OrFloat), ("input2", C.TensorInt32OrFloat)],
-                       C.TensorBool, [same_element_type("input1", "input2"), Broadcastable], pure=True)
+                       C.TensorBool, [T.same_element_type("input1", "input2"), Broadcastable], pure=True)
 
 
 for op in rows(unary, [
-        ("TosaAbsOp", "spirv.Tosa.Abs", C.TensorInt32OrFloat, False),
-        ("TosaBitwiseNotOp", "spirv.Tosa.BitwiseNot", C.TensorInteger, True),
-        ("TosaCeilOp", "spirv.Tosa.Ceil", C.TensorFloat, True),
-        ("TosaClzOp", "spirv.Tosa.Clz", TensorInt32, True),
-        ("TosaCosOp", "spirv.Tosa.Cos", C.TensorFloat, True),
-        ("TosaErfOp", "spirv.Tosa.Erf", C.TensorFloat, True, "input"),
-        ("TosaExpOp", "spirv.Tosa.Exp", C.TensorFloat, True),
-        ("TosaFloorOp", "spirv.Tosa.Floor", C.TensorFloat, True),
-        ("TosaLogOp", "spirv.Tosa.Log", C.TensorFloat, True),
-        ("TosaLogicalNotOp", "spirv.Tosa.LogicalNot", C.TensorBool, True),
-        ("TosaReciprocalOp", "spirv.Tosa.Reciprocal", C.TensorFloat, True),
-        ("TosaRsqrtOp", "spirv.Tosa.Rsqrt", C.TensorFloat, True),
-        ("TosaSigmoidOp", "spirv.Tosa.Sigmoid", C.TensorFloat, True, "input"),
-        ("TosaSinOp", "spirv.Tosa.Sin", C.TensorFloat, True),
-        ("TosaTanhOp", "spirv.Tosa.Tanh", C.TensorFloat, True, "input"),
+        ("TosaAbsOp", "Abs", C.TensorInt32OrFloat, False),
+        ("TosaBitwiseNotOp", "BitwiseNot", C.TensorInteger, True),
+        ("TosaCeilOp", "Ceil", C.TensorFloat, True),
+        ("TosaClzOp", "Clz", TensorInt32, True),
+        ("TosaCosOp", "Cos", C.TensorFloat, True),
+        ("TosaErfOp", "Erf", C.TensorFloat, True, "input"),
+        ("TosaExpOp", "Exp", C.TensorFloat, True),
+        ("TosaFloorOp", "Floor", C.TensorFloat, True),
+        ("TosaLogOp", "Log", C.TensorFloat, True),
+        ("TosaLogicalNotOp", "LogicalNot", C.TensorBool, True),
+        ("TosaReciprocalOp", "Reciprocal", C.TensorFloat, True),
+        ("TosaRsqrtOp", "Rsqrt", C.TensorFloat, True),
+        ("TosaSigmoidOp", "Sigmoid", C.TensorFloat, True, "input"),
+        ("TosaSinOp", "Sin", C.TensorFloat, True),
+        ("TosaTanhOp", "Tanh", C.TensorFloat, True, "input"),
 ]):
     define(op)
 
 for op in rows(binary, [
-        ("TosaAddOp", "spirv.Tosa.Add", C.TensorInt32OrFloat, False),
-        ("TosaSubOp", "spirv.Tosa.Sub", C.TensorInt32OrFloat, False),
-        ("TosaPowOp", "spirv.Tosa.Pow", C.TensorFloat, False),
-        ("TosaIntDivOp", "spirv.Tosa.IntDiv", TensorInt32, False),
-        ("TosaBitwiseAndOp", "spirv.Tosa.BitwiseAnd", C.TensorInteger, True),
-        ("TosaBitwiseOrOp", "spirv.Tosa.BitwiseOr", C.TensorInteger, True),
-        ("TosaBitwiseXorOp", "spirv.Tosa.BitwiseXor", C.TensorInteger, True),
-        ("TosaLogicalAndOp", "spirv.Tosa.LogicalAnd", C.TensorBool, True),
-        ("TosaLogicalOrOp", "spirv.Tosa.LogicalOr", C.TensorBool, True),
-        ("TosaLogicalXorOp", "spirv.Tosa.LogicalXor", C.TensorBool, True),
-        ("TosaLogicalLeftShiftOp", "spirv.Tosa.LogicalLeftShift", C.TensorInteger, False),
-        ("TosaLogicalRightShiftOp", "spirv.Tosa.LogicalRightShift", C.TensorInteger, False),
-        ("TosaArithmeticRightShiftOp", "spirv.Tosa.ArithmeticRightShift", C.TensorInteger, False,
-         [attr("round", RoundFlag)]),
-        ("TosaMaximumOp", "spirv.Tosa.Maximum", C.TensorInt32OrFloat, True, [attr("nan_mode", C.NaNModeAttr)]),
-        ("TosaMinimumOp", "spirv.Tosa.Minimum", C.TensorInt32OrFloat, True, [attr("nan_mode", C.NaNModeAttr)]),
+        ("TosaAddOp", "Add", C.TensorInt32OrFloat, False),
+        ("TosaSubOp", "Sub", C.TensorInt32OrFloat, False),
+        ("TosaPowOp", "Pow", C.TensorFloat, False),
+        ("TosaIntDivOp", "IntDiv", TensorInt32, False),
+        ("TosaBitwiseAndOp", "BitwiseAnd", C.TensorInteger, True),
+        ("TosaBitwiseOrOp", "BitwiseOr", C.TensorInteger, True),
+        ("TosaBitwiseXorOp", "BitwiseXor", C.TensorInteger, True),
+        ("TosaLogicalAndOp", "LogicalAnd", C.TensorBool, True),
+        ("TosaLogicalOrOp", "LogicalOr", C.TensorBool, True),
+        ("TosaLogicalXorOp", "LogicalXor", C.TensorBool, True),
+        ("TosaLogicalLeftShiftOp", "LogicalLeftShift", C.TensorInteger, False),
+        ("TosaLogicalRightShiftOp", "LogicalRightShift", C.TensorInteger, False),
+        ("TosaArithmeticRightShiftOp", "ArithmeticRightShift", C.TensorInteger, False,
+         [("round", T.Flag)]),
+        ("TosaMaximumOp", "Maximum", C.TensorInt32OrFloat, True, [("nan_mode", T.NaNMode)]),
+        ("TosaMinimumOp", "Minimum", C.TensorInt32OrFloat, True, [("nan_mode", T.NaNMode)]),
 ]):
     define(op)
 
 for op in rows(comparison, [
-        ("TosaEqualOp", "spirv.Tosa.Equal"),
-        ("TosaGreaterOp", "spirv.Tosa.Greater"),
-        ("TosaGreaterEqualOp", "spirv.Tosa.GreaterEqual"),
+        ("TosaEqualOp", "Equal"),
+        ("TosaGreaterOp", "Greater"),
+        ("TosaGreaterEqualOp", "GreaterEqual"),
 ]):
     define(op)
 
@@ -228,25 +196,23 @@ for op in rows(comparison, [
 
 # The shift is checked in place between the inputs and the result; the output
 # element type follows the input's by a table instead of being the same.
-define(elementwise("TosaMulOp", "spirv.Tosa.Mul",
+define(elementwise("TosaMulOp", "Mul",
                    [("input1", C.TensorIntegerOrFloat), ("input2", C.TensorIntegerOrFloat), ("shift", Shift)],
                    C.TensorInt32OrFloat,
-                   [same_element_type("input1", "input2"), SameRank] + MUL_OUTPUT_TABLE + [Broadcastable],
+                   [T.same_element_type("input1", "input2"), SameRank] + MulOutputTable + [Broadcastable],
                    pure=False))
 
 # The zero points share the input's element type before the result's type is
 # compared with the input's.
-define(elementwise("TosaNegateOp", "spirv.Tosa.Negate",
+define(elementwise("TosaNegateOp", "Negate",
                    [("input1", C.TensorIntegerOrFloat), ("input1_zp", ZeroPoint), ("output_zp", ZeroPoint)],
                    C.TensorIntegerOrFloat,
-                   [same_element_type("input1", OUTPUT, "input1_zp", "output_zp"), identical_types("input1", OUTPUT)],
+                   [T.same_element_type("input1", OUTPUT, "input1_zp", "output_zp"), identical_types("input1", OUTPUT)],
                    pure=False, inferred=True))
 
 # The bounds are written (and built) before the mode, `min_val` first; they
 # are stored, like every attribute, in the order of their names.
-define(elementwise("TosaClampOp", "spirv.Tosa.Clamp", [("input", TensorClampable)], TensorClampable,
-                   [identical_types("input", OUTPUT), same_element_type("input", OUTPUT, "min_val", "max_val"),
-                    BoundsNotNaN, BoundsOrdered],
+define(elementwise("TosaClampOp", "Clamp", [("input", TensorClampable)], TensorClampable,
+                   [identical_types("input", OUTPUT), ClampElementTypes, BoundsNotNaN, BoundsOrdered],
                    pure=True, inferred=True,
-                   attributes=[attr("min_val", ClampBound), attr("max_val", ClampBound),
-                               attr("nan_mode", C.NaNModeAttr)]))
+                   attrs=[("min_val", ClampBound), ("max_val", ClampBound), ("nan_mode", T.NaNMode)]))

@@ -66,6 +66,27 @@ template <unsigned N> constexpr bool isInt(int64_t value) {
   return isIntN(N, value);
 }
 
+// Signed 64-bit sum, difference and product, or nothing when the exact
+// result does not fit (where the plain operators would be undefined).
+constexpr std::optional<int64_t> checkedAdd(int64_t lhs, int64_t rhs) {
+  int64_t result = 0;
+  if (__builtin_add_overflow(lhs, rhs, &result))
+    return std::nullopt;
+  return result;
+}
+constexpr std::optional<int64_t> checkedSub(int64_t lhs, int64_t rhs) {
+  int64_t result = 0;
+  if (__builtin_sub_overflow(lhs, rhs, &result))
+    return std::nullopt;
+  return result;
+}
+constexpr std::optional<int64_t> checkedMul(int64_t lhs, int64_t rhs) {
+  int64_t result = 0;
+  if (__builtin_mul_overflow(lhs, rhs, &result))
+    return std::nullopt;
+  return result;
+}
+
 // The positions of the set bits of a mask, lowest first:
 //   for (unsigned bit : setBits(mask)) ...
 class SetBitRange {

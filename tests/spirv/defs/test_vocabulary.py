@@ -38,6 +38,16 @@ class TypeDescriptionTest(unittest.TestCase):
         self.assertEqual(variadic.predicate, element.predicate)
         self.assertEqual(variadic.description, "variadic of any non-token type")
 
+    def test_fixed_length_tensors_and_pairs_of_tensors(self):
+        zero_point = V.type_checker(60, "rank 1 tensorArm of length 1 of 8/16-bit integer or Float16 values")
+        self.assertEqual(zero_point.description, "rank 1 tensorArm of length 1 of 8/16-bit integer or Float16 values")
+        self.assertIn("getShape()[0] != 1", zero_point.predicate)
+        self.assertIn("isInteger(16)", zero_point.predicate)
+        pair = V.type_checker(76, "Struct with any combination of 3D tensorArm of Float32 values values")
+        self.assertIn("StructType", pair.predicate)
+        self.assertIn("getNumElements() != 2", pair.predicate)
+        self.assertIn("rank == 3", pair.predicate)
+
     def test_unknown_words_are_refused(self):
         cases = {
             "9-bit integer": "'9-bit integer' is not a word of the vocabulary",
@@ -48,6 +58,7 @@ class TypeDescriptionTest(unittest.TestCase):
             "7D tensorArm of bool values": "'7D tensorArm of bool values' is not a word",
             "rank 2 tensorArm of length 4 of Int32 values": "is not a word of the vocabulary",
             "rank 1 tensorArm of length 1 of Int7 values": "'Int7' is not a word of the vocabulary",
+            "rank 1 tensorArm of length 4 of Int64 values": "'Int64' is not a word of the vocabulary",
         }
         for description, message in cases.items():
             with self.subTest(description=description):
