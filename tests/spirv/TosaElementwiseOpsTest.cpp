@@ -198,6 +198,18 @@ TEST_F(TosaElementwiseOpsDeathTest, RangeBuildersWithoutOperandsEndTheProcess) {
                "Failed to infer result type\\(s\\)\\.");
 }
 
+// The builders from single values infer from what they were given; a null
+// value leaves nothing to infer from, and the framework's report names the
+// operation.
+TEST_F(TosaElementwiseOpsDeathTest, ValueBuildersEndTheProcessThroughTheFrameworksReport) {
+  EXPECT_DEATH((void)TosaAbsOp::create(b, loc(), Value()), "Failed to infer result type\\(s\\) for 'spirv.Tosa.Abs'");
+  EXPECT_DEATH((void)TosaClampOp::create(b, loc(), b.getI8IntegerAttr(0), b.getI8IntegerAttr(1),
+                                         TosaExtNaNPropagationModeType::Ignore, Value()),
+               "Failed to infer result type\\(s\\) for 'spirv.Tosa.Clamp'");
+  EXPECT_DEATH((void)TosaNegateOp::create(b, loc(), Value(), Value(), Value()),
+               "Failed to infer result type\\(s\\) for 'spirv.Tosa.Negate'");
+}
+
 TEST_F(TosaElementwiseOpsDeathTest, GenericBuildersEndTheProcessOnAnAttributeOfAnotherKind) {
   Value x = value("!spirv.arm.tensor<4xi8>");
   EXPECT_DEATH((void)TosaArithmeticRightShiftOp::create(b, loc(), TypeRange{x.getType()}, ValueRange{x, x},
