@@ -145,8 +145,8 @@ TEST_F(TosaElementwiseOpsTest, BuildersCheckNothing) {
                                                                value("!spirv.arm.tensor<2xi8>")});
   EXPECT_FALSE(noRound.getRoundAttr());
   EXPECT_EQ(verifyErrors(noRound), Strings{"'spirv.Tosa.ArithmeticRightShift' op requires attribute 'round'"});
-  EXPECT_NE(verifyErrors(twoOperands), Strings{});
-  EXPECT_NE(verifyErrors(twoResults), Strings{});
+  EXPECT_EQ(verifyErrors(twoOperands), Strings{"'spirv.Tosa.Abs' op requires a single operand"});
+  EXPECT_EQ(verifyErrors(twoResults), Strings{"'spirv.Tosa.Add' op requires one result"});
   twoOperands->erase();
   twoResults->erase();
 }
