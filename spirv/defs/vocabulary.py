@@ -20,9 +20,10 @@ A container phrase carries its own " or "-list of element words between
 "variadic of " in front of a description names the checker of a variadic
 group; its test is that of the rest of the description.
 
-Attribute descriptions are single wordings; an integer attribute may carry
-value clauses ("whose value is positive and whose value is a power of two
-> 0").
+Attribute descriptions are single wordings, or alternatives of them joined
+by " or " (tried left to right, over any attribute); an integer attribute
+may carry value clauses ("whose value is positive and whose value is a
+power of two > 0").
 """
 
 import re
@@ -206,6 +207,9 @@ def _container(phrase, description):
     if match:
         ranks = [int(r[:-1]) for r in match["ranks"].split("/")]
         return _tensor_arm_of(_elements(match["elements"], description), ranks)
+    match = _TENSOR_ARM_OF_LENGTH.fullmatch(phrase)
+    if match:
+        return _tensor_arm_of_length(_elements(match["elements"], description), int(match["length"]))
     raise QytError(f"type description '{description}': '{phrase}' is no container phrase of the vocabulary")
 
 
@@ -347,12 +351,22 @@ def _tensor_arm_elements(match, description):
     return AttrConstraint(None, description, "::vexo::DenseIntElementsAttr", extra=extra)
 
 
+def _attr_alternatives(description):
+    """Wordings joined by " or ", tried left to right; any attribute is
+    stored, and the alternatives narrow it."""
+    pieces = [read_attr_description(piece) for piece in description.split(" or ")]
+    extra = " || ".join(piece.test("$_self") for piece in pieces)
+    return AttrConstraint(None, description, "::vexo::Attribute", extra=f"({extra})")
+
+
 def read_attr_description(description):
     """The unnumbered attribute constraint whose test the description's words give."""
     if description in ATTR_WORDS:
         return ATTR_WORDS[description]
     if description in WORDED_ENUMS:
         return _enum_attr(WORDED_ENUMS[description], description)
+    if " or " in description:
+        return _attr_alternatives(description)
     match = _VALID_ENUM.fullmatch(description)
     if match:
         return _enum_attr(match["enum"], description)

@@ -69,6 +69,15 @@ class ParserTest(unittest.TestCase):
         self.assertIn("properties.variable = variableAttr;", body)
         self.assertIn("<< \"'\" << result.name.getStringRef() << \"' op \";", body)
 
+    def test_operands_read_one_by_one_resolve_against_one_type_list(self):
+        fmt = "$lhs `,` $rhs attr-dict `:` type(operands) `->` type(results)"
+        args = dict(args=[operand("lhs", ANY), operand("rhs", ANY)], results=[result("res", ANY)], format=fmt)
+        at_first = parse_body(make_op(cls="FirstOp", **args))
+        at_name = parse_body(make_op(cls="NameOp", resolve_operands_at_name=True, **args))
+        self.assertIn("parser.resolveOperands(allOperands, allOperandTypes, lhsOperandsLoc, result.operands)", at_first)
+        self.assertIn("parser.resolveOperands(allOperands, allOperandTypes, parser.getNameLoc(), result.operands)",
+                      at_name)
+
     def test_enum_attribute_uses_its_own_syntax(self):
         op = make_op(args=[attr("mode", MODE)], format="$mode attr-dict")
         self.assertIn("parseCustomAttributeWithFallback(modeAttr, ::vexo::Type{})", parse_body(op))

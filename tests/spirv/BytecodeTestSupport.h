@@ -36,11 +36,14 @@ public:
     if (next == attrs.size())
       return tarn::failure();
     result = attrs[next];
+    ++reads;
     if (!repeatsLast || next + 1 != attrs.size())
       ++next;
     return tarn::success();
   }
   tarn::LogicalResult readOptionalAttribute(Attribute &result) override { return readAttribute(result); }
+  // How many attribute reads succeeded.
+  size_t read() const { return reads; }
   tarn::LogicalResult readType(Type &) override { return tarn::failure(); }
   tarn::LogicalResult readVarInt(uint64_t &) override { return tarn::failure(); }
   tarn::LogicalResult readSignedVarInt(int64_t &) override { return tarn::failure(); }
@@ -56,6 +59,7 @@ private:
   VEXOContext *context;
   std::vector<Attribute> attrs;
   size_t next = 0;
+  size_t reads = 0;
 };
 
 // Hands out `attr` for every attribute read, however many there are.

@@ -891,7 +891,8 @@ class ParserEmitter:
                 for operand in op.operands:
                     w.line(f"allOperands.append({_operands(operand.name)}.begin(), {_operands(operand.name)}.end());")
                 first = op.operands[0].name if op.operands else None
-                loc = f"{first}OperandsLoc" if first else "parser.getNameLoc()"
+                at_name = op.resolve_operands_at_name or not first
+                loc = "parser.getNameLoc()" if at_name else f"{first}OperandsLoc"
                 self.fail_if(f"parser.resolveOperands(allOperands, allOperandTypes, {loc}, result.operands)")
             return
         for operand in op.operands:

@@ -237,7 +237,7 @@ class Op:
     def __init__(self, cls, name, args=(), results=(), regions=(), successors=(), traits=(),
                  format=None, availability=None, infer=None, hand=(), builders=(), predicates=(),
                  relations=(), segmented=False, extra_decls="", summary="", default_builders=True,
-                 verify=None, verify_regions=None, parse=None, print=None):
+                 verify=None, verify_regions=None, parse=None, print=None, resolve_operands_at_name=False):
         self.cls = cls
         self.name = name
         self.args = list(args)
@@ -262,6 +262,10 @@ class Op:
         self.segmented = segmented
         self.extra_decls = extra_decls
         self.summary = summary
+        # A format that reads its operands one by one and their types as one
+        # list reports a count mismatch at the operation name rather than at
+        # the first operand.
+        self.resolve_operands_at_name = resolve_operands_at_name
         self.subsystem = None
         self.site = None
         for index, group in enumerate(self.operands):

@@ -57,6 +57,7 @@ class TypeDescriptionTest(unittest.TestCase):
             "vector of bool or Int8": "no ' values' closes",
             "7D tensorArm of bool values": "'7D tensorArm of bool values' is not a word",
             "rank 2 tensorArm of length 4 of Int32 values": "is not a word of the vocabulary",
+            "rank 1 tensorArm of length 1 of Int7 values": "'Int7' is not a word of the vocabulary",
             "rank 1 tensorArm of length 4 of Int64 values": "'Int64' is not a word of the vocabulary",
         }
         for description, message in cases.items():
@@ -66,7 +67,29 @@ class TypeDescriptionTest(unittest.TestCase):
                 self.assertIn(message, str(raised.exception))
 
 
+    def test_a_rank_one_tensor_of_a_length_tests_rank_then_length_then_element(self):
+        c = V.type_checker(83, "rank 1 tensorArm of length 1 of Int8 or Float16 values")
+        self.assertEqual(c.description, "rank 1 tensorArm of length 1 of Int8 or Float16 values")
+        rank = c.predicate.index("getShape().size() != 1")
+        length = c.predicate.index("getShape()[0] != 1")
+        self.assertLess(c.predicate.index("TensorArmType"), rank)
+        self.assertLess(rank, length)
+        self.assertLess(length, c.predicate.index("isSignlessInteger(8)"))
+        self.assertLess(c.predicate.index("isSignlessInteger(8)"), c.predicate.index("isF16()"))
+
+
 class AttrDescriptionTest(unittest.TestCase):
+    def test_alternatives_narrow_any_attribute_in_their_order(self):
+        c = V.attr_checker(42, "8-bit signless integer attribute or 32-bit float attribute or 16-bit bfloat attribute")
+        self.assertEqual(c.storage, "::vexo::Attribute")
+        self.assertTrue(c.narrower_than_storage)
+        self.assertLess(c.extra.index("isSignlessInteger(8)"), c.extra.index("isF32()"))
+        self.assertLess(c.extra.index("isF32()"), c.extra.index("isBF16()"))
+        with self.assertRaises(QytError) as raised:
+            V.attr_checker(42, "8-bit signless integer attribute or 16-bit bogus attribute")
+        self.assertIn("'16-bit bogus attribute' is not a wording of the vocabulary", str(raised.exception))
+
+
     def test_value_clauses_compose(self):
         c = V.attr_checker(7, "32-bit signless integer attribute whose value is positive and whose value is a "
                               "power of two > 0")
