@@ -79,7 +79,8 @@ def same_rank(*names):
 
 
 def same_shape(a, b):
-    return Predicate(f"all of {{{a}, {b}}} have same shape", f"::vexo::spirv::tosa::haveSameShape({_type(a)}, {_type(b)})")
+    return Predicate(f"all of {{{a}, {b}}} have same shape",
+                     f"::vexo::spirv::tosa::haveSameShape({_type(a)}, {_type(b)})")
 
 
 def same_type(a, b):
@@ -232,7 +233,8 @@ define(inferring_first_operand_type(T.op(
 define(T.op("TosaPadOp", "Pad",
             operands=[("input1", Tensor),
                       ("padding", inline_constraint(rank_one_tensor_of_lengths([2, 4, 6, 8, 10, 12], "Int32"))),
-                      ("pad_const", inline_type_constraint(f"rank 1 tensorArm of length 1 of {_TENSOR_ELEMENTS} values"))],
+                      ("pad_const",
+                       inline_type_constraint(f"rank 1 tensorArm of length 1 of {_TENSOR_ELEMENTS} values"))],
             result=("output", Tensor),
             predicates=[T.same_element_type("input1", "pad_const", "output"), same_rank("input1", "output"),
                         element_count_is_rank("padding", "input1", times=2)],
