@@ -105,17 +105,8 @@ def axis_below_rank(name):
                      f"::vexo::spirv::tosa::isBelowRank(getAxis(), {_type(name)})")
 
 
-def with_traits(op, *traits):
-    """`op` with further interfaces, placed before the availability ones."""
-    op.traits[-1:-1] = list(traits)
-    return op
-
-
-def inferring_first_operand_type(op):
-    """`op`, its result type inferred as the type of its first operand."""
-    op = with_traits(op, "InferTypeOpInterface")
-    op.infer = infer_rule("operand_type", 0, reset=True)
-    return op
+# Reverse and Scatter: the result type is the first operand's.
+INFER_FIRST_OPERAND_TYPE = dict(extra_traits=["InferTypeOpInterface"], infer=infer_rule("operand_type", 0, reset=True))
 
 
 # --- concatenation -------------------------------------------------------------------
@@ -222,11 +213,12 @@ define(T.op("TosaGatherOp", "Gather",
             operands=[("values", RowTable), ("indices", Indices)], result=("output", RowTable),
             predicates=[T.same_element_type("values", "output"), row_shapes("values", "output")]))
 
-define(inferring_first_operand_type(T.op(
-    "TosaScatterOp", "Scatter",
-    operands=[("values_in", RowTable), ("indices", Indices), ("input", RowTable)], result=("values_out", RowTable),
-    predicates=[T.same_element_type("values_in", "input", "values_out"), same_type("values_in", "values_out"),
-                row_shapes("values_in", "input")])))
+define(T.op("TosaScatterOp", "Scatter",
+            operands=[("values_in", RowTable), ("indices", Indices), ("input", RowTable)],
+            result=("values_out", RowTable),
+            predicates=[T.same_element_type("values_in", "input", "values_out"), same_type("values_in", "values_out"),
+                        row_shapes("values_in", "input")],
+            **INFER_FIRST_OPERAND_TYPE))
 
 # --- pad ---------------------------------------------------------------------------------------
 
@@ -242,21 +234,19 @@ define(T.op("TosaPadOp", "Pad",
 
 # --- select --------------------------------------------------------------------------------------
 
-define(with_traits(T.op(
-    "TosaSelectOp", "Select",
-    operands=[("condition", C.TensorBool), ("true_value", SelectValue), ("false_value", SelectValue)],
-    result=("output", SelectValue),
-    predicates=[T.same_element_type("true_value", "false_value", "output"),
-                same_rank("condition", "true_value", "false_value", "output")],
-    pure=True, verify=True), "SelectLikeOpInterface"))
+define(T.op("TosaSelectOp", "Select",
+            operands=[("condition", C.TensorBool), ("true_value", SelectValue), ("false_value", SelectValue)],
+            result=("output", SelectValue),
+            predicates=[T.same_element_type("true_value", "false_value", "output"),
+                        same_rank("condition", "true_value", "false_value", "output")],
+            pure=True, verify=True, extra_traits=["SelectLikeOpInterface"]))
 
 # --- reverse ---------------------------------------------------------------------------------------
 
-define(inferring_first_operand_type(T.op(
-    "TosaReverseOp", "Reverse",
-    attrs=[("axis", T.Axis)], operands=[("input1", Tensor)], result=("output", Tensor),
-    predicates=[same_type("input1", "output"), axis_below_rank("input1")],
-    pure=True)))
+define(T.op("TosaReverseOp", "Reverse",
+            attrs=[("axis", T.Axis)], operands=[("input1", Tensor)], result=("output", Tensor),
+            predicates=[same_type("input1", "output"), axis_below_rank("input1")],
+            pure=True, **INFER_FIRST_OPERAND_TYPE))
 
 # --- reshape, slice and tile ----------------------------------------------------------------------
 
