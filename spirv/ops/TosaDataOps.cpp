@@ -27,18 +27,18 @@ tarn::ArrayRef<int64_t> shapeOf(Value value) { return shapeOf(value.getType()); 
 
 bool isDynamic(int64_t size) { return ShapedType::isDynamic(size); }
 
-// Wide enough for the exact product of six signed 64-bit sizes.
-constexpr unsigned kCountBits = 6 * 64 + 1;
-
-// The exact product of a static shape.
-tarn::APInt exactElementCount(tarn::ArrayRef<int64_t> shape) {
-  tarn::APInt count(kCountBits, 1);
+// The exact product of a static shape, in `bits` bits: 64 per size and a
+// sign bit hold the product of that many signed 64-bit sizes.
+tarn::APInt exactElementCount(tarn::ArrayRef<int64_t> shape, unsigned bits) {
+  tarn::APInt count(bits, 1);
   for (int64_t size : shape)
-    count *= tarn::APInt(kCountBits, static_cast<uint64_t>(size), /*isSigned=*/true);
+    count *= tarn::APInt(bits, static_cast<uint64_t>(size), /*isSigned=*/true);
   return count;
 }
 
-bool isStatic(tarn::ArrayRef<int64_t> shape) { return !shape.empty() && std::none_of(shape.begin(), shape.end(), isDynamic); }
+bool isStatic(tarn::ArrayRef<int64_t> shape) {
+  return !shape.empty() && std::none_of(shape.begin(), shape.end(), isDynamic);
+}
 
 } // namespace
 
@@ -50,7 +50,10 @@ int64_t tosa_data::rankOf(Value value) { return static_cast<int64_t>(shapeOf(val
 
 bool tosa_data::haveSameElementCount(Value lhs, Value rhs) {
   tarn::ArrayRef<int64_t> lhsShape = shapeOf(lhs), rhsShape = shapeOf(rhs);
-  return isStatic(lhsShape) && isStatic(rhsShape) && exactElementCount(lhsShape) == exactElementCount(rhsShape);
+  if (!isStatic(lhsShape) || !isStatic(rhsShape))
+    return false;
+  unsigned bits = 64 * static_cast<unsigned>(std::max(lhsShape.size(), rhsShape.size())) + 1;
+  return exactElementCount(lhsShape, bits) == exactElementCount(rhsShape, bits);
 }
 
 int64_t tosa_data::elementCountOf(Value parameter) {

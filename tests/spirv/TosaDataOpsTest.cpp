@@ -8,8 +8,6 @@
 #include "OpTestSupport.h"
 
 #include "spirv/SPIRVOpsBase.h"
-#include "spirv/SPIRVGraphOps.h.inc"
-#include "spirv/SPIRVStructureOps.h.inc"
 #include "spirv/SPIRVTosaDataOps.h.inc"
 #include "spirv/SPIRVTypes.h"
 
@@ -34,22 +32,9 @@ namespace {
 
 constexpr int64_t kDyn = ShapedType::kDynamic;
 
-// A graph whose body the builder `b` inserts into, before its terminator:
-// what a test builds stands where the operations must stand.
-class TosaDataOpsTest : public ::testing::Test, public IRFixture<> {
+// Operations built into a graph's body, where they must stand.
+class TosaDataOpsTest : public GraphBodyFixture {
 protected:
-  TosaDataOpsTest() : b(getContext()) {
-    Operation *module = parse("spirv.module Logical Vulkan {\n"
-                              "  spirv.ARM.Graph @g(%x: !spirv.arm.tensor<1xf32>) -> !spirv.arm.tensor<1xf32> {\n"
-                              "    spirv.ARM.GraphOutputs %x : !spirv.arm.tensor<1xf32>\n"
-                              "  }\n"
-                              "}");
-    EXPECT_TRUE(module) << joinedErrors();
-    if (module)
-      b.setInsertionPoint(find(module, "spirv.ARM.GraphOutputs"));
-  }
-
-  Location loc() { return UnknownLoc::get(getContext()); }
   Type f32() { return b.getF32Type(); }
   Type i32() { return b.getIntegerType(32); }
   Type tensor(tarn::ArrayRef<int64_t> shape, Type element) { return TensorArmType::get(shape, element); }
@@ -59,26 +44,13 @@ protected:
     auto type = tarn::cast<ShapedType>(tensor({static_cast<int64_t>(values.size())}, i32()));
     return tarn::cast<DenseIntElementsAttr>(DenseElementsAttr::get(type, values));
   }
-  // A value of `type` defined before the insertion point.
-  Value value(Type type) { return UndefOp::create(b, loc(), type).getResult(); }
 
   struct Case {
     const char *name;
     std::function<Operation *()> build;
     Strings errors;
   };
-  // Builds, verifies and erases each case's operation.
-  void expectVerifyErrors(const std::vector<Case> &cases) {
-    for (const Case &c : cases) {
-      SCOPED_TRACE(c.name);
-      Operation *op = c.build();
-      ASSERT_TRUE(op);
-      EXPECT_EQ(verifyErrors(op), c.errors);
-      op->erase();
-    }
-  }
-
-  OpBuilder b;
+  void expectVerifyErrors(const std::vector<Case> &cases) { BodyFixture::expectVerifyErrors(cases); }
 };
 
 const char *const kConcatShape =

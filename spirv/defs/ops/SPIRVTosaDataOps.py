@@ -79,7 +79,8 @@ def same_rank(*names):
 
 
 def same_shape(a, b):
-    return Predicate(f"all of {{{a}, {b}}} have same shape", f"::vexo::spirv::tosa::haveSameShape({_type(a)}, {_type(b)})")
+    return Predicate(f"all of {{{a}, {b}}} have same shape",
+                     f"::vexo::spirv::tosa::haveSameShape({_type(a)}, {_type(b)})")
 
 
 def same_type(a, b):
@@ -104,17 +105,8 @@ def axis_below_rank(name):
                      f"::vexo::spirv::tosa::isBelowRank(getAxis(), {_type(name)})")
 
 
-def with_traits(op, *traits):
-    """`op` with further interfaces, placed before the availability ones."""
-    op.traits[-1:-1] = list(traits)
-    return op
-
-
-def inferring_first_operand_type(op):
-    """`op`, its result type inferred as the type of its first operand."""
-    op = with_traits(op, "InferTypeOpInterface")
-    op.infer = infer_rule("operand_type", 0, reset=True)
-    return op
+# Reverse and Scatter: the result type is the first operand's.
+INFER_FIRST_OPERAND_TYPE = dict(extra_traits=["InferTypeOpInterface"], infer=infer_rule("operand_type", 0, reset=True))
 
 
 # --- concatenation -------------------------------------------------------------------
@@ -221,18 +213,20 @@ define(T.op("TosaGatherOp", "Gather",
             operands=[("values", RowTable), ("indices", Indices)], result=("output", RowTable),
             predicates=[T.same_element_type("values", "output"), row_shapes("values", "output")]))
 
-define(inferring_first_operand_type(T.op(
-    "TosaScatterOp", "Scatter",
-    operands=[("values_in", RowTable), ("indices", Indices), ("input", RowTable)], result=("values_out", RowTable),
-    predicates=[T.same_element_type("values_in", "input", "values_out"), same_type("values_in", "values_out"),
-                row_shapes("values_in", "input")])))
+define(T.op("TosaScatterOp", "Scatter",
+            operands=[("values_in", RowTable), ("indices", Indices), ("input", RowTable)],
+            result=("values_out", RowTable),
+            predicates=[T.same_element_type("values_in", "input", "values_out"), same_type("values_in", "values_out"),
+                        row_shapes("values_in", "input")],
+            **INFER_FIRST_OPERAND_TYPE))
 
 # --- pad ---------------------------------------------------------------------------------------
 
 define(T.op("TosaPadOp", "Pad",
             operands=[("input1", Tensor),
                       ("padding", inline_constraint(rank_one_tensor_of_lengths([2, 4, 6, 8, 10, 12], "Int32"))),
-                      ("pad_const", inline_type_constraint(f"rank 1 tensorArm of length 1 of {_TENSOR_ELEMENTS} values"))],
+                      ("pad_const",
+                       inline_type_constraint(f"rank 1 tensorArm of length 1 of {_TENSOR_ELEMENTS} values"))],
             result=("output", Tensor),
             predicates=[T.same_element_type("input1", "pad_const", "output"), same_rank("input1", "output"),
                         element_count_is_rank("padding", "input1", times=2)],
@@ -240,21 +234,19 @@ define(T.op("TosaPadOp", "Pad",
 
 # --- select --------------------------------------------------------------------------------------
 
-define(with_traits(T.op(
-    "TosaSelectOp", "Select",
-    operands=[("condition", C.TensorBool), ("true_value", SelectValue), ("false_value", SelectValue)],
-    result=("output", SelectValue),
-    predicates=[T.same_element_type("true_value", "false_value", "output"),
-                same_rank("condition", "true_value", "false_value", "output")],
-    pure=True, verify=True), "SelectLikeOpInterface"))
+define(T.op("TosaSelectOp", "Select",
+            operands=[("condition", C.TensorBool), ("true_value", SelectValue), ("false_value", SelectValue)],
+            result=("output", SelectValue),
+            predicates=[T.same_element_type("true_value", "false_value", "output"),
+                        same_rank("condition", "true_value", "false_value", "output")],
+            pure=True, verify=True, extra_traits=["SelectLikeOpInterface"]))
 
 # --- reverse ---------------------------------------------------------------------------------------
 
-define(inferring_first_operand_type(T.op(
-    "TosaReverseOp", "Reverse",
-    attrs=[("axis", T.Axis)], operands=[("input1", Tensor)], result=("output", Tensor),
-    predicates=[same_type("input1", "output"), axis_below_rank("input1")],
-    pure=True)))
+define(T.op("TosaReverseOp", "Reverse",
+            attrs=[("axis", T.Axis)], operands=[("input1", Tensor)], result=("output", Tensor),
+            predicates=[same_type("input1", "output"), axis_below_rank("input1")],
+            pure=True, **INFER_FIRST_OPERAND_TYPE))
 
 # --- reshape, slice and tile ----------------------------------------------------------------------
 
