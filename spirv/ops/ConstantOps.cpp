@@ -217,13 +217,16 @@ void ConstantOp::getAsmResultNames(tarn::function_ref<void(Value, tarn::StringRe
     setNameFn(getConstant(), intValue.getValue().isZero() ? "false" : "true");
     return;
   }
-  std::string name = "cst";
-  tarn::raw_string_ostream os(name);
+  // Composed in place: the printer asks for every constant's name, and
+  // copies what it keeps.
+  tarn::SmallVector<char, 32> name = {'c', 's', 't'};
+  tarn::raw_svector_ostream os(name);
   if (intValue) {
     // Signless and signed values read as signed numbers, unsigned ones as
-    // unsigned; at any width.
+    // unsigned; at any width. The stream is unbuffered, so the digits can
+    // be appended to its vector directly.
     auto valueType = tarn::dyn_cast<IntegerType>(intValue.getType());
-    os << intValue.getValue().toString(10, /*isSigned=*/!(valueType && valueType.isUnsigned()));
+    intValue.getValue().toString(name, 10, /*isSigned=*/!(valueType && valueType.isUnsigned()));
   }
   if (tarn::isa<IntegerType, FloatType>(type)) {
     os << "_" << type;
@@ -233,8 +236,7 @@ void ConstantOp::getAsmResultNames(tarn::function_ref<void(Value, tarn::StringRe
     if (tarn::isa<IntegerType, FloatType>(element))
       os << "x" << element;
   }
-  os.flush();
-  setNameFn(getConstant(), name);
+  setNameFn(getConstant(), tarn::StringRef(name.data(), name.size()));
 }
 
 //===----------------------------------------------------------------------===//

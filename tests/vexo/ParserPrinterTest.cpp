@@ -49,6 +49,22 @@ TEST(ParserPrinterTest, ResultNameHintsAreUniquedAndSanitized) {
             "\"t.use\"(%cst#1, %cst_0) : (i32, i32) -> ()\n");
 }
 
+// A repeated hint takes the first free suffix, also when another hint took
+// a suffixed name already: the search for the next free suffix resumes
+// where it stopped and must still skip `x_1`.
+TEST(ParserPrinterTest, RepeatedHintsTakeTheFirstFreeSuffix) {
+  ParseFixture fixture;
+  installTypedResultSyntax();
+  HookOp::resultNames = {"x", "x_1", "x", "x", "x"};
+  ASSERT_TRUE(tarn::succeeded(fixture.parse("%a:5 = ptest.hook : i32, i32, i32, i32, i32\n"
+                                            "%b = ptest.hook : i32\n"
+                                            "\"t.use\"(%a#4, %b) : (i32, i32) -> ()\n")));
+  EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()),
+            "%x, %x_1, %x_0, %x_2, %x_3 = ptest.hook : i32, i32, i32, i32, i32\n"
+            "%x_4 = ptest.hook : i32\n"
+            "\"t.use\"(%x_3, %x_4) : (i32, i32) -> ()\n");
+}
+
 TEST(ParserPrinterTest, CustomFormsNeedVerificationAndNumberingRestartsInIsolatedOps) {
   ParseFixture fixture;
   installTypedResultSyntax();

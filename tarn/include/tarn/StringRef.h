@@ -65,10 +65,10 @@ public:
   bool contains(char c) const { return find(c) != npos; }
 
   size_t find(char c, size_t from = 0) const {
-    for (size_t i = from; i < len; ++i)
-      if (ptr[i] == c)
-        return i;
-    return npos;
+    if (from >= len)
+      return npos;
+    const void *at = std::memchr(ptr + from, c, len - from);
+    return at ? size_t(static_cast<const char *>(at) - ptr) : npos;
   }
   size_t find(StringRef str, size_t from = 0) const;
   size_t rfind(char c) const {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -428,13 +429,19 @@ void OperationPrinterImpl::printGenericProperties(Operation *op) {
     }
     return;
   }
-  if (!op->getName().hasProperties())
+  OperationName name = op->getName();
+  if (!name.hasProperties())
     return;
-  NamedAttrList inherent;
-  op->getName().getImpl()->populateInherentAttrs(op, inherent);
-  if (inherent.empty())
+  // The registered names are interned already: reading each inherent
+  // attribute by its name interns nothing per op.
+  tarn::SmallVector<NamedAttribute, 8> entries;
+  for (StringAttr attrName : name.getAttributeNames()) {
+    std::optional<Attribute> value = name.getImpl()->getInherentAttr(op, attrName.getValue());
+    if (value && *value)
+      entries.push_back(NamedAttribute(attrName, *value));
+  }
+  if (entries.empty())
     return;
-  tarn::SmallVector<NamedAttribute, 8> entries(inherent.begin(), inherent.end());
   DictionaryAttr::sort(entries);
   os() << " <{";
   for (size_t i = 0; i < entries.size(); ++i) {

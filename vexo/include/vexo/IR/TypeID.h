@@ -88,13 +88,18 @@ template <template <typename> class Trait> std::string getQualifiedTemplateName(
 // is local to one translation unit (an anonymous namespace).
 struct FallbackTypeIDResolver {
   static TypeID registerImplicitTypeID(tarn::StringRef name, const void *localId);
+  // The same for the class that a name probe's text `prettyFunction` names
+  // after `marker`, without copying the name unless it is registered.
+  static TypeID registerImplicitTypeIDOfProbe(tarn::StringRef prettyFunction, tarn::StringRef marker,
+                                              const void *localId);
 };
 
 template <typename T, typename = void> class TypeIDResolver {
 public:
   static TypeID resolveTypeID() {
     static char localId;
-    static const TypeID id = FallbackTypeIDResolver::registerImplicitTypeID(getQualifiedTypeName<T>(), &localId);
+    static const TypeID id =
+        FallbackTypeIDResolver::registerImplicitTypeIDOfProbe(vexoTypeIDNameProbe<T>(), "T = ", &localId);
     return id;
   }
 };
@@ -104,7 +109,7 @@ public:
   static TypeID resolveTypeID() {
     static char localId;
     static const TypeID id =
-        FallbackTypeIDResolver::registerImplicitTypeID(getQualifiedTemplateName<Trait>(), &localId);
+        FallbackTypeIDResolver::registerImplicitTypeIDOfProbe(vexoTypeIDTemplateNameProbe<Trait>(), "T = ", &localId);
     return id;
   }
 };

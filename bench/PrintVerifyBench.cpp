@@ -1,0 +1,162 @@
+// Verification and printing of the two SPIR-V workloads of the driver
+// comparison, built in memory: one spirv.func of N operations, either
+//   arith:     a chain of integer arithmetic (spirv.IAdd, IMul, ISub, ...,
+//              each using the previous result), or
+//   constants: N distinct `spirv.Constant K : i32` (each printed with a hint
+//              name of its own, `%cK_i32`),
+// then a spirv.ReturnValue. Counters: operations per second, and for the
+// generic print the heap the context keeps afterwards per operation (what
+// a print leaves behind for the rest of the context's life; it should be
+// none).
+#include "spirv/SPIRVDialect.h"
+
+#include "vexo/IR/Block.h"
+#include "vexo/IR/BuiltinDialect.h"
+#include "vexo/IR/BuiltinOps.h"
+#include "vexo/IR/OpAsmPrinter.h"
+#include "vexo/IR/Operation.h"
+#include "vexo/IR/VEXOContext.h"
+#include "vexo/IR/Verifier.h"
+#include "vexo/Parser/Parser.h"
+
+#include "tarn/raw_ostream.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+#include <string>
+
+using namespace vexo;
+
+namespace {
+
+enum class Workload { Arith, Constants };
+
+std::string makeFunction(Workload workload, int64_t numOps) {
+  std::string text = "spirv.module Logical GLSL450 {\n"
+                     "  spirv.func @f(%a: i32, %b: i32) -> i32 \"None\" {\n";
+  text.reserve(size_t(numOps) * 48);
+  if (workload == Workload::Arith) {
+    static const char *const kOps[] = {"IAdd", "IMul", "ISub", "BitwiseXor", "BitwiseAnd", "BitwiseOr"};
+    std::string previous = "%a";
+    for (int64_t i = 0; i < numOps; ++i) {
+      std::string name = "%" + std::to_string(i);
+      text += "    " + name + " = spirv." + kOps[i % 6] + " " + previous + ", %b : i32\n";
+      previous = name;
+    }
+    text += "    spirv.ReturnValue " + previous + " : i32\n  }\n}\n";
+    return text;
+  }
+  for (int64_t i = 0; i < numOps; ++i)
+    text += "    %c" + std::to_string(i) + " = spirv.Constant " + std::to_string(i) + " : i32\n";
+  text += "    spirv.ReturnValue %c0 : i32\n  }\n}\n";
+  return text;
+}
+
+struct Session {
+  VEXOContext context;
+  ModuleOp module;
+  Session() {
+    context.loadDialect<BuiltinDialect, spirv::SPIRVDialect>();
+    context.disableMultithreading();
+    module = ModuleOp::create(UnknownLoc::get(&context));
+  }
+  ~Session() { module.getOperation()->erase(); }
+  bool parse(const std::string &text) {
+    return tarn::succeeded(parseSourceString(text, module.getBody(), ParserConfig(&context), "bench"));
+  }
+};
+
+size_t heapInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A session holding the workload `state` names, or null (with the
+// benchmark marked as failed).
+std::unique_ptr<Session> prepare(benchmark::State &state) {
+  auto session = std::make_unique<Session>();
+  if (!session->parse(makeFunction(Workload(state.range(0)), state.range(1)))) {
+    state.SkipWithError("parse failed");
+    return nullptr;
+  }
+  return session;
+}
+
+void reportRates(benchmark::State &state) {
+  state.counters["ops_per_second"] =
+      benchmark::Counter(double(state.range(1)) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Verification of the whole module (every op's verified mark cleared first).
+void BM_SPIRVVerify(benchmark::State &state) {
+  std::unique_ptr<Session> session = prepare(state);
+  if (!session)
+    return;
+  Operation *module = session->module.getOperation();
+  for (auto _ : state) {
+    state.PauseTiming();
+    module->walk([](Operation *op) { op->setKnownVerified(false); });
+    state.ResumeTiming();
+    if (tarn::failed(verify(module)))
+      state.SkipWithError("verify failed");
+  }
+  reportRates(state);
+}
+
+// The custom form of verified IR (as the driver prints after verifying),
+// through a buffered stream to /dev/null.
+void BM_SPIRVPrint(benchmark::State &state) {
+  std::unique_ptr<Session> session = prepare(state);
+  if (!session || tarn::failed(verify(session->module.getOperation())))
+    return state.SkipWithError("verify failed");
+  std::string error;
+  tarn::raw_fd_ostream sink("/dev/null", error);
+  OpPrintingFlags flags = OpPrintingFlags().assumeVerified();
+  for (auto _ : state) {
+    printTopLevelOperations(*session->module.getBody(), sink, flags);
+    sink.flush();
+  }
+  reportRates(state);
+}
+
+// The generic form (what `--no-verify` prints): operation properties print
+// as a dictionary.
+void BM_SPIRVPrintGeneric(benchmark::State &state) {
+  std::unique_ptr<Session> session = prepare(state);
+  if (!session)
+    return;
+  std::string error;
+  tarn::raw_fd_ostream sink("/dev/null", error);
+  OpPrintingFlags flags = OpPrintingFlags().printGenericOpForm();
+  size_t before = heapInUse();
+  size_t keptPerOp = 0;
+  bool first = true;
+  for (auto _ : state) {
+    printTopLevelOperations(*session->module.getBody(), sink, flags);
+    sink.flush();
+    if (first) {
+      state.PauseTiming();
+      size_t after = heapInUse();
+      keptPerOp = after > before ? (after - before) / size_t(state.range(1)) : 0;
+      first = false;
+      state.ResumeTiming();
+    }
+  }
+  reportRates(state);
+  state.counters["kept_heap_bytes_per_op"] = double(keptPerOp);
+}
+
+void workloads(benchmark::internal::Benchmark *bench) {
+  bench->ArgNames({"workload", "ops"})->Unit(benchmark::kMillisecond);
+  for (Workload workload : {Workload::Arith, Workload::Constants})
+    for (int64_t numOps : {50000, 200000, 800000})
+      bench->Args({int64_t(workload), numOps});
+}
+
+} // namespace
+
+BENCHMARK(BM_SPIRVVerify)->Apply(workloads);
+BENCHMARK(BM_SPIRVPrint)->Apply(workloads);
+BENCHMARK(BM_SPIRVPrintGeneric)->Apply(workloads);
