@@ -281,6 +281,13 @@ public:
   explicit IRWriter(WriterState &state) : state(state) {}
 
   LogicalResult write(ArrayRef<Operation *> roots, EncodingEmitter &out) {
+    // Size the tables once: a value per result and block argument, and
+    // about an entry (its location) per op.
+    size_t values = 0, ops = 0;
+    for (Operation *root : roots)
+      countValues(root, values, ops);
+    valueIDs.reserve(values);
+    state.attrIndices.reserve(ops);
     for (Operation *root : roots)
       if (failed(numberValues(root, /*depth=*/0)))
         return failure();
@@ -293,6 +300,27 @@ public:
 
 private:
   void defineValue(Value value) { valueIDs.try_emplace(value.getAsOpaquePointer(), numValues++); }
+
+  // Counts the values and ops of `root` and all it holds; the walk keeps a
+  // stack of blocks, since the nesting depth is checked only by
+  // numberValues.
+  static void countValues(Operation *root, size_t &values, size_t &ops) {
+    tarn::SmallVector<Block *, 16> pending;
+    auto visit = [&](Operation &op) {
+      ++ops;
+      values += op.getNumResults();
+      for (Region &region : op.getRegions())
+        for (Block &block : region)
+          pending.push_back(&block);
+    };
+    visit(*root);
+    while (!pending.empty()) {
+      Block *block = pending.pop_back_val();
+      values += block->getNumArguments();
+      for (Operation &op : *block)
+        visit(op);
+    }
+  }
 
   // Numbers every value in the reader's order of definition.
   LogicalResult numberValues(Operation *op, unsigned depth) {

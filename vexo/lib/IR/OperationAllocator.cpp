@@ -1,6 +1,8 @@
 // Chunks of the operation allocator.
 #include "OperationAllocator.h"
 
+#include <sys/mman.h>
+
 namespace vexo::detail {
 
 OperationAllocator::~OperationAllocator() {
@@ -9,15 +11,23 @@ OperationAllocator::~OperationAllocator() {
 }
 
 void *OperationAllocator::allocateFromNewChunk(size_t size) {
-  char *chunk = static_cast<char *>(std::malloc(kChunkSize));
+  bool large = chunks.size() >= kSmallChunks;
+  size_t chunkSize = large ? kLargeChunkSize : kChunkSize;
+  char *chunk = static_cast<char *>(large ? std::aligned_alloc(kLargeChunkSize, kLargeChunkSize)
+                                          : std::malloc(kChunkSize));
   if (!chunk)
     return nullptr;
+#ifdef MADV_HUGEPAGE
+  // A hint only: where huge pages are not to be had this changes nothing.
+  if (large)
+    (void)::madvise(chunk, kLargeChunkSize, MADV_HUGEPAGE);
+#endif
   chunks.push_back(chunk);
   // The old chunk's tail serves a smaller op later.
   if (size_t rest = size_t(end - current); rest >= kGranule)
     release(current, rest);
   current = chunk + size;
-  end = chunk + kChunkSize;
+  end = chunk + chunkSize;
   return chunk;
 }
 

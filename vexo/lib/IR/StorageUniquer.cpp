@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/mman.h>
+
 using namespace vexo;
 
 namespace vexo::detail {
@@ -31,6 +33,7 @@ struct StorageUniquerImpl {
   std::vector<void *> chunks;
   char *current = nullptr;
   char *end = nullptr;
+  static constexpr size_t kLargeChunkSize = 2 << 20;
   size_t nextChunkSize = 4096;
   std::vector<std::pair<void *, void (*)(void *)>> destructors;
 
@@ -55,10 +58,18 @@ struct StorageUniquerImpl {
     char *start = current ? aligned(current) : nullptr;
     if (!start || start + size > end) {
       size_t chunkSize = std::max(nextChunkSize, size + alignment);
-      nextChunkSize = std::min<size_t>(nextChunkSize * 2, 1 << 20);
-      char *chunk = static_cast<char *>(std::malloc(chunkSize));
+      nextChunkSize = std::min<size_t>(nextChunkSize * 2, kLargeChunkSize);
+      // Chunks of the largest size are aligned for the kernel to back them
+      // with huge pages (a hint; without them nothing changes).
+      bool large = chunkSize == kLargeChunkSize;
+      char *chunk = static_cast<char *>(large ? std::aligned_alloc(kLargeChunkSize, kLargeChunkSize)
+                                              : std::malloc(chunkSize));
       if (!chunk)
         tarn::report_fatal_error("out of memory in the storage arena");
+#ifdef MADV_HUGEPAGE
+      if (large)
+        (void)::madvise(chunk, kLargeChunkSize, MADV_HUGEPAGE);
+#endif
       chunks.push_back(chunk);
       current = chunk;
       end = chunk + chunkSize;
