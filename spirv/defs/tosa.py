@@ -81,23 +81,27 @@ def syntax(attrs, operands):
 TENSOR_ARM = "::vexo::spirv::TensorArmType"
 
 
-def op(cls, mnemonic, operands, result, attrs=(), predicates=(), pure=False, verify=False, result_class=TENSOR_ARM):
+def op(cls, mnemonic, operands, result, attrs=(), predicates=(), pure=False, verify=False, result_class=TENSOR_ARM,
+       extra_traits=(), **more):
     """The TOSA operation "spirv.Tosa.<mnemonic>": attributes (name,
     constraint) in declaration order, then the operands (name, constraint);
     one result (name, constraint), of `result_class`; no memory effects, and
     always speculatable when `pure`; the predicates in order, then the graph
     placement; with `verify`, a hand-written `verify` after the generated
-    checks."""
+    checks. `extra_traits` follow the availability interfaces (an
+    "InferTypeOpInterface", say); `more` goes to the record as it is
+    (`infer=`, `relations=`, `builders=`, ...)."""
     result_name, result_constraint = result
     return Op(cls, f"spirv.Tosa.{mnemonic}",
               args=[attr(name, constraint) for name, constraint in attrs]
               + [operand(name, constraint) for name, constraint in operands],
               results=[result_group(result_name, result_constraint, cpp_class=result_class)],
-              traits=(C.PURE if pure else ["MemoryEffectOpInterface"]) + [AVAILABILITY],
+              traits=(C.PURE if pure else ["MemoryEffectOpInterface"]) + [AVAILABILITY] + list(extra_traits),
               predicates=list(predicates) + [C.InGraphBlock],
               availability=C.TOSA_AVAILABILITY,
               format=syntax(attrs, operands),
-              hand=["verify"] if verify else [])
+              hand=["verify"] if verify else [],
+              **more)
 
 
 # --- the shared tensor checker -----------------------------------------------------------

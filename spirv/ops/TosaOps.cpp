@@ -231,12 +231,17 @@ tarn::LogicalResult verifyPool2DOutputDim(Operation *op, int64_t input, int64_t 
   return tarn::success();
 }
 
-// The height, then the width; nothing when either type has no shape.
+bool hasValues(DenseIntElementsAttr values, int64_t count) { return values && values.getNumElements() >= count; }
+
+// The height, then the width; nothing when either type has no shape. What
+// the generated checks guarantee (the lengths, the ranks) is tested only so
+// that a direct call on an unverified operation reads nothing out of range.
 tarn::LogicalResult verifyPool2DOp(Operation *op, DenseIntElementsAttr kernel, DenseIntElementsAttr stride,
                                    DenseIntElementsAttr pad, TensorArmType input, TensorArmType output) {
   if (!input || !output || input.getShape().empty() || output.getShape().empty())
     return tarn::success();
-  if (input.getShape().size() < 3 || output.getShape().size() < 3)
+  if (input.getShape().size() < 3 || output.getShape().size() < 3 || !hasValues(kernel, 2) || !hasValues(stride, 2) ||
+      !hasValues(pad, 4))
     return tarn::success();
   tarn::ArrayRef<int64_t> in = input.getShape(), out = output.getShape();
   if (tarn::failed(verifyPool2DOutputDim(op, in[1], out[1], getIntValue(kernel, 0), getIntValue(stride, 0),
@@ -291,8 +296,6 @@ std::optional<ConvolutionShapes> shapesOf(Operation *op) {
     return std::nullopt;
   return ConvolutionShapes{input.getShape(), weight.getShape(), output.getShape()};
 }
-
-bool hasValues(DenseIntElementsAttr values, int64_t count) { return values && values.getNumElements() >= count; }
 
 bool hasPosition(tarn::ArrayRef<int64_t> shape, unsigned position) { return position < shape.size(); }
 

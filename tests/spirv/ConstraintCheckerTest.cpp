@@ -155,6 +155,13 @@ std::vector<TypeCheckerCases> typeCheckerCases() {
        {"!spirv.arm.tensor<4xsi8>", "!spirv.arm.tensor<4xui16>", "!spirv.arm.tensor<4xi32>",
         "!spirv.arm.tensor<4xf16>", "!spirv.arm.tensor<4xbf16>"},
        {"!spirv.arm.tensor<4xi64>", "!spirv.arm.tensor<4xf64>", "!spirv.arm.tensor<4xi1>"}},
+      {"61", __vexo_qyt_local_type_constraint_SPIRVOps61,
+       "1D/2D/3D/4D/5D/6D tensorArm of bool or 8/16/32-bit integer or Float16 or Float32 or BFloat16 or Float8E4M3 "
+       "or Float8E5M2 values",
+       {"!spirv.arm.tensor<4xi1>", "!spirv.arm.tensor<4xui8>", "!spirv.arm.tensor<2x2xsi16>",
+        "!spirv.arm.tensor<1x2x3x4x5x6xf8E4M3FN>", "!spirv.arm.tensor<?xf8E5M2>", "!spirv.arm.tensor<4xbf16>"},
+       {"!spirv.arm.tensor<1x1x1x1x1x1x1xi8>", "!spirv.arm.tensor<4xi64>", "!spirv.arm.tensor<4xf64>",
+        "!spirv.arm.tensor<*xi8>", "!spirv.arm.tensor<4xsi1>", "tensor<4xi8>", "vector<4xi8>"}},
       // Wordings that only the checkers of single subsystems use.
       {"201", __vexo_qyt_local_type_constraint_SPIRVOps201, "8/16/32/64-bit signless/unsigned integer",
        {"i8", "ui64", "i32", "ui32"}, {"si32", "si8", "i1", "vector<2xi32>"}},
@@ -167,6 +174,18 @@ std::vector<TypeCheckerCases> typeCheckerCases() {
        {"!spirv.arm.tensor<6xi8>", "!spirv.arm.tensor<1x2x3xi8>", "!spirv.arm.tensor<2x3xsi8>"}},
       {"205", __vexo_qyt_local_type_constraint_SPIRVOps205, "any SPIR-V named barrier type or Float8E5M2",
        {kNamedBarrier, "f8E5M2"}, {"f8E4M3FN", kSampler}},
+      {"206", __vexo_qyt_local_type_constraint_SPIRVOps206, "rank 1 tensorArm of length 2 of Int32 values",
+       {"!spirv.arm.tensor<2xi32>"},
+       {"!spirv.arm.tensor<?xi32>", "!spirv.arm.tensor<3xi32>", "!spirv.arm.tensor<1x2xi32>",
+        "!spirv.arm.tensor<2xsi32>", "vector<2xi32>", "i32"}},
+      {"207", __vexo_qyt_local_type_constraint_SPIRVOps207,
+       "Struct with any combination of 3D tensorArm of Float32 values values",
+       {"!spirv.struct<(!spirv.arm.tensor<1x8x8xf32>, !spirv.arm.tensor<?x?x?xf32>)>",
+        "!spirv.struct<pair, (!spirv.arm.tensor<1x8x8xf32>, !spirv.arm.tensor<1x8x8xf32>)>"},
+       {"!spirv.struct<(!spirv.arm.tensor<1x8x8xf32>)>",
+        "!spirv.struct<(!spirv.arm.tensor<1x8x8xf32>, !spirv.arm.tensor<1x8x8xf32>, !spirv.arm.tensor<1x8x8xf32>)>",
+        "!spirv.struct<(!spirv.arm.tensor<1x8x8xf16>, !spirv.arm.tensor<1x8x8xf32>)>",
+        "!spirv.struct<(!spirv.arm.tensor<8x8xf32>, !spirv.arm.tensor<1x8x8xf32>)>", "!spirv.arm.tensor<1x8x8xf32>"}},
   };
 }
 

@@ -1,7 +1,8 @@
 // Shared by the operation tests: an operation's four availability answers,
 // asked through the interfaces as a client would, as plain comparable values;
-// an operation class's result-type rule run on its own; and the fixture of a
-// function body to build operations into, with its table-driven verify loop.
+// an operation class's result-type rule run on its own; and the fixtures of a
+// function body and of a graph body to build operations into, with their
+// table-driven verify loop.
 #ifndef TESTS_SPIRV_OPTESTSUPPORT_H
 #define TESTS_SPIRV_OPTESTSUPPORT_H
 
@@ -65,27 +66,12 @@ template <typename OpT> tarn::LogicalResult inferOn(ValueRange operands, tarn::S
                                inferred);
 }
 
-// A "spirv.module" of the addressing and memory model `models` holding
-// `functions`, whose first "spirv.func" is the function a test builds into:
-// the builder `b` inserts before the terminator of its entry block, so that
-// what a test builds is inside a function body as the placement checks
-// require.
-class FunctionBodyFixture : public ::testing::Test, public IRFixture<> {
+// What the fixtures of an operation body share: the builder `b`, values to
+// give the operations built, one operation of each class of a prefix, and
+// the table-driven verify loop.
+class BodyFixture : public ::testing::Test, public IRFixture<> {
 protected:
-  explicit FunctionBodyFixture(const std::string &functions = returningFunction(""),
-                               const std::string &models = "Logical GLSL450")
-      : b(getContext()) {
-    Operation *module = parse("spirv.module " + models + " {\n" + functions + "\n}");
-    function = tarn::cast<FuncOp>(find(module, "spirv.func"));
-    entry = &function.getBody().front();
-    b.setInsertionPoint(&entry->back());
-  }
-
-  // "spirv.func @f" with `arguments` (written as in the text, "%arg0: i32"),
-  // whose body only returns.
-  static std::string returningFunction(const std::string &arguments) {
-    return "spirv.func @f(" + arguments + ") \"None\" {\n  spirv.Return\n}";
-  }
+  BodyFixture() : b(getContext()) {}
 
   Location loc() { return UnknownLoc::get(getContext()); }
 
@@ -125,8 +111,49 @@ protected:
   }
 
   OpBuilder b;
+};
+
+// A "spirv.module" of the addressing and memory model `models` holding
+// `functions`, whose first "spirv.func" is the function a test builds into:
+// the builder `b` inserts before the terminator of its entry block, so that
+// what a test builds is inside a function body as the placement checks
+// require.
+class FunctionBodyFixture : public BodyFixture {
+protected:
+  explicit FunctionBodyFixture(const std::string &functions = returningFunction(""),
+                               const std::string &models = "Logical GLSL450") {
+    Operation *module = parse("spirv.module " + models + " {\n" + functions + "\n}");
+    function = tarn::cast<FuncOp>(find(module, "spirv.func"));
+    entry = &function.getBody().front();
+    b.setInsertionPoint(&entry->back());
+  }
+
+  // "spirv.func @f" with `arguments` (written as in the text, "%arg0: i32"),
+  // whose body only returns.
+  static std::string returningFunction(const std::string &arguments) {
+    return "spirv.func @f(" + arguments + ") \"None\" {\n  spirv.Return\n}";
+  }
+
   FuncOp function;
   Block *entry = nullptr;
+};
+
+// A "spirv.module" holding "spirv.ARM.Graph @g", which hands back its one
+// tensor argument: the builder `b` inserts before the graph's outputs, so
+// that what a test builds stands in a graph as the TOSA operations require.
+class GraphBodyFixture : public BodyFixture {
+protected:
+  GraphBodyFixture() {
+    Operation *module = parse("spirv.module Logical Vulkan {\n"
+                              "  spirv.ARM.Graph @g(%arg0: !spirv.arm.tensor<1xf32>) -> !spirv.arm.tensor<1xf32> {\n"
+                              "    spirv.ARM.GraphOutputs %arg0 : !spirv.arm.tensor<1xf32>\n"
+                              "  }\n"
+                              "}");
+    graph = find(module, "spirv.ARM.Graph");
+    b.setInsertionPoint(&graph->getRegion(0).front().back());
+  }
+
+  Operation *graph = nullptr;
 };
 
 } // namespace vexo::spirv::test

@@ -6,6 +6,7 @@
 from qyt.ops import *
 
 import constraints as C
+import tosa as T
 
 probe_dialect = Dialect("probe", "vexo::spirv::probe", "SPIRVOps")
 subsystem = Subsystem("ConstraintProbes", probe_dialect,
@@ -15,7 +16,7 @@ define = subsystem.add
 SHARED_TYPES = [C.AnyPointer, C.BoolVector, C.Bool, C.Integer, C.IntegerOrFloat, C.IntegerOrVector, C.FloatOrVector,
                 C.AnyComposite, C.AnyValue, C.IntegerOrVectorOrCoopMatrix, C.Float, C.AnyNonToken, C.BoolOrVector,
                 C.AnyStruct, C.Int32, C.ScalarOrVector, C.TensorInt32OrFloat, C.TensorInteger, C.TensorFloat,
-                C.TensorBool, C.TensorIntegerOrFloat]
+                C.TensorBool, C.TensorIntegerOrFloat, T.AnyTensor]
 SHARED_VARIADIC_TYPES = [C.VariadicAnyValue, C.VariadicAnyNonToken]
 SHARED_ATTRS = [C.FlatSymbolRef, C.ScopeAttr, C.I32Array, C.MemoryAccessAttr, C.AlignmentAttr, C.String,
                 C.SymbolRefArray, C.I32Attr, C.DictionaryArray, C.GroupOperationAttr, C.AxisAttr, C.NaNModeAttr,
@@ -27,6 +28,8 @@ VOCABULARY_TYPES = [
     C.type_checker(203, "Matrix of 16/32/64-bit float values"),
     C.type_checker(204, "2D tensorArm of Int8 values"),
     C.type_checker(205, "any SPIR-V named barrier type or Float8E5M2"),
+    C.type_checker(206, "rank 1 tensorArm of length 2 of Int32 values"),
+    C.type_checker(207, "Struct with any combination of 3D tensorArm of Float32 values values"),
 ]
 VOCABULARY_ATTRS = [
     C.attr_checker(201, "symbol reference attribute"),
