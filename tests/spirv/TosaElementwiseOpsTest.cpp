@@ -9,7 +9,6 @@
 
 #include "spirv/SPIRVOpsBase.h"
 #include "spirv/SPIRVConstantOps.h.inc"
-#include "spirv/SPIRVGraphOps.h.inc"
 #include "spirv/SPIRVTosaElementwiseOps.h.inc"
 
 #include "vexo/Interfaces/SideEffectInterfaces.h"
@@ -31,28 +30,13 @@ namespace {
 
 // Builds into the body of a graph, before its outputs, as the placement
 // check of these operators requires.
-class TosaElementwiseOpsTest : public ::testing::Test, public IRFixture<> {
+class TosaElementwiseOpsTest : public GraphBodyFixture {
 protected:
-  TosaElementwiseOpsTest() : b(getContext()) {
-    Operation *module = parse("spirv.module Logical Vulkan {\n"
-                              "  spirv.ARM.Graph @g(%arg0: !spirv.arm.tensor<1xf32>) -> !spirv.arm.tensor<1xf32> {\n"
-                              "    spirv.ARM.GraphOutputs %arg0 : !spirv.arm.tensor<1xf32>\n"
-                              "  }\n"
-                              "}");
-    graph = tarn::cast<GraphARMOp>(find(module, "spirv.ARM.Graph"));
-    b.setInsertionPoint(&graph.getBody().front().back());
-  }
-
-  Location loc() { return UnknownLoc::get(getContext()); }
-  Value value(const std::string &text) { return UndefOp::create(b, loc(), type(text)).getResult(); }
   TosaExtNaNPropagationModeTypeAttr mode(TosaExtNaNPropagationModeType value) {
     return TosaExtNaNPropagationModeTypeAttr::get(getContext(), value);
   }
   // Reports at the unknown location, as a caller's emitter would.
   std::function<InFlightDiagnostic()> emitter = [this]() { return vexo::emitError(loc()); };
-
-  OpBuilder b;
-  GraphARMOp graph;
 };
 
 template <typename... OpTs> struct Classes {};

@@ -108,18 +108,14 @@ BoundsOrdered = Predicate(
 
 
 def elementwise(cls, name, operands, output_constraint, predicates, pure, inferred=False, attrs=()):
-    """One operator of the frame, "<name>": `operands` (name,
-    constraint) in order and the result `output`. Beyond the frame: with
-    `inferred`, the result type is the first operand's (inference last among
-    the traits), and a count of operand types that differs from the operands
-    is reported at the operation name."""
-    op = T.op(cls, name, operands=operands, result=(OUTPUT, output_constraint), attrs=attrs,
-              predicates=predicates, pure=pure)
-    op.resolve_operands_at_name = True
-    if inferred:
-        op.traits.append("InferTypeOpInterface")
-        op.infer = infer_rule("operand_type", 0)
-    return op
+    """One operator of the frame, "spirv.Tosa.<name>": `operands` (name,
+    constraint) in order and the result `output`. With `inferred`, the
+    result type is the first operand's (inference last among the traits); a
+    count of operand types that differs from the operands is reported at the
+    operation name."""
+    inference = dict(extra_traits=["InferTypeOpInterface"], infer=infer_rule("operand_type", 0)) if inferred else {}
+    return T.op(cls, name, operands=operands, result=(OUTPUT, output_constraint), attrs=attrs,
+                predicates=predicates, pure=pure, resolve_operands_at_name=True, **inference)
 
 
 def unary(cls, name, constraint, pure, operand_name="input1"):
