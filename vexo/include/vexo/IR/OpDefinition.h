@@ -342,17 +342,16 @@ template <typename OpT> constexpr bool hasFoldHook() {
     return false;
 }
 
-std::unique_ptr<OperationName::Impl> makeOperationNameImpl();
 } // namespace detail
 
 template <typename OpT> void RegisteredOperationName::insert(Dialect &dialect) {
-  std::unique_ptr<Impl> info = detail::makeOperationNameImpl();
+  // Filled here and moved into the context's storage: no allocation of its
+  // own.
+  Impl description;
+  Impl *info = &description;
   info->typeID = TypeID::get<OpT>();
   info->interfaceMap = OpT::getInterfaceMap();
   info->traitIDs = OpT::getTraitIDs();
-  info->attributeNames.reserve(OpT::getAttributeNames().size());
-  for (tarn::StringRef attrName : OpT::getAttributeNames())
-    info->attributeNames.push_back(StringAttr::get(dialect.getContext(), attrName));
   if constexpr (requires(OpAsmParser &p, OperationState &s) { OpT::parse(p, s); })
     info->parseAssembly = &OpT::parse;
   if constexpr (requires(OpT op, OpAsmPrinter &p) { op.print(p); })
@@ -382,7 +381,7 @@ template <typename OpT> void RegisteredOperationName::insert(Dialect &dialect) {
   info->setInherentAttr = &Hooks::setInherent;
   info->populateInherentAttrs = &Hooks::populateInherent;
   info->verifyInherentAttrs = &Hooks::verifyInherent;
-  insert(std::move(info), OpT::getOperationName(), dialect);
+  insert(std::move(description), OpT::getOperationName(), OpT::getAttributeNames(), dialect);
 }
 
 //===----------------------------------------------------------------------===//

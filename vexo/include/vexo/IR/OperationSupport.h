@@ -109,7 +109,7 @@ public:
 
     detail::InterfaceMap interfaceMap;
     tarn::ArrayRef<TypeID> traitIDs; // declaration order, one array per class
-    std::vector<StringAttr> attributeNames;
+    tarn::ArrayRef<StringAttr> attributeNames; // in the context's arena
 
     ParseAssemblyFn parseAssembly = nullptr;
     PrintAssemblyFn printAssembly = nullptr;
@@ -237,8 +237,10 @@ public:
   explicit RegisteredOperationName(Impl *initImpl) : OperationName(initImpl) {}
 
   template <typename OpT> static void insert(Dialect &dialect);
-  // Registers a filled description (made by `insert<OpT>`).
-  static void insert(std::unique_ptr<Impl> impl, tarn::StringRef name, Dialect &dialect);
+  // Registers a filled description (made by `insert<OpT>`) under `name`,
+  // interning `attributeNames` (sorted by bytes) as its inherent names.
+  static void insert(Impl &&impl, tarn::StringRef name, tarn::ArrayRef<tarn::StringRef> attributeNames,
+                     Dialect &dialect);
   // The registered op of `name`, if any.
   static std::optional<RegisteredOperationName> lookup(tarn::StringRef name, VEXOContext *context);
   static std::optional<RegisteredOperationName> lookup(TypeID typeID, VEXOContext *context);
