@@ -45,6 +45,22 @@ std::optional<Attribute> getNoInherentAttrOfProperties(VEXOContext *, const void
 void setNoInherentAttr(Operation *, StringAttr, Attribute) {}
 void populateNoInherentAttrs(Operation *, NamedAttrList &) {}
 tarn::LogicalResult verifyNoInherentAttrs(OperationName, NamedAttrList &, EmitErrorFn) { return tarn::success(); }
+
+constexpr OperationName::Hooks kUnregisteredHooks = {
+    .initProperties = initAttrProperties,
+    .deleteProperties = deleteAttrProperties,
+    .populateDefaultProperties = populateNothing,
+    .copyProperties = copyAttrProperties,
+    .compareProperties = compareAttrProperties,
+    .hashProperties = hashAttrProperties,
+    .setPropertiesFromAttr = setAttrPropertiesFromAttr,
+    .getPropertiesAsAttr = getAttrPropertiesAsAttr,
+    .getInherentAttr = getNoInherentAttr,
+    .getInherentAttrOfProperties = getNoInherentAttrOfProperties,
+    .setInherentAttr = setNoInherentAttr,
+    .populateInherentAttrs = populateNoInherentAttrs,
+    .verifyInherentAttrs = verifyNoInherentAttrs,
+};
 } // namespace
 
 
@@ -98,19 +114,7 @@ OperationName::OperationName(tarn::StringRef name, VEXOContext *context) {
     info->propertiesTypeID = TypeID::get<Attribute>();
     info->propertiesSize = sizeof(Attribute);
     info->propertiesAlign = alignof(Attribute);
-    info->initProperties = initAttrProperties;
-    info->deleteProperties = deleteAttrProperties;
-    info->populateDefaultProperties = populateNothing;
-    info->copyProperties = copyAttrProperties;
-    info->compareProperties = compareAttrProperties;
-    info->hashProperties = hashAttrProperties;
-    info->setPropertiesFromAttr = setAttrPropertiesFromAttr;
-    info->getPropertiesAsAttr = getAttrPropertiesAsAttr;
-    info->getInherentAttr = getNoInherentAttr;
-    info->getInherentAttrOfProperties = getNoInherentAttrOfProperties;
-    info->setInherentAttr = setNoInherentAttr;
-    info->populateInherentAttrs = populateNoInherentAttrs;
-    info->verifyInherentAttrs = verifyNoInherentAttrs;
+    info->hooks = &kUnregisteredHooks;
     // The prefix's dialect when it is loaded; loading it later fills it in.
     auto dialect = state.dialectsByName.find(std::string_view(name.split('.').first));
     if (name.contains('.') && dialect != state.dialectsByName.end())
@@ -133,9 +137,9 @@ Dialect *OperationName::getDialect() const { return impl->dialect; }
 
 tarn::LogicalResult OperationName::foldHook(Operation *op, tarn::ArrayRef<Attribute> operands,
                                             tarn::SmallVectorImpl<OpFoldResult> &results) const {
-  if (!impl->foldHook)
+  if (!impl->hooks->foldHook)
     return tarn::failure();
-  return impl->foldHook(op, operands, results);
+  return impl->hooks->foldHook(op, operands, results);
 }
 
 void OperationName::print(tarn::raw_ostream &os) const { os << getStringRef(); }
