@@ -951,8 +951,12 @@ def generate_header(subsystem, source_name):
     w.line("} // namespace detail")
     _namespace_close(w, d.cpp_namespace)
     w.line("")
+    # Explicit ids: a class's id is then one object, not resolved by name
+    # when the dialect loads.
     for op in subsystem.ops:
         w.line(f"VEXO_DECLARE_EXPLICIT_TYPE_ID({d.cpp_namespace}::{op.cls})")
+        if op.has_properties:
+            w.line(f"VEXO_DECLARE_EXPLICIT_TYPE_ID({d.cpp_namespace}::detail::{op.cls}Properties)")
     w.line("")
     w.line(f"#endif // {guard}")
     return w.text()
@@ -988,6 +992,8 @@ def generate_source(subsystem, source_name, header_path):
     w.line("")
     for op in subsystem.ops:
         w.line(f"VEXO_DEFINE_EXPLICIT_TYPE_ID({d.cpp_namespace}::{op.cls})")
+        if op.has_properties:
+            w.line(f"VEXO_DEFINE_EXPLICIT_TYPE_ID({d.cpp_namespace}::detail::{op.cls}Properties)")
     return w.text()
 
 

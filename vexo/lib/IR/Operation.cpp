@@ -165,8 +165,8 @@ void Operation::applyAttributes(NamedAttrList &&attributes) {
                                                                      : tarn::ArrayRef<NamedAttribute>());
   OperationName::Impl *info = name.getImpl();
   for (const NamedAttribute &attr : attributes) {
-    if (info->getInherentAttr(this, attr.getName().getValue()).has_value()) {
-      info->setInherentAttr(this, attr.getName(), attr.getValue());
+    if (info->hooks->getInherentAttr(this, attr.getName().getValue()).has_value()) {
+      info->hooks->setInherentAttr(this, attr.getName(), attr.getValue());
       continue;
     }
     if (attr.getValue())
@@ -335,19 +335,19 @@ void Operation::dropAllDefinedValueUses() {
 //===----------------------------------------------------------------------===//
 
 Attribute Operation::getAttr(tarn::StringRef attrName) {
-  if (std::optional<Attribute> inherent = name.getImpl()->getInherentAttr(this, attrName))
+  if (std::optional<Attribute> inherent = name.getImpl()->hooks->getInherentAttr(this, attrName))
     return *inherent;
   return discardableAttrs.get(attrName);
 }
 Attribute Operation::getAttr(StringAttr attrName) {
-  if (std::optional<Attribute> inherent = name.getImpl()->getInherentAttr(this, attrName.getValue()))
+  if (std::optional<Attribute> inherent = name.getImpl()->hooks->getInherentAttr(this, attrName.getValue()))
     return *inherent;
   return discardableAttrs.get(attrName);
 }
 
 void Operation::setAttr(StringAttr attrName, Attribute value) {
   clearKnownVerified();
-  if (name.getImpl()->getInherentAttr(this, attrName.getValue()).has_value()) {
+  if (name.getImpl()->hooks->getInherentAttr(this, attrName.getValue()).has_value()) {
     setInherentAttr(attrName, value);
     return;
   }
@@ -360,7 +360,7 @@ void Operation::setAttr(tarn::StringRef attrName, Attribute value) { setAttr(Str
 
 Attribute Operation::removeAttr(StringAttr attrName) {
   clearKnownVerified();
-  if (std::optional<Attribute> inherent = name.getImpl()->getInherentAttr(this, attrName.getValue())) {
+  if (std::optional<Attribute> inherent = name.getImpl()->hooks->getInherentAttr(this, attrName.getValue())) {
     setInherentAttr(attrName, Attribute());
     return *inherent;
   }
@@ -372,7 +372,7 @@ DictionaryAttr Operation::getAttrDictionary() {
   if (!propertiesWords || !isRegistered())
     return discardableAttrs;
   NamedAttrList attrs;
-  name.getImpl()->populateInherentAttrs(this, attrs);
+  name.getImpl()->hooks->populateInherentAttrs(this, attrs);
   if (attrs.empty())
     return discardableAttrs;
   attrs.append(discardableAttrs.getValue());
@@ -385,7 +385,7 @@ void Operation::setAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {
   clearKnownVerified();
   if (propertiesWords && isRegistered()) {
     NamedAttrList inherent;
-    name.getImpl()->populateInherentAttrs(this, inherent);
+    name.getImpl()->hooks->populateInherentAttrs(this, inherent);
     for (const NamedAttribute &attr : inherent)
       setInherentAttr(attr.getName(), Attribute());
   }
@@ -394,11 +394,11 @@ void Operation::setAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {
 }
 
 std::optional<Attribute> Operation::getInherentAttr(tarn::StringRef attrName) {
-  return name.getImpl()->getInherentAttr(this, attrName);
+  return name.getImpl()->hooks->getInherentAttr(this, attrName);
 }
 void Operation::setInherentAttr(StringAttr attrName, Attribute value) {
   clearKnownVerified();
-  name.getImpl()->setInherentAttr(this, attrName, value);
+  name.getImpl()->hooks->setInherentAttr(this, attrName, value);
 }
 
 void Operation::setDiscardableAttr(StringAttr attrName, Attribute value) {
@@ -443,7 +443,7 @@ void Operation::setDiscardableAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {
 Attribute Operation::getPropertiesAsAttribute() {
   if (!propertiesWords)
     return Attribute();
-  return name.getImpl()->getPropertiesAsAttr(this);
+  return name.getImpl()->hooks->getPropertiesAsAttr(this);
 }
 
 tarn::LogicalResult Operation::setPropertiesFromAttribute(Attribute attr, EmitErrorFn emitError) {

@@ -436,7 +436,7 @@ void OperationPrinterImpl::printGenericProperties(Operation *op) {
   // attribute by its name interns nothing per op.
   tarn::SmallVector<NamedAttribute, 8> entries;
   for (StringAttr attrName : name.getAttributeNames()) {
-    std::optional<Attribute> value = name.getImpl()->getInherentAttr(op, attrName.getValue());
+    std::optional<Attribute> value = name.getImpl()->hooks->getInherentAttr(op, attrName.getValue());
     if (value && *value)
       entries.push_back(NamedAttribute(attrName, *value));
   }

@@ -45,9 +45,24 @@ std::optional<Attribute> getNoInherentAttrOfProperties(VEXOContext *, const void
 void setNoInherentAttr(Operation *, StringAttr, Attribute) {}
 void populateNoInherentAttrs(Operation *, NamedAttrList &) {}
 tarn::LogicalResult verifyNoInherentAttrs(OperationName, NamedAttrList &, EmitErrorFn) { return tarn::success(); }
+
+constexpr OperationName::Hooks kUnregisteredHooks = {
+    .initProperties = initAttrProperties,
+    .deleteProperties = deleteAttrProperties,
+    .populateDefaultProperties = populateNothing,
+    .copyProperties = copyAttrProperties,
+    .compareProperties = compareAttrProperties,
+    .hashProperties = hashAttrProperties,
+    .setPropertiesFromAttr = setAttrPropertiesFromAttr,
+    .getPropertiesAsAttr = getAttrPropertiesAsAttr,
+    .getInherentAttr = getNoInherentAttr,
+    .getInherentAttrOfProperties = getNoInherentAttrOfProperties,
+    .setInherentAttr = setNoInherentAttr,
+    .populateInherentAttrs = populateNoInherentAttrs,
+    .verifyInherentAttrs = verifyNoInherentAttrs,
+};
 } // namespace
 
-std::unique_ptr<OperationName::Impl> detail::makeOperationNameImpl() { return std::make_unique<OperationName::Impl>(); }
 
 void PropertyRef::checkTypeID(TypeID expected) const {
   if (expected != typeID)
@@ -92,34 +107,21 @@ OperationName::OperationName(tarn::StringRef name, VEXOContext *context) {
       impl = it->second;
       return;
     }
-    auto info = std::make_unique<Impl>();
+    Impl *info = state.makeOpName();
     info->name = StringAttr::get(context, name);
     info->context = context;
     info->typeID = TypeID::get<UnregisteredOpMarker>();
     info->propertiesTypeID = TypeID::get<Attribute>();
     info->propertiesSize = sizeof(Attribute);
     info->propertiesAlign = alignof(Attribute);
-    info->initProperties = initAttrProperties;
-    info->deleteProperties = deleteAttrProperties;
-    info->populateDefaultProperties = populateNothing;
-    info->copyProperties = copyAttrProperties;
-    info->compareProperties = compareAttrProperties;
-    info->hashProperties = hashAttrProperties;
-    info->setPropertiesFromAttr = setAttrPropertiesFromAttr;
-    info->getPropertiesAsAttr = getAttrPropertiesAsAttr;
-    info->getInherentAttr = getNoInherentAttr;
-    info->getInherentAttrOfProperties = getNoInherentAttrOfProperties;
-    info->setInherentAttr = setNoInherentAttr;
-    info->populateInherentAttrs = populateNoInherentAttrs;
-    info->verifyInherentAttrs = verifyNoInherentAttrs;
+    info->hooks = &kUnregisteredHooks;
     // The prefix's dialect when it is loaded; loading it later fills it in.
     auto dialect = state.dialectsByName.find(std::string_view(name.split('.').first));
     if (name.contains('.') && dialect != state.dialectsByName.end())
       info->dialect = dialect->second;
-    impl = info.get();
+    impl = info;
     tarn::StringRef key = impl->name.getValue();
     state.opNames[key] = impl;
-    state.opNameStorage.push_back(std::move(info));
   });
   // The cached bytes are the interned name's, which live with the context.
   slot = NameCacheEntry{context, state.generation, impl->name.getValue().data(), name.size(), impl};
@@ -135,9 +137,9 @@ Dialect *OperationName::getDialect() const { return impl->dialect; }
 
 tarn::LogicalResult OperationName::foldHook(Operation *op, tarn::ArrayRef<Attribute> operands,
                                             tarn::SmallVectorImpl<OpFoldResult> &results) const {
-  if (!impl->foldHook)
+  if (!impl->hooks->foldHook)
     return tarn::failure();
-  return impl->foldHook(op, operands, results);
+  return impl->hooks->foldHook(op, operands, results);
 }
 
 void OperationName::print(tarn::raw_ostream &os) const { os << getStringRef(); }
@@ -147,13 +149,23 @@ tarn::raw_ostream &vexo::operator<<(tarn::raw_ostream &os, OperationName name) {
   return os;
 }
 
-void RegisteredOperationName::insert(std::unique_ptr<Impl> info, tarn::StringRef name, Dialect &dialect) {
+void RegisteredOperationName::insert(Impl &&info, tarn::StringRef name, tarn::ArrayRef<tarn::StringRef> attributeNames,
+                                     Dialect &dialect) {
   VEXOContext *context = dialect.getContext();
   detail::VEXOContextImpl &state = context->getImpl();
-  info->name = StringAttr::get(context, name);
-  info->context = context;
-  info->dialect = &dialect;
-  info->isRegistered = true;
+  info.name = StringAttr::get(context, name);
+  info.context = context;
+  info.dialect = &dialect;
+  info.isRegistered = true;
+  // The interned attribute names live in the context's arena, with the
+  // names themselves.
+  if (!attributeNames.empty()) {
+    auto *names = static_cast<StringAttr *>(context->getAttributeUniquer().getAllocator().allocate(
+        sizeof(StringAttr) * attributeNames.size(), alignof(StringAttr)));
+    for (size_t i = 0; i < attributeNames.size(); ++i)
+      ::new (static_cast<void *>(names + i)) StringAttr(StringAttr::get(context, attributeNames[i]));
+    info.attributeNames = tarn::ArrayRef<StringAttr>(names, attributeNames.size());
+  }
   state.uniquer.runLocked([&] {
     auto it = state.opNames.find(name);
     Impl *target = nullptr;
@@ -163,13 +175,11 @@ void RegisteredOperationName::insert(std::unique_ptr<Impl> info, tarn::StringRef
       // Upgrade the unregistered description in place: handles made from it
       // stay valid.
       target = it->second;
-      *target = std::move(*info);
     } else {
-      target = info.get();
-      tarn::StringRef key = target->name.getValue();
-      state.opNames[key] = target;
-      state.opNameStorage.push_back(std::move(info));
+      target = state.makeOpName();
+      state.opNames[info.name.getValue()] = target;
     }
+    *target = std::move(info);
     state.registeredOpsByTypeID[target->typeID.getAsOpaquePointer()] = target;
   });
 }

@@ -26,12 +26,22 @@ detail::VEXOContextImpl::VEXOContextImpl() {
   registeredOpsByTypeID.reserve(kExpectedOperations);
 }
 
+OperationName::Impl *detail::VEXOContextImpl::makeOpName() {
+  size_t index = opNameStorage.size() % kOpNameBlock;
+  if (index == 0)
+    opNameBlocks.push_back(std::make_unique<OperationName::Impl[]>(kOpNameBlock));
+  OperationName::Impl *impl = &opNameBlocks.back()[index];
+  opNameStorage.push_back(impl);
+  return impl;
+}
+
 detail::VEXOContextImpl::~VEXOContextImpl() {
   // Dialects and op descriptions go before the arena that their interned
   // names and types live in.
   opNames.clear();
   registeredOpsByTypeID.clear();
   opNameStorage.clear();
+  opNameBlocks.clear();
   dialectsByName.clear();
   while (!dialects.empty())
     dialects.pop_back();
@@ -101,7 +111,7 @@ Dialect *VEXOContext::getOrLoadDialect(TypeID typeID, tarn::StringRef name,
     impl->dialectsByName[std::string_view(ns.data(), ns.size())] = result;
     impl->dialects.push_back(std::move(dialect));
     // Unregistered op names made before the dialect answer it from now on.
-    for (auto &opName : impl->opNameStorage) {
+    for (OperationName::Impl *opName : impl->opNameStorage) {
       tarn::StringRef text = opName->name.getValue();
       if (!opName->isRegistered && text.size() > ns.size() && text.starts_with(ns) && text[ns.size()] == '.')
         opName->dialect = result;
@@ -132,9 +142,9 @@ bool VEXOContext::allowsUnregisteredDialects() { return impl->allowUnregistered;
 std::vector<RegisteredOperationName> VEXOContext::getRegisteredOperations() {
   std::vector<RegisteredOperationName> result;
   impl->uniquer.runLocked([&] {
-    for (auto &name : impl->opNameStorage)
+    for (OperationName::Impl *name : impl->opNameStorage)
       if (name->isRegistered)
-        result.push_back(RegisteredOperationName(name.get()));
+        result.push_back(RegisteredOperationName(name));
   });
   std::sort(result.begin(), result.end(), [](const RegisteredOperationName &a, const RegisteredOperationName &b) {
     return a.getStringRef() < b.getStringRef();

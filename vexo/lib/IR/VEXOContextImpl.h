@@ -127,7 +127,14 @@ public:
   std::unordered_map<TypeID, std::unique_ptr<AbstractType>, TypeIDHasher> abstractTypes;
   std::unordered_map<TypeID, std::unique_ptr<AbstractAttribute>, TypeIDHasher> abstractAttributes;
 
-  std::vector<std::unique_ptr<OperationName::Impl>> opNameStorage;
+  // Every op name's description, in the order made. They are carved from
+  // blocks of kOpNameBlock, so that loading a dialect of hundreds of ops
+  // allocates a few blocks rather than one description per op.
+  std::vector<OperationName::Impl *> opNameStorage;
+  static constexpr size_t kOpNameBlock = 128;
+  std::vector<std::unique_ptr<OperationName::Impl[]>> opNameBlocks;
+  // A new, empty description that lives as long as the context.
+  OperationName::Impl *makeOpName();
   // Open-addressed: a dialect registers hundreds of names into a new
   // context, and a node per name would be an allocation per name.
   tarn::DenseMap<tarn::StringRef, OperationName::Impl *> opNames;

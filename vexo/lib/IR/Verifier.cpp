@@ -115,7 +115,7 @@ public:
     std::optional<RegisteredOperationName> info = op.getRegisteredInfo();
     if (!info && tarn::failed(verifyUnregistered(op)))
       return tarn::failure();
-    if (info && tarn::failed(info->getImpl()->verifyInvariants(&op)))
+    if (info && tarn::failed(info->getImpl()->hooks->verifyInvariants(&op)))
       return tarn::failure();
     if (recursive && op.getNumRegions()) {
       // One walk over the nested ops verifies each of them and checks that
@@ -139,7 +139,7 @@ public:
       if (firstFault.user)
         return reportDominanceFault(firstFault);
     }
-    if (info && tarn::failed(info->getImpl()->verifyRegionInvariants(&op)))
+    if (info && tarn::failed(info->getImpl()->hooks->verifyRegionInvariants(&op)))
       return tarn::failure();
     op.setKnownVerified(true);
     return tarn::success();

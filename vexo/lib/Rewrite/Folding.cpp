@@ -20,7 +20,7 @@ LogicalResult vexo::foldOperation(Operation *op, tarn::ArrayRef<Attribute> opera
                                   tarn::SmallVectorImpl<OpFoldResult> &results) {
   if (!op->isRegistered())
     return tarn::failure();
-  OperationName::FoldHookFn hook = op->getName().getImpl()->foldHook;
+  OperationName::FoldHookFn hook = op->getName().getImpl()->hooks->foldHook;
   bool folded = hook && tarn::succeeded(hook(op, operands, results));
   if (folded && !isInPlaceFold(op, results))
     return tarn::success();

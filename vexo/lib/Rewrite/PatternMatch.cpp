@@ -371,7 +371,7 @@ LogicalResult RewriterBase::notifyMatchFailure(Location loc, tarn::function_ref<
 Attribute detail::getConstantValue(Operation *op) {
   if (!op->hasTrait<OpTrait::ConstantLike>() || op->getNumResults() != 1)
     return Attribute();
-  OperationName::FoldHookFn hook = op->getName().getImpl()->foldHook;
+  OperationName::FoldHookFn hook = op->getName().getImpl()->hooks->foldHook;
   if (!hook)
     return Attribute();
   tarn::SmallVector<Attribute, 2> operands(op->getNumOperands());

@@ -93,7 +93,9 @@ private:
     entries.clear();
   }
 
-  tarn::SmallVector<Entry, 0> entries;
+  // Most classes have a few interfaces: kept inline, registering one
+  // allocates nothing.
+  tarn::SmallVector<Entry, 4> entries;
 };
 
 // The base of interface classes. `ValueT` is what the interface views

@@ -342,47 +342,54 @@ template <typename OpT> constexpr bool hasFoldHook() {
     return false;
 }
 
-std::unique_ptr<OperationName::Impl> makeOperationNameImpl();
+} // namespace detail
+
+namespace detail {
+// The hook table of `OpT`, made at compile time.
+template <typename OpT> constexpr OperationName::Hooks makeOpHooks() {
+  using Hooks = OpPropertyHooks<OpT>;
+  OperationName::Hooks hooks;
+  if constexpr (requires(OpAsmParser &p, OperationState &s) { OpT::parse(p, s); })
+    hooks.parseAssembly = &OpT::parse;
+  if constexpr (requires(OpT op, OpAsmPrinter &p) { op.print(p); })
+    hooks.printAssembly = &OpT::printAssemblyHook;
+  hooks.verifyInvariants = &OpT::verifyInvariantsHook;
+  hooks.verifyRegionInvariants = &OpT::verifyRegionInvariantsHook;
+  if constexpr (hasFoldHook<OpT>())
+    hooks.foldHook = &foldHookFor<OpT>;
+  hooks.getCanonicalizationPatterns = &OpT::getCanonicalizationPatterns;
+  hooks.initProperties = &Hooks::init;
+  hooks.deleteProperties = &Hooks::destroy;
+  hooks.populateDefaultProperties = &Hooks::populateDefault;
+  hooks.copyProperties = &Hooks::copy;
+  hooks.compareProperties = &Hooks::compare;
+  hooks.hashProperties = &Hooks::hash;
+  hooks.setPropertiesFromAttr = &Hooks::setFromAttr;
+  hooks.getPropertiesAsAttr = &Hooks::getAsAttr;
+  hooks.getInherentAttr = &Hooks::getInherent;
+  hooks.getInherentAttrOfProperties = &Hooks::getInherentOfProperties;
+  hooks.setInherentAttr = &Hooks::setInherent;
+  hooks.populateInherentAttrs = &Hooks::populateInherent;
+  hooks.verifyInherentAttrs = &Hooks::verifyInherent;
+  return hooks;
+}
+template <typename OpT> inline constexpr OperationName::Hooks kOpHooks = makeOpHooks<OpT>();
 } // namespace detail
 
 template <typename OpT> void RegisteredOperationName::insert(Dialect &dialect) {
-  std::unique_ptr<Impl> info = detail::makeOperationNameImpl();
-  info->typeID = TypeID::get<OpT>();
-  info->interfaceMap = OpT::getInterfaceMap();
-  info->traitIDs = OpT::getTraitIDs();
-  info->attributeNames.reserve(OpT::getAttributeNames().size());
-  for (tarn::StringRef attrName : OpT::getAttributeNames())
-    info->attributeNames.push_back(StringAttr::get(dialect.getContext(), attrName));
-  if constexpr (requires(OpAsmParser &p, OperationState &s) { OpT::parse(p, s); })
-    info->parseAssembly = &OpT::parse;
-  if constexpr (requires(OpT op, OpAsmPrinter &p) { op.print(p); })
-    info->printAssembly = &OpT::printAssemblyHook;
-  info->verifyInvariants = &OpT::verifyInvariantsHook;
-  info->verifyRegionInvariants = &OpT::verifyRegionInvariantsHook;
-  if constexpr (detail::hasFoldHook<OpT>())
-    info->foldHook = &detail::foldHookFor<OpT>;
-  info->getCanonicalizationPatterns = &OpT::getCanonicalizationPatterns;
-
+  // Filled here and moved into the context's storage: no allocation of its
+  // own; the hooks are a constant table of the class.
+  Impl description;
+  description.typeID = TypeID::get<OpT>();
+  description.interfaceMap = OpT::getInterfaceMap();
+  description.traitIDs = OpT::getTraitIDs();
+  description.hooks = &detail::kOpHooks<OpT>;
   using Props = typename OpT::Properties;
-  using Hooks = detail::OpPropertyHooks<OpT>;
-  info->propertiesTypeID = TypeID::get<Props>();
-  info->propertiesSize = std::is_empty_v<Props> ? 0 : unsigned((sizeof(Props) + 7) & ~size_t(7));
-  info->propertiesAlign = unsigned(alignof(Props));
+  description.propertiesTypeID = TypeID::get<Props>();
+  description.propertiesSize = std::is_empty_v<Props> ? 0 : unsigned((sizeof(Props) + 7) & ~size_t(7));
+  description.propertiesAlign = unsigned(alignof(Props));
   static_assert(alignof(Props) <= 8, "properties are stored with 8-byte alignment");
-  info->initProperties = &Hooks::init;
-  info->deleteProperties = &Hooks::destroy;
-  info->populateDefaultProperties = &Hooks::populateDefault;
-  info->copyProperties = &Hooks::copy;
-  info->compareProperties = &Hooks::compare;
-  info->hashProperties = &Hooks::hash;
-  info->setPropertiesFromAttr = &Hooks::setFromAttr;
-  info->getPropertiesAsAttr = &Hooks::getAsAttr;
-  info->getInherentAttr = &Hooks::getInherent;
-  info->getInherentAttrOfProperties = &Hooks::getInherentOfProperties;
-  info->setInherentAttr = &Hooks::setInherent;
-  info->populateInherentAttrs = &Hooks::populateInherent;
-  info->verifyInherentAttrs = &Hooks::verifyInherent;
-  insert(std::move(info), OpT::getOperationName(), dialect);
+  insert(std::move(description), OpT::getOperationName(), OpT::getAttributeNames(), dialect);
 }
 
 //===----------------------------------------------------------------------===//

@@ -96,21 +96,9 @@ public:
                                              tarn::SmallVectorImpl<OpFoldResult> &);
   using CanonicalizationPatternsFn = void (*)(RewritePatternSet &, VEXOContext *);
 
-  // The shared description of one op name. Unregistered names fill only the
-  // first fields; a registered op fills the rest at registration.
-  struct Impl {
-    StringAttr name;
-    VEXOContext *context = nullptr;
-    // The owning dialect; for an unregistered name, the loaded dialect of
-    // its prefix (filled in when that dialect loads), or null.
-    Dialect *dialect = nullptr;
-    TypeID typeID;
-    bool isRegistered = false;
-
-    detail::InterfaceMap interfaceMap;
-    tarn::ArrayRef<TypeID> traitIDs; // declaration order, one array per class
-    std::vector<StringAttr> attributeNames;
-
+  // The hooks of one op class: constant data made at compile time, one
+  // table per class, that every context's description points to.
+  struct Hooks {
     ParseAssemblyFn parseAssembly = nullptr;
     PrintAssemblyFn printAssembly = nullptr;
     VerifyFn verifyInvariants = nullptr;
@@ -118,11 +106,8 @@ public:
     FoldHookFn foldHook = nullptr;
     CanonicalizationPatternsFn getCanonicalizationPatterns = nullptr;
 
-    // Properties: stored inline in the op, `propertiesSize` bytes aligned to
-    // `propertiesAlign`. All hooks are set, trivial ones for no properties.
-    TypeID propertiesTypeID;
-    unsigned propertiesSize = 0;
-    unsigned propertiesAlign = 1;
+    // Properties: stored inline in the op (see Impl). All hooks are set,
+    // trivial ones for no properties.
     void (*initProperties)(OperationName, void *storage, const void *init) = nullptr;
     void (*deleteProperties)(void *storage) = nullptr;
     void (*populateDefaultProperties)(OperationName, void *storage) = nullptr;
@@ -137,6 +122,30 @@ public:
     void (*setInherentAttr)(Operation *, StringAttr, Attribute) = nullptr;
     void (*populateInherentAttrs)(Operation *, NamedAttrList &) = nullptr;
     tarn::LogicalResult (*verifyInherentAttrs)(OperationName, NamedAttrList &, EmitErrorFn) = nullptr;
+  };
+
+  // The shared description of one op name. Unregistered names fill only the
+  // first fields; a registered op fills the rest at registration.
+  struct Impl {
+    StringAttr name;
+    VEXOContext *context = nullptr;
+    // The owning dialect; for an unregistered name, the loaded dialect of
+    // its prefix (filled in when that dialect loads), or null.
+    Dialect *dialect = nullptr;
+    TypeID typeID;
+    bool isRegistered = false;
+
+    detail::InterfaceMap interfaceMap;
+    tarn::ArrayRef<TypeID> traitIDs;           // declaration order, one array per class
+    tarn::ArrayRef<StringAttr> attributeNames; // in the context's arena
+
+    const Hooks *hooks = nullptr;
+
+    // Properties: stored inline in the op, `propertiesSize` bytes aligned to
+    // `propertiesAlign`.
+    TypeID propertiesTypeID;
+    unsigned propertiesSize = 0;
+    unsigned propertiesAlign = 1;
   };
 
   // The name `name` in `context`: the registered op of that name, or an
@@ -185,31 +194,31 @@ public:
   bool hasProperties() const { return impl->propertiesSize != 0; }
   unsigned getPropertiesStorageSize() const { return impl->propertiesSize; }
   TypeID getPropertiesTypeID() const { return impl->propertiesTypeID; }
-  void initOpProperties(void *storage, const void *init) const { impl->initProperties(*this, storage, init); }
-  void destroyOpProperties(void *storage) const { impl->deleteProperties(storage); }
-  void populateDefaultProperties(void *storage) const { impl->populateDefaultProperties(*this, storage); }
-  void copyOpProperties(void *dst, const void *src) const { impl->copyProperties(dst, src); }
-  bool compareOpProperties(const void *lhs, const void *rhs) const { return impl->compareProperties(lhs, rhs); }
-  tarn::hash_code hashOpProperties(const void *storage) const { return impl->hashProperties(storage); }
+  void initOpProperties(void *storage, const void *init) const { impl->hooks->initProperties(*this, storage, init); }
+  void destroyOpProperties(void *storage) const { impl->hooks->deleteProperties(storage); }
+  void populateDefaultProperties(void *storage) const { impl->hooks->populateDefaultProperties(*this, storage); }
+  void copyOpProperties(void *dst, const void *src) const { impl->hooks->copyProperties(dst, src); }
+  bool compareOpProperties(const void *lhs, const void *rhs) const { return impl->hooks->compareProperties(lhs, rhs); }
+  tarn::hash_code hashOpProperties(const void *storage) const { return impl->hooks->hashProperties(storage); }
   tarn::LogicalResult setOpPropertiesFromAttribute(void *storage, Attribute attr, EmitErrorFn emitError) const {
-    return impl->setPropertiesFromAttr(*this, storage, attr, emitError);
+    return impl->hooks->setPropertiesFromAttr(*this, storage, attr, emitError);
   }
   // The inherent attribute `name` as the properties struct `storage` (of
   // this op's properties type) holds it: nullopt when `name` is not
   // inherent, a null attribute when it is unset.
   std::optional<Attribute> getInherentAttr(const void *storage, tarn::StringRef name) const {
-    return impl->getInherentAttrOfProperties(impl->context, storage, name);
+    return impl->hooks->getInherentAttrOfProperties(impl->context, storage, name);
   }
   tarn::LogicalResult verifyInherentAttrs(NamedAttrList &attrs, EmitErrorFn emitError) const {
-    return impl->verifyInherentAttrs(*this, attrs, emitError);
+    return impl->hooks->verifyInherentAttrs(*this, attrs, emitError);
   }
-  ParseAssemblyFn getParseAssemblyFn() const { return impl->parseAssembly; }
-  PrintAssemblyFn getPrintAssemblyFn() const { return impl->printAssembly; }
+  ParseAssemblyFn getParseAssemblyFn() const { return impl->hooks->parseAssembly; }
+  PrintAssemblyFn getPrintAssemblyFn() const { return impl->hooks->printAssembly; }
   tarn::LogicalResult foldHook(Operation *op, tarn::ArrayRef<Attribute> operands,
                                tarn::SmallVectorImpl<OpFoldResult> &results) const;
   void getCanonicalizationPatterns(RewritePatternSet &patterns, VEXOContext *context) const {
-    if (impl->getCanonicalizationPatterns)
-      impl->getCanonicalizationPatterns(patterns, context);
+    if (impl->hooks->getCanonicalizationPatterns)
+      impl->hooks->getCanonicalizationPatterns(patterns, context);
   }
 
   void print(tarn::raw_ostream &os) const;
@@ -237,8 +246,10 @@ public:
   explicit RegisteredOperationName(Impl *initImpl) : OperationName(initImpl) {}
 
   template <typename OpT> static void insert(Dialect &dialect);
-  // Registers a filled description (made by `insert<OpT>`).
-  static void insert(std::unique_ptr<Impl> impl, tarn::StringRef name, Dialect &dialect);
+  // Registers a filled description (made by `insert<OpT>`) under `name`,
+  // interning `attributeNames` (sorted by bytes) as its inherent names.
+  static void insert(Impl &&impl, tarn::StringRef name, tarn::ArrayRef<tarn::StringRef> attributeNames,
+                     Dialect &dialect);
   // The registered op of `name`, if any.
   static std::optional<RegisteredOperationName> lookup(tarn::StringRef name, VEXOContext *context);
   static std::optional<RegisteredOperationName> lookup(TypeID typeID, VEXOContext *context);
