@@ -86,12 +86,17 @@ public:
   //===--------------------------------------------------------------------===//
 
   // Names the values and blocks of `op` in a fresh scope.
+  // The table of value names is sized once for every value below the root:
+  // growing it by doubling would hold the old and the new table at once, a
+  // third more memory at the peak of a large print.
   void numberTopLevel(Operation *op) {
+    valueNames.reserve(valueNames.size() + countValues(op));
     scopes.emplace_back();
     numberOperation(op);
     scopes.pop_back();
   }
   void numberTopLevel(Block &block) {
+    valueNames.reserve(valueNames.size() + countValues(block));
     scopes.emplace_back();
     numberBlock(block);
     scopes.pop_back();
@@ -188,6 +193,22 @@ private:
     // search for a free suffix resumes there instead of at 0.
     tarn::DenseMap<StringRef, unsigned> nextSuffix;
   };
+
+  // The results and block arguments of `op` or `block` and of everything
+  // nested in them.
+  static size_t countValues(Operation *op) {
+    size_t count = op->getNumResults();
+    for (Region &region : op->getRegions())
+      for (Block &block : region)
+        count += countValues(block);
+    return count;
+  }
+  static size_t countValues(Block &block) {
+    size_t count = block.getNumArguments();
+    for (Operation &op : block)
+      count += countValues(&op);
+    return count;
+  }
 
   void numberOperation(Operation *op);
   void numberRegion(Region &region);
