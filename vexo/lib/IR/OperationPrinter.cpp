@@ -210,6 +210,24 @@ private:
     return count;
   }
 
+  // An upper bound of the names that the scope `op` opens takes: its block
+  // arguments and the results of the ops that may give hints, down to the
+  // next isolated op, which opens a scope of its own.
+  static size_t countNameCandidates(Operation *op) {
+    size_t count = 0;
+    for (Region &region : op->getRegions())
+      for (Block &block : region) {
+        count += block.getNumArguments();
+        for (Operation &nested : block) {
+          if (tarn::isa<OpAsmOpInterface>(&nested))
+            count += nested.getNumResults();
+          if (nested.getNumRegions() && !nested.hasTrait<OpTrait::IsIsolatedFromAbove>())
+            count += countNameCandidates(&nested);
+        }
+      }
+    return count;
+  }
+
   void numberOperation(Operation *op);
   void numberRegion(Region &region);
   void numberBlock(Block &block);
@@ -336,8 +354,16 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
   if (op->getNumRegions() == 0)
     return;
   bool isolated = op->hasTrait<OpTrait::IsIsolatedFromAbove>();
-  if (isolated)
+  if (isolated) {
     scopes.emplace_back();
+    // At most this many names are taken in the new scope: sized once, the
+    // set never holds an old and a new table at the same time.
+    size_t names = countNameCandidates(op);
+    scopes.back().usedNames.reserve(names);
+    size_t neededNames = nameTable.size() + names;
+    if (neededNames > nameTable.capacity())
+      nameTable.reserve(std::max(neededNames, 2 * nameTable.capacity()));
+  }
   for (Region &region : op->getRegions())
     numberRegion(region);
   if (isolated)
