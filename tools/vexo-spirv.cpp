@@ -297,12 +297,12 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
   if (options.verifyDiagnostics)
     expected.emplace(sourceMgr, &context, tarn::errs(), bufferID,
                      isBytecode(chunk.text) ? StringRef() : chunk.text, chunk.firstLine);
-  // Once the last chunk of a text is read and verified, nothing reads the
-  // text again (its locations hold file, line and column): it is freed
-  // before printing, which lowers the peak memory of a large file. Matching
-  // expected diagnostics reads the text at the end, and IR read from
-  // bytecode may refer to the file's bytes, so those keep it.
-  bool canRelease = lastChunk && !expected && !isBytecode(chunk.text);
+  // Once the last chunk is read and verified, nothing reads the input
+  // again (locations hold file, line and column; the IR owns copies of
+  // what it took from text or bytecode): it is freed before printing,
+  // which lowers the peak memory of a large file. Matching expected
+  // diagnostics reads the text at the end, so it keeps it.
+  bool canRelease = lastChunk && !expected;
   bool ok = runChunk(chunk, options, context, bufferName, out, keepIR, [&] {
     if (canRelease)
       sourceMgr.releaseBufferContents(bufferID);
