@@ -54,6 +54,7 @@
 #endif
 
 #include "tarn/MemoryBuffer.h"
+#include "tarn/STLExtras.h"
 #include "tarn/SourceMgr.h"
 #include "tarn/StringRef.h"
 #include "tarn/raw_ostream.h"
@@ -256,7 +257,7 @@ DialectRegistry makeRegistry() {
 }
 
 bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, StringRef bufferName,
-              tarn::raw_ostream &out, bool keepIR);
+              tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput);
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kFreeAtExit = true;
@@ -296,14 +297,24 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
   if (options.verifyDiagnostics)
     expected.emplace(sourceMgr, &context, tarn::errs(), bufferID,
                      isBytecode(chunk.text) ? StringRef() : chunk.text, chunk.firstLine);
-  bool ok = runChunk(chunk, options, context, bufferName, out, keepIR);
+  // Once the last chunk is read and verified, nothing reads the input
+  // again (locations hold file, line and column; the IR owns copies of
+  // what it took from text or bytecode): it is freed before printing,
+  // which lowers the peak memory of a large file. Matching expected
+  // diagnostics reads the text at the end, so it keeps it.
+  bool canRelease = lastChunk && !expected;
+  bool ok = runChunk(chunk, options, context, bufferName, out, keepIR, [&] {
+    if (canRelease)
+      sourceMgr.releaseBufferContents(bufferID);
+  });
   return expected ? tarn::succeeded(expected->verify()) : ok;
 }
 
 // Reads, verifies, transforms and prints one chunk in `context`; false when
 // it had an error. With `keepIR` the IR read is left in place.
+// `releaseInput` is called once the chunk's text is no longer needed.
 bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, StringRef bufferName,
-              tarn::raw_ostream &out, bool keepIR) {
+              tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput) {
   OwningOpRef<ModuleOp> implicitModule(ModuleOp::create(UnknownLoc::get(&context)));
   // Left to the process's exit, which frees it faster than a walk would.
   struct KeepAtExit {
@@ -354,6 +365,7 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
 
   if (options.checkOnly)
     return true;
+  releaseInput();
   // The top-level ops, so that reading the file gives them back as they are.
   if (options.emitBytecode)
     return tarn::succeeded(writeBytecodeToFile(body, out, BytecodeWriterConfig{options.bytecodeVersion}));

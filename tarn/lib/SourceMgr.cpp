@@ -71,6 +71,15 @@ const MemoryBuffer *SourceMgr::getMemoryBuffer(unsigned id) const {
   return buffers[id - 1]->memory.get();
 }
 
+void SourceMgr::releaseBufferContents(unsigned id) {
+  if (id == 0 || id > buffers.size())
+    return;
+  Buffer &buffer = *buffers[id - 1];
+  buffer.memory = std::make_unique<MemoryBuffer>(std::string(), buffer.memory->getBufferIdentifier().str());
+  std::vector<size_t>().swap(buffer.newlines);
+  buffer.newlinesFound = false;
+}
+
 unsigned SourceMgr::FindBufferContainingLoc(SMLoc loc) const {
   if (!loc.isValid())
     return 0;

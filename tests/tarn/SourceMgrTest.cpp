@@ -134,6 +134,26 @@ TEST_F(SourceMgrTest, LocationOutsideEveryBufferPrintsTheMessageAlone) {
   EXPECT_EQ(message(SMLoc(), SourceMgr::Error, "no location"), "error: no location\n");
 }
 
+TEST_F(SourceMgrTest, ReleasedBufferKeepsItsNameAndNoLines) {
+  unsigned first = add("one\ntwo\nthree\n", "first.vexo");
+  unsigned second = add("other\nlines\n", "second.vexo");
+  // Lines found before the release must not survive it.
+  EXPECT_TRUE(mgr.FindLocForLineAndColumn(first, 3, 2).isValid());
+  mgr.releaseBufferContents(first);
+  mgr.releaseBufferContents(0);
+  mgr.releaseBufferContents(7);
+  ASSERT_EQ(mgr.getNumBuffers(), 2u);
+  EXPECT_EQ(mgr.getMemoryBuffer(first)->getBufferSize(), 0u);
+  EXPECT_EQ(mgr.getMemoryBuffer(first)->getBufferIdentifier(), "first.vexo");
+  EXPECT_FALSE(mgr.FindLocForLineAndColumn(first, 2, 1).isValid());
+  EXPECT_FALSE(mgr.FindLocForLineAndColumn(first, 3, 2).isValid());
+  // The other buffers are untouched.
+  SMLoc loc = mgr.FindLocForLineAndColumn(second, 2, 3);
+  ASSERT_TRUE(loc.isValid());
+  EXPECT_EQ(mgr.FindBufferContainingLoc(loc), second);
+  EXPECT_EQ(mgr.getLineText(loc), "lines");
+}
+
 TEST_F(SourceMgrTest, ManyLinesAreFast) {
   std::string text;
   for (int i = 0; i < 200000; ++i)

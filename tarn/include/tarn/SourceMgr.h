@@ -130,6 +130,10 @@ public:
   unsigned getNumBuffers() const { return unsigned(buffers.size()); }
   unsigned getMainFileID() const { return buffers.empty() ? 0 : 1; }
   const MemoryBuffer *getMemoryBuffer(unsigned id) const;
+  // Frees the text of buffer `id` and keeps its identifier, for a caller
+  // that no longer needs the text (to lower its memory). The buffer is then
+  // empty: a diagnostic at one of its former lines prints without the line.
+  void releaseBufferContents(unsigned id);
 
   // The id of the buffer that holds `loc` (its end included), or 0.
   unsigned FindBufferContainingLoc(SMLoc loc) const;

@@ -84,7 +84,74 @@ private:
     Value value;
     SMLoc loc;
   };
-  using Definitions = tarn::SmallVector<ValueDefinition, 1>;
+  // The definitions of one name, by result number: nearly always one, kept
+  // in place; further ones in an array of their own. 32 bytes, so that the
+  // pages of a scope with hundreds of thousands of names stay small.
+  class Definitions {
+  public:
+    Definitions() = default;
+    Definitions(const Definitions &other) { *this = other; }
+    Definitions &operator=(const Definitions &other) {
+      if (this == &other)
+        return *this;
+      clear();
+      resize(other.size());
+      for (uint32_t i = 0; i < count; ++i)
+        (*this)[i] = other[i];
+      return *this;
+    }
+    ~Definitions() { delete[] rest; }
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    void clear() {
+      delete[] rest;
+      rest = nullptr;
+      restCapacity = 0;
+      first = ValueDefinition();
+      count = 0;
+    }
+    // Grows with empty definitions, or drops the last ones.
+    void resize(size_t size) {
+      for (size_t i = size; i < count; ++i)
+        (*this)[i] = ValueDefinition();
+      if (size > size_t(restCapacity) + 1) {
+        size_t capacity = std::max(size - 1, size_t(restCapacity) * 2);
+        auto *grown = new ValueDefinition[capacity];
+        for (uint32_t i = 0; i + 1 < count; ++i)
+          grown[i] = rest[i];
+        delete[] rest;
+        rest = grown;
+        restCapacity = uint32_t(capacity);
+      }
+      count = uint32_t(size);
+    }
+    ValueDefinition &operator[](size_t i) { return i == 0 ? first : rest[i - 1]; }
+    const ValueDefinition &operator[](size_t i) const { return i == 0 ? first : rest[i - 1]; }
+
+    class iterator {
+    public:
+      iterator(Definitions *owner, size_t i) : owner(owner), i(i) {}
+      ValueDefinition &operator*() const { return (*owner)[i]; }
+      iterator &operator++() {
+        ++i;
+        return *this;
+      }
+      bool operator!=(const iterator &other) const { return i != other.i; }
+
+    private:
+      Definitions *owner;
+      size_t i;
+    };
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, count); }
+
+  private:
+    ValueDefinition first;
+    ValueDefinition *rest = nullptr;
+    uint32_t count = 0;
+    uint32_t restCapacity = 0;
+  };
   // Definitions kept in pages that never move, so that growing the tables
   // copies no definitions and a reference to one stays valid.
   static constexpr unsigned kPageBits = 10;
@@ -227,7 +294,7 @@ private:
     // the definitions it shadowed (restored then).
     struct RegionScope {
       tarn::SmallVector<StringRef, 8> defined;
-      tarn::SmallVector<std::pair<StringRef, tarn::SmallVector<ValueDefinition, 1>>, 2> shadowed;
+      tarn::SmallVector<std::pair<StringRef, Definitions>, 2> shadowed;
     };
     tarn::SmallVector<RegionScope, 4> regionScopes;
   };

@@ -86,12 +86,17 @@ public:
   //===--------------------------------------------------------------------===//
 
   // Names the values and blocks of `op` in a fresh scope.
+  // The table of value names is sized once for every value below the root:
+  // growing it by doubling would hold the old and the new table at once, a
+  // third more memory at the peak of a large print.
   void numberTopLevel(Operation *op) {
+    valueNames.reserve(valueNames.size() + countValues(op));
     scopes.emplace_back();
     numberOperation(op);
     scopes.pop_back();
   }
   void numberTopLevel(Block &block) {
+    valueNames.reserve(valueNames.size() + countValues(block));
     scopes.emplace_back();
     numberBlock(block);
     scopes.pop_back();
@@ -188,6 +193,40 @@ private:
     // search for a free suffix resumes there instead of at 0.
     tarn::DenseMap<StringRef, unsigned> nextSuffix;
   };
+
+  // The results and block arguments of `op` or `block` and of everything
+  // nested in them.
+  static size_t countValues(Operation *op) {
+    size_t count = op->getNumResults();
+    for (Region &region : op->getRegions())
+      for (Block &block : region)
+        count += countValues(block);
+    return count;
+  }
+  static size_t countValues(Block &block) {
+    size_t count = block.getNumArguments();
+    for (Operation &op : block)
+      count += countValues(&op);
+    return count;
+  }
+
+  // An upper bound of the names that the scope `op` opens takes: its block
+  // arguments and the results of the ops that may give hints, down to the
+  // next isolated op, which opens a scope of its own.
+  static size_t countNameCandidates(Operation *op) {
+    size_t count = 0;
+    for (Region &region : op->getRegions())
+      for (Block &block : region) {
+        count += block.getNumArguments();
+        for (Operation &nested : block) {
+          if (tarn::isa<OpAsmOpInterface>(&nested))
+            count += nested.getNumResults();
+          if (nested.getNumRegions() && !nested.hasTrait<OpTrait::IsIsolatedFromAbove>())
+            count += countNameCandidates(&nested);
+        }
+      }
+    return count;
+  }
 
   void numberOperation(Operation *op);
   void numberRegion(Region &region);
@@ -315,8 +354,16 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
   if (op->getNumRegions() == 0)
     return;
   bool isolated = op->hasTrait<OpTrait::IsIsolatedFromAbove>();
-  if (isolated)
+  if (isolated) {
     scopes.emplace_back();
+    // At most this many names are taken in the new scope: sized once, the
+    // set never holds an old and a new table at the same time.
+    size_t names = countNameCandidates(op);
+    scopes.back().usedNames.reserve(names);
+    size_t neededNames = nameTable.size() + names;
+    if (neededNames > nameTable.capacity())
+      nameTable.reserve(std::max(neededNames, 2 * nameTable.capacity()));
+  }
   for (Region &region : op->getRegions())
     numberRegion(region);
   if (isolated)
