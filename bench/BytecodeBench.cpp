@@ -7,18 +7,10 @@
 // Each iteration reads into a fresh context, as a tool reading a file does,
 // so uniquing creates every location and constant anew. Items per second
 // are operations.
-#include "vexo/Bytecode/BytecodeReader.h"
-#include "vexo/Bytecode/BytecodeWriter.h"
-#include "vexo/IR/Block.h"
+#include "BenchSupport.h"
+
 #include "vexo/IR/BuiltinDialect.h"
-#include "vexo/IR/Diagnostics.h"
-#include "vexo/IR/Operation.h"
 #include "vexo/IR/VEXOContext.h"
-#include "vexo/Parser/Parser.h"
-
-#include "tarn/raw_ostream.h"
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
@@ -61,82 +53,20 @@ std::unique_ptr<VEXOContext> makeContext() {
   return context;
 }
 
-// The text of a workload and its bytecode, made once per shape and size.
-struct Workload {
-  Workload(Shape shape, int64_t numOps) : text(makeText(shape, numOps)) {
-    std::unique_ptr<VEXOContext> context = makeContext();
-    Block block;
-    if (tarn::failed(parseSourceString(text, &block, ParserConfig(context.get()), "bench")))
-      return;
-    tarn::raw_string_ostream os(bytecode);
-    if (tarn::failed(writeBytecodeToFile(&block, os)))
-      bytecode.clear();
-    os.flush();
-  }
-  std::string text;
-  std::string bytecode;
-};
-
-Workload &getWorkload(Shape shape, int64_t numOps) {
-  static std::unique_ptr<Workload> cached;
-  static std::pair<Shape, int64_t> cachedKey = {Shape::Chain, -1};
-  if (cachedKey != std::make_pair(shape, numOps)) {
-    cached = std::make_unique<Workload>(shape, numOps);
-    cachedKey = {shape, numOps};
-  }
-  return *cached;
-}
-
-// Times `read` into a fresh context and block per iteration; building the
-// context and destroying the IR are not timed.
-template <typename ReadFn> void timeReads(benchmark::State &state, ReadFn read) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::unique_ptr<VEXOContext> context = makeContext();
-    auto block = std::make_unique<Block>();
-    state.ResumeTiming();
-    if (!read(context.get(), block.get()))
-      state.SkipWithError("the workload does not read");
-    state.PauseTiming();
-    block.reset();
-    context.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+bench::ReadInputs &getWorkload(Shape shape, int64_t numOps) {
+  return bench::cachedInputs(shape, numOps, makeText, makeContext);
 }
 
 template <Shape shape> void BM_ParseText(benchmark::State &state) {
-  Workload &workload = getWorkload(shape, state.range(0));
-  timeReads(state, [&](VEXOContext *context, Block *block) {
-    return tarn::succeeded(parseSourceString(workload.text, block, ParserConfig(context), "bench"));
-  });
+  bench::benchParse(state, getWorkload(shape, state.range(0)));
 }
 
 template <Shape shape> void BM_ReadBytecode(benchmark::State &state) {
-  Workload &workload = getWorkload(shape, state.range(0));
-  timeReads(state, [&](VEXOContext *context, Block *block) {
-    return tarn::succeeded(readBytecodeFile(workload.bytecode, block, ParserConfig(context), "bench"));
-  });
-  state.counters["file_bytes_per_op"] = double(workload.bytecode.size()) / double(state.range(0));
+  bench::benchReadBytecode(state, getWorkload(shape, state.range(0)));
 }
 
 template <Shape shape> void BM_WriteBytecode(benchmark::State &state) {
-  Workload &workload = getWorkload(shape, state.range(0));
-  std::unique_ptr<VEXOContext> context = makeContext();
-  Block block;
-  if (tarn::failed(parseSourceString(workload.text, &block, ParserConfig(context.get()), "bench"))) {
-    state.SkipWithError("the text does not parse");
-    return;
-  }
-  for (auto _ : state) {
-    std::string bytes;
-    tarn::raw_string_ostream os(bytes);
-    if (tarn::failed(writeBytecodeToFile(&block, os)))
-      state.SkipWithError("the IR does not write");
-    os.flush();
-    benchmark::DoNotOptimize(bytes.data());
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  bench::benchWriteBytecode(state, getWorkload(shape, state.range(0)));
 }
 
 } // namespace

@@ -19,8 +19,9 @@
 
 #include "tarn/raw_ostream.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <string>
 
@@ -58,11 +59,6 @@ struct Workload {
   }
 };
 
-size_t heapInUse() {
-  struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
 void reportRates(benchmark::State &state, int64_t numOps) {
   state.counters["ops_per_second"] =
       benchmark::Counter(double(numOps) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -74,12 +70,12 @@ void BM_Parse(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto workload = std::make_unique<Workload>();
-    size_t before = heapInUse();
+    size_t before = bench::heapInUse();
     state.ResumeTiming();
     if (!workload->parse(text))
       state.SkipWithError("parse failed");
     state.PauseTiming();
-    bytesPerOp = (heapInUse() - before) / size_t(state.range(0));
+    bytesPerOp = (bench::heapInUse() - before) / size_t(state.range(0));
     workload.reset();
     state.ResumeTiming();
   }

@@ -21,8 +21,9 @@
 
 #include "tarn/raw_ostream.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -54,24 +55,7 @@ std::string makeFunction(Workload workload, int64_t numOps) {
   return text;
 }
 
-struct Session {
-  VEXOContext context;
-  ModuleOp module;
-  Session() {
-    context.loadDialect<BuiltinDialect, spirv::SPIRVDialect>();
-    context.disableMultithreading();
-    module = ModuleOp::create(UnknownLoc::get(&context));
-  }
-  ~Session() { module.getOperation()->erase(); }
-  bool parse(const std::string &text) {
-    return tarn::succeeded(parseSourceString(text, module.getBody(), ParserConfig(&context), "bench"));
-  }
-};
-
-size_t heapInUse() {
-  struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
+using Session = bench::Session<spirv::SPIRVDialect>;
 
 // A session holding the workload `state` names, or null (with the
 // benchmark marked as failed).
@@ -130,7 +114,7 @@ void BM_SPIRVPrintGeneric(benchmark::State &state) {
   std::string error;
   tarn::raw_fd_ostream sink("/dev/null", error);
   OpPrintingFlags flags = OpPrintingFlags().printGenericOpForm();
-  size_t before = heapInUse();
+  size_t before = bench::heapInUse();
   size_t keptPerOp = 0;
   bool first = true;
   for (auto _ : state) {
@@ -138,7 +122,7 @@ void BM_SPIRVPrintGeneric(benchmark::State &state) {
     sink.flush();
     if (first) {
       state.PauseTiming();
-      size_t after = heapInUse();
+      size_t after = bench::heapInUse();
       keptPerOp = after > before ? (after - before) / size_t(state.range(1)) : 0;
       first = false;
       state.ResumeTiming();

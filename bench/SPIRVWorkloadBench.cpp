@@ -14,21 +14,9 @@
 // `heap_bytes_per_op` is the heap that the read IR keeps once the reader is
 // gone (mallinfo2; the context's start-up tables excluded), per operation.
 // Peak resident memory is the driver's: bench/driver-compare reports it.
+#include "BenchSupport.h"
+
 #include "spirv/SPIRVDialect.h"
-
-#include "vexo/Bytecode/BytecodeReader.h"
-#include "vexo/Bytecode/BytecodeWriter.h"
-#include "vexo/IR/Block.h"
-#include "vexo/IR/BuiltinDialect.h"
-#include "vexo/IR/Operation.h"
-#include "vexo/IR/VEXOContext.h"
-#include "vexo/Parser/Parser.h"
-
-#include "tarn/raw_ostream.h"
-
-#include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -66,91 +54,20 @@ std::unique_ptr<VEXOContext> makeContext() {
   return context;
 }
 
-size_t heapInUse() {
-  struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
-// The text of a workload and its bytecode, made once per workload and size.
-struct Inputs {
-  Inputs(Workload workload, int64_t numOps) : text(makeText(workload, numOps)) {
-    std::unique_ptr<VEXOContext> context = makeContext();
-    Block block;
-    if (tarn::failed(parseSourceString(text, &block, ParserConfig(context.get()), "bench")))
-      return;
-    tarn::raw_string_ostream os(bytecode);
-    if (tarn::failed(writeBytecodeToFile(&block, os)))
-      bytecode.clear();
-    os.flush();
-  }
-  std::string text;
-  std::string bytecode;
-};
-
-Inputs &getInputs(Workload workload, int64_t numOps) {
-  static std::unique_ptr<Inputs> cached;
-  static std::pair<Workload, int64_t> cachedKey = {Workload::Arith, -1};
-  if (cachedKey != std::make_pair(workload, numOps)) {
-    cached.reset();
-    cached = std::make_unique<Inputs>(workload, numOps);
-    cachedKey = {workload, numOps};
-  }
-  return *cached;
-}
-
-// Times `read` into a fresh context and block per iteration.
-template <typename ReadFn> void timeReads(benchmark::State &state, ReadFn read) {
-  size_t kept = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::unique_ptr<VEXOContext> context = makeContext();
-    auto block = std::make_unique<Block>();
-    size_t before = heapInUse();
-    state.ResumeTiming();
-    if (!read(context.get(), block.get()))
-      state.SkipWithError("the workload does not read");
-    state.PauseTiming();
-    kept = heapInUse() - before;
-    block.reset();
-    context.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["heap_bytes_per_op"] = double(kept) / double(state.range(0));
+bench::ReadInputs &getInputs(Workload workload, int64_t numOps) {
+  return bench::cachedInputs(workload, numOps, makeText, makeContext);
 }
 
 template <Workload workload> void BM_SPIRVParse(benchmark::State &state) {
-  Inputs &inputs = getInputs(workload, state.range(0));
-  timeReads(state, [&](VEXOContext *context, Block *block) {
-    return tarn::succeeded(parseSourceString(inputs.text, block, ParserConfig(context), "bench"));
-  });
+  bench::benchParse(state, getInputs(workload, state.range(0)));
 }
 
 template <Workload workload> void BM_SPIRVReadBytecode(benchmark::State &state) {
-  Inputs &inputs = getInputs(workload, state.range(0));
-  timeReads(state, [&](VEXOContext *context, Block *block) {
-    return tarn::succeeded(readBytecodeFile(inputs.bytecode, block, ParserConfig(context), "bench"));
-  });
-  state.counters["file_bytes_per_op"] = double(inputs.bytecode.size()) / double(state.range(0));
+  bench::benchReadBytecode(state, getInputs(workload, state.range(0)));
 }
 
 template <Workload workload> void BM_SPIRVWriteBytecode(benchmark::State &state) {
-  Inputs &inputs = getInputs(workload, state.range(0));
-  std::unique_ptr<VEXOContext> context = makeContext();
-  Block block;
-  if (tarn::failed(parseSourceString(inputs.text, &block, ParserConfig(context.get()), "bench"))) {
-    state.SkipWithError("the text does not parse");
-    return;
-  }
-  for (auto _ : state) {
-    std::string bytes;
-    tarn::raw_string_ostream os(bytes);
-    if (tarn::failed(writeBytecodeToFile(&block, os)))
-      state.SkipWithError("the IR does not write");
-    os.flush();
-    benchmark::DoNotOptimize(bytes.data());
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  bench::benchWriteBytecode(state, getInputs(workload, state.range(0)));
 }
 
 void sizes(benchmark::internal::Benchmark *bench) {

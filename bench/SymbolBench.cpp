@@ -16,6 +16,8 @@
 #include "vexo/IR/Verifier.h"
 #include "vexo/Parser/Parser.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -49,16 +51,7 @@ std::string makeModule(Workload workload, int64_t count) {
   return text;
 }
 
-struct Session {
-  VEXOContext context;
-  ModuleOp module;
-  Session() {
-    context.loadDialect<BuiltinDialect, spirv::SPIRVDialect>();
-    context.disableMultithreading();
-    module = ModuleOp::create(UnknownLoc::get(&context));
-  }
-  ~Session() { module.getOperation()->erase(); }
-};
+using Session = bench::Session<spirv::SPIRVDialect>;
 
 void BM_ParseAndVerifySymbolUsers(benchmark::State &state, Workload workload) {
   std::string text = makeModule(workload, state.range(0));
