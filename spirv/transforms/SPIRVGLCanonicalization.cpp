@@ -34,6 +34,26 @@ tarn::LogicalResult fail(PatternRewriter &rewriter, Location loc, const char *re
   return rewriter.notifyMatchFailure(loc, [&](Diagnostic &diag) { diag << reason; });
 }
 
+// The operation that defines operand `index` of `user` when it is an `OpT`;
+// otherwise null, with the reason reported. `userName` and `defName` are
+// what the reasons call the two operations.
+template <typename OpT>
+Operation *definingOpOfKind(PatternRewriter &rewriter, Operation *user, unsigned index, const char *userName,
+                            const char *defName, const char *kind) {
+  Operation *def = user->getOperand(index).getDefiningOp();
+  if (!def) {
+    (void)rewriter.notifyMatchFailure(user->getLoc(), [&](Diagnostic &diag) {
+      diag << "There's no operation that defines operand " << index << " of " << userName;
+    });
+    return nullptr;
+  }
+  if (!tarn::isa<OpT>(def)) {
+    (void)notOfKind(rewriter, def, defName, kind);
+    return nullptr;
+  }
+  return def;
+}
+
 // The clamp that replaces `root`, built from the bindings.
 template <typename ClampOp>
 void replaceByClamp(PatternRewriter &rewriter, Operation *root, tarn::ArrayRef<Location> matched, Value input,
@@ -51,21 +71,18 @@ public:
       : RewritePattern("spirv.Select", 4, context, {ClampOp::getOperationName()}) {}
 
   tarn::LogicalResult matchAndRewrite(Operation *root, PatternRewriter &rewriter) const override {
-    Operation *outerCompare = root->getOperand(0).getDefiningOp();
+    Operation *outerCompare =
+        definingOpOfKind<CompareOp>(rewriter, root, 0, "castedOp0", "castedOp1", Derived::kKind);
     if (!outerCompare)
-      return fail(rewriter, root->getLoc(), "There's no operation that defines operand 0 of castedOp0");
-    if (!tarn::isa<CompareOp>(outerCompare))
-      return notOfKind(rewriter, outerCompare, "castedOp1", Derived::kKind);
-    Operation *innerSelect = outerCompare->getOperand(0).getDefiningOp();
+      return tarn::failure();
+    Operation *innerSelect =
+        definingOpOfKind<SelectOp>(rewriter, outerCompare, 0, "castedOp1", "castedOp2", "SelectOp");
     if (!innerSelect)
-      return fail(rewriter, outerCompare->getLoc(), "There's no operation that defines operand 0 of castedOp1");
-    if (!tarn::isa<SelectOp>(innerSelect))
-      return notOfKind(rewriter, innerSelect, "castedOp2", "SelectOp");
-    Operation *innerCompare = innerSelect->getOperand(0).getDefiningOp();
+      return tarn::failure();
+    Operation *innerCompare =
+        definingOpOfKind<CompareOp>(rewriter, innerSelect, 0, "castedOp2", "castedOp3", Derived::kKind);
     if (!innerCompare)
-      return fail(rewriter, innerSelect->getLoc(), "There's no operation that defines operand 0 of castedOp2");
-    if (!tarn::isa<CompareOp>(innerCompare))
-      return notOfKind(rewriter, innerCompare, "castedOp3", Derived::kKind);
+      return tarn::failure();
 
     Value min = innerCompare->getOperand(0), input = innerCompare->getOperand(1);
     Value input0 = innerSelect->getOperand(1), min0 = innerSelect->getOperand(2);
@@ -94,22 +111,19 @@ public:
       : RewritePattern("spirv.Select", 4, context, {ClampOp::getOperationName()}) {}
 
   tarn::LogicalResult matchAndRewrite(Operation *root, PatternRewriter &rewriter) const override {
-    Operation *outerCompare = root->getOperand(0).getDefiningOp();
+    Operation *outerCompare =
+        definingOpOfKind<CompareOp>(rewriter, root, 0, "castedOp0", "castedOp1", Derived::kKind);
     if (!outerCompare)
-      return fail(rewriter, root->getLoc(), "There's no operation that defines operand 0 of castedOp0");
-    if (!tarn::isa<CompareOp>(outerCompare))
-      return notOfKind(rewriter, outerCompare, "castedOp1", Derived::kKind);
+      return tarn::failure();
     Value max = outerCompare->getOperand(0), input = outerCompare->getOperand(1);
-    Operation *innerSelect = root->getOperand(2).getDefiningOp();
+    Operation *innerSelect =
+        definingOpOfKind<SelectOp>(rewriter, root, 2, "castedOp0", "castedOp1", "SelectOp");
     if (!innerSelect)
-      return fail(rewriter, root->getLoc(), "There's no operation that defines operand 2 of castedOp0");
-    if (!tarn::isa<SelectOp>(innerSelect))
-      return notOfKind(rewriter, innerSelect, "castedOp1", "SelectOp");
-    Operation *innerCompare = innerSelect->getOperand(0).getDefiningOp();
+      return tarn::failure();
+    Operation *innerCompare =
+        definingOpOfKind<CompareOp>(rewriter, innerSelect, 0, "castedOp1", "castedOp2", Derived::kKind);
     if (!innerCompare)
-      return fail(rewriter, innerSelect->getLoc(), "There's no operation that defines operand 0 of castedOp1");
-    if (!tarn::isa<CompareOp>(innerCompare))
-      return notOfKind(rewriter, innerCompare, "castedOp2", Derived::kKind);
+      return tarn::failure();
 
     Value input1 = innerCompare->getOperand(0), min = innerCompare->getOperand(1);
     Value min0 = innerSelect->getOperand(1), input0 = innerSelect->getOperand(2);

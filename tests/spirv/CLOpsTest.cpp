@@ -26,8 +26,6 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Values = std::vector<Value>;
 using Span = std::pair<unsigned, unsigned>;
 
 class CLOpsTest : public FunctionBodyFixture {

@@ -25,8 +25,6 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
 class CastOpsTest : public FunctionBodyFixture {
 protected:
   CastOpsTest() : FunctionBodyFixture(returningFunction(""), "Physical64 OpenCL") {}

@@ -28,9 +28,6 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Values = std::vector<Value>;
-
 class CompositeOpsTest : public ::testing::Test, public IRFixture<> {
 protected:
   CompositeOpsTest() : b(getContext()) {

@@ -24,9 +24,6 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Values = std::vector<Value>;
-
 class GLOpsTest : public FunctionBodyFixture {
 protected:
   GLOpsTest() : FunctionBodyFixture(returningFunction(""), "Logical GLSL450") {}

@@ -30,9 +30,6 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Values = std::vector<Value>;
-
 const std::string kBoolForm =
     "failed to verify that type of result to correspond to the `i1` equivalent of the operand";
 

@@ -25,8 +25,6 @@ using namespace vexo::spirv::test;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
 const char *const kMatrixA = "!spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>";
 const char *const kMatrixB = "!spirv.coopmatrix<8x16xi8, Subgroup, MatrixB>";
 const char *const kMatrixAcc = "!spirv.coopmatrix<16x16xi32, Subgroup, MatrixAcc>";
