@@ -2,18 +2,49 @@
 // name, so that every shared object resolves a class to the same id.
 #include "vexo/IR/TypeID.h"
 
+#include "tarn/DenseMap.h"
+#include "tarn/ErrorHandling.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 
 using namespace vexo;
 
 namespace {
+// A loaded dialect resolves a few hundred classes here (traits, interfaces),
+// so a name costs one hash lookup and, the first time, a copy into a block
+// of text: no allocation of its own.
 struct FallbackRegistry {
   std::mutex mutex;
-  // Node-based: the mapped byte's address is the id and never moves.
-  std::unordered_map<std::string, char> ids;
+  // Name -> id. The keys are the copies in the text blocks, and the address
+  // of a copy is the name's id: it never moves, since blocks are never freed.
+  tarn::DenseMap<tarn::StringRef, const void *> ids;
+  char *current = nullptr;
+  char *end = nullptr;
+
+  FallbackRegistry() { ids.reserve(256); }
+
+  // A copy of `name` with a terminating zero, so that even an empty name
+  // owns a byte.
+  tarn::StringRef copy(tarn::StringRef name) {
+    size_t size = name.size() + 1;
+    if (size_t(end - current) < size) {
+      size_t blockSize = std::max<size_t>(size, 16384);
+      current = static_cast<char *>(std::malloc(blockSize));
+      if (!current)
+        tarn::report_fatal_error("out of memory in the type id registry");
+      end = current + blockSize;
+    }
+    char *text = current;
+    current += size;
+    if (!name.empty())
+      std::memcpy(text, name.data(), name.size());
+    text[name.size()] = '\0';
+    return tarn::StringRef(text, name.size());
+  }
 };
 
 FallbackRegistry &getRegistry() {
@@ -71,6 +102,10 @@ TypeID detail::FallbackTypeIDResolver::registerImplicitTypeID(tarn::StringRef na
     return TypeID::getFromOpaquePointer(localId);
   FallbackRegistry &registry = getRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
-  auto it = registry.ids.try_emplace(name.str(), char(0)).first;
-  return TypeID::getFromOpaquePointer(&it->second);
+  auto it = registry.ids.find(name);
+  if (it != registry.ids.end())
+    return TypeID::getFromOpaquePointer(it->second);
+  tarn::StringRef key = registry.copy(name);
+  registry.ids[key] = key.data();
+  return TypeID::getFromOpaquePointer(key.data());
 }
