@@ -772,11 +772,20 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
   SMLoc nameLoc = getLoc();
   Location srcLoc = getEncodedSourceLocation(nameLoc);
   StringRef name = getTokenSpelling();
-  std::optional<RegisteredOperationName> info = RegisteredOperationName::lookup(name, getContext());
-  if (!info && !name.contains('.'))
-    info = RegisteredOperationName::lookup(("builtin." + name).str(), getContext());
-  if (!info && loadDialectOfOperation(name))
+  const CustomOperationNameCache::Entry *cached = state.customOperationNames.find(name);
+  std::optional<RegisteredOperationName> info;
+  if (cached) {
+    info = RegisteredOperationName(cached->impl);
+  } else {
     info = RegisteredOperationName::lookup(name, getContext());
+    if (!info && !name.contains('.'))
+      info = RegisteredOperationName::lookup(("builtin." + name).str(), getContext());
+    if (!info && loadDialectOfOperation(name))
+      info = RegisteredOperationName::lookup(name, getContext());
+    if (info)
+      cached = &state.customOperationNames.insert(name, info->getImpl(),
+                                                  info->hasTrait<OpTrait::IsIsolatedFromAbove>());
+  }
 
   if (!info) {
     // An unknown op of a dialect that allows them reads in generic form
@@ -806,7 +815,7 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
   OperationState result(srcLoc, *info);
   OpAsmParser parser(*this, nameLoc, numResults);
   unsigned errorsBefore = state.errorCount;
-  isolatedStack.push_back(info->hasTrait<OpTrait::IsIsolatedFromAbove>());
+  isolatedStack.push_back(cached->isolated);
   ParseResult parsed = parseFn(parser, result);
   isolatedStack.pop_back();
   // A hook that reported an error has failed, whatever it returned.
