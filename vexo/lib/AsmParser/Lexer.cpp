@@ -178,9 +178,18 @@ Token Lexer::lexBareIdentifierOrKeyword(const char *tokStart) {
 Token Lexer::lexPrefixedIdentifier(const char *tokStart, Token::Kind kind, bool allowDash) {
   auto isPunct = [&](char c) { return c == '_' || c == '$' || c == '.' || (allowDash && c == '-'); };
   if (!atEnd() && isDigit(*curPtr)) {
-    while (!atEnd() && isDigit(*curPtr))
+    // The value of `%N` comes with the token, so that the parser's table of
+    // numbered names need not read the digits again.
+    const char *digits = curPtr;
+    uint32_t value = 0;
+    while (!atEnd() && isDigit(*curPtr)) {
+      value = value * 10 + uint32_t(*curPtr - '0');
       ++curPtr;
-    return formToken(kind, tokStart);
+    }
+    size_t count = size_t(curPtr - digits);
+    if (kind != Token::percent_identifier || count > 8 || (count > 1 && *digits == '0'))
+      return formToken(kind, tokStart);
+    return Token(kind, StringRef(tokStart, size_t(curPtr - tokStart)), value + 1);
   }
   if (atEnd() || !(isLetter(*curPtr) || isPunct(*curPtr))) {
     if (kind == Token::percent_identifier)

@@ -256,8 +256,10 @@ private:
         return std::nullopt;
       return number;
     }
-    Definitions &get(StringRef name) {
-      std::optional<unsigned> number = getNumber(name);
+    // `numberedName` is N + 1 when the lexer read `name` as `%N`, else 0.
+    Definitions &get(StringRef name, unsigned numberedName = 0) {
+      std::optional<unsigned> number =
+          numberedName && numberedName - 1 < kMaxNumbered ? std::optional<unsigned>(numberedName - 1) : getNumber(name);
       if (!number)
         return named.get(name);
       unsigned page = *number >> kPageBits;
@@ -412,6 +414,7 @@ ParseResult OperationParser::parseSSAUse(UnresolvedOperand &result, bool allowRe
   result.location = getLoc();
   result.name = getTokenSpelling();
   result.number = 0;
+  result.numberedName = getToken().getNumberedName();
   consumeToken();
   if (getToken().is(Token::hash_identifier)) {
     std::optional<unsigned> number = getToken().getHashIdentifierNumber();
@@ -427,7 +430,7 @@ ParseResult OperationParser::parseSSAUse(UnresolvedOperand &result, bool allowRe
 
 Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
   IsolatedNameScope &scope = nameScopes.back();
-  Definitions &definitions = scope.get(use.name);
+  Definitions &definitions = scope.get(use.name, use.numberedName);
   if (use.number < definitions.size() && definitions[use.number].value) {
     Value existing = definitions[use.number].value;
     if (existing.getType() == type)
@@ -457,7 +460,7 @@ Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
 ParseResult OperationParser::addDefinition(const UnresolvedOperand &name, Value value, bool allowShadowing) {
   IsolatedNameScope &scope = nameScopes.back();
   IsolatedNameScope::RegionScope &regionScope = scope.regionScopes.back();
-  Definitions &definitions = scope.get(name.name);
+  Definitions &definitions = scope.get(name.name, name.numberedName);
   if (!definitions.empty() && allowShadowing && name.number == 0) {
     regionScope.shadowed.push_back({name.name, definitions});
     definitions.clear();
@@ -545,6 +548,7 @@ ParseResult OperationParser::parseOperation() {
     StringRef name;
     unsigned count;
     SMLoc loc;
+    unsigned numberedName;
   };
   tarn::SmallVector<ResultGroup, 2> groups;
   unsigned numResults = 0;
@@ -552,7 +556,7 @@ ParseResult OperationParser::parseOperation() {
     auto parseResultName = [&]() -> ParseResult {
       if (getToken().isNot(Token::percent_identifier))
         return emitWrongTokenError("expected valid ssa identifier");
-      ResultGroup group{getTokenSpelling(), 1, getLoc()};
+      ResultGroup group{getTokenSpelling(), 1, getLoc(), getToken().getNumberedName()};
       consumeToken();
       if (consumeIf(Token::colon)) {
         std::optional<uint64_t> count =
@@ -566,8 +570,11 @@ ParseResult OperationParser::parseOperation() {
       groups.push_back(group);
       return success();
     };
-    if (parseCommaSeparatedList(Delimiter::None, parseResultName))
-      return failure();
+    // The list of names read directly: nearly every op binds one.
+    do {
+      if (parseResultName())
+        return failure();
+    } while (consumeIf(Token::comma));
     // Without `=` the names were not results (say, an operand too many
     // after an operation without operands): point at them, not at whatever
     // follows, which may be lines below.
@@ -594,7 +601,7 @@ ParseResult OperationParser::parseOperation() {
   unsigned resultIndex = 0;
   for (const ResultGroup &group : groups)
     for (unsigned i = 0; i < group.count; ++i)
-      if (addDefinition({group.loc, group.name, i}, op->getResult(resultIndex++)))
+      if (addDefinition({group.loc, group.name, i, group.numberedName}, op->getResult(resultIndex++)))
         return failure();
   return success();
 }
@@ -1032,8 +1039,14 @@ ParseResult OpAsmParser::parseOperandList(tarn::SmallVectorImpl<UnresolvedOperan
     return success();
   };
   if (delimiter == Delimiter::None) {
-    if (impl.getToken().is(Token::percent_identifier) && impl.parseCommaSeparatedList(Delimiter::None, parseElement))
-      return failure();
+    // The bare list of most ops' custom forms, read here directly; the
+    // same as parseCommaSeparatedList(Delimiter::None, parseElement).
+    if (impl.getToken().is(Token::percent_identifier)) {
+      do {
+        if (parseElement())
+          return failure();
+      } while (impl.consumeIf(Token::comma));
+    }
   } else if (impl.parseCommaSeparatedList(delimiter, parseElement)) {
     return failure();
   }
