@@ -148,7 +148,9 @@ Operation *Operation::create(const OperationState &state) {
     (void)op->setPropertiesFromAttribute(state.propertiesAttr, {});
   if (properties && !matches)
     (void)state.setProperties(op, {});
-  op->applyAttributes(NamedAttrList(state.attributes.getAttrs()));
+  // Without attributes the op already holds the empty dictionary.
+  if (!state.attributes.empty())
+    op->applyAttributes(NamedAttrList(state.attributes.getAttrs()));
   for (unsigned i = 0, e = unsigned(state.regions.size()); i < e; ++i)
     if (state.regions[i])
       op->getRegion(i).takeBody(*state.regions[i]);
