@@ -198,11 +198,32 @@ private:
       uint32_t index = 0;
     };
     static uint32_t hashName(StringRef name) {
-      // FNV-1a: names are short, and a call to a general hash costs more.
-      uint32_t hash = 2166136261u;
-      for (char c : name)
-        hash = (hash ^ uint8_t(c)) * 16777619u;
-      return hash ^ (hash >> 15);
+      // Eight bytes at a time (the last word may overlap the one before):
+      // names are short, and a call to a general hash costs more.
+      const char *data = name.data();
+      size_t size = name.size();
+      uint64_t hash = uint64_t(size) * 0x9E3779B97F4A7C15ull;
+      auto mix = [&](uint64_t word) {
+        hash = (hash ^ word) * 0xC2B2AE3D27D4EB4Full;
+        hash ^= hash >> 31;
+      };
+      if (size < 8) {
+        uint64_t word = 0;
+        for (size_t i = 0; i < size; ++i)
+          word = (word << 8) | uint8_t(data[i]);
+        mix(word);
+      } else {
+        for (size_t offset = 0; offset + 8 < size; offset += 8) {
+          uint64_t word;
+          std::memcpy(&word, data + offset, 8);
+          mix(word);
+        }
+        uint64_t last;
+        std::memcpy(&last, data + size - 8, 8);
+        mix(last);
+      }
+      hash *= 0x165667B19E3779F9ull;
+      return uint32_t(hash ^ (hash >> 32));
     }
     Entry &entryAt(uint32_t index) { return pages[index >> kPageBits][index & (kPageSize - 1)]; }
     Definitions *find(StringRef name, uint32_t hash) {
@@ -326,7 +347,7 @@ private:
 
   std::vector<IsolatedNameScope> nameScopes;
   std::vector<BlockScope> blockScopes;
-  std::vector<bool> isolatedStack;
+  tarn::SmallVector<bool, 8> isolatedStack;
 
   Block *topLevelBlock;
   Block *insertBlock = nullptr;
