@@ -164,7 +164,10 @@ tarn::ParseResult ConstantOp::parse(OpAsmParser &parser, OperationState &result)
   if (parser.parseAttribute(value, Type(), getValueAttrName(result.name), result.attributes))
     return tarn::failure();
   Type type = NoneType::get(parser.getContext());
-  if (auto typed = tarn::dyn_cast<TypedAttr>(value))
+  // An integer, the common case, is told without the interface lookup.
+  if (auto integer = tarn::dyn_cast<IntegerAttr>(value))
+    type = integer.getType();
+  else if (auto typed = tarn::dyn_cast<TypedAttr>(value))
     type = typed.getType();
   // An attribute without a type of its own, or a builtin tensor standing for
   // a SPIR-V composite, names the result type after a colon.

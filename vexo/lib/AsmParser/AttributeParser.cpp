@@ -165,7 +165,38 @@ static bool getIntegerKind(Type type, unsigned &width, IntegerType::SignednessSe
   return false;
 }
 
+// Whether a literal of `magnitude` (negated when `negative`) fits an integer
+// of `width` bits, 1 to 64, of the given signedness: the ranges that
+// fitsIntegerType checks, on one word.
+static bool fitsIntegerWord(uint64_t magnitude, bool negative, unsigned width,
+                            IntegerType::SignednessSemantics signedness) {
+  uint64_t signedMax = (uint64_t(1) << (width - 1)) - 1;
+  uint64_t unsignedMax = width == 64 ? UINT64_MAX : (uint64_t(1) << width) - 1;
+  if (negative && magnitude != 0)
+    return signedness != IntegerType::Unsigned && magnitude <= signedMax + 1;
+  return magnitude <= (signedness == IntegerType::Signed ? signedMax : unsignedMax);
+}
+
 Attribute Parser::buildIntegerAttr(const Token &tok, bool negative, Type type, SMLoc loc) {
+  // Most literals are decimal, of at most 18 digits (below 2^63), for an
+  // integer type of at most 64 bits: their value and range check need no
+  // APInt. The attribute and the messages are those of the general path
+  // below, which takes every other literal.
+  if (auto intType = tarn::dyn_cast<IntegerType>(type)) {
+    StringRef digits = tok.getSpelling();
+    unsigned width = intType.getWidth();
+    bool hex = digits.size() > 2 && digits[1] == 'x';
+    if (!hex && digits.size() <= 18 && width >= 1 && width <= 64) {
+      uint64_t magnitude = 0;
+      for (char c : digits)
+        magnitude = magnitude * 10 + uint64_t(c - '0');
+      if (!fitsIntegerWord(magnitude, negative, width, intType.getSignedness())) {
+        (void)emitError(loc, "integer constant out of range for attribute");
+        return nullptr;
+      }
+      return IntegerAttr::get(type, tarn::APInt(width, negative ? 0 - magnitude : magnitude));
+    }
+  }
   unsigned width = 0;
   IntegerType::SignednessSemantics signedness = IntegerType::Signless;
   if (!getIntegerKind(type, width, signedness)) {
@@ -187,6 +218,9 @@ Attribute Parser::parseDecOrHexAttr(Type type, bool negative) {
   Type literalType = parseLiteralType(type, builder.getI64Type());
   if (!literalType)
     return nullptr;
+  // Integer types first: telling a float type costs a test per float kind.
+  if (tarn::isa<IntegerType>(literalType))
+    return buildIntegerAttr(tok, negative, literalType, loc);
   if (auto floatType = tarn::dyn_cast<FloatType>(literalType)) {
     if (!tok.getSpelling().starts_with("0x")) {
       (void)emitError(loc, "unexpected decimal integer literal for a floating point value");

@@ -1,16 +1,44 @@
 #include "Lexer.h"
 
+#include <array>
+#include <cstdint>
 #include <new>
 #include <optional>
 
 using namespace vexo;
 using tarn::StringRef;
 
-static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+namespace {
+// Character classes, one table lookup per character in the lexer's loops.
+enum CharClass : uint8_t {
+  kLetter = 1,     // [A-Za-z]
+  kDigit = 2,      // [0-9]
+  kIdentPunct = 4, // [_$.], allowed after the first character of identifiers
+  kDot = 8,        // '.', also kIdentPunct
+  kSpace = 16,     // ' ', '\t', '\n', '\r'
+};
+constexpr std::array<uint8_t, 256> makeCharClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 'a'; c <= 'z'; ++c)
+    classes[c] = kLetter;
+  for (int c = 'A'; c <= 'Z'; ++c)
+    classes[c] = kLetter;
+  for (int c = '0'; c <= '9'; ++c)
+    classes[c] = kDigit;
+  classes['_'] = classes['$'] = kIdentPunct;
+  classes['.'] = kIdentPunct | kDot;
+  classes[' '] = classes['\t'] = classes['\n'] = classes['\r'] = kSpace;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kCharClasses = makeCharClasses();
+uint8_t charClass(char c) { return kCharClasses[uint8_t(c)]; }
+} // namespace
+
+static bool isDigit(char c) { return uint8_t(c - '0') < 10; }
+static bool isLetter(char c) { return charClass(c) & kLetter; }
 static bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 // The characters after the first of a bare identifier: [A-Za-z0-9_$.].
-static bool isBareIdentifierChar(char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '.'; }
+static bool isBareIdentifierChar(char c) { return charClass(c) & (kLetter | kDigit | kIdentPunct); }
 
 Token Lexer::emitError(const char *tokStart, const char *loc, const char *message) {
   errorMessage = message;
@@ -24,16 +52,14 @@ void Lexer::lexToken(Token &result) { new (&result) Token(lexNext()); }
 
 Token Lexer::lexNext() {
   while (true) {
+    // Indentation and the spaces between tokens are most of the bytes.
+    while (curPtr != bufferEnd && (charClass(*curPtr) & kSpace))
+      ++curPtr;
     if (atEnd())
       return Token(Token::eof, StringRef(curPtr, 0));
     const char *tokStart = curPtr;
     char c = *curPtr++;
     switch (c) {
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
-      continue;
     case '/':
       if (peek() != '/')
         return emitError(tokStart, tokStart, "unexpected character");
@@ -129,9 +155,19 @@ static std::optional<uint32_t> getIntTypeWidth(StringRef text) {
 }
 
 Token Lexer::lexBareIdentifierOrKeyword(const char *tokStart) {
-  while (!atEnd() && isBareIdentifierChar(*curPtr))
+  uint8_t seen = 0;
+  while (curPtr != bufferEnd) {
+    uint8_t classes = charClass(*curPtr);
+    if (!(classes & (kLetter | kDigit | kIdentPunct)))
+      break;
+    seen |= classes;
     ++curPtr;
+  }
   StringRef spelling(tokStart, size_t(curPtr - tokStart));
+  // No keyword or integer type holds a dot: dialect-prefixed names, the
+  // operation names among them, are plain identifiers at once.
+  if (seen & kDot)
+    return Token(Token::bare_identifier, spelling);
   if (std::optional<uint32_t> width = getIntTypeWidth(spelling))
     return Token(Token::inttype, spelling, *width);
   return Token(Token::getKeywordKind(spelling), spelling);
@@ -142,9 +178,18 @@ Token Lexer::lexBareIdentifierOrKeyword(const char *tokStart) {
 Token Lexer::lexPrefixedIdentifier(const char *tokStart, Token::Kind kind, bool allowDash) {
   auto isPunct = [&](char c) { return c == '_' || c == '$' || c == '.' || (allowDash && c == '-'); };
   if (!atEnd() && isDigit(*curPtr)) {
-    while (!atEnd() && isDigit(*curPtr))
+    // The value of `%N` comes with the token, so that the parser's table of
+    // numbered names need not read the digits again.
+    const char *digits = curPtr;
+    uint32_t value = 0;
+    while (!atEnd() && isDigit(*curPtr)) {
+      value = value * 10 + uint32_t(*curPtr - '0');
       ++curPtr;
-    return formToken(kind, tokStart);
+    }
+    size_t count = size_t(curPtr - digits);
+    if (kind != Token::percent_identifier || count > 8 || (count > 1 && *digits == '0'))
+      return formToken(kind, tokStart);
+    return Token(kind, StringRef(tokStart, size_t(curPtr - tokStart)), value + 1);
   }
   if (atEnd() || !(isLetter(*curPtr) || isPunct(*curPtr))) {
     if (kind == Token::percent_identifier)
@@ -153,7 +198,7 @@ Token Lexer::lexPrefixedIdentifier(const char *tokStart, Token::Kind kind, bool 
       return emitError(tokStart, tokStart, "invalid block name");
     return emitError(tokStart, tokStart, "invalid identifier");
   }
-  while (!atEnd() && (isLetter(*curPtr) || isDigit(*curPtr) || isPunct(*curPtr)))
+  while (!atEnd() && (isBareIdentifierChar(*curPtr) || (allowDash && *curPtr == '-')))
     ++curPtr;
   return formToken(kind, tokStart);
 }

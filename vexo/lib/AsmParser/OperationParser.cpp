@@ -198,11 +198,32 @@ private:
       uint32_t index = 0;
     };
     static uint32_t hashName(StringRef name) {
-      // FNV-1a: names are short, and a call to a general hash costs more.
-      uint32_t hash = 2166136261u;
-      for (char c : name)
-        hash = (hash ^ uint8_t(c)) * 16777619u;
-      return hash ^ (hash >> 15);
+      // Eight bytes at a time (the last word may overlap the one before):
+      // names are short, and a call to a general hash costs more.
+      const char *data = name.data();
+      size_t size = name.size();
+      uint64_t hash = uint64_t(size) * 0x9E3779B97F4A7C15ull;
+      auto mix = [&](uint64_t word) {
+        hash = (hash ^ word) * 0xC2B2AE3D27D4EB4Full;
+        hash ^= hash >> 31;
+      };
+      if (size < 8) {
+        uint64_t word = 0;
+        for (size_t i = 0; i < size; ++i)
+          word = (word << 8) | uint8_t(data[i]);
+        mix(word);
+      } else {
+        for (size_t offset = 0; offset + 8 < size; offset += 8) {
+          uint64_t word;
+          std::memcpy(&word, data + offset, 8);
+          mix(word);
+        }
+        uint64_t last;
+        std::memcpy(&last, data + size - 8, 8);
+        mix(last);
+      }
+      hash *= 0x165667B19E3779F9ull;
+      return uint32_t(hash ^ (hash >> 32));
     }
     Entry &entryAt(uint32_t index) { return pages[index >> kPageBits][index & (kPageSize - 1)]; }
     Definitions *find(StringRef name, uint32_t hash) {
@@ -256,8 +277,10 @@ private:
         return std::nullopt;
       return number;
     }
-    Definitions &get(StringRef name) {
-      std::optional<unsigned> number = getNumber(name);
+    // `numberedName` is N + 1 when the lexer read `name` as `%N`, else 0.
+    Definitions &get(StringRef name, unsigned numberedName = 0) {
+      std::optional<unsigned> number =
+          numberedName && numberedName - 1 < kMaxNumbered ? std::optional<unsigned>(numberedName - 1) : getNumber(name);
       if (!number)
         return named.get(name);
       unsigned page = *number >> kPageBits;
@@ -324,7 +347,7 @@ private:
 
   std::vector<IsolatedNameScope> nameScopes;
   std::vector<BlockScope> blockScopes;
-  std::vector<bool> isolatedStack;
+  tarn::SmallVector<bool, 8> isolatedStack;
 
   Block *topLevelBlock;
   Block *insertBlock = nullptr;
@@ -412,6 +435,7 @@ ParseResult OperationParser::parseSSAUse(UnresolvedOperand &result, bool allowRe
   result.location = getLoc();
   result.name = getTokenSpelling();
   result.number = 0;
+  result.numberedName = getToken().getNumberedName();
   consumeToken();
   if (getToken().is(Token::hash_identifier)) {
     std::optional<unsigned> number = getToken().getHashIdentifierNumber();
@@ -427,7 +451,7 @@ ParseResult OperationParser::parseSSAUse(UnresolvedOperand &result, bool allowRe
 
 Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
   IsolatedNameScope &scope = nameScopes.back();
-  Definitions &definitions = scope.get(use.name);
+  Definitions &definitions = scope.get(use.name, use.numberedName);
   if (use.number < definitions.size() && definitions[use.number].value) {
     Value existing = definitions[use.number].value;
     if (existing.getType() == type)
@@ -457,7 +481,7 @@ Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
 ParseResult OperationParser::addDefinition(const UnresolvedOperand &name, Value value, bool allowShadowing) {
   IsolatedNameScope &scope = nameScopes.back();
   IsolatedNameScope::RegionScope &regionScope = scope.regionScopes.back();
-  Definitions &definitions = scope.get(name.name);
+  Definitions &definitions = scope.get(name.name, name.numberedName);
   if (!definitions.empty() && allowShadowing && name.number == 0) {
     regionScope.shadowed.push_back({name.name, definitions});
     definitions.clear();
@@ -545,6 +569,7 @@ ParseResult OperationParser::parseOperation() {
     StringRef name;
     unsigned count;
     SMLoc loc;
+    unsigned numberedName;
   };
   tarn::SmallVector<ResultGroup, 2> groups;
   unsigned numResults = 0;
@@ -552,7 +577,7 @@ ParseResult OperationParser::parseOperation() {
     auto parseResultName = [&]() -> ParseResult {
       if (getToken().isNot(Token::percent_identifier))
         return emitWrongTokenError("expected valid ssa identifier");
-      ResultGroup group{getTokenSpelling(), 1, getLoc()};
+      ResultGroup group{getTokenSpelling(), 1, getLoc(), getToken().getNumberedName()};
       consumeToken();
       if (consumeIf(Token::colon)) {
         std::optional<uint64_t> count =
@@ -566,8 +591,11 @@ ParseResult OperationParser::parseOperation() {
       groups.push_back(group);
       return success();
     };
-    if (parseCommaSeparatedList(Delimiter::None, parseResultName))
-      return failure();
+    // The list of names read directly: nearly every op binds one.
+    do {
+      if (parseResultName())
+        return failure();
+    } while (consumeIf(Token::comma));
     // Without `=` the names were not results (say, an operand too many
     // after an operation without operands): point at them, not at whatever
     // follows, which may be lines below.
@@ -594,7 +622,7 @@ ParseResult OperationParser::parseOperation() {
   unsigned resultIndex = 0;
   for (const ResultGroup &group : groups)
     for (unsigned i = 0; i < group.count; ++i)
-      if (addDefinition({group.loc, group.name, i}, op->getResult(resultIndex++)))
+      if (addDefinition({group.loc, group.name, i, group.numberedName}, op->getResult(resultIndex++)))
         return failure();
   return success();
 }
@@ -772,11 +800,20 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
   SMLoc nameLoc = getLoc();
   Location srcLoc = getEncodedSourceLocation(nameLoc);
   StringRef name = getTokenSpelling();
-  std::optional<RegisteredOperationName> info = RegisteredOperationName::lookup(name, getContext());
-  if (!info && !name.contains('.'))
-    info = RegisteredOperationName::lookup(("builtin." + name).str(), getContext());
-  if (!info && loadDialectOfOperation(name))
+  const CustomOperationNameCache::Entry *cached = state.customOperationNames.find(name);
+  std::optional<RegisteredOperationName> info;
+  if (cached) {
+    info = RegisteredOperationName(cached->impl);
+  } else {
     info = RegisteredOperationName::lookup(name, getContext());
+    if (!info && !name.contains('.'))
+      info = RegisteredOperationName::lookup(("builtin." + name).str(), getContext());
+    if (!info && loadDialectOfOperation(name))
+      info = RegisteredOperationName::lookup(name, getContext());
+    if (info)
+      cached = &state.customOperationNames.insert(name, info->getImpl(),
+                                                  info->hasTrait<OpTrait::IsIsolatedFromAbove>());
+  }
 
   if (!info) {
     // An unknown op of a dialect that allows them reads in generic form
@@ -806,7 +843,7 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
   OperationState result(srcLoc, *info);
   OpAsmParser parser(*this, nameLoc, numResults);
   unsigned errorsBefore = state.errorCount;
-  isolatedStack.push_back(info->hasTrait<OpTrait::IsIsolatedFromAbove>());
+  isolatedStack.push_back(cached->isolated);
   ParseResult parsed = parseFn(parser, result);
   isolatedStack.pop_back();
   // A hook that reported an error has failed, whatever it returned.
@@ -1023,8 +1060,14 @@ ParseResult OpAsmParser::parseOperandList(tarn::SmallVectorImpl<UnresolvedOperan
     return success();
   };
   if (delimiter == Delimiter::None) {
-    if (impl.getToken().is(Token::percent_identifier) && impl.parseCommaSeparatedList(Delimiter::None, parseElement))
-      return failure();
+    // The bare list of most ops' custom forms, read here directly; the
+    // same as parseCommaSeparatedList(Delimiter::None, parseElement).
+    if (impl.getToken().is(Token::percent_identifier)) {
+      do {
+        if (parseElement())
+          return failure();
+      } while (impl.consumeIf(Token::comma));
+    }
   } else if (impl.parseCommaSeparatedList(delimiter, parseElement)) {
     return failure();
   }

@@ -20,6 +20,7 @@
 #include "tarn/SourceMgr.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -46,6 +47,50 @@ private:
   const char *start, *end;
   const char *cursor, *cursorLineStart;
   unsigned cursorLine;
+};
+
+// Registered operations by the spelling of their custom-form name. The same
+// few names come back line after line, and the context's registry hashes
+// the whole name and takes its lock for every lookup; here a probe hashes
+// two words. Direct-mapped: a name whose slot another took is looked up in
+// the registry again. Only names found are kept, since a dialect loaded
+// later may register a name not found now. The spellings point into the
+// text, which outlives the parse.
+class CustomOperationNameCache {
+public:
+  struct Entry {
+    const char *data = nullptr;
+    size_t size = 0;
+    OperationName::Impl *impl = nullptr;
+    // Whether the op is isolated from above (its trait list is scanned once).
+    bool isolated = false;
+  };
+
+  const Entry *find(tarn::StringRef spelling) const {
+    const Entry &entry = entries[slotOf(spelling)];
+    if (entry.size != spelling.size() || !entry.impl || std::memcmp(entry.data, spelling.data(), spelling.size()) != 0)
+      return nullptr;
+    return &entry;
+  }
+  const Entry &insert(tarn::StringRef spelling, OperationName::Impl *impl, bool isolated) {
+    Entry &entry = entries[slotOf(spelling)];
+    entry = {spelling.data(), spelling.size(), impl, isolated};
+    return entry;
+  }
+
+private:
+  static constexpr unsigned kSlotBits = 8;
+  static size_t slotOf(tarn::StringRef spelling) {
+    // The first and last eight bytes tell dialect-prefixed names apart.
+    uint64_t first = 0, last = 0;
+    size_t size = spelling.size();
+    std::memcpy(&first, spelling.data(), std::min<size_t>(size, 8));
+    if (size > 8)
+      std::memcpy(&last, spelling.data() + size - 8, 8);
+    uint64_t hash = (first * 0x9E3779B97F4A7C15ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ size;
+    return size_t((hash * 0x165667B19E3779F9ull) >> (64 - kSlotBits));
+  }
+  Entry entries[1u << kSlotBits];
 };
 
 // What one parse shares between its nested parsers.
@@ -80,6 +125,7 @@ struct ParserState {
   Type lastFunctionType;
   // Operation names by their spelling in the text (quotes included).
   tarn::DenseMap<tarn::StringRef, OperationName> operationNames;
+  CustomOperationNameCache customOperationNames;
 
   unsigned nestingDepth = 0;
   // The types being parsed by `tryStartCyclicParse`, outermost first.

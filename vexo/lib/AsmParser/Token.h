@@ -25,8 +25,8 @@ public:
 
   Token() = default;
   Token(Kind kind, tarn::StringRef spelling) : kind(kind), spelling(spelling) {}
-  Token(Kind kind, tarn::StringRef spelling, uint32_t intTypeWidth)
-      : kind(kind), intTypeWidth(intTypeWidth), spelling(spelling) {}
+  Token(Kind kind, tarn::StringRef spelling, uint32_t number)
+      : kind(kind), number(number), spelling(spelling) {}
 
   Kind getKind() const { return kind; }
   bool is(Kind k) const { return kind == k; }
@@ -47,8 +47,11 @@ public:
   std::optional<double> getFloatingPointValue() const;
   // The width of an inttype token (i32 gives 32), when it fits in 32 bits.
   std::optional<unsigned> getIntTypeBitwidth() const {
-    return intTypeWidth ? std::optional<unsigned>(intTypeWidth) : std::nullopt;
+    return number ? std::optional<unsigned>(number) : std::nullopt;
   }
+  // For a percent identifier `%N` (at most eight digits, no leading zero):
+  // N + 1, found while lexing; 0 for any other name.
+  unsigned getNumberedName() const { return kind == percent_identifier ? number : 0; }
   // For an inttype token: true for `si`, false for `ui`, nothing for `i`.
   std::optional<bool> getIntTypeSignedness() const;
   // The contents of a string token (or of a quoted @-identifier) with the
@@ -66,8 +69,9 @@ public:
 
 private:
   Kind kind = eof;
-  // The width of an inttype token, found while lexing (0 when too wide).
-  uint32_t intTypeWidth = 0;
+  // Found while lexing: the width of an inttype token (0 when too wide);
+  // N + 1 for a percent identifier `%N` (see getNumberedName).
+  uint32_t number = 0;
   tarn::StringRef spelling;
 };
 

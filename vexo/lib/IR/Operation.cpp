@@ -140,15 +140,22 @@ Operation *Operation::create(const OperationState &state) {
   // Properties of another class (a state filled for another op) are left
   // to `setProperties`, which reports them.
   bool matches = properties && properties.getTypeID() == state.name.getPropertiesTypeID();
+  // The attributes go on after the properties, which they may override;
+  // when nothing is set from the properties in between, they go on with
+  // the creation at once.
+  bool propertiesLater = state.propertiesAttr || (properties && !matches);
   Operation *op = create(state.location, state.name, TypeRange(tarn::ArrayRef<Type>(state.types)),
-                         ValueRange(tarn::ArrayRef<Value>(state.operands)), NamedAttrList(),
+                         ValueRange(tarn::ArrayRef<Value>(state.operands)),
+                         propertiesLater ? NamedAttrList() : NamedAttrList(state.attributes.getAttrs()),
                          matches ? properties : PropertyRef(), BlockRange(tarn::ArrayRef<Block *>(state.successors)),
                          unsigned(state.regions.size()));
   if (state.propertiesAttr)
     (void)op->setPropertiesFromAttribute(state.propertiesAttr, {});
   if (properties && !matches)
     (void)state.setProperties(op, {});
-  op->applyAttributes(NamedAttrList(state.attributes.getAttrs()));
+  // Without attributes the op already holds the empty dictionary.
+  if (propertiesLater && !state.attributes.empty())
+    op->applyAttributes(NamedAttrList(state.attributes.getAttrs()));
   for (unsigned i = 0, e = unsigned(state.regions.size()); i < e; ++i)
     if (state.regions[i])
       op->getRegion(i).takeBody(*state.regions[i]);

@@ -419,6 +419,9 @@ public:
     SMLoc location;
     tarn::StringRef name;
     unsigned number = 0;
+    // N + 1 when the parser read `name` as `%N` (digits, no leading zero),
+    // so that it need not read the digits again; 0 when not known.
+    unsigned numberedName = 0;
   };
   // A region or function argument: `%name: type {attrs} loc(...)`.
   struct Argument {
@@ -464,10 +467,18 @@ public:
   template <typename Operands, typename Types>
     requires(!std::is_convertible_v<Types, Type>)
   ParseResult resolveOperands(Operands &&operands, Types &&types, SMLoc loc, tarn::SmallVectorImpl<Value> &result) {
-    tarn::SmallVector<UnresolvedOperand, 4> operandList(operands.begin(), operands.end());
-    tarn::SmallVector<Type, 4> typeList(types.begin(), types.end());
-    return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(operandList), TypeRange(tarn::ArrayRef<Type>(typeList)),
-                           loc, result);
+    // Contiguous ranges (what generated parsers pass) are viewed in place;
+    // other ranges are copied into arrays first.
+    if constexpr (std::is_convertible_v<Operands, tarn::ArrayRef<UnresolvedOperand>> &&
+                  std::is_convertible_v<Types, tarn::ArrayRef<Type>>) {
+      return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(operands), TypeRange(tarn::ArrayRef<Type>(types)), loc,
+                             result);
+    } else {
+      tarn::SmallVector<UnresolvedOperand, 4> operandList(operands.begin(), operands.end());
+      tarn::SmallVector<Type, 4> typeList(types.begin(), types.end());
+      return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(operandList),
+                             TypeRange(tarn::ArrayRef<Type>(typeList)), loc, result);
+    }
   }
 
   //===--------------------------------------------------------------------===//
