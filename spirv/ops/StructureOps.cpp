@@ -336,6 +336,22 @@ tarn::LogicalResult verifyReturnAgainst(Operation *op, FunctionType type) {
            << valueType << ") mismatch with function's result type (" << type.getResult(0) << ")";
   return tarn::success();
 }
+
+// Checks the returns under `region` against `type`, each op after the ops
+// nested in it (as a post-order walk does), stopping at the first failure.
+// A loop of its own rather than a walk: a body of many ops calls no callback
+// per op.
+tarn::LogicalResult verifyReturnsIn(Region &region, FunctionType type) {
+  for (Block &block : region)
+    for (Operation &op : block) {
+      for (Region &nested : op.getRegions())
+        if (tarn::failed(verifyReturnsIn(nested, type)))
+          return tarn::failure();
+      if (tarn::failed(verifyReturnAgainst(&op, type)))
+        return tarn::failure();
+    }
+  return tarn::success();
+}
 } // namespace
 
 tarn::LogicalResult FuncOp::verifyBody() {
@@ -353,10 +369,7 @@ tarn::LogicalResult FuncOp::verifyBody() {
                << "function signature(" << type.getInput(i) << ")";
     }
   }
-  WalkResult walked = getOperation()->walk([&](Operation *op) {
-    return tarn::failed(verifyReturnAgainst(op, type)) ? WalkResult::interrupt() : WalkResult::advance();
-  });
-  return tarn::failure(walked.wasInterrupted());
+  return verifyReturnsIn(getBody(), type);
 }
 
 //===----------------------------------------------------------------------===//

@@ -113,6 +113,56 @@ TEST_F(SymbolTableTest, VerifierChecksUniquenessAndUses) {
   duplicate->erase();
 }
 
+// Every symbol user is checked, wherever it stands among ops of many other
+// names (more than the check keeps answers for) and in nested regions that
+// are no tables, and in a nested table (by that table's own check).
+TEST_F(SymbolTableTest, UsesAreCheckedAmongOpsOfManyNames) {
+  context.allowUnregisteredDialects();
+  symbol("f");
+  OperationState region(loc, "test.region");
+  region.addRegion()->push_back(new Block());
+  Operation *holder = builder.create(region);
+  Block *body = &holder->getRegion(0).front();
+  for (unsigned i = 0; i < 100; ++i) {
+    builder.setInsertionPointToEnd(i % 2 ? body : module.getBody());
+    OperationState other(loc, "other.op" + std::to_string(i));
+    builder.create(other);
+    use(SymbolRefAttr::get(&context, "f"));
+  }
+  builder.setInsertionPointToEnd(body);
+  builder.create<test::ReturnOp>(loc);
+  EXPECT_TRUE(tarn::succeeded(verify(module)));
+
+  struct Case {
+    const char *what;
+    Block *block;
+    const char *callee;
+  };
+  const Case cases[] = {{"last op of the module", module.getBody(), "missing"},
+                        {"last op but the terminator of a nested region", body, "lost"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.block == body)
+      builder.setInsertionPoint(&body->back());
+    else
+      builder.setInsertionPointToEnd(c.block);
+    Operation *bad = use(SymbolRefAttr::get(&context, c.callee));
+    CapturingDiagnosticHandler handler(&context);
+    EXPECT_TRUE(tarn::failed(verify(module)));
+    EXPECT_EQ(handler.getMessages(),
+              std::vector<std::string>{std::string("'test.use' op '") + c.callee + "' does not reference a valid symbol"});
+    bad->erase();
+  }
+
+  builder.setInsertionPointToEnd(module.getBody());
+  Operation *inner = table("inner");
+  builder.setInsertionPointToEnd(&inner->getRegion(0).front());
+  use(SymbolRefAttr::get(&context, "f")); // f is not visible from inside `inner`
+  CapturingDiagnosticHandler handler(&context);
+  EXPECT_TRUE(tarn::failed(verify(module)));
+  EXPECT_EQ(handler.getMessages(), std::vector<std::string>{"'test.use' op 'f' does not reference a valid symbol"});
+}
+
 // The static lookups give the same answers with and without the tables that
 // a verification shares, and use those tables while they are active.
 TEST_F(SymbolTableTest, ActiveTablesAnswerAsTheScanDoes) {

@@ -200,7 +200,8 @@ tarn::LogicalResult impl::verifyIsIsolatedFromAbove(Operation *isolatedOp) {
     for (Block &block : *region)
       for (Operation &op : block) {
         for (Value operand : op.getOperands()) {
-          if (!operand)
+          // A value of the op's own block is inside, as the block is.
+          if (!operand || operand.getParentBlock() == &block)
             continue;
           Region *definingRegion = operand.getParentRegion();
           bool inside = false;

@@ -5,6 +5,8 @@
 
 #include "tarn/ErrorHandling.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 using namespace vexo;
@@ -191,18 +193,45 @@ Operation *SymbolTableCollection::lookupNearestSymbolFrom(Operation *from, Symbo
 //===----------------------------------------------------------------------===//
 
 namespace {
+// The symbol-user model of the ops met in one walk, asked once per op name
+// rather than once per op: a table's body holds many ops of a few names, and
+// finding a model (or its absence) searches the name's interfaces and asks
+// its dialect. A small table indexed by the name; a clash only asks again.
+class SymbolUserModels {
+public:
+  using Model = detail::SymbolUserOpInterfaceTraits::Concept;
+
+  Model *lookup(Operation &op) {
+    const void *name = op.getName().getAsOpaquePointer();
+    Entry &entry = entries[(uintptr_t(name) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - kIndexBits)];
+    if (entry.name != name) {
+      entry.name = name;
+      entry.model = SymbolUserOpInterface::getInterfaceFor(&op);
+    }
+    return entry.model;
+  }
+
+private:
+  static constexpr unsigned kIndexBits = 5;
+  struct Entry {
+    const void *name = nullptr;
+    Model *model = nullptr;
+  };
+  std::array<Entry, size_t(1) << kIndexBits> entries{};
+};
+
 // Runs `verifySymbolUses` on the ops under `region`, not entering nested
 // symbol tables (their own check covers them).
-tarn::LogicalResult verifySymbolUsesIn(Region &region, SymbolTableCollection &collection) {
+tarn::LogicalResult verifySymbolUsesIn(Region &region, SymbolTableCollection &collection, SymbolUserModels &models) {
   for (Block &block : region)
     for (Operation &op : block) {
-      if (auto user = tarn::dyn_cast<SymbolUserOpInterface>(&op))
-        if (tarn::failed(user.verifySymbolUses(collection)))
+      if (SymbolUserModels::Model *model = models.lookup(op))
+        if (tarn::failed(model->verifySymbolUses(&op, collection)))
           return tarn::failure();
-      if (op.hasTrait<OpTrait::SymbolTable>())
+      if (op.getNumRegions() == 0 || op.hasTrait<OpTrait::SymbolTable>())
         continue;
       for (Region &nested : op.getRegions())
-        if (tarn::failed(verifySymbolUsesIn(nested, collection)))
+        if (tarn::failed(verifySymbolUsesIn(nested, collection, models)))
           return tarn::failure();
     }
   return tarn::success();
@@ -231,7 +260,8 @@ tarn::LogicalResult detail::verifySymbolTable(Operation *op) {
   }
   SymbolTableCollection localCollection;
   SymbolTableCollection *collection = getActiveSymbolTableCollection();
-  return verifySymbolUsesIn(region, collection ? *collection : localCollection);
+  SymbolUserModels models;
+  return verifySymbolUsesIn(region, collection ? *collection : localCollection, models);
 }
 
 tarn::LogicalResult detail::verifySymbol(Operation *op, bool isOptional) {

@@ -157,13 +157,26 @@ private:
       Value operand = op.getOperand(i);
       if (!operand)
         return op.emitOpError() << "operand #" << i << " is null";
-      if (operand.getType().getContext() != context)
+      if (!isTypeOf(operand.getType(), context))
         return op.emitOpError() << "operand #" << i << " has a type of another context";
     }
     for (unsigned i = 0, e = op.getNumResults(); i < e; ++i)
-      if (op.getResult(i).getType().getContext() != context)
+      if (!isTypeOf(op.getResult(i).getType(), context))
         return op.emitOpError() << "result #" << i << " has a type of another context";
     return tarn::success();
+  }
+
+  // Whether `type` belongs to `context`. The values of a body mostly share
+  // a few types, so the last type found to belong (with its context) is
+  // remembered: the same type again needs no look at its dialect.
+  bool isTypeOf(Type type, VEXOContext *context) {
+    if (type == lastCheckedType && context == lastCheckedContext)
+      return true;
+    if (type.getContext() != context)
+      return false;
+    lastCheckedType = type;
+    lastCheckedContext = context;
+    return true;
   }
 
   // Discardable attributes with a loaded dialect's prefix, in sorted order.
@@ -222,7 +235,11 @@ private:
     if (!defBlock)
       return false;
     Region *defRegion = defBlock->getParent();
-    Operation *ancestor = defRegion ? defRegion->findAncestorOpInRegion(*user) : nullptr;
+    // Most uses are in the defining block itself, where the user is its own
+    // ancestor in the defining region.
+    Operation *ancestor = user->getBlock() == defBlock ? user
+                          : defRegion                  ? defRegion->findAncestorOpInRegion(*user)
+                                                       : nullptr;
     if (!ancestor)
       return false;
     Block *useBlock = ancestor->getBlock();
@@ -232,7 +249,9 @@ private:
       Operation *def = value.getDefiningOp();
       if (def == ancestor)
         return false;
-      return isGraphRegion(*defRegion) || def->isBeforeInBlock(ancestor);
+      // The order is the cheaper test; a graph region (a look through the
+      // parent's traits) accepts a use before the definition too.
+      return def->isBeforeInBlock(ancestor) || isGraphRegion(*defRegion);
     }
     return getDominance(*defRegion).dominates(defBlock, useBlock);
   }
@@ -262,6 +281,8 @@ private:
   }
 
   bool recursive;
+  Type lastCheckedType;
+  VEXOContext *lastCheckedContext = nullptr;
   std::unordered_map<Region *, std::unique_ptr<RegionDominance>> dominance;
 };
 
