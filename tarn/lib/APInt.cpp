@@ -412,6 +412,22 @@ void APInt::toString(SmallVectorImpl<char> &out, unsigned radix, bool isSigned, 
                      bool upperCase) const {
   if (!isSupportedRadix(radix))
     fatal("APInt: unsupported radix " + std::to_string(radix));
+  // Decimal of one word, as names and printed constants use it: the digits
+  // of the 64-bit magnitude, the same as the general path below gives.
+  if (radix == 10 && isSingleWord()) {
+    bool negative = isSigned && getSExtValue() < 0;
+    uint64_t n = negative ? 0 - uint64_t(getSExtValue()) : getZExtValue();
+    char digits[20];
+    char *first = digits + sizeof(digits);
+    do {
+      *--first = char('0' + n % 10);
+      n /= 10;
+    } while (n);
+    if (negative)
+      out.push_back('-');
+    out.append(first, digits + sizeof(digits));
+    return;
+  }
   APInt magnitude = *this;
   if (isSigned && isNegative()) {
     out.push_back('-');
@@ -462,6 +478,15 @@ std::string APInt::toString(unsigned radix, bool isSigned) const {
 }
 
 void APInt::print(raw_ostream &os, bool isSigned) const {
+  // A value of one word prints through the stream's own integer formatting,
+  // which gives the same digits as the general path below.
+  if (isSingleWord()) {
+    if (isSigned)
+      os << (long long)getSExtValue();
+    else
+      os << (unsigned long long)getZExtValue();
+    return;
+  }
   SmallVector<char, 40> buffer;
   toString(buffer, 10, isSigned);
   os.write(buffer.data(), buffer.size());

@@ -247,6 +247,29 @@ TEST_P(APIntWidthTest, TextRoundTripsInEveryRadix) {
   }
 }
 
+// Printing to a stream and writing into a vector take a shortcut for a
+// value of one word: both give the digits of the general conversion, which
+// text() gives from the 128-bit value.
+TEST_P(APIntWidthTest, DecimalPrintAgreesWithToString) {
+  unsigned w = GetParam();
+  for (u128 x : interestingValues(w)) {
+    APInt a = make(w, x);
+    i128 sx = toSigned(x, w);
+    std::string unsignedText = toText(x, 10);
+    std::string signedText = sx < 0 ? "-" + toText(u128(0) - u128(sx), 10) : unsignedText;
+    for (bool isSigned : {false, true}) {
+      const std::string &expected = isSigned ? signedText : unsignedText;
+      std::string printedText;
+      raw_string_ostream os(printedText);
+      a.print(os, isSigned);
+      EXPECT_EQ(printedText, expected) << "width " << w;
+      SmallVector<char, 8> buffer = {'x'};
+      a.toString(buffer, 10, isSigned);
+      EXPECT_EQ(std::string(buffer.data(), buffer.size()), "x" + expected) << "appends, width " << w;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, APIntWidthTest, ::testing::ValuesIn(kWidths));
 
 // The signed division edge cases, by table.

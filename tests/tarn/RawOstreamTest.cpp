@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -48,6 +49,44 @@ TEST(RawOstreamTest, FormatsValues) {
   os.indent(3);
   os.write_escaped("a\"\\\n\t\x01");
   EXPECT_EQ(out, "beef    a\\\"\\\\\\n\\t\\01");
+}
+
+// Integers are formatted into the buffer when it has room for any integer
+// and through a small array otherwise: both give std::to_chars's digits, at
+// every count of digits and across the 32-bit boundary.
+TEST(RawOstreamTest, IntegersMatchToCharsInAndOutOfTheBuffer) {
+  std::vector<unsigned long long> values = {UINT32_MAX, uint64_t(UINT32_MAX) + 1, ULLONG_MAX};
+  for (unsigned long long p = 1; p <= 10000000000000000000ULL; p *= 10) {
+    values.insert(values.end(), {p - 1, p, p + 1});
+    if (p > ULLONG_MAX / 10)
+      break;
+  }
+  for (unsigned long long value : values) {
+    char expected[24];
+    std::string digits(expected, std::to_chars(expected, expected + sizeof(expected), value).ptr);
+    long long negative = value > uint64_t(LLONG_MAX) ? LLONG_MIN : -(long long)value;
+    std::string negativeDigits(expected, std::to_chars(expected, expected + sizeof(expected), negative).ptr);
+    // A buffer of 64 bytes formats in place until fewer than 21 are left;
+    // the string stream, unbuffered, always goes through the array.
+    std::vector<std::string> writes;
+    std::string direct;
+    {
+      RecordingStream buffered(writes, 64);
+      raw_string_ostream unbuffered(direct);
+      for (int i = 0; i < 8; ++i) {
+        buffered << value << ' ' << negative << ' ';
+        unbuffered << value << ' ' << negative << ' ';
+      }
+    }
+    std::string expectedText;
+    for (int i = 0; i < 8; ++i)
+      expectedText += digits + ' ' + negativeDigits + ' ';
+    std::string joined;
+    for (const std::string &write : writes)
+      joined += write;
+    EXPECT_EQ(joined, expectedText) << value;
+    EXPECT_EQ(direct, expectedText) << value;
+  }
 }
 
 TEST(RawOstreamTest, BuffersUntilFullOrFlushed) {

@@ -79,6 +79,7 @@ protected:
 
 private:
   raw_ostream &writeSlow(const char *data, size_t size);
+  raw_ostream &writeDecimal(unsigned long long n, bool negative);
   void flushBuffer();
   void writeToDevice(const char *data, size_t size);
 

@@ -59,6 +59,24 @@ void printIntElement(tarn::raw_ostream &os, const tarn::APInt &value, Type eleme
   printAPInt(os, value, !elementType.isUnsignedInteger());
 }
 
+// An integer attribute: `true`/`false` for a signless i1 (a BoolAttr, which
+// never shows its type), else the value, signed unless its type is unsigned,
+// and with `withType` ` : T`. The type is cast once for all three questions.
+void printIntegerAttr(AsmPrinter &printer, IntegerAttr integer, bool withType) {
+  tarn::raw_ostream &os = printer.getStream();
+  Type type = integer.getType();
+  auto intType = tarn::dyn_cast<IntegerType>(type);
+  if (intType && intType.isSignless() && intType.getWidth() == 1) {
+    os << (integer.getValue().isZero() ? "false" : "true");
+    return;
+  }
+  printAPInt(os, integer.getValue(), !(intType && intType.isUnsigned()));
+  if (!withType)
+    return;
+  os << " : ";
+  printer.printType(type);
+}
+
 void printDimensions(tarn::raw_ostream &os, tarn::ArrayRef<int64_t> shape, tarn::ArrayRef<bool> scalable = {}) {
   for (size_t i = 0; i < shape.size(); ++i) {
     bool isScalable = i < scalable.size() && scalable[i];
@@ -326,12 +344,8 @@ void AsmPrinter::printAttributeWithoutType(Attribute attr) {
     os << "<<NULL ATTRIBUTE>>";
     return;
   }
-  if (auto boolean = tarn::dyn_cast<BoolAttr>(attr)) {
-    os << (boolean.getValue() ? "true" : "false");
-    return;
-  }
   if (auto integer = tarn::dyn_cast<IntegerAttr>(attr)) {
-    printAPInt(os, integer.getValue(), !integer.getType().isUnsignedInteger());
+    printIntegerAttr(*this, integer, /*withType=*/false);
     return;
   }
   if (auto floatAttr = tarn::dyn_cast<FloatAttr>(attr)) {
@@ -365,14 +379,8 @@ void AsmPrinter::printAttribute(Attribute attr) {
     os << "<<NULL ATTRIBUTE>>";
     return;
   }
-  if (tarn::isa<BoolAttr>(attr)) {
-    printAttributeWithoutType(attr);
-    return;
-  }
   if (auto integer = tarn::dyn_cast<IntegerAttr>(attr)) {
-    printAttributeWithoutType(attr);
-    os << " : ";
-    printType(integer.getType());
+    printIntegerAttr(*this, integer, /*withType=*/true);
     return;
   }
   if (auto floatAttr = tarn::dyn_cast<FloatAttr>(attr)) {
@@ -517,8 +525,12 @@ void AsmPrinter::printLocation(Location loc) {
 // Entry points on the handles
 //===----------------------------------------------------------------------===//
 
+// Each prints through a printer whose state lives on the stack: a type or
+// attribute streamed into a name or a message costs no allocation.
+
 void Type::print(tarn::raw_ostream &os) const {
-  AsmPrinter printer(os);
+  detail::AsmPrinterState state(os);
+  AsmPrinter printer(state);
   printer.printType(*this);
 }
 
@@ -528,12 +540,14 @@ tarn::raw_ostream &vexo::operator<<(tarn::raw_ostream &os, Type type) {
 }
 
 void Attribute::print(tarn::raw_ostream &os) const {
-  AsmPrinter printer(os);
+  detail::AsmPrinterState state(os);
+  AsmPrinter printer(state);
   printer.printAttribute(*this);
 }
 
 void Attribute::printStripped(tarn::raw_ostream &os) const {
-  AsmPrinter printer(os);
+  detail::AsmPrinterState state(os);
+  AsmPrinter printer(state);
   printer.printAttributeWithoutType(*this);
 }
 
@@ -543,6 +557,7 @@ tarn::raw_ostream &vexo::operator<<(tarn::raw_ostream &os, Attribute attr) {
 }
 
 void Location::print(tarn::raw_ostream &os) const {
-  AsmPrinter printer(os);
+  detail::AsmPrinterState state(os);
+  AsmPrinter printer(state);
   printer.printLocation(*this);
 }

@@ -17,6 +17,7 @@
 #include "tarn/raw_ostream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -136,6 +137,15 @@ public:
   //===--------------------------------------------------------------------===//
 
   void printOperation(Operation *op);
+  void printResultGroups(Operation *op, unsigned numResults, tarn::ArrayRef<unsigned> starts);
+  // The name of a result in the result list, without the index in its group.
+  void printResultName(Value result) {
+    auto it = valueNames.find(result.getAsOpaquePointer());
+    if (it == valueNames.end())
+      os() << "<<UNKNOWN SSA VALUE>>";
+    else
+      printName(it->second, os());
+  }
   void printGenericOp(Operation *op, bool printOpName);
   void printGenericProperties(Operation *op);
   void printRegion(Region &region, bool printEntryBlockArgs, bool printBlockTerminators, bool printEmptyBlock);
@@ -213,13 +223,13 @@ private:
   // An upper bound of the names that the scope `op` opens takes: its block
   // arguments and the results of the ops that may give hints, down to the
   // next isolated op, which opens a scope of its own.
-  static size_t countNameCandidates(Operation *op) {
+  size_t countNameCandidates(Operation *op) {
     size_t count = 0;
     for (Region &region : op->getRegions())
       for (Block &block : region) {
         count += block.getNumArguments();
         for (Operation &nested : block) {
-          if (tarn::isa<OpAsmOpInterface>(&nested))
+          if (nested.getNumResults() && asmInterfaceOf(&nested))
             count += nested.getNumResults();
           if (nested.getNumRegions() && !nested.hasTrait<OpTrait::IsIsolatedFromAbove>())
             count += countNameCandidates(&nested);
@@ -229,6 +239,7 @@ private:
   }
 
   void numberOperation(Operation *op);
+  void numberResultGroups(Operation *op, unsigned numResults);
   void numberRegion(Region &region);
   void numberBlock(Block &block);
   // A name of the current scope for the sanitised hint `base` (in the arena):
@@ -242,6 +253,32 @@ private:
     nameTable.push_back(name);
     return unsigned(nameTable.size() - 1);
   }
+
+  using AsmConcept = detail::OpAsmOpInterfaceTraits::Concept;
+  // The op's OpAsmOpInterface model, or null. Looked up once per op name and
+  // kept in a small direct-mapped cache: the lookup through the name's
+  // interface map and its dialect's fallback costs more than the rest of
+  // naming a simple op, and a function holds few distinct op names. What it
+  // returns must stay what `OpAsmOpInterface::getInterfaceFor` returns.
+  const AsmConcept *asmInterfaceOf(Operation *op) {
+    const void *name = op->getName().getAsOpaquePointer();
+    AsmInterfaceEntry &entry = asmInterfaces[(uintptr_t(name) >> 4) % kAsmInterfaceCacheSize];
+    if (entry.name != name) {
+      entry.name = name;
+      entry.model = OpAsmOpInterface::getInterfaceFor(op);
+    }
+    return entry.model;
+  }
+
+  struct AsmInterfaceEntry {
+    const void *name = nullptr;
+    const AsmConcept *model = nullptr;
+  };
+  static constexpr size_t kAsmInterfaceCacheSize = 16;
+  AsmInterfaceEntry asmInterfaces[kAsmInterfaceCacheSize];
+  // The hints of the op being numbered, (result number, sanitised name);
+  // kept across ops so that naming one allocates nothing.
+  tarn::SmallVector<std::pair<unsigned, StringRef>, 2> hints;
 
   std::vector<Scope> scopes;
   tarn::DenseMap<const void *, ValueName> valueNames;
@@ -264,20 +301,28 @@ using namespace vexo::detail;
 // Naming
 //===----------------------------------------------------------------------===//
 
-// Keeps the characters a value name may hold ([A-Za-z0-9_$.-]), turns the
-// others into `_`, and prefixes a leading digit with `_` so that no hint
-// reads as a number.
+// Each byte as a value name holds it: itself when a name may hold it
+// ([A-Za-z0-9_$.-]), else `_`. A table, since every hint passes through it.
+static constexpr std::array<char, 256> kNameChars = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+              c == '.' || c == '-';
+    table[size_t(c)] = ok ? char(c) : '_';
+  }
+  return table;
+}();
+
+// Keeps the characters a value name may hold, turns the others into `_`, and
+// prefixes a leading digit with `_` so that no hint reads as a number.
 StringRef OperationPrinterImpl::sanitizedName(StringRef hint) {
   bool prefix = hint.empty() || (hint[0] >= '0' && hint[0] <= '9');
   char *name = nameText.allocate(hint.size() + prefix);
   char *to = name;
   if (prefix)
     *to++ = '_';
-  for (char c : hint) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-              c == '.' || c == '-';
-    *to++ = ok ? c : '_';
-  }
+  for (char c : hint)
+    *to++ = kNameChars[(unsigned char)c];
   return StringRef(name, hint.size() + prefix);
 }
 
@@ -312,44 +357,62 @@ unsigned OperationPrinterImpl::argumentName() {
   }
 }
 
+// Results in groups: a group starts at result 0 and at every result with a
+// hint, and all of a group's results print as `%name#K`.
+void OperationPrinterImpl::numberResultGroups(Operation *op, unsigned numResults) {
+  tarn::SmallVector<unsigned, 2> starts{0};
+  for (auto &[index, hint] : hints)
+    if (index != starts.back() && index != 0)
+      starts.push_back(index);
+  for (size_t g = 0; g < starts.size(); ++g) {
+    unsigned begin = starts[g];
+    unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
+    ValueName name;
+    auto hint = std::find_if(hints.begin(), hints.end(), [&](auto &h) { return h.first == begin; });
+    if (hint != hints.end()) {
+      name.id = uniqueName(hint->second);
+      name.named = 1;
+    } else {
+      name.id = scopes.back().nextValue++;
+    }
+    name.inGroup = end - begin > 1;
+    for (unsigned i = begin; i < end; ++i) {
+      name.index = i - begin;
+      valueNames[op->getResult(i).getAsOpaquePointer()] = name;
+    }
+  }
+  if (starts.size() > 1)
+    resultGroups[op] = starts;
+}
+
 void OperationPrinterImpl::numberOperation(Operation *op) {
-  unsigned numResults = op->getNumResults();
-  if (numResults) {
-    tarn::SmallVector<std::pair<unsigned, StringRef>, 2> hints;
-    if (auto asmInterface = tarn::dyn_cast<OpAsmOpInterface>(op)) {
+  if (unsigned numResults = op->getNumResults()) {
+    hints.clear();
+    if (const AsmConcept *asmInterface = asmInterfaceOf(op)) {
       // The hint may live only for the call: it is sanitised into the arena
       // at once.
-      asmInterface.getAsmResultNames([&](Value value, StringRef hint) {
+      asmInterface->getAsmResultNames(op, [&](Value value, StringRef hint) {
         auto result = tarn::dyn_cast<OpResult>(value);
         if (result && result.getOwner() == op && !hint.empty())
           hints.push_back({result.getResultNumber(), sanitizedName(hint)});
       });
-      std::stable_sort(hints.begin(), hints.end(), [](auto &a, auto &b) { return a.first < b.first; });
+      if (hints.size() > 1)
+        std::stable_sort(hints.begin(), hints.end(), [](auto &a, auto &b) { return a.first < b.first; });
     }
-    // Result groups start at result 0 and at every named result.
-    tarn::SmallVector<unsigned, 2> starts{0};
-    for (auto &[index, hint] : hints)
-      if (index != starts.back() && index != 0)
-        starts.push_back(index);
-    for (size_t g = 0; g < starts.size(); ++g) {
-      unsigned begin = starts[g];
-      unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
+    // One result with at most one hint, the common case: one group, named by
+    // the hint or numbered. The general path below gives the same name.
+    if (numResults == 1 && hints.size() <= 1) {
       ValueName name;
-      auto hint = std::find_if(hints.begin(), hints.end(), [&](auto &h) { return h.first == begin; });
-      if (hint != hints.end()) {
-        name.id = uniqueName(hint->second);
+      if (!hints.empty()) {
+        name.id = uniqueName(hints.front().second);
         name.named = 1;
       } else {
         name.id = scopes.back().nextValue++;
       }
-      name.inGroup = end - begin > 1;
-      for (unsigned i = begin; i < end; ++i) {
-        name.index = i - begin;
-        valueNames[op->getResult(i).getAsOpaquePointer()] = name;
-      }
+      valueNames[op->getResult(0).getAsOpaquePointer()] = name;
+    } else {
+      numberResultGroups(op, numResults);
     }
-    if (starts.size() > 1)
-      resultGroups[op] = starts;
   }
   if (op->getNumRegions() == 0)
     return;
@@ -403,24 +466,16 @@ static StringRef getPrintedOpName(Operation *op) {
 
 void OperationPrinterImpl::printOperation(Operation *op) {
   if (unsigned numResults = op->getNumResults()) {
-    tarn::SmallVector<unsigned, 2> starts{0};
-    auto groups = resultGroups.find(op);
-    if (groups != resultGroups.end())
-      starts = groups->second;
-    for (size_t g = 0; g < starts.size(); ++g) {
-      if (g)
-        os() << ", ";
-      unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
-      Value first = op->getResult(starts[g]);
-      auto it = valueNames.find(first.getAsOpaquePointer());
-      if (it == valueNames.end())
-        os() << "<<UNKNOWN SSA VALUE>>";
-      else
-        printName(it->second, os());
-      if (end - starts[g] > 1)
-        os() << ':' << (end - starts[g]);
+    auto groups = resultGroups.empty() ? resultGroups.end() : resultGroups.find(op);
+    if (groups == resultGroups.end()) {
+      // One group of every result, the common case: `%name` or `%name:N`.
+      printResultName(op->getResult(0));
+      if (numResults > 1)
+        os() << ':' << numResults;
+      os() << " = ";
+    } else {
+      printResultGroups(op, numResults, groups->second);
     }
-    os() << " = ";
   }
   if (usesCustomForm(op)) {
     os() << getPrintedOpName(op);
@@ -429,6 +484,21 @@ void OperationPrinterImpl::printOperation(Operation *op) {
     printGenericOp(op, /*printOpName=*/true);
   }
   printLocationSuffix(op->getLoc());
+}
+
+// `%a:2, %b = `: each group by the name of its first result, with its size
+// when it holds several.
+void OperationPrinterImpl::printResultGroups(Operation *op, unsigned numResults,
+                                             tarn::ArrayRef<unsigned> starts) {
+  for (size_t g = 0; g < starts.size(); ++g) {
+    if (g)
+      os() << ", ";
+    unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
+    printResultName(op->getResult(starts[g]));
+    if (end - starts[g] > 1)
+      os() << ':' << (end - starts[g]);
+  }
+  os() << " = ";
 }
 
 void OperationPrinterImpl::printGenericOp(Operation *op, bool printOpName) {
@@ -518,6 +588,8 @@ void OperationPrinterImpl::printFunctionalType(TypeRange inputs, TypeRange resul
 
 void OperationPrinterImpl::printAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elided,
                                          bool withKeyword) {
+  if (attrs.empty())
+    return;
   tarn::SmallVector<NamedAttribute, 8> kept;
   for (const NamedAttribute &attr : attrs)
     if (std::find(elided.begin(), elided.end(), attr.getName().getValue()) == elided.end())

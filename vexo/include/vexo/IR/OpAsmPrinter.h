@@ -44,6 +44,10 @@ public:
       : AsmPrinter(initState), impl(initImpl) {}
   ~OpAsmPrinter() override;
 
+  // Final, so that the custom forms' many small writes reach the stream
+  // without a virtual call each.
+  tarn::raw_ostream &getStream() const final { return getState().os; }
+
   // `%name`, `%0#1`, or `<<UNKNOWN SSA VALUE>>` for a value defined outside
   // what is being printed.
   void printOperand(Value value);
@@ -102,6 +106,22 @@ public:
 private:
   detail::OperationPrinterImpl &impl;
 };
+
+// Text, values and successors streamed into an op printer go straight to
+// it: the same output as the AsmPrinter forms below, without finding the op
+// printer again (or the length of the text, once inlined) for every piece.
+template <size_t N> inline OpAsmPrinter &operator<<(OpAsmPrinter &printer, const char (&text)[N]) {
+  printer.getStream() << tarn::StringRef(text);
+  return printer;
+}
+inline OpAsmPrinter &operator<<(OpAsmPrinter &printer, Value value) {
+  printer.printOperand(value);
+  return printer;
+}
+inline OpAsmPrinter &operator<<(OpAsmPrinter &printer, Block *successor) {
+  printer.printSuccessor(successor);
+  return printer;
+}
 
 // Values, value ranges, type ranges and successors stream into printers.
 AsmPrinter &operator<<(AsmPrinter &printer, Value value);
