@@ -256,8 +256,8 @@ DialectRegistry makeRegistry() {
   return registry;
 }
 
-bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, StringRef bufferName,
-              tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput);
+bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, const tarn::MemoryBuffer *input,
+              StringRef bufferName, tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput);
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kFreeAtExit = true;
@@ -303,7 +303,7 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
   // which lowers the peak memory of a large file. Matching expected
   // diagnostics reads the text at the end, so it keeps it.
   bool canRelease = lastChunk && !expected;
-  bool ok = runChunk(chunk, options, context, bufferName, out, keepIR, [&] {
+  bool ok = runChunk(chunk, options, context, sourceMgr.getMemoryBuffer(bufferID), bufferName, out, keepIR, [&] {
     if (canRelease)
       sourceMgr.releaseBufferContents(bufferID);
   });
@@ -312,9 +312,10 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
 
 // Reads, verifies, transforms and prints one chunk in `context`; false when
 // it had an error. With `keepIR` the IR read is left in place.
-// `releaseInput` is called once the chunk's text is no longer needed.
-bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, StringRef bufferName,
-              tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput) {
+// `releaseInput` is called once the chunk's text is no longer needed;
+// `input`, when given, is the buffer the chunk lies in.
+bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, const tarn::MemoryBuffer *input,
+              StringRef bufferName, tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput) {
   OwningOpRef<ModuleOp> implicitModule(ModuleOp::create(UnknownLoc::get(&context)));
   // Left to the process's exit, which frees it faster than a walk would.
   struct KeepAtExit {
@@ -327,6 +328,8 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
   } keepAtExit{implicitModule, keepIR};
 
   ParserConfig config(&context);
+  // A mapped input gives back the pages the readers have passed.
+  config.setInputBuffer(input);
   if (isBytecode(chunk.text)) {
     if (tarn::failed(readBytecodeFile(chunk.text, implicitModule->getBody(), config, bufferName)))
       return false;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +39,42 @@ FailureOr<std::unique_ptr<MemoryBuffer>> readDescriptor(int fd, std::string iden
   return std::make_unique<MemoryBuffer>(std::move(contents), std::move(identifier));
 }
 
+// Files from this size on are mapped: below it a read costs less than the
+// mapping's system calls, and what it holds hardly counts.
+constexpr size_t kMinMappedSize = 256 * 1024;
+// Pages already read are given back in steps of this size.
+constexpr size_t kReleaseStep = 1024 * 1024;
+
+size_t pageSize() {
+  static const size_t size = size_t(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
 } // namespace
+
+MemoryBuffer::MemoryBuffer(void *mapping, size_t mappingSize, size_t size, std::string initIdentifier)
+    : identifier(std::move(initIdentifier)), data(static_cast<const char *>(mapping), size), mapping(mapping),
+      mappingSize(mappingSize), nextRelease(reinterpret_cast<uintptr_t>(mapping) + kReleaseStep) {}
+
+MemoryBuffer::~MemoryBuffer() {
+  if (mapping)
+    ::munmap(mapping, mappingSize);
+}
+
+void MemoryBuffer::releasePagesBefore(const char *position) const {
+  // Only whole pages before `position`, and never past the contents.
+  size_t offset = size_t(position - data.data());
+  if (offset > data.size())
+    offset = data.size();
+  size_t upTo = offset / pageSize() * pageSize();
+  if (upTo > released) {
+    // A private read-only mapping: dropping a page loses nothing, it is
+    // read again from the file when touched.
+    (void)::madvise(static_cast<char *>(mapping) + released, upTo - released, MADV_DONTNEED);
+    released = upTo;
+  }
+  nextRelease = reinterpret_cast<uintptr_t>(data.data()) + offset + kReleaseStep;
+}
 
 std::unique_ptr<MemoryBuffer> MemoryBuffer::getMemBufferCopy(StringRef data, StringRef identifier) {
   return std::make_unique<MemoryBuffer>(data.str(), identifier.str());
@@ -52,10 +88,24 @@ FailureOr<std::unique_ptr<MemoryBuffer>> MemoryBuffer::getFile(StringRef path, s
     return failure();
   }
   struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  bool haveInfo = ::fstat(fd, &info) == 0;
+  if (haveInfo && S_ISDIR(info.st_mode)) {
     ::close(fd);
     error = std::strerror(EISDIR);
     return failure();
+  }
+  // A regular file of some size is mapped. The byte after the contents
+  // must read as NUL: past the end of the file the last page is zero, so
+  // a size that fills its last page exactly is read instead.
+  if (haveInfo && S_ISREG(info.st_mode) && size_t(info.st_size) >= kMinMappedSize &&
+      size_t(info.st_size) % pageSize() != 0) {
+    size_t size = size_t(info.st_size);
+    void *mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapping != MAP_FAILED) {
+      ::close(fd);
+      return std::unique_ptr<MemoryBuffer>(new MemoryBuffer(mapping, size, size, std::move(name)));
+    }
+    // A file system that cannot map: read it.
   }
   auto result = readDescriptor(fd, name, error);
   ::close(fd);

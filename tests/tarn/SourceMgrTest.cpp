@@ -190,4 +190,43 @@ TEST(MemoryBufferTest, ReadsFilesAndReportsErrors) {
   EXPECT_EQ(error, "Is a directory");
 }
 
+// Large files are mapped instead of read, unless the size fills its last
+// page (the byte after the contents would not be there to read as NUL).
+// Either way the contents read the same, NUL-terminated, and stay readable
+// after the pages read so far are given back.
+TEST(MemoryBufferTest, MapsLargeFilesAndKeepsThemReadableAfterRelease) {
+  size_t page = size_t(::sysconf(_SC_PAGESIZE));
+  struct Case {
+    size_t size;
+    bool mapped;
+  } cases[] = {{1000, false}, {3 * 1024 * 1024 + 17, true}, {128 * page, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.size);
+    char path[] = "/tmp/tarn-memorybuffer-XXXXXX";
+    int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string contents;
+    for (size_t i = 0; contents.size() < c.size; ++i)
+      contents += std::to_string(i) + '\n';
+    contents.resize(c.size);
+    ASSERT_EQ(::write(fd, contents.data(), contents.size()), ssize_t(contents.size()));
+    ::close(fd);
+
+    std::string error;
+    auto buffer = MemoryBuffer::getFile(path, error);
+    ::unlink(path);
+    ASSERT_TRUE(succeeded(buffer)) << error;
+    const MemoryBuffer &b = **buffer;
+    EXPECT_EQ(b.isMapped(), c.mapped);
+    EXPECT_EQ(b.getBuffer(), contents);
+    EXPECT_EQ(*b.getBufferEnd(), '\0');
+    // Given back in steps, then all of it: what is read again is the file.
+    for (size_t at = 0; at <= c.size; at += c.size / 7 + 1)
+      b.releaseBefore(b.getBufferStart() + at);
+    b.releaseBefore(b.getBufferEnd());
+    EXPECT_EQ(b.getBuffer(), contents);
+    EXPECT_EQ(*b.getBufferEnd(), '\0');
+  }
+}
+
 } // namespace

@@ -1020,6 +1020,7 @@ ParseResult OperationParser::parseBlockBody(Block *block) {
   insertBlock = block;
   ParseResult result = success();
   while (!getToken().isAny(Token::caret_identifier, Token::r_brace, Token::eof)) {
+    state.config.releaseInputBefore(getToken().getLocPointer());
     if (getToken().is(Token::error) || parseOperation()) {
       result = failure();
       break;

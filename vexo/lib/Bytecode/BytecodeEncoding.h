@@ -138,6 +138,8 @@ public:
   // Offset of the cursor from the start of the whole file.
   size_t offset() const { return baseOffset + size_t(cur - begin); }
   ReadError lastError() const { return error; }
+  // Where the cursor is in memory.
+  const uint8_t *position() const { return cur; }
 
   bool readByte(uint8_t &byte) {
     if (cur == end)

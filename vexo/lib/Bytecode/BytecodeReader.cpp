@@ -304,7 +304,7 @@ private:
 class BytecodeReader {
 public:
   BytecodeReader(StringRef buffer, const ParserConfig &config, Location fileLoc)
-      : buffer(buffer), state(config.getContext(), fileLoc) {}
+      : buffer(buffer), config(config), state(config.getContext(), fileLoc) {}
 
   LogicalResult read(Block *block);
 
@@ -324,13 +324,33 @@ private:
   LogicalResult readIR(EncodingReader &section, Block *scratch);
   LogicalResult readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks, unsigned depth);
   LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
-  LogicalResult readValue(EncodingReader &reader, Value &value);
-  LogicalResult defineValue(EncodingReader &reader, Value value);
+  LogicalResult readValue(EncodingReader &reader, Value &value) {
+    uint64_t id;
+    if (failed(state.readIndex(reader, id, numValues, "value")))
+      return failure();
+    if (id < values.size()) {
+      value = values[size_t(id)];
+      return success();
+    }
+    return readForwardValue(id, value);
+  }
+  LogicalResult readForwardValue(uint64_t id, Value &value);
+  // Values are defined in order; only a use read ahead of its definition
+  // (a placeholder waits for it) takes the slow path.
+  LogicalResult defineValue(EncodingReader &reader, Value value) {
+    if (values.size() < numValues && forwardRefs.empty()) {
+      values.push_back(value);
+      return success();
+    }
+    return defineValueSlow(reader, value);
+  }
+  LogicalResult defineValueSlow(EncodingReader &reader, Value value);
   LogicalResult readProperties(EncodingReader &reader, OperationName name, OperationState &opState);
   void applyDiscardableAttrs(Operation *op, DictionaryAttr attrs);
   void discard(Block *scratch);
 
   StringRef buffer;
+  const ParserConfig &config;
   ReaderState state;
 
   // Values by number, as they are defined; at most `numValues` of them.
@@ -438,10 +458,10 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
   // An entry takes at least its length and its tag.
   if (failed(state.readCount(section, count, /*minBytesPerItem=*/2)))
     return failure();
-  state.entries.reserve(size_t(std::min<uint64_t>(count, kMaxReserve)));
   // Nearly every entry becomes a new location or attribute of the context:
   // count them first (only the entries that are there, so a forged count
-  // reserves nothing) and let the context's tables grow once.
+  // reserves nothing) and let the context's tables, and the entry table,
+  // grow once.
   {
     EncodingReader scan = section;
     size_t locations = 0, integers = 0, others = 0;
@@ -460,6 +480,7 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
         ++others;
     }
     vexo::detail::reserveUniquedStorage(state.context, locations, integers, others);
+    state.entries.reserve(locations + integers + others);
   }
   for (uint64_t i = 0; i < count; ++i) {
     size_t offset = section.offset();
@@ -586,15 +607,8 @@ const void *ReaderState::resolveFileLineColLoc(EncodingReader entry) {
 // IR
 //===----------------------------------------------------------------------===//
 
-LogicalResult BytecodeReader::readValue(EncodingReader &reader, Value &value) {
-  uint64_t id;
-  if (failed(state.readIndex(reader, id, numValues, "value")))
-    return failure();
-  if (id < values.size()) {
-    value = values[size_t(id)];
-    return success();
-  }
-  // A use ahead of the definition: a placeholder result stands in.
+// A use ahead of the definition: a placeholder result stands in.
+LogicalResult BytecodeReader::readForwardValue(uint64_t id, Value &value) {
   auto [it, inserted] = forwardRefs.try_emplace(id, nullptr);
   if (inserted) {
     Type placeholderType = NoneType::get(state.context);
@@ -605,7 +619,7 @@ LogicalResult BytecodeReader::readValue(EncodingReader &reader, Value &value) {
   return success();
 }
 
-LogicalResult BytecodeReader::defineValue(EncodingReader &reader, Value value) {
+LogicalResult BytecodeReader::defineValueSlow(EncodingReader &reader, Value value) {
   if (values.size() >= numValues)
     return state.emitError(reader.offset()) << "more values are defined than the " << numValues << " declared";
   uint64_t id = values.size();
@@ -706,22 +720,19 @@ LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, Array
   if (mask & kOpHasResults) {
     if (failed(state.readCount(reader, count, 1)))
       return failure();
-    for (uint64_t i = 0; i < count; ++i) {
-      Type type;
+    // The count is bounded by the bytes that remain: write in place.
+    types.resize(size_t(count));
+    for (Type &type : types)
       if (failed(state.readType(reader, state.entries.size(), type)))
         return failure();
-      types.push_back(type);
-    }
   }
   if (mask & kOpHasOperands) {
     if (failed(state.readCount(reader, count, 1)))
       return failure();
-    for (uint64_t i = 0; i < count; ++i) {
-      Value operand;
+    operands.resize(size_t(count));
+    for (Value &operand : operands)
       if (failed(readValue(reader, operand)))
         return failure();
-      operands.push_back(operand);
-    }
   }
   if (mask & kOpHasSuccessors) {
     if (failed(state.readCount(reader, count, 1)))
@@ -804,9 +815,11 @@ LogicalResult BytecodeReader::readRegion(EncodingReader &reader, Region &region,
     uint64_t numOps;
     if (failed(state.readCount(reader, numOps, /*minBytesPerItem=*/3)))
       return failure();
-    for (uint64_t i = 0; i < numOps; ++i)
+    for (uint64_t i = 0; i < numOps; ++i) {
+      config.releaseInputBefore(reinterpret_cast<const char *>(reader.position()));
       if (failed(readOp(reader, block, blocks, depth)))
         return failure();
+    }
   }
   return success();
 }
@@ -815,6 +828,10 @@ LogicalResult BytecodeReader::readIR(EncodingReader &section, Block *scratch) {
   uint64_t numOps;
   if (failed(state.readCount(section, numValues, /*minBytesPerItem=*/1)))
     return failure();
+  // Every value defined takes at least a byte of the section (the type of a
+  // result or block argument), so the table is sized once at no more than
+  // eight bytes per byte of input, forged count or not.
+  values.reserve(size_t(numValues));
   if (failed(state.readCount(section, numOps, /*minBytesPerItem=*/3)))
     return failure();
   for (uint64_t i = 0; i < numOps; ++i)

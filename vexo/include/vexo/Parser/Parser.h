@@ -29,6 +29,7 @@
 #include "vexo/IR/OwningOpRef.h"
 
 #include "tarn/LogicalResult.h"
+#include "tarn/MemoryBuffer.h"
 #include "tarn/StringRef.h"
 
 namespace tarn {
@@ -44,8 +45,18 @@ public:
   explicit ParserConfig(VEXOContext *initContext) : context(initContext) {}
   VEXOContext *getContext() const { return context; }
 
+  // The buffer that the source lies in, when the readers are to tell it how
+  // far they have read, so that a mapped file gives back the memory of what
+  // is behind them (see `tarn::MemoryBuffer::releaseBefore`).
+  void setInputBuffer(const tarn::MemoryBuffer *buffer) { inputBuffer = buffer; }
+  void releaseInputBefore(const char *position) const {
+    if (inputBuffer)
+      inputBuffer->releaseBefore(position);
+  }
+
 private:
   VEXOContext *context;
+  const tarn::MemoryBuffer *inputBuffer = nullptr;
 };
 
 // Parses `source` and appends its top-level operations to `block`. On
