@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// tests/spirv/<this file> -> the project root.
-fs::path projectRoot() { return fs::path(__FILE__).parent_path().parent_path().parent_path(); }
+// The project root, given by the build.
+fs::path projectRoot() { return fs::path(VEXO_SOURCE_ROOT); }
 
 std::string readFile(const fs::path &path) {
   std::ifstream in(path);
