@@ -94,9 +94,10 @@ private:
     entries.clear();
   }
 
-  // Most classes have a few interfaces: kept inline, registering one
-  // allocates nothing.
-  tarn::SmallVector<Entry, 4> entries;
+  // Most classes have a few interfaces, and nearly every SPIR-V op seven
+  // (bytecode, speculation, memory effects and the four availability
+  // queries): kept inline, registering one allocates nothing.
+  tarn::SmallVector<Entry, 8> entries;
 };
 
 // The base of interface classes. `ValueT` is what the interface views
