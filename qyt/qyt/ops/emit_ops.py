@@ -525,7 +525,7 @@ class OpEmitter:
             return
         with w.block(f"::tarn::ArrayRef<::tarn::StringRef> {self.cls}::getAttributeNames()"):
             names = ", ".join(f"::tarn::StringRef({quote(n)})" for n in op.attribute_name_table)
-            w.line(f"static const ::tarn::StringRef attrNames[] = {{{names}}};")
+            w.line(f"static constexpr ::tarn::StringRef attrNames[] = {{{names}}};")
             w.line("return ::tarn::ArrayRef<::tarn::StringRef>(attrNames);")
         w.line("")
 

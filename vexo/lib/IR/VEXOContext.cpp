@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 using namespace vexo;
 
@@ -28,9 +29,10 @@ detail::VEXOContextImpl::VEXOContextImpl() {
 
 OperationName::Impl *detail::VEXOContextImpl::makeOpName() {
   size_t index = opNameStorage.size() % kOpNameBlock;
+  static_assert(alignof(OperationName::Impl) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
   if (index == 0)
-    opNameBlocks.push_back(std::make_unique<OperationName::Impl[]>(kOpNameBlock));
-  OperationName::Impl *impl = &opNameBlocks.back()[index];
+    opNameBlocks.emplace_back(new unsigned char[sizeof(OperationName::Impl) * kOpNameBlock]);
+  auto *impl = ::new (opNameBlocks.back().get() + sizeof(OperationName::Impl) * index) OperationName::Impl();
   opNameStorage.push_back(impl);
   return impl;
 }
@@ -40,6 +42,8 @@ detail::VEXOContextImpl::~VEXOContextImpl() {
   // names and types live in.
   opNames.clear();
   registeredOpsByTypeID.clear();
+  for (OperationName::Impl *impl : opNameStorage)
+    impl->~Impl();
   opNameStorage.clear();
   opNameBlocks.clear();
   dialectsByName.clear();

@@ -129,10 +129,12 @@ public:
 
   // Every op name's description, in the order made. They are carved from
   // blocks of kOpNameBlock, so that loading a dialect of hundreds of ops
-  // allocates a few blocks rather than one description per op.
+  // allocates a few blocks rather than one description per op. A
+  // description is constructed in its block when it is handed out, so the
+  // unused tail of the last block is never written (nor its pages touched).
   std::vector<OperationName::Impl *> opNameStorage;
   static constexpr size_t kOpNameBlock = 128;
-  std::vector<std::unique_ptr<OperationName::Impl[]>> opNameBlocks;
+  std::vector<std::unique_ptr<unsigned char[]>> opNameBlocks;
   // A new, empty description that lives as long as the context.
   OperationName::Impl *makeOpName();
   // Open-addressed: a dialect registers hundreds of names into a new

@@ -79,12 +79,13 @@ private:
       using ModelT = typename T::ModelT;
       // A model is a table of functions without state: one serves every
       // registration of the class in every context, so a new context
-      // allocates nothing for it. It lives in static storage of its own and
-      // is never destroyed, so that contexts that outlive static destruction
-      // still find it.
-      alignas(ModelT) static unsigned char storage[sizeof(ModelT)];
-      static ModelT *const model = ::new (static_cast<void *>(storage)) ModelT();
-      insert(T::VexoInterface::getInterfaceID(), model, [](void *) {});
+      // allocates nothing for it. The compiler makes it as read-only data,
+      // so registering the class neither runs a one-time guard nor writes a
+      // page for it, and it is never destroyed: contexts that outlive static
+      // destruction still find it. Its functions are const and nothing
+      // writes through the pointer.
+      static constexpr ModelT model{};
+      insert(T::VexoInterface::getInterfaceID(), const_cast<ModelT *>(&model), [](void *) {});
     }
   }
   void destroy() {
@@ -93,9 +94,10 @@ private:
     entries.clear();
   }
 
-  // Most classes have a few interfaces: kept inline, registering one
-  // allocates nothing.
-  tarn::SmallVector<Entry, 4> entries;
+  // Most classes have a few interfaces, and nearly every SPIR-V op seven
+  // (bytecode, speculation, memory effects and the four availability
+  // queries): kept inline, registering one allocates nothing.
+  tarn::SmallVector<Entry, 8> entries;
 };
 
 // The base of interface classes. `ValueT` is what the interface views
