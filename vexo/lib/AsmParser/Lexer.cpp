@@ -46,15 +46,13 @@ Token Lexer::emitError(const char *tokStart, const char *loc, const char *messag
   return formToken(Token::error, tokStart);
 }
 
-// Constructing in place lets lexNext write straight into `result` (a copy
-// through a temporary stalls on reading back what was just stored).
-void Lexer::lexToken(Token &result) { new (&result) Token(lexNext()); }
-
 Token Lexer::lexNext() {
   while (true) {
     // Indentation and the spaces between tokens are most of the bytes.
-    while (curPtr != bufferEnd && (charClass(*curPtr) & kSpace))
-      ++curPtr;
+    const char *p = curPtr;
+    while (p != bufferEnd && (charClass(*p) & kSpace))
+      ++p;
+    curPtr = p;
     if (atEnd())
       return Token(Token::eof, StringRef(curPtr, 0));
     const char *tokStart = curPtr;
@@ -156,13 +154,15 @@ static std::optional<uint32_t> getIntTypeWidth(StringRef text) {
 
 Token Lexer::lexBareIdentifierOrKeyword(const char *tokStart) {
   uint8_t seen = 0;
-  while (curPtr != bufferEnd) {
-    uint8_t classes = charClass(*curPtr);
+  const char *p = curPtr;
+  while (p != bufferEnd) {
+    uint8_t classes = charClass(*p);
     if (!(classes & (kLetter | kDigit | kIdentPunct)))
       break;
     seen |= classes;
-    ++curPtr;
+    ++p;
   }
+  curPtr = p;
   StringRef spelling(tokStart, size_t(curPtr - tokStart));
   // No keyword or integer type holds a dot: dialect-prefixed names, the
   // operation names among them, are plain identifiers at once.
@@ -181,11 +181,16 @@ Token Lexer::lexPrefixedIdentifier(const char *tokStart, Token::Kind kind, bool 
     // The value of `%N` comes with the token, so that the parser's table of
     // numbered names need not read the digits again.
     const char *digits = curPtr;
+    const char *p = curPtr;
     uint32_t value = 0;
-    while (!atEnd() && isDigit(*curPtr)) {
-      value = value * 10 + uint32_t(*curPtr - '0');
-      ++curPtr;
+    while (p != bufferEnd) {
+      uint32_t digit = uint8_t(*p - '0');
+      if (digit > 9)
+        break;
+      value = value * 10 + digit;
+      ++p;
     }
+    curPtr = p;
     size_t count = size_t(curPtr - digits);
     if (kind != Token::percent_identifier || count > 8 || (count > 1 && *digits == '0'))
       return formToken(kind, tokStart);

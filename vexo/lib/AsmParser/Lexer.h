@@ -7,6 +7,8 @@
 
 #include "Token.h"
 
+#include <new>
+
 namespace vexo {
 
 class Lexer {
@@ -15,8 +17,11 @@ public:
       : bufferBegin(buffer.begin()), bufferEnd(buffer.end()), curPtr(buffer.begin()) {}
 
   // Lexes the next token into `result` (written in place, which the
-  // parser's hot loop prefers to a returned copy).
-  void lexToken(Token &result);
+  // parser's hot loop prefers to a returned copy). Inline, so that the
+  // parser's consumeToken calls the lexer's dispatch directly: constructing
+  // in place lets lexNext write straight into `result` (a copy through a
+  // temporary stalls on reading back what was just stored).
+  void lexToken(Token &result) { new (&result) Token(lexNext()); }
   Token lexToken() {
     Token result;
     lexToken(result);

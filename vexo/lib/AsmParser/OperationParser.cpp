@@ -1108,9 +1108,14 @@ ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> opera
   if (operands.size() != types.size())
     return emitError(loc) << "number of operands and types do not match: got " << unsigned(operands.size())
                           << " operands and " << unsigned(types.size()) << " types";
-  for (size_t i = 0; i < operands.size(); ++i)
-    if (resolveOperand(operands[i], types[i], result))
+  result.reserve(result.size() + operands.size());
+  OperationParser &parser = getOperationParser();
+  for (size_t i = 0; i < operands.size(); ++i) {
+    Value value = parser.resolveSSAUse(operands[i], types[i]);
+    if (!value)
       return failure();
+    result.push_back(value);
+  }
   return success();
 }
 

@@ -125,7 +125,13 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
   Region *regionStorage = op->getRegionStorage();
   for (unsigned i = 0; i < numRegions; ++i)
     new (&regionStorage[i]) Region(op);
-  op->applyAttributes(std::move(attributes));
+  // Most ops are made without attributes: what applyAttributes would give
+  // them then is the context's empty dictionary.
+  detail::VEXOContextImpl &impl = location.getContext()->getImpl();
+  if (attributes.empty() && impl.emptyDictionary)
+    op->discardableAttrs = impl.emptyDictionary;
+  else
+    op->applyAttributes(std::move(attributes));
   return op;
 }
 
