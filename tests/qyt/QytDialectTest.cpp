@@ -270,6 +270,45 @@ TEST_F(QytDialect, NamedInferenceRules) {
   }
 }
 
+// The verifier holds a result to its named rule: the generated quick test
+// accepts exactly the results the rule infers, and anything else gets the
+// inference's own message.
+TEST_F(QytDialect, ResultsAreVerifiedAgainstTheNamedRules) {
+  Type v4 = VectorType::get({4}, i32);
+  const struct {
+    const char *name;
+    bool (*matches)(Operation *);
+    Values operands;
+    Type result;
+    Strings errors;
+  } cases[] = {
+      {"qytest.compare", &CompareOp::resultTypesMatchInference, {value(i32), value(i32)}, i1, {}},
+      {"qytest.compare", &CompareOp::resultTypesMatchInference, {value(v4), value(v4)}, VectorType::get({4}, i1), {}},
+      {"qytest.compare", &CompareOp::resultTypesMatchInference, {value(v4), value(v4)}, i1,
+       {"'qytest.compare' op inferred type(s) 'vector<4xi1>' are incompatible with return type(s) of operation 'i1'"}},
+      {"qytest.min", &MinOp::resultTypesMatchInference, {value(i64), value(i64)}, i64, {}},
+      {"qytest.min", &MinOp::resultTypesMatchInference, {value(i32), value(i32)}, i64,
+       {"'qytest.min' op inferred type(s) 'i32' are incompatible with return type(s) of operation 'i64'"}},
+      {"qytest.element", &ElementOp::resultTypesMatchInference, {value(v4)}, i32, {}},
+      {"qytest.element", &ElementOp::resultTypesMatchInference, {value(i64)}, i64, {}},
+      {"qytest.element", &ElementOp::resultTypesMatchInference, {value(v4)}, v4,
+       {"'qytest.element' op inferred type(s) 'i32' are incompatible with return type(s) of operation 'vector<4xi32>'"}},
+      {"qytest.equal", &EqualOp::resultTypesMatchInference, {value(i32), value(i32)}, i1, {}},
+      {"qytest.equal", &EqualOp::resultTypesMatchInference, {value(i32), value(i32)}, i32,
+       {"'qytest.equal' op inferred type(s) 'i1' are incompatible with return type(s) of operation 'i32'"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " -> " + std::to_string(c.errors.size()));
+    OperationState state(loc, c.name);
+    state.addOperands(c.operands);
+    state.addTypes(c.result);
+    Operation *op = builder.create(state);
+    EXPECT_EQ(c.matches(op), c.errors.empty());
+    EXPECT_EQ(verifyErrors(op), c.errors);
+    op->erase();
+  }
+}
+
 // One shared verifier and one shared builder serve both operations of the
 // family; the verifier runs after the generated invariants.
 TEST_F(QytDialect, SharedMembersServeTheWholeFamily) {

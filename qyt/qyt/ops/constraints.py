@@ -170,28 +170,41 @@ def _widths(widths):
     return "/".join(str(w) for w in widths)
 
 
+def _integer_test(widths, signless=False):
+    """An integer type of one of `widths` (of any signedness, or signless
+    only): the kind is tested once and the width read in place, so that the
+    alternatives are compares (which the compiler folds into a bit test)
+    rather than a call each."""
+    width_test = " || ".join(f"width == {w}" for w in widths)
+    checks = ["auto integer = ::tarn::dyn_cast<::vexo::IntegerType>(type)", "if (!integer) return false"]
+    if signless:
+        checks.append("if (!integer.isSignless()) return false")
+    checks += ["unsigned width = integer.getWidth()", f"return {width_test}"]
+    return f"([](::vexo::Type type) {{ {'; '.join(checks)}; }})($_self)"
+
+
 def integer(*widths):
     """"8/16/32/64-bit integer": any signedness."""
-    test = " || ".join(f"$_self.isInteger({w})" for w in widths)
-    return TypeConstraint(None, f"{_widths(widths)}-bit integer", f"({test})")
+    return TypeConstraint(None, f"{_widths(widths)}-bit integer", _integer_test(widths))
 
 
 def signless_integer(width, description=None):
-    return TypeConstraint(None, description or f"Int{width}", f"$_self.isSignlessInteger({width})",
+    return TypeConstraint(None, description or f"Int{width}", _integer_test([width], signless=True),
                           buildable=f"::vexo::IntegerType::get($_ctx, {width})")
 
 
 def bool_type():
-    return TypeConstraint(None, "bool", "$_self.isSignlessInteger(1)",
+    return TypeConstraint(None, "bool", _integer_test([1], signless=True),
                           buildable="::vexo::IntegerType::get($_ctx, 1)")
 
 
-_FLOAT_TESTS = {16: "$_self.isF16()", 32: "$_self.isF32()", 64: "$_self.isF64()"}
+_FLOAT_CLASSES = {16: "::vexo::Float16Type", 32: "::vexo::Float32Type", 64: "::vexo::Float64Type"}
 
 
 def float_type(*widths):
-    test = " || ".join(_FLOAT_TESTS[w] for w in widths)
-    return TypeConstraint(None, f"{_widths(widths)}-bit float", f"({test})")
+    # One look at the type's class for all the alternatives.
+    classes = ", ".join(_FLOAT_CLASSES[w] for w in widths)
+    return TypeConstraint(None, f"{_widths(widths)}-bit float", f"::tarn::isa<{classes}>($_self)")
 
 
 def any_of(*alternatives):

@@ -282,6 +282,8 @@ class OpEmitter:
         self.builders.declare(w, self.cls)
         if op.has_inference:
             w.line(f"static ::tarn::LogicalResult inferReturnTypes({INFER_PARAMS});")
+        if self.inference_match is not None:
+            w.line("static bool resultTypesMatchInference(::vexo::Operation *op);")
         w.line("::tarn::LogicalResult verifyInvariantsImpl();")
         w.line("::tarn::LogicalResult verifyInvariants();")
         self.declare_hand_written(w, "verify", "verifyRegions")
@@ -657,6 +659,13 @@ class OpEmitter:
                        "regions, inferredReturnTypes);")
             w.line("")
 
+    @property
+    def inference_match(self):
+        """The body of the check that the result types are the inferred
+        ones, for an inference by a named rule; None for other inferences."""
+        infer = self.op.infer
+        return infer.match_body(self.dialect) if hasattr(infer, "match_body") else None
+
     def define_inference(self, w):
         op = self.op
         if op.infer is None:
@@ -670,6 +679,10 @@ class OpEmitter:
             w.line("(void)regions;")
             w.lines_of(op.infer.body(self.dialect))
         w.line("")
+        if self.inference_match is not None:
+            with w.block(f"bool {self.cls}::resultTypesMatchInference(::vexo::Operation *op)"):
+                w.lines_of(self.inference_match)
+            w.line("")
 
     # -- verification -----------------------------------------------------------------
 
@@ -722,6 +735,11 @@ class OpEmitter:
         if not groups:
             return
         prefix = self.dialect.checker_prefix
+        if all(g.is_single and not getattr(g, "sized_by", None) for g in groups):
+            # One value per group: group i is value i, and the count trait
+            # before this check has made sure that there are that many.
+            self.verify_single_values(w, groups, kind)
+            return
         with w.block(""):
             w.line("unsigned index = 0;")
             w.line("(void)index;")
@@ -751,6 +769,26 @@ class OpEmitter:
                         w.line(f"if (::tarn::failed({c.checker_name(prefix)}(getOperation(), value.getType(), "
                                f"{quote(kind)}, index++)))")
                         w.line("  return ::tarn::failure();")
+
+    def verify_single_values(self, w, groups, kind):
+        prefix = self.dialect.checker_prefix
+        value = "getOperand" if kind == "operand" else "getResult"
+        for i, group in enumerate(groups):
+            c = group.constraint
+            if c is None:
+                continue
+            if c.inline:
+                # The checker's test and message, written out here.
+                with w.block(""):
+                    w.line(f"const unsigned index = {i}u;")
+                    w.line(f"::vexo::Type valueType = (*this)->{value}(index).getType();")
+                    w.line(f"if (!({c.test('valueType')}))")
+                    text = f" must be {c.description}, but got "
+                    w.line(f"  return emitOpError({quote(kind)}) << \" #\" << index << {quote(text)} << valueType;")
+            else:
+                w.line(f"if (::tarn::failed({c.checker_name(prefix)}(getOperation(), (*this)->{value}({i}).getType(), "
+                       f"{quote(kind)}, {i}u)))")
+                w.line("  return ::tarn::failure();")
 
     # -- syntax --------------------------------------------------------------------------
 
@@ -861,12 +899,22 @@ def emit_checkers(w, ops, prefix):
         w.lines_of(helper)
         w.line("")
     for c in types:
-        w.line(f"[[maybe_unused]] static ::tarn::LogicalResult {c.checker_name(prefix)}(")
+        # The message is made in a function of its own, out of the way: the
+        # checker itself is then the test alone, which its callers inline.
+        name = c.checker_name(prefix)
+        w.line(f"[[maybe_unused]] [[gnu::noinline, gnu::cold]] static ::tarn::LogicalResult {name}_report(")
+        w.line("    ::vexo::Operation *op, ::vexo::Type type, ::tarn::StringRef valueKind, unsigned valueIndex) {")
+        w.depth += 1
+        text = f" must be {c.description}, but got "
+        w.line(f"return op->emitOpError(valueKind) << \" #\" << valueIndex << {quote(text)} << type;")
+        w.depth -= 1
+        w.line("}")
+        w.line("")
+        w.line(f"[[maybe_unused]] static ::tarn::LogicalResult {name}(")
         w.line("    ::vexo::Operation *op, ::vexo::Type type, ::tarn::StringRef valueKind, unsigned valueIndex) {")
         w.depth += 1
         w.line(f"if (!({c.test('type')}))")
-        text = f" must be {c.description}, but got "
-        w.line(f"  return op->emitOpError(valueKind) << \" #\" << valueIndex << {quote(text)} << type;")
+        w.line(f"  return {name}_report(op, type, valueKind, valueIndex);")
         w.line("return ::tarn::success();")
         w.depth -= 1
         w.line("}")

@@ -136,6 +136,18 @@ class NamedRule:
             raise QytError(f"{op.where()}: inference rule '{self.name}' names operand {self.argument}, but the "
                            f"operation has {len(op.operands)} operand groups")
 
+    def match_body(self, dialect=None):
+        """The body of the class's static `resultTypesMatchInference(op)`:
+        true when the op's result types are exactly what the rule infers
+        from its operands, so that the verifier need not run the inference
+        (false leaves the verdict, and the message, to the inference)."""
+        if self.name == "fixed":
+            return "\n".join(["if (op->getNumResults() != 1u)",
+                              "  return false;",
+                              "::vexo::VEXOContext *context = op->getContext();",
+                              f"return op->getResult(0).getType() == {fixed_type(self.argument)};"])
+        return "\n".join(_match_lines(self.argument, self._transform(dialect)))
+
     def body(self, dialect=None):
         if self.name == "fixed":
             return "\n".join([_first_line(self.reset),
@@ -143,6 +155,16 @@ class NamedRule:
                               "return ::tarn::success();"])
         transform = self._transform(dialect)
         return _operand_body(self.argument, transform, self.reset, may_be_null=transform != "$_self")
+
+
+def _match_lines(index, expr):
+    """The body of `resultTypesMatchInference` for a rule over operand
+    `index` whose inferred type is `expr` (over `$_self`, the operand's
+    type): the one result has that type."""
+    operand = f"op->getOperand({index})"
+    return [f"if (op->getNumResults() != 1u || op->getNumOperands() <= {index}u || !{operand})",
+            "  return false;",
+            f"return op->getResult(0).getType() == {expr.replace('$_self', operand + '.getType()')};"]
 
 
 def infer_rule(name, argument, reset=False):

@@ -22,8 +22,8 @@ class TypeDescriptionTest(unittest.TestCase):
         self.assertEqual(c.description,
                          "bool or 8/16-bit integer or fixed-length vector of Int8 or Float16 values of length 2/4")
         # Left to right: the bool test comes first, the vector test last.
-        self.assertLess(c.predicate.index("isSignlessInteger(1)"), c.predicate.index("isInteger(8)"))
-        self.assertLess(c.predicate.index("isInteger(16)"), c.predicate.index("VectorType"))
+        self.assertLess(c.predicate.index("width == 1;"), c.predicate.index("width == 8 "))
+        self.assertLess(c.predicate.index("width == 16;"), c.predicate.index("VectorType"))
         self.assertIn("FixedVectorType", c.predicate)
         # No "of ranks 1": any rank above 0.
         self.assertIn("getRank() == 0", c.predicate)
@@ -42,7 +42,7 @@ class TypeDescriptionTest(unittest.TestCase):
         zero_point = V.type_checker(60, "rank 1 tensorArm of length 1 of 8/16-bit integer or Float16 values")
         self.assertEqual(zero_point.description, "rank 1 tensorArm of length 1 of 8/16-bit integer or Float16 values")
         self.assertIn("getShape()[0] != 1", zero_point.predicate)
-        self.assertIn("isInteger(16)", zero_point.predicate)
+        self.assertIn("width == 16;", zero_point.predicate)
         pair = V.type_checker(76, "Struct with any combination of 3D tensorArm of Float32 values values")
         self.assertIn("StructType", pair.predicate)
         self.assertIn("getNumElements() != 2", pair.predicate)
@@ -74,8 +74,8 @@ class TypeDescriptionTest(unittest.TestCase):
         length = c.predicate.index("getShape()[0] != 1")
         self.assertLess(c.predicate.index("TensorArmType"), rank)
         self.assertLess(rank, length)
-        self.assertLess(length, c.predicate.index("isSignlessInteger(8)"))
-        self.assertLess(c.predicate.index("isSignlessInteger(8)"), c.predicate.index("isF16()"))
+        self.assertLess(length, c.predicate.index("width == 8;"))
+        self.assertLess(c.predicate.index("width == 8;"), c.predicate.index("isF16()"))
 
 
 class AttrDescriptionTest(unittest.TestCase):

@@ -122,9 +122,6 @@ tarn::LogicalResult IntegerType::verifyInvariants(tarn::function_ref<InFlightDia
   return tarn::success();
 }
 
-unsigned IntegerType::getWidth() const { return getImpl()->width; }
-IntegerType::SignednessSemantics IntegerType::getSignedness() const { return getImpl()->signedness; }
-
 //===----------------------------------------------------------------------===//
 // Singletons
 //===----------------------------------------------------------------------===//

@@ -150,11 +150,15 @@ tarn::LogicalResult impl::verifySameOperandsAndResultShape(Operation *op) {
 }
 
 tarn::LogicalResult impl::verifySameOperandsAndResultType(Operation *op) {
-  tarn::SmallVector<Type, 8> types(op->getOperandTypes().begin(), op->getOperandTypes().end());
+  // Every operand and result type against the first of them.
+  Type first = op->getNumOperands() ? op->getOperand(0).getType()
+               : op->getNumResults() ? op->getResult(0).getType()
+                                     : Type();
+  for (Type type : op->getOperandTypes())
+    if (type != first)
+      return op->emitOpError() << "requires the same type for all operands and results";
   for (Type type : op->getResultTypes())
-    types.push_back(type);
-  for (Type type : types)
-    if (type != types.front())
+    if (type != first)
       return op->emitOpError() << "requires the same type for all operands and results";
   return tarn::success();
 }

@@ -245,12 +245,6 @@ bool Operation::isAncestor(Operation *other) {
 }
 bool Operation::isProperAncestor(Operation *other) { return other != this && isAncestor(other); }
 
-bool Operation::isBeforeInBlock(Operation *other) {
-  if (!block->isOpOrderValid())
-    block->recomputeOpOrder();
-  return orderIndex < other->orderIndex;
-}
-
 void Operation::moveBefore(Operation *existingOp) {
   moveBefore(existingOp->getBlock(), Block::iterator(existingOp, &existingOp->getBlock()->getOperations()));
 }

@@ -8,17 +8,7 @@
 
 namespace vexo::detail {
 
-struct IntegerTypeStorage : public TypeStorage {
-  using KeyTy = std::tuple<unsigned, IntegerType::SignednessSemantics>;
-  IntegerTypeStorage(unsigned width, IntegerType::SignednessSemantics signedness)
-      : width(width), signedness(signedness) {}
-  bool operator==(const KeyTy &key) const { return key == KeyTy(width, signedness); }
-  static IntegerTypeStorage *construct(StorageUniquer::StorageAllocator &allocator, const KeyTy &key) {
-    return new (allocator.allocate<IntegerTypeStorage>()) IntegerTypeStorage(std::get<0>(key), std::get<1>(key));
-  }
-  unsigned width;
-  IntegerType::SignednessSemantics signedness;
-};
+// IntegerTypeStorage is declared in BuiltinTypes.h.
 
 struct VectorTypeStorage : public TypeStorage {
   using KeyTy = std::tuple<tarn::ArrayRef<int64_t>, Type, tarn::ArrayRef<bool>>;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <tuple>
 
 namespace tarn {
 struct fltSemantics;
@@ -58,6 +59,25 @@ public:
   bool isSigned() const { return getSignedness() == Signed; }
   bool isUnsigned() const { return getSignedness() == Unsigned; }
 };
+
+namespace detail {
+// Declared here so that the width and signedness of an integer type are read
+// in place: the checks of generated ops test them for every value.
+struct IntegerTypeStorage : public TypeStorage {
+  using KeyTy = std::tuple<unsigned, IntegerType::SignednessSemantics>;
+  IntegerTypeStorage(unsigned initWidth, IntegerType::SignednessSemantics initSignedness)
+      : width(initWidth), signedness(initSignedness) {}
+  bool operator==(const KeyTy &key) const { return key == KeyTy(width, signedness); }
+  static IntegerTypeStorage *construct(StorageUniquer::StorageAllocator &allocator, const KeyTy &key) {
+    return new (allocator.allocate<IntegerTypeStorage>()) IntegerTypeStorage(std::get<0>(key), std::get<1>(key));
+  }
+  unsigned width;
+  IntegerType::SignednessSemantics signedness;
+};
+} // namespace detail
+
+inline unsigned IntegerType::getWidth() const { return getImpl()->width; }
+inline IntegerType::SignednessSemantics IntegerType::getSignedness() const { return getImpl()->signedness; }
 
 class IndexType : public Type::TypeBase<IndexType, Type, TypeStorage> {
 public:

@@ -397,6 +397,8 @@ template <typename OpT> void RegisteredOperationName::insert(Dialect &dialect) {
 //===----------------------------------------------------------------------===//
 
 namespace OpTrait {
+// The count traits test their count in place and call out only to report:
+// every op runs several of them.
 namespace impl {
 tarn::LogicalResult verifyZeroRegions(Operation *op);
 tarn::LogicalResult verifyOneRegion(Operation *op);
@@ -434,36 +436,48 @@ tarn::LogicalResult foldCommutative(Operation *op, tarn::ArrayRef<Attribute> ope
 
 template <typename ConcreteType> class ZeroRegions : public TraitBase<ConcreteType, ZeroRegions> {
 public:
-  static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyZeroRegions(op); }
+  static tarn::LogicalResult verifyTrait(Operation *op) {
+    return op->getNumRegions() == 0 ? tarn::success() : impl::verifyZeroRegions(op);
+  }
 };
 template <typename ConcreteType> class OneRegion : public TraitBase<ConcreteType, OneRegion> {
 public:
-  static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyOneRegion(op); }
+  static tarn::LogicalResult verifyTrait(Operation *op) {
+    return op->getNumRegions() == 1 ? tarn::success() : impl::verifyOneRegion(op);
+  }
   Region &getRegion() { return this->getOperation()->getRegion(0); }
 };
 template <unsigned N> class NRegions {
 public:
   template <typename ConcreteType> class Impl : public TraitBase<ConcreteType, NRegions<N>::Impl> {
   public:
-    static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyNRegions(op, N); }
+    static tarn::LogicalResult verifyTrait(Operation *op) {
+      return op->getNumRegions() == N ? tarn::success() : impl::verifyNRegions(op, N);
+    }
   };
 };
 template <unsigned N> class AtLeastNRegions {
 public:
   template <typename ConcreteType> class Impl : public TraitBase<ConcreteType, AtLeastNRegions<N>::Impl> {
   public:
-    static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyAtLeastNRegions(op, N); }
+    static tarn::LogicalResult verifyTrait(Operation *op) {
+      return op->getNumRegions() >= N ? tarn::success() : impl::verifyAtLeastNRegions(op, N);
+    }
   };
 };
 template <typename ConcreteType> class VariadicRegions : public TraitBase<ConcreteType, VariadicRegions> {};
 
 template <typename ConcreteType> class ZeroResults : public TraitBase<ConcreteType, ZeroResults> {
 public:
-  static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyZeroResults(op); }
+  static tarn::LogicalResult verifyTrait(Operation *op) {
+    return op->getNumResults() == 0 ? tarn::success() : impl::verifyZeroResults(op);
+  }
 };
 template <typename ConcreteType> class OneResult : public TraitBase<ConcreteType, OneResult> {
 public:
-  static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyOneResult(op); }
+  static tarn::LogicalResult verifyTrait(Operation *op) {
+    return op->getNumResults() == 1 ? tarn::success() : impl::verifyOneResult(op);
+  }
   Value getResult() { return this->getOperation()->getResult(0); }
   Type getType() { return getResult().getType(); }
   operator Value() { return getResult(); }
@@ -484,25 +498,33 @@ template <unsigned N> class NResults {
 public:
   template <typename ConcreteType> class Impl : public TraitBase<ConcreteType, NResults<N>::Impl> {
   public:
-    static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyNResults(op, N); }
+    static tarn::LogicalResult verifyTrait(Operation *op) {
+      return op->getNumResults() == N ? tarn::success() : impl::verifyNResults(op, N);
+    }
   };
 };
 template <unsigned N> class AtLeastNResults {
 public:
   template <typename ConcreteType> class Impl : public TraitBase<ConcreteType, AtLeastNResults<N>::Impl> {
   public:
-    static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyAtLeastNResults(op, N); }
+    static tarn::LogicalResult verifyTrait(Operation *op) {
+      return op->getNumResults() >= N ? tarn::success() : impl::verifyAtLeastNResults(op, N);
+    }
   };
 };
 template <typename ConcreteType> class VariadicResults : public TraitBase<ConcreteType, VariadicResults> {};
 
 template <typename ConcreteType> class ZeroSuccessors : public TraitBase<ConcreteType, ZeroSuccessors> {
 public:
-  static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyZeroSuccessors(op); }
+  static tarn::LogicalResult verifyTrait(Operation *op) {
+    return op->getNumSuccessors() == 0 ? tarn::success() : impl::verifyZeroSuccessors(op);
+  }
 };
 template <typename ConcreteType> class OneSuccessor : public TraitBase<ConcreteType, OneSuccessor> {
 public:
-  static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyOneSuccessor(op); }
+  static tarn::LogicalResult verifyTrait(Operation *op) {
+    return op->getNumSuccessors() == 1 ? tarn::success() : impl::verifyOneSuccessor(op);
+  }
   Block *getSuccessor() { return this->getOperation()->getSuccessor(0); }
   void setSuccessor(Block *succ) { this->getOperation()->setSuccessor(succ, 0); }
 };
@@ -510,25 +532,33 @@ template <unsigned N> class NSuccessors {
 public:
   template <typename ConcreteType> class Impl : public TraitBase<ConcreteType, NSuccessors<N>::Impl> {
   public:
-    static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyNSuccessors(op, N); }
+    static tarn::LogicalResult verifyTrait(Operation *op) {
+      return op->getNumSuccessors() == N ? tarn::success() : impl::verifyNSuccessors(op, N);
+    }
   };
 };
 template <unsigned N> class AtLeastNSuccessors {
 public:
   template <typename ConcreteType> class Impl : public TraitBase<ConcreteType, AtLeastNSuccessors<N>::Impl> {
   public:
-    static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyAtLeastNSuccessors(op, N); }
+    static tarn::LogicalResult verifyTrait(Operation *op) {
+      return op->getNumSuccessors() >= N ? tarn::success() : impl::verifyAtLeastNSuccessors(op, N);
+    }
   };
 };
 template <typename ConcreteType> class VariadicSuccessors : public TraitBase<ConcreteType, VariadicSuccessors> {};
 
 template <typename ConcreteType> class ZeroOperands : public TraitBase<ConcreteType, ZeroOperands> {
 public:
-  static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyZeroOperands(op); }
+  static tarn::LogicalResult verifyTrait(Operation *op) {
+    return op->getNumOperands() == 0 ? tarn::success() : impl::verifyZeroOperands(op);
+  }
 };
 template <typename ConcreteType> class OneOperand : public TraitBase<ConcreteType, OneOperand> {
 public:
-  static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyOneOperand(op); }
+  static tarn::LogicalResult verifyTrait(Operation *op) {
+    return op->getNumOperands() == 1 ? tarn::success() : impl::verifyOneOperand(op);
+  }
   Value getOperand() { return this->getOperation()->getOperand(0); }
   void setOperand(Value value) { this->getOperation()->setOperand(0, value); }
 };
@@ -536,14 +566,18 @@ template <unsigned N> class NOperands {
 public:
   template <typename ConcreteType> class Impl : public TraitBase<ConcreteType, NOperands<N>::Impl> {
   public:
-    static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyNOperands(op, N); }
+    static tarn::LogicalResult verifyTrait(Operation *op) {
+      return op->getNumOperands() == N ? tarn::success() : impl::verifyNOperands(op, N);
+    }
   };
 };
 template <unsigned N> class AtLeastNOperands {
 public:
   template <typename ConcreteType> class Impl : public TraitBase<ConcreteType, AtLeastNOperands<N>::Impl> {
   public:
-    static tarn::LogicalResult verifyTrait(Operation *op) { return impl::verifyAtLeastNOperands(op, N); }
+    static tarn::LogicalResult verifyTrait(Operation *op) {
+      return op->getNumOperands() >= N ? tarn::success() : impl::verifyAtLeastNOperands(op, N);
+    }
   };
 };
 template <typename ConcreteType> class VariadicOperands : public TraitBase<ConcreteType, VariadicOperands> {};

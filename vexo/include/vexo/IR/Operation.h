@@ -304,6 +304,12 @@ inline unsigned BlockOperand::getOperandNumber() const {
   return unsigned(this - getOwner()->getBlockOperands().data());
 }
 inline Block *PredecessorIterator::operator*() const { return use->getOwner()->getBlock(); }
+// In place: the verifier asks it for most operands.
+inline bool Operation::isBeforeInBlock(Operation *other) {
+  if (!block->isOpOrderValid())
+    block->recomputeOpOrder();
+  return orderIndex < other->orderIndex;
+}
 
 template <typename OpTy> OpTy Operation::getParentOfType() {
   for (Operation *op = getParentOp(); op; op = op->getParentOp())

@@ -44,6 +44,13 @@ public:
   using OpInterface::OpInterface;
   template <typename ConcreteOp> struct Trait : public OpInterface::Trait<ConcreteOp> {
     static tarn::LogicalResult verifyRegionTrait(Operation *op) {
+      // A class whose inference is a plain rule may say in place that the
+      // op's result types are the inferred ones (`resultTypesMatchInference`,
+      // true only when the general check would pass); otherwise, and to
+      // report, the inference runs.
+      if constexpr (requires { ConcreteOp::resultTypesMatchInference(op); })
+        if (ConcreteOp::resultTypesMatchInference(op))
+          return tarn::success();
       return detail::verifyInferredResultTypes(op, &ConcreteOp::inferReturnTypes);
     }
   };
