@@ -16,6 +16,7 @@
 #include "tarn/SmallVector.h"
 #include "tarn/raw_ostream.h"
 
+#include <charconv>
 #include <string>
 
 using namespace vexo;
@@ -228,7 +229,19 @@ void ConstantOp::getAsmResultNames(tarn::function_ref<void(Value, tarn::StringRe
     auto valueType = tarn::dyn_cast<IntegerType>(intValue.getType());
     intValue.getValue().toString(name, 10, /*isSigned=*/!(valueType && valueType.isUnsigned()));
   }
-  if (tarn::isa<IntegerType, FloatType>(type)) {
+  if (intType) {
+    // `_i32`, `_si8`, `_ui16`: the integer type as the printer spells it,
+    // composed here without a type printer, since every constant is named
+    // and most are integers.
+    name.push_back('_');
+    if (intType.isSigned())
+      name.push_back('s');
+    else if (intType.isUnsigned())
+      name.push_back('u');
+    name.push_back('i');
+    char width[12];
+    name.append(width, std::to_chars(width, width + sizeof(width), intType.getWidth()).ptr);
+  } else if (tarn::isa<FloatType>(type)) {
     os << "_" << type;
   } else if (auto vector = tarn::dyn_cast<VectorType>(type); vector && !vector.getShape().empty()) {
     os << "_vec_" << vector.getShape().front();

@@ -13,6 +13,7 @@
 
 #include "tarn/DenseMap.h"
 #include "tarn/DenseSet.h"
+#include "tarn/MathExtras.h"
 #include "tarn/SmallVector.h"
 #include "tarn/raw_ostream.h"
 
@@ -75,6 +76,72 @@ private:
   size_t remaining = 0;
 };
 
+// The name of each value, by the value's opaque pointer: open addressing
+// over 16-byte slots with linear probing, the hash one multiplication. Every
+// operand and result printed is a lookup here, which a general hash map
+// made the printer's largest cost. Sized once by `reserve` for all the
+// values of a print, it only grows (doubling) past that.
+class ValueNameTable {
+public:
+  size_t size() const { return count; }
+  // Room for `total` names without growing: at most three quarters full.
+  void reserve(size_t total) {
+    size_t needed = total + total / 3 + 1;
+    if (needed > slots.size())
+      rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
+  }
+  const ValueName *find(const void *key) const {
+    if (slots.empty())
+      return nullptr;
+    for (size_t i = indexOf(key);; i = (i + 1) & mask()) {
+      const Slot &slot = slots[i];
+      if (slot.key == key)
+        return &slot.name;
+      if (!slot.key)
+        return nullptr;
+    }
+  }
+  void set(const void *key, ValueName name) {
+    if ((count + 1) * 4 > slots.size() * 3)
+      rehash(std::max<size_t>(16, slots.size() * 2));
+    for (size_t i = indexOf(key);; i = (i + 1) & mask()) {
+      Slot &slot = slots[i];
+      if (slot.key == key) {
+        slot.name = name;
+        return;
+      }
+      if (!slot.key) {
+        slot = {key, name};
+        ++count;
+        return;
+      }
+    }
+  }
+
+private:
+  struct Slot {
+    const void *key = nullptr;
+    ValueName name;
+  };
+  size_t mask() const { return slots.size() - 1; }
+  size_t indexOf(const void *key) const {
+    return size_t((uint64_t(uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> shift);
+  }
+  void rehash(size_t size) {
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(size, Slot());
+    shift = 64 - unsigned(tarn::Log2_64(size));
+    count = 0;
+    for (const Slot &slot : old)
+      if (slot.key)
+        set(slot.key, slot.name);
+  }
+
+  std::vector<Slot> slots;
+  size_t count = 0;
+  unsigned shift = 64;
+};
+
 class OperationPrinterImpl {
 public:
   OperationPrinterImpl(tarn::raw_ostream &os, const OpPrintingFlags &flags)
@@ -104,14 +171,14 @@ public:
   }
 
   void printValueName(Value value, tarn::raw_ostream &out) {
-    auto it = valueNames.find(value.getAsOpaquePointer());
-    if (it == valueNames.end()) {
+    const ValueName *name = valueNames.find(value.getAsOpaquePointer());
+    if (!name) {
       out << "<<UNKNOWN SSA VALUE>>";
       return;
     }
-    printName(it->second, out);
-    if (it->second.inGroup)
-      out << '#' << unsigned(it->second.index);
+    printName(*name, out);
+    if (name->inGroup)
+      out << '#' << unsigned(name->index);
   }
 
   // `%name` or `%N`, without the index in the group.
@@ -140,11 +207,10 @@ public:
   void printResultGroups(Operation *op, unsigned numResults, tarn::ArrayRef<unsigned> starts);
   // The name of a result in the result list, without the index in its group.
   void printResultName(Value result) {
-    auto it = valueNames.find(result.getAsOpaquePointer());
-    if (it == valueNames.end())
-      os() << "<<UNKNOWN SSA VALUE>>";
+    if (const ValueName *name = valueNames.find(result.getAsOpaquePointer()))
+      printName(*name, os());
     else
-      printName(it->second, os());
+      os() << "<<UNKNOWN SSA VALUE>>";
   }
   void printGenericOp(Operation *op, bool printOpName);
   void printGenericProperties(Operation *op);
@@ -179,12 +245,12 @@ public:
       return;
     Block &entry = region.front();
     for (unsigned i = 0; i < entry.getNumArguments() && i < names.size(); ++i) {
-      auto it = valueNames.find(names[i].getAsOpaquePointer());
-      if (it == valueNames.end())
+      const ValueName *found = valueNames.find(names[i].getAsOpaquePointer());
+      if (!found)
         continue;
       // Copied first: inserting may move the entries.
-      ValueName name = it->second;
-      valueNames[entry.getArgument(i).getAsOpaquePointer()] = name;
+      ValueName name = *found;
+      valueNames.set(entry.getArgument(i).getAsOpaquePointer(), name);
     }
   }
 
@@ -281,7 +347,7 @@ private:
   tarn::SmallVector<std::pair<unsigned, StringRef>, 2> hints;
 
   std::vector<Scope> scopes;
-  tarn::DenseMap<const void *, ValueName> valueNames;
+  ValueNameTable valueNames;
   tarn::DenseMap<Block *, unsigned> blockIDs;
   // The first result of each result group, for ops with named groups.
   tarn::DenseMap<Operation *, tarn::SmallVector<unsigned, 2>> resultGroups;
@@ -378,7 +444,7 @@ void OperationPrinterImpl::numberResultGroups(Operation *op, unsigned numResults
     name.inGroup = end - begin > 1;
     for (unsigned i = begin; i < end; ++i) {
       name.index = i - begin;
-      valueNames[op->getResult(i).getAsOpaquePointer()] = name;
+      valueNames.set(op->getResult(i).getAsOpaquePointer(), name);
     }
   }
   if (starts.size() > 1)
@@ -409,7 +475,7 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
       } else {
         name.id = scopes.back().nextValue++;
       }
-      valueNames[op->getResult(0).getAsOpaquePointer()] = name;
+      valueNames.set(op->getResult(0).getAsOpaquePointer(), name);
     } else {
       numberResultGroups(op, numResults);
     }
@@ -446,7 +512,7 @@ void OperationPrinterImpl::numberBlock(Block &block) {
     ValueName argName;
     argName.id = argumentName();
     argName.named = 1;
-    valueNames[arg.getAsOpaquePointer()] = argName;
+    valueNames.set(arg.getAsOpaquePointer(), argName);
   }
   for (Operation &op : block)
     numberOperation(&op);
