@@ -14,9 +14,9 @@
 
 #include "tarn/APInt.h"
 #include "tarn/SmallVector.h"
+#include "tarn/StringExtras.h"
 #include "tarn/raw_ostream.h"
 
-#include <charconv>
 #include <string>
 
 using namespace vexo;
@@ -239,8 +239,8 @@ void ConstantOp::getAsmResultNames(tarn::function_ref<void(Value, tarn::StringRe
     else if (intType.isUnsigned())
       name.push_back('u');
     name.push_back('i');
-    char width[12];
-    name.append(width, std::to_chars(width, width + sizeof(width), intType.getWidth()).ptr);
+    char width[tarn::kMaxDecimalSize];
+    name.append(width, width + tarn::writeDecimal(width, intType.getWidth()));
   } else if (tarn::isa<FloatType>(type)) {
     os << "_" << type;
   } else if (auto vector = tarn::dyn_cast<VectorType>(type); vector && !vector.getShape().empty()) {

@@ -6,6 +6,7 @@
 
 #include "tarn/StringRef.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -44,6 +45,13 @@ inline char hexdigit(unsigned value, bool lowerCase = false) {
 std::string toHex(StringRef bytes, bool lowerCase = false);
 // `value` in hexadecimal, without prefix or leading zeros.
 std::string utohexstr(uint64_t value, bool lowerCase = false);
+// The most characters writeDecimal writes: 20 digits and a sign.
+constexpr size_t kMaxDecimalSize = 21;
+// Writes `value` in decimal at `to`, with '-' in front when `isNegative`,
+// and returns how many characters it wrote (at most kMaxDecimalSize): the
+// text std::to_chars gives, formatted two digits at a time, for the
+// printer's many small numbers.
+size_t writeDecimal(char *to, uint64_t value, bool isNegative = false);
 // `value` in decimal; with `isNegative` a '-' is put in front.
 std::string utostr(uint64_t value, bool isNegative = false);
 std::string itostr(int64_t value);

@@ -12,7 +12,6 @@
 #include "vexo/Interfaces/OpAsmInterface.h"
 
 #include "tarn/DenseMap.h"
-#include "tarn/DenseSet.h"
 #include "tarn/MathExtras.h"
 #include "tarn/SmallVector.h"
 #include "tarn/raw_ostream.h"
@@ -142,6 +141,79 @@ private:
   unsigned shift = 64;
 };
 
+// The names taken in a scope: open addressing over 16-byte slots (the
+// name's text, its length and its hash) with linear probing. Every hint
+// and `argN` is looked up here at least once; a name of a few words hashes
+// in a few multiplications where the general string hash costs several
+// times that. The names live in the printer's arena.
+class NameSet {
+public:
+  void reserve(size_t total) {
+    size_t needed = total + total / 3 + 1;
+    if (needed > slots.size())
+      rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
+  }
+  bool contains(StringRef name) const { return !slots.empty() && slots[findSlot(name, hashOf(name))].data; }
+  // Adds `name`; false when it was there already.
+  bool insert(StringRef name) {
+    if ((count + 1) * 4 > slots.size() * 3)
+      rehash(std::max<size_t>(16, slots.size() * 2));
+    uint32_t hash = hashOf(name);
+    Slot &slot = slots[findSlot(name, hash)];
+    if (slot.data)
+      return false;
+    slot = {name.data(), uint32_t(name.size()), hash};
+    ++count;
+    return true;
+  }
+
+private:
+  struct Slot {
+    const char *data = nullptr;
+    uint32_t size = 0;
+    uint32_t hash = 0;
+  };
+  static uint32_t hashOf(StringRef name) {
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+    const char *at = name.data();
+    size_t left = name.size();
+    for (; left >= 8; at += 8, left -= 8) {
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+      hash ^= hash >> 32;
+    }
+    uint64_t tail = 0;
+    for (size_t i = 0; i < left; ++i)
+      tail |= uint64_t((unsigned char)at[i]) << (8 * i);
+    hash = (hash ^ tail) * 0xFF51AFD7ED558CCDull;
+    return uint32_t(hash ^ (hash >> 32));
+  }
+  // The slot of `name`, or the empty slot where it would go.
+  size_t findSlot(StringRef name, uint32_t hash) const {
+    size_t mask = slots.size() - 1;
+    for (size_t i = size_t((uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> shift);; i = (i + 1) & mask) {
+      const Slot &slot = slots[i];
+      if (!slot.data)
+        return i;
+      if (slot.hash == hash && StringRef(slot.data, slot.size) == name)
+        return i;
+    }
+  }
+  void rehash(size_t size) {
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(size, Slot());
+    shift = 64 - unsigned(tarn::Log2_64(size));
+    for (const Slot &slot : old)
+      if (slot.data)
+        slots[findSlot(StringRef(slot.data, slot.size), slot.hash)] = slot;
+  }
+
+  std::vector<Slot> slots;
+  size_t count = 0;
+  unsigned shift = 64;
+};
+
 class OperationPrinterImpl {
 public:
   OperationPrinterImpl(tarn::raw_ostream &os, const OpPrintingFlags &flags)
@@ -263,7 +335,7 @@ private:
   struct Scope {
     unsigned nextValue = 0;
     unsigned nextArgument = 0;
-    tarn::DenseSet<StringRef> usedNames;
+    NameSet usedNames;
     // For each name taken once already, the first suffix not yet tried: every
     // `name_K` below it is in use, and names are never released, so the
     // search for a free suffix resumes there instead of at 0.
@@ -394,7 +466,7 @@ StringRef OperationPrinterImpl::sanitizedName(StringRef hint) {
 
 unsigned OperationPrinterImpl::uniqueName(StringRef base) {
   Scope &scope = scopes.back();
-  if (scope.usedNames.insert(base).second)
+  if (scope.usedNames.insert(base))
     return addName(base);
   unsigned &suffix = scope.nextSuffix[base];
   for (;; ++suffix) {
