@@ -232,9 +232,10 @@ void ConstantOp::getAsmResultNames(tarn::function_ref<void(Value, tarn::StringRe
     // composed here without a type printer, since every constant is named
     // and most are integers.
     name.push_back('_');
-    if (intType.isSigned())
+    IntegerType::SignednessSemantics signedness = intType.getSignedness();
+    if (signedness == IntegerType::Signed)
       name.push_back('s');
-    else if (intType.isUnsigned())
+    else if (signedness == IntegerType::Unsigned)
       name.push_back('u');
     name.push_back('i');
     char width[tarn::kMaxDecimalSize];
