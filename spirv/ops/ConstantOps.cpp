@@ -14,6 +14,7 @@
 
 #include "tarn/APInt.h"
 #include "tarn/SmallVector.h"
+#include "tarn/StringExtras.h"
 #include "tarn/raw_ostream.h"
 
 #include <string>
@@ -223,17 +224,31 @@ void ConstantOp::getAsmResultNames(tarn::function_ref<void(Value, tarn::StringRe
   // Composed in place: the printer asks for every constant's name, and
   // copies what it keeps.
   tarn::SmallVector<char, 32> name = {'c', 's', 't'};
-  tarn::raw_svector_ostream os(name);
   if (intValue) {
     // Signless and signed values read as signed numbers, unsigned ones as
-    // unsigned; at any width. The stream is unbuffered, so the digits can
-    // be appended to its vector directly.
+    // unsigned; at any width.
     auto valueType = tarn::dyn_cast<IntegerType>(intValue.getType());
     intValue.getValue().toString(name, 10, /*isSigned=*/!(valueType && valueType.isUnsigned()));
   }
-  if (tarn::isa<IntegerType, FloatType>(type)) {
+  if (intType) {
+    // `_i32`, `_si8`, `_ui16`: the integer type as the printer spells it,
+    // composed here without a type printer, since every constant is named
+    // and most are integers.
+    name.push_back('_');
+    IntegerType::SignednessSemantics signedness = intType.getSignedness();
+    if (signedness == IntegerType::Signed)
+      name.push_back('s');
+    else if (signedness == IntegerType::Unsigned)
+      name.push_back('u');
+    name.push_back('i');
+    char width[tarn::kMaxDecimalSize];
+    name.append(width, width + tarn::writeDecimal(width, intType.getWidth()));
+  } else if (tarn::isa<FloatType>(type)) {
+    // The stream is unbuffered: what it writes is in `name` at once.
+    tarn::raw_svector_ostream os(name);
     os << "_" << type;
   } else if (auto vector = tarn::dyn_cast<VectorType>(type); vector && !vector.getShape().empty()) {
+    tarn::raw_svector_ostream os(name);
     os << "_vec_" << vector.getShape().front();
     Type element = vector.getElementType();
     if (tarn::isa<IntegerType, FloatType>(element))

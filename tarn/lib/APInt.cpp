@@ -5,6 +5,7 @@
 #include "tarn/APSInt.h"
 #include "tarn/ErrorHandling.h"
 #include "tarn/SmallVector.h"
+#include "tarn/StringExtras.h"
 #include "tarn/raw_ostream.h"
 
 #include <algorithm>
@@ -416,16 +417,9 @@ void APInt::toString(SmallVectorImpl<char> &out, unsigned radix, bool isSigned, 
   // of the 64-bit magnitude, the same as the general path below gives.
   if (radix == 10 && isSingleWord()) {
     bool negative = isSigned && getSExtValue() < 0;
-    uint64_t n = negative ? 0 - uint64_t(getSExtValue()) : getZExtValue();
-    char digits[20];
-    char *first = digits + sizeof(digits);
-    do {
-      *--first = char('0' + n % 10);
-      n /= 10;
-    } while (n);
-    if (negative)
-      out.push_back('-');
-    out.append(first, digits + sizeof(digits));
+    uint64_t magnitude = negative ? 0 - uint64_t(getSExtValue()) : getZExtValue();
+    char digits[kMaxDecimalSize];
+    out.append(digits, digits + writeDecimal(digits, magnitude, negative));
     return;
   }
   APInt magnitude = *this;

@@ -1,5 +1,6 @@
 #include "tarn/raw_ostream.h"
 #include "tarn/SmallVector.h"
+#include "tarn/StringExtras.h"
 
 #include <cerrno>
 #include <charconv>
@@ -52,70 +53,16 @@ raw_ostream &raw_ostream::writeSlow(const char *data, size_t size) {
   return *this;
 }
 
-namespace {
-// The decimal digits of 0 to 99, two characters each.
-constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
-
-// In the narrowest unsigned type that holds the number: value names and
-// type widths fit 32 bits, where dividing by a constant is cheaper.
-template <typename U> unsigned countDecimalDigits(U n) {
-  for (unsigned digits = 1;; digits += 4, n /= 10000) {
-    if (n < 10)
-      return digits;
-    if (n < 100)
-      return digits + 1;
-    if (n < 1000)
-      return digits + 2;
-    if (n < 10000)
-      return digits + 3;
-  }
-}
-
-// Writes the decimal digits of `n` ending just before `end`, two at a time.
-template <typename U> void formatDecimal(char *end, U n) {
-  while (n >= 100) {
-    U rest = n / 100;
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * (n - rest * 100), 2);
-    n = rest;
-  }
-  if (n >= 10) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * n, 2);
-  } else {
-    *--end = char('0' + n);
-  }
-}
-
-template <typename U> size_t writeDigits(char *to, U n, bool negative) {
-  size_t size = countDecimalDigits(n) + negative;
-  if (negative)
-    *to = '-';
-  formatDecimal(to + size, n);
-  return size;
-}
-
-size_t writeDigits(char *to, unsigned long long n, bool negative) {
-  if (n <= UINT32_MAX)
-    return writeDigits<uint32_t>(to, uint32_t(n), negative);
-  return writeDigits<unsigned long long>(to, n, negative);
-}
-} // namespace
-
 // Numbers are printed for every value name and type, so they are formatted
 // straight into the buffer when it has room (and through a small array
 // otherwise); the text is what std::to_chars gives.
 raw_ostream &raw_ostream::writeDecimal(unsigned long long n, bool negative) {
-  // At most 20 digits and a sign.
-  constexpr size_t kMaxSize = 21;
-  if (kMaxSize <= size_t(bufEnd - bufCur)) {
-    bufCur += writeDigits(bufCur, n, negative);
+  if (kMaxDecimalSize <= size_t(bufEnd - bufCur)) {
+    bufCur += tarn::writeDecimal(bufCur, n, negative);
     return *this;
   }
-  char buf[kMaxSize];
-  return write(buf, writeDigits(buf, n, negative));
+  char buf[kMaxDecimalSize];
+  return write(buf, tarn::writeDecimal(buf, n, negative));
 }
 raw_ostream &raw_ostream::operator<<(unsigned long long n) { return writeDecimal(n, false); }
 raw_ostream &raw_ostream::operator<<(long long n) {

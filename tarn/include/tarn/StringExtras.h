@@ -6,7 +6,9 @@
 
 #include "tarn/StringRef.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -44,6 +46,64 @@ inline char hexdigit(unsigned value, bool lowerCase = false) {
 std::string toHex(StringRef bytes, bool lowerCase = false);
 // `value` in hexadecimal, without prefix or leading zeros.
 std::string utohexstr(uint64_t value, bool lowerCase = false);
+namespace detail {
+// The decimal digits of 0 to 99, two characters each.
+inline constexpr char kDigitPairs[] = "0001020304050607080910111213141516171819"
+                                      "2021222324252627282930313233343536373839"
+                                      "4041424344454647484950515253545556575859"
+                                      "6061626364656667686970717273747576777879"
+                                      "8081828384858687888990919293949596979899";
+
+template <typename U> unsigned countDecimalDigits(U n) {
+  for (unsigned digits = 1;; digits += 4, n /= 10000) {
+    if (n < 10)
+      return digits;
+    if (n < 100)
+      return digits + 1;
+    if (n < 1000)
+      return digits + 2;
+    if (n < 10000)
+      return digits + 3;
+  }
+}
+
+// Writes the decimal digits of `n` ending just before `end`, two at a time.
+template <typename U> void formatDecimal(char *end, U n) {
+  while (n >= 100) {
+    U rest = n / 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (n - rest * 100), 2);
+    n = rest;
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * n, 2);
+  } else {
+    *--end = char('0' + n);
+  }
+}
+
+template <typename U> size_t writeDecimal(char *to, U n, bool isNegative) {
+  size_t size = countDecimalDigits(n) + isNegative;
+  if (isNegative)
+    *to = '-';
+  formatDecimal(to + size, n);
+  return size;
+}
+} // namespace detail
+
+// The most characters writeDecimal writes: 20 digits and a sign.
+constexpr size_t kMaxDecimalSize = 21;
+// Writes `value` in decimal at `to`, with '-' in front when `isNegative`,
+// and returns how many characters it wrote (at most kMaxDecimalSize): the
+// text std::to_chars gives. Inline, since the printer writes a number for
+// nearly every value and type: two digits at a time, in 32-bit arithmetic
+// where the value fits (value names, type widths, most constants).
+inline size_t writeDecimal(char *to, uint64_t value, bool isNegative = false) {
+  if (value <= UINT32_MAX)
+    return detail::writeDecimal<uint32_t>(to, uint32_t(value), isNegative);
+  return detail::writeDecimal<uint64_t>(to, value, isNegative);
+}
 // `value` in decimal; with `isNegative` a '-' is put in front.
 std::string utostr(uint64_t value, bool isNegative = false);
 std::string itostr(int64_t value);

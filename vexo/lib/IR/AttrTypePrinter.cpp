@@ -66,11 +66,12 @@ void printIntegerAttr(AsmPrinter &printer, IntegerAttr integer, bool withType) {
   tarn::raw_ostream &os = printer.getStream();
   Type type = integer.getType();
   auto intType = tarn::dyn_cast<IntegerType>(type);
-  if (intType && intType.isSignless() && intType.getWidth() == 1) {
+  auto signedness = intType ? intType.getSignedness() : IntegerType::Signless;
+  if (intType && signedness == IntegerType::Signless && intType.getWidth() == 1) {
     os << (integer.getValue().isZero() ? "false" : "true");
     return;
   }
-  printAPInt(os, integer.getValue(), !(intType && intType.isUnsigned()));
+  printAPInt(os, integer.getValue(), signedness != IntegerType::Unsigned);
   if (!withType)
     return;
   os << " : ";
@@ -175,9 +176,10 @@ void AsmPrinter::printType(Type type) {
     return;
   }
   if (auto integer = tarn::dyn_cast<IntegerType>(type)) {
-    if (integer.isSigned())
+    IntegerType::SignednessSemantics signedness = integer.getSignedness();
+    if (signedness == IntegerType::Signed)
       os << 's';
-    else if (integer.isUnsigned())
+    else if (signedness == IntegerType::Unsigned)
       os << 'u';
     os << 'i' << integer.getWidth();
     return;

@@ -12,7 +12,7 @@
 #include "vexo/Interfaces/OpAsmInterface.h"
 
 #include "tarn/DenseMap.h"
-#include "tarn/DenseSet.h"
+#include "tarn/MathExtras.h"
 #include "tarn/SmallVector.h"
 #include "tarn/raw_ostream.h"
 
@@ -75,6 +75,145 @@ private:
   size_t remaining = 0;
 };
 
+// The name of each value, by the value's opaque pointer: open addressing
+// over 16-byte slots with linear probing, the hash one multiplication. Every
+// operand and result printed is a lookup here, which a general hash map
+// made the printer's largest cost. Sized once by `reserve` for all the
+// values of a print, it only grows (doubling) past that.
+class ValueNameTable {
+public:
+  size_t size() const { return count; }
+  // Room for `total` names without growing: at most three quarters full.
+  void reserve(size_t total) {
+    size_t needed = total + total / 3 + 1;
+    if (needed > slots.size())
+      rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
+  }
+  const ValueName *find(const void *key) const {
+    if (slots.empty())
+      return nullptr;
+    for (size_t i = indexOf(key);; i = (i + 1) & mask()) {
+      const Slot &slot = slots[i];
+      if (slot.key == key)
+        return &slot.name;
+      if (!slot.key)
+        return nullptr;
+    }
+  }
+  void set(const void *key, ValueName name) {
+    if ((count + 1) * 4 > slots.size() * 3)
+      rehash(std::max<size_t>(16, slots.size() * 2));
+    for (size_t i = indexOf(key);; i = (i + 1) & mask()) {
+      Slot &slot = slots[i];
+      if (slot.key == key) {
+        slot.name = name;
+        return;
+      }
+      if (!slot.key) {
+        slot = {key, name};
+        ++count;
+        return;
+      }
+    }
+  }
+
+private:
+  struct Slot {
+    const void *key = nullptr;
+    ValueName name;
+  };
+  size_t mask() const { return slots.size() - 1; }
+  size_t indexOf(const void *key) const {
+    return size_t((uint64_t(uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> shift);
+  }
+  void rehash(size_t size) {
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(size, Slot());
+    shift = 64 - unsigned(tarn::Log2_64(size));
+    count = 0;
+    for (const Slot &slot : old)
+      if (slot.key)
+        set(slot.key, slot.name);
+  }
+
+  std::vector<Slot> slots;
+  size_t count = 0;
+  unsigned shift = 64;
+};
+
+// The names taken in a scope: open addressing over 16-byte slots (the
+// name's text, its length and its hash) with linear probing. Every hint
+// and `argN` is looked up here at least once; a name of a few words hashes
+// in a few multiplications where the general string hash costs several
+// times that. The names live in the printer's arena.
+class NameSet {
+public:
+  void reserve(size_t total) {
+    size_t needed = total + total / 3 + 1;
+    if (needed > slots.size())
+      rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
+  }
+  bool contains(StringRef name) const { return !slots.empty() && slots[findSlot(name, hashOf(name))].data; }
+  // Adds `name`; false when it was there already.
+  bool insert(StringRef name) {
+    if ((count + 1) * 4 > slots.size() * 3)
+      rehash(std::max<size_t>(16, slots.size() * 2));
+    uint32_t hash = hashOf(name);
+    Slot &slot = slots[findSlot(name, hash)];
+    if (slot.data)
+      return false;
+    slot = {name.data(), uint32_t(name.size()), hash};
+    ++count;
+    return true;
+  }
+
+private:
+  struct Slot {
+    const char *data = nullptr;
+    uint32_t size = 0;
+    uint32_t hash = 0;
+  };
+  static uint32_t hashOf(StringRef name) {
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+    const char *at = name.data();
+    size_t left = name.size();
+    for (; left >= 8; at += 8, left -= 8) {
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+      hash ^= hash >> 32;
+    }
+    uint64_t tail = 0;
+    for (size_t i = 0; i < left; ++i)
+      tail |= uint64_t((unsigned char)at[i]) << (8 * i);
+    hash = (hash ^ tail) * 0xFF51AFD7ED558CCDull;
+    return uint32_t(hash ^ (hash >> 32));
+  }
+  // The slot of `name`, or the empty slot where it would go.
+  size_t findSlot(StringRef name, uint32_t hash) const {
+    size_t mask = slots.size() - 1;
+    for (size_t i = size_t((uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> shift);; i = (i + 1) & mask) {
+      const Slot &slot = slots[i];
+      if (!slot.data)
+        return i;
+      if (slot.hash == hash && StringRef(slot.data, slot.size) == name)
+        return i;
+    }
+  }
+  void rehash(size_t size) {
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(size, Slot());
+    shift = 64 - unsigned(tarn::Log2_64(size));
+    for (const Slot &slot : old)
+      if (slot.data)
+        slots[findSlot(StringRef(slot.data, slot.size), slot.hash)] = slot;
+  }
+
+  std::vector<Slot> slots;
+  size_t count = 0;
+  unsigned shift = 64;
+};
+
 class OperationPrinterImpl {
 public:
   OperationPrinterImpl(tarn::raw_ostream &os, const OpPrintingFlags &flags)
@@ -104,14 +243,14 @@ public:
   }
 
   void printValueName(Value value, tarn::raw_ostream &out) {
-    auto it = valueNames.find(value.getAsOpaquePointer());
-    if (it == valueNames.end()) {
+    const ValueName *name = valueNames.find(value.getAsOpaquePointer());
+    if (!name) {
       out << "<<UNKNOWN SSA VALUE>>";
       return;
     }
-    printName(it->second, out);
-    if (it->second.inGroup)
-      out << '#' << unsigned(it->second.index);
+    printName(*name, out);
+    if (name->inGroup)
+      out << '#' << unsigned(name->index);
   }
 
   // `%name` or `%N`, without the index in the group.
@@ -140,11 +279,10 @@ public:
   void printResultGroups(Operation *op, unsigned numResults, tarn::ArrayRef<unsigned> starts);
   // The name of a result in the result list, without the index in its group.
   void printResultName(Value result) {
-    auto it = valueNames.find(result.getAsOpaquePointer());
-    if (it == valueNames.end())
-      os() << "<<UNKNOWN SSA VALUE>>";
+    if (const ValueName *name = valueNames.find(result.getAsOpaquePointer()))
+      printName(*name, os());
     else
-      printName(it->second, os());
+      os() << "<<UNKNOWN SSA VALUE>>";
   }
   void printGenericOp(Operation *op, bool printOpName);
   void printGenericProperties(Operation *op);
@@ -179,12 +317,12 @@ public:
       return;
     Block &entry = region.front();
     for (unsigned i = 0; i < entry.getNumArguments() && i < names.size(); ++i) {
-      auto it = valueNames.find(names[i].getAsOpaquePointer());
-      if (it == valueNames.end())
+      const ValueName *found = valueNames.find(names[i].getAsOpaquePointer());
+      if (!found)
         continue;
       // Copied first: inserting may move the entries.
-      ValueName name = it->second;
-      valueNames[entry.getArgument(i).getAsOpaquePointer()] = name;
+      ValueName name = *found;
+      valueNames.set(entry.getArgument(i).getAsOpaquePointer(), name);
     }
   }
 
@@ -197,7 +335,7 @@ private:
   struct Scope {
     unsigned nextValue = 0;
     unsigned nextArgument = 0;
-    tarn::DenseSet<StringRef> usedNames;
+    NameSet usedNames;
     // For each name taken once already, the first suffix not yet tried: every
     // `name_K` below it is in use, and names are never released, so the
     // search for a free suffix resumes there instead of at 0.
@@ -281,7 +419,7 @@ private:
   tarn::SmallVector<std::pair<unsigned, StringRef>, 2> hints;
 
   std::vector<Scope> scopes;
-  tarn::DenseMap<const void *, ValueName> valueNames;
+  ValueNameTable valueNames;
   tarn::DenseMap<Block *, unsigned> blockIDs;
   // The first result of each result group, for ops with named groups.
   tarn::DenseMap<Operation *, tarn::SmallVector<unsigned, 2>> resultGroups;
@@ -328,7 +466,7 @@ StringRef OperationPrinterImpl::sanitizedName(StringRef hint) {
 
 unsigned OperationPrinterImpl::uniqueName(StringRef base) {
   Scope &scope = scopes.back();
-  if (scope.usedNames.insert(base).second)
+  if (scope.usedNames.insert(base))
     return addName(base);
   unsigned &suffix = scope.nextSuffix[base];
   for (;; ++suffix) {
@@ -378,7 +516,7 @@ void OperationPrinterImpl::numberResultGroups(Operation *op, unsigned numResults
     name.inGroup = end - begin > 1;
     for (unsigned i = begin; i < end; ++i) {
       name.index = i - begin;
-      valueNames[op->getResult(i).getAsOpaquePointer()] = name;
+      valueNames.set(op->getResult(i).getAsOpaquePointer(), name);
     }
   }
   if (starts.size() > 1)
@@ -409,7 +547,7 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
       } else {
         name.id = scopes.back().nextValue++;
       }
-      valueNames[op->getResult(0).getAsOpaquePointer()] = name;
+      valueNames.set(op->getResult(0).getAsOpaquePointer(), name);
     } else {
       numberResultGroups(op, numResults);
     }
@@ -446,7 +584,7 @@ void OperationPrinterImpl::numberBlock(Block &block) {
     ValueName argName;
     argName.id = argumentName();
     argName.named = 1;
-    valueNames[arg.getAsOpaquePointer()] = argName;
+    valueNames.set(arg.getAsOpaquePointer(), argName);
   }
   for (Operation &op : block)
     numberOperation(&op);
