@@ -79,7 +79,7 @@ private:
 // before any nested op reuses the storage.
 class ScratchProperties {
 public:
-  ScratchProperties(std::vector<uint64_t> &storage) : storage(storage) {}
+  explicit ScratchProperties(std::vector<uint64_t> &storage) : storage(storage) {}
   ScratchProperties(const ScratchProperties &) = delete;
   ScratchProperties &operator=(const ScratchProperties &) = delete;
   ~ScratchProperties() { reset(); }
