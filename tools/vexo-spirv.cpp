@@ -71,6 +71,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #ifndef VEXO_SPIRV_VERSION
 #define VEXO_SPIRV_VERSION "unknown"
@@ -304,8 +307,15 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
   // diagnostics reads the text at the end, so it keeps it.
   bool canRelease = lastChunk && !expected;
   bool ok = runChunk(chunk, options, context, sourceMgr.getMemoryBuffer(bufferID), bufferName, out, keepIR, [&] {
-    if (canRelease)
-      sourceMgr.releaseBufferContents(bufferID);
+    if (!canRelease)
+      return;
+    sourceMgr.releaseBufferContents(bufferID);
+#if defined(__GLIBC__)
+    // What the reader freed (its tables, the text's copy) lies between the
+    // IR's blocks of the heap: give those pages back before the printer
+    // makes its tables, or they would add to the peak.
+    malloc_trim(0);
+#endif
   });
   return expected ? tarn::succeeded(expected->verify()) : ok;
 }

@@ -62,10 +62,14 @@ MemoryBuffer::~MemoryBuffer() {
 }
 
 void MemoryBuffer::releasePagesBefore(const char *position) const {
-  // Only whole pages before `position`, and never past the contents.
-  size_t offset = size_t(position - data.data());
-  if (offset > data.size())
-    offset = data.size();
+  // Only whole pages before `position`, and never past the contents; a
+  // position outside them (another text read with the same reader) is not
+  // a position in this buffer.
+  uintptr_t start = reinterpret_cast<uintptr_t>(data.data());
+  uintptr_t at = reinterpret_cast<uintptr_t>(position);
+  if (at < start || at > start + data.size())
+    return;
+  size_t offset = size_t(at - start);
   size_t upTo = offset / pageSize() * pageSize();
   if (upTo > released) {
     // A private read-only mapping: dropping a page loses nothing, it is
@@ -73,7 +77,7 @@ void MemoryBuffer::releasePagesBefore(const char *position) const {
     (void)::madvise(static_cast<char *>(mapping) + released, upTo - released, MADV_DONTNEED);
     released = upTo;
   }
-  nextRelease = reinterpret_cast<uintptr_t>(data.data()) + offset + kReleaseStep;
+  nextRelease = at + kReleaseStep;
 }
 
 std::unique_ptr<MemoryBuffer> MemoryBuffer::getMemBufferCopy(StringRef data, StringRef identifier) {

@@ -3,10 +3,16 @@
 // diagnostics against the expectations written in a source text.
 #include "TestDialect.h"
 
+#include "vexo/Parser/Parser.h"
+
+#include "tarn/MemoryBuffer.h"
 #include "tarn/SourceMgr.h"
 #include "tarn/raw_ostream.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
 
 using namespace vexo;
 
@@ -266,6 +272,43 @@ TEST_F(DiagnosticsTest, ExpectationsOfASliceUseItsLineNumbers) {
       offsetOut.out.rfind("input.ir:3:4: error: malformed expectation: line 0 lies outside the checked lines 2-3\n", 0),
       0u)
       << offsetOut.out;
+}
+
+// A large file is mapped, and the parser gives back the pages it has read;
+// a note about the first line, emitted megabytes later, still quotes it.
+TEST_F(DiagnosticsTest, AMappedInputStillQuotesLinesAlreadyRead) {
+  context.allowUnregisteredDialects(true);
+  std::string text = "%x = \"x.a\"() : () -> i32\n";
+  while (text.size() < 3 * 1024 * 1024)
+    text += "\"x.b\"() : () -> ()\n";
+  text += "%x = \"x.a\"() : () -> i32\n";
+  if (text.size() % size_t(::sysconf(_SC_PAGESIZE)) == 0)
+    text += "\n";
+  char path[] = "/tmp/vexo-mapped-input-XXXXXX";
+  int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+  ::close(fd);
+  std::string error;
+  auto buffer = tarn::MemoryBuffer::getFile(path, error);
+  ::unlink(path);
+  ASSERT_TRUE(tarn::succeeded(buffer)) << error;
+  ASSERT_TRUE((*buffer)->isMapped());
+
+  tarn::SourceMgr sourceMgr;
+  unsigned id = sourceMgr.AddNewSourceBuffer(std::move(*buffer));
+  const tarn::MemoryBuffer *input = sourceMgr.getMemoryBuffer(id);
+  std::string out;
+  tarn::raw_string_ostream os(out);
+  SourceMgrDiagnosticHandler handler(sourceMgr, &context, os);
+  ParserConfig config(&context);
+  config.setInputBuffer(input);
+  Block block;
+  EXPECT_TRUE(tarn::failed(parseSourceString(input->getBuffer(), &block, config, input->getBufferIdentifier())));
+  EXPECT_NE(out.find("error: redefinition of SSA value '%x'"), std::string::npos) << out.substr(0, 2000);
+  EXPECT_NE(out.find(":1:1: note: previously defined here\n%x = \"x.a\"() : () -> i32\n^"), std::string::npos)
+      << out.substr(0, 2000);
+  EXPECT_EQ(input->getBuffer(), text);
 }
 
 } // namespace

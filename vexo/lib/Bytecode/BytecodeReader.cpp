@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 using namespace vexo;
@@ -72,6 +73,39 @@ private:
   OperationState *state = nullptr;
 };
 
+// Properties of one op, read before the op exists: made by the op's hooks
+// in storage the reader keeps for every op instead of on the heap for each.
+// They are copied into the op when it is created, and destroyed right after,
+// before any nested op reuses the storage.
+class ScratchProperties {
+public:
+  explicit ScratchProperties(std::vector<uint64_t> &storage) : storage(storage) {}
+  ScratchProperties(const ScratchProperties &) = delete;
+  ScratchProperties &operator=(const ScratchProperties &) = delete;
+  ~ScratchProperties() { reset(); }
+
+  // Default properties of `name` (registered, with properties of its own).
+  PropertyRef make(OperationName name) {
+    reset();
+    size_t words = name.getPropertiesStorageSize() / 8 + 1;
+    if (storage.size() < words)
+      storage.resize(words);
+    name.initOpProperties(storage.data(), nullptr);
+    owner = name;
+    return PropertyRef(storage.data(), name.getPropertiesTypeID());
+  }
+  void reset() {
+    if (owner) {
+      owner->destroyOpProperties(storage.data());
+      owner.reset();
+    }
+  }
+
+private:
+  std::vector<uint64_t> &storage;
+  std::optional<OperationName> owner;
+};
+
 // A resolved entry of the type and attribute table. What ops ask of most
 // entries (is it a location, a dictionary?) is answered once at resolution,
 // so reading an op does not touch the storage of its location and
@@ -97,6 +131,9 @@ public:
   std::vector<StringAttr> stringAttrs;
   std::vector<StringRef> dialectNames;
   std::vector<OperationName> opNames;
+  // The bytecode hooks of each op name, looked up once per name rather than
+  // once per op with properties (null where the op has none).
+  std::vector<const vexo::detail::BytecodeOpInterfaceTraits::Concept *> opBytecodeHooks;
   // The entries, resolved in file order as the section is read: an entry
   // refers only to earlier ones, so resolving never recurses.
   std::vector<Entry> entries;
@@ -105,6 +142,7 @@ public:
   LogicalResult resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved);
   LogicalResult checkReadable(uint64_t index, size_t offset, bool isType, const void *handle);
   const void *resolveFileLineColLoc(EncodingReader entry);
+  const void *resolveInteger(EncodingReader entry, uint64_t index, unsigned &depth);
 
   // Errors reported through this reader, so that a hook that fails without
   // saying why still gets a diagnostic.
@@ -345,7 +383,8 @@ private:
     return defineValueSlow(reader, value);
   }
   LogicalResult defineValueSlow(EncodingReader &reader, Value value);
-  LogicalResult readProperties(EncodingReader &reader, OperationName name, OperationState &opState);
+  LogicalResult readProperties(EncodingReader &reader, uint64_t nameIndex, OperationState &opState,
+                               ScratchProperties &scratch);
   void applyDiscardableAttrs(Operation *op, DictionaryAttr attrs);
   void discard(Block *scratch);
 
@@ -361,6 +400,8 @@ private:
   SmallVector<Type, 4> types;
   SmallVector<Value, 4> operands;
   SmallVector<Block *, 2> successors;
+  // The storage of `ScratchProperties`.
+  std::vector<uint64_t> propertiesStorage;
 };
 
 LogicalResult BytecodeReader::readHeader(EncodingReader &file) {
@@ -448,6 +489,7 @@ LogicalResult BytecodeReader::readOpNames(EncodingReader &section) {
         return state.emitError(offset) << "operation '" << name << "' is not registered in this context";
     }
     state.opNames.push_back(opName);
+    state.opBytecodeHooks.push_back(opName.getInterface<BytecodeOpInterface>());
   }
   return expectEnd(section, "the operation names section");
 }
@@ -527,6 +569,11 @@ LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes,
         resolved.isLocation = true;
         return success();
       }
+      if (const void *integer = resolveInteger(entry, index, resolved.depth)) {
+        resolved.kind = kind;
+        resolved.handle = integer;
+        return success();
+      }
     }
     EncodingReaderImpl reader(*this, entry, /*entryLimit=*/index);
     unsigned errorsBefore = numErrors;
@@ -603,6 +650,26 @@ const void *ReaderState::resolveFileLineColLoc(EncodingReader entry) {
   return FileLineColLoc::get(getStringAttr(stringIndex), unsigned(line), unsigned(column)).getAsOpaquePointer();
 }
 
+// Constants make an integer entry each: a well-formed integer of at most 64
+// bits, of an integer type, is decoded here, as the general builtin decoder
+// would (the same value, type and depth). Anything else answers null and is
+// left to the general decoder, which reports what is wrong.
+const void *ReaderState::resolveInteger(EncodingReader entry, uint64_t index, unsigned &depth) {
+  uint64_t code, typeIndex;
+  int64_t value;
+  if (!entry.readVarInt(code) || code != uint64_t(BuiltinAttrCode::Integer) || !entry.readVarInt(typeIndex) ||
+      typeIndex >= index)
+    return nullptr;
+  const Entry &typeEntry = entries[size_t(typeIndex)];
+  if (typeEntry.kind != EntryKind::Type || typeEntry.depth + 1 > kMaxEntryDepth)
+    return nullptr;
+  auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle));
+  if (!type || type.getWidth() > 64 || !entry.readSignedVarInt(value) || !entry.atEnd())
+    return nullptr;
+  depth = typeEntry.depth + 1;
+  return IntegerAttr::get(type, APInt(type.getWidth(), uint64_t(value), /*isSigned=*/true)).getAsOpaquePointer();
+}
+
 //===----------------------------------------------------------------------===//
 // IR
 //===----------------------------------------------------------------------===//
@@ -636,18 +703,23 @@ LogicalResult BytecodeReader::defineValueSlow(EncodingReader &reader, Value valu
   return success();
 }
 
-LogicalResult BytecodeReader::readProperties(EncodingReader &reader, OperationName name, OperationState &opState) {
+LogicalResult BytecodeReader::readProperties(EncodingReader &reader, uint64_t nameIndex, OperationState &opState,
+                                             ScratchProperties &scratch) {
+  OperationName name = state.opNames[size_t(nameIndex)];
+  const auto *hooks = state.opBytecodeHooks[size_t(nameIndex)];
   size_t offset = reader.offset();
   ArrayRef<uint8_t> bytes;
   if (!reader.readBlob(bytes))
     return state.emitReadError(reader);
-  if (!name.hasInterface<BytecodeOpInterface>())
+  if (!hooks)
     return state.emitError(offset) << "operation '" << name.getStringRef()
                                    << "' has properties in the file but cannot read them";
   EncodingReader propertiesReader(bytes, offset);
   EncodingReaderImpl dialectReader(state, propertiesReader, state.entries.size());
+  if (name.isRegistered() && name.getPropertiesStorageSize())
+    opState.borrowProperties(scratch.make(name));
   unsigned errorsBefore = state.numErrors;
-  if (failed(BytecodeOpInterface::readProperties(name, dialectReader, opState))) {
+  if (failed(hooks->readProperties(dialectReader, opState))) {
     if (state.numErrors == errorsBefore)
       return state.emitError(offset) << "cannot read the properties of '" << name.getStringRef() << "'";
     return failure();
@@ -701,8 +773,12 @@ LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, Array
   if ((mask & kOpHasAttrs) && failed(state.readDictionary(reader, attrs)))
     return failure();
   // Only properties read by the op's hooks need a state to read them into.
+  // The scratch properties, declared first, outlive the state that borrows
+  // them.
+  ScratchProperties scratchProperties(propertiesStorage);
   LazyOperationState propertiesState;
-  if ((mask & kOpHasNativeProperties) && failed(readProperties(reader, name, propertiesState.emplace(loc, name))))
+  if ((mask & kOpHasNativeProperties) &&
+      failed(readProperties(reader, nameIndex, propertiesState.emplace(loc, name), scratchProperties)))
     return failure();
   // Properties in their attribute form are a dictionary, as the text
   // syntax writes them.
@@ -764,6 +840,8 @@ LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, Array
     PropertyRef properties = propertiesState ? propertiesState->getRawProperties() : PropertyRef();
     op = Operation::create(loc, name, types, operands, NamedAttrList(), properties, successors,
                            unsigned(numRegions));
+    // The op holds a copy: nested ops may reuse the storage.
+    scratchProperties.reset();
     if (attrs)
       applyDiscardableAttrs(op, attrs);
   }

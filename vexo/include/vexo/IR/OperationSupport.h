@@ -560,6 +560,15 @@ public:
     propertiesTypeID = TypeID::get<T>();
     ownsProperties = false;
   }
+  // Borrows `props`, properties of the op's own class made by its hooks
+  // (`OperationName::initOpProperties`); they must live until the op is
+  // created, and their owner destroys them.
+  void borrowProperties(PropertyRef props) {
+    releaseProperties();
+    properties = props.getData();
+    propertiesTypeID = props.getTypeID();
+    ownsProperties = false;
+  }
   PropertyRef getRawProperties() const { return PropertyRef(properties, propertiesTypeID); }
   // Whether the properties hold the inherent attribute `name` (set, not
   // null).
