@@ -152,6 +152,18 @@ private:
   // another context prints the same and would make a check's message
   // contradict itself).
   tarn::LogicalResult verifyValuesAndTypes(Operation &op) {
+    // The test alone first; the report below finds and names the fault.
+    VEXOContext *context = op.getContext();
+    for (Value operand : op.getOperands())
+      if (!operand || !isTypeOf(operand.getType(), context))
+        return reportValuesAndTypes(op);
+    for (Value result : op.getResults())
+      if (!isTypeOf(result.getType(), context))
+        return reportValuesAndTypes(op);
+    return tarn::success();
+  }
+
+  [[gnu::noinline, gnu::cold]] tarn::LogicalResult reportValuesAndTypes(Operation &op) {
     VEXOContext *context = op.getContext();
     for (unsigned i = 0, e = op.getNumOperands(); i < e; ++i) {
       Value operand = op.getOperand(i);
