@@ -96,7 +96,10 @@ tarn::LogicalResult verifyConstantType(ConstantOp op, Attribute value, Type type
       return op.emitOpError("expected a splat dense attribute for cooperative matrix constant, but found ") << value;
   }
   if (tarn::isa<IntegerAttr, FloatAttr>(value)) {
-    Type valueType = tarn::cast<TypedAttr>(value).getType();
+    // The attribute's own class, not its typed-attribute interface: the type
+    // is read without a look through the interfaces of the attribute.
+    auto integer = tarn::dyn_cast<IntegerAttr>(value);
+    Type valueType = integer ? integer.getType() : tarn::cast<FloatAttr>(value).getType();
     if (valueType == type)
       return tarn::success();
     return op.emitOpError("result type (") << type << ") does not match value type (" << valueType << ")";

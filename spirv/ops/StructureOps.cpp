@@ -347,7 +347,7 @@ tarn::LogicalResult verifyReturnsIn(Region &region, FunctionType type) {
       for (Region &nested : op.getRegions())
         if (tarn::failed(verifyReturnsIn(nested, type)))
           return tarn::failure();
-      if (tarn::failed(verifyReturnAgainst(&op, type)))
+      if (tarn::isa<ReturnOp, ReturnValueOp>(&op) && tarn::failed(verifyReturnAgainst(&op, type)))
         return tarn::failure();
     }
   return tarn::success();

@@ -117,28 +117,8 @@ public:
       return tarn::failure();
     if (info && tarn::failed(info->getImpl()->hooks->verifyInvariants(&op)))
       return tarn::failure();
-    if (recursive && op.getNumRegions()) {
-      // One walk over the nested ops verifies each of them and checks that
-      // its operands dominate it. A dominance fault is only reported once
-      // every nested op verified, so only the first one is remembered.
-      bool nestedFailed = false;
-      DominanceFault firstFault;
-      for (Region &region : op.getRegions())
-        for (Block &block : region) {
-          for (Operation &nested : block) {
-            if (tarn::failed(verifyOperation(nested)))
-              nestedFailed = true;
-            else if (!nestedFailed && !firstFault.user)
-              firstFault = findDominanceFault(nested);
-          }
-          if (info && tarn::failed(verifyTerminator(op, block)))
-            nestedFailed = true;
-        }
-      if (nestedFailed)
-        return tarn::failure();
-      if (firstFault.user)
-        return reportDominanceFault(firstFault);
-    }
+    if (recursive && op.getNumRegions() && tarn::failed(verifyNestedOps(op, info.has_value())))
+      return tarn::failure();
     if (info && tarn::failed(info->getImpl()->hooks->verifyRegionInvariants(&op)))
       return tarn::failure();
     op.setKnownVerified(true);
@@ -146,12 +126,50 @@ public:
   }
 
 private:
+  // One walk over the ops nested in `op` verifies each of them and checks
+  // that its operands dominate it. A dominance fault is only reported once
+  // every nested op verified, so only the first one is remembered. A
+  // function of its own, so that verifying an op without regions (most of
+  // them) keeps a small frame.
+  [[gnu::noinline]] tarn::LogicalResult verifyNestedOps(Operation &op, bool registered) {
+    bool nestedFailed = false;
+    DominanceFault firstFault;
+    for (Region &region : op.getRegions())
+      for (Block &block : region) {
+        for (Operation &nested : block) {
+          if (tarn::failed(verifyOperation(nested)))
+            nestedFailed = true;
+          else if (!nestedFailed && !firstFault.user)
+            firstFault = findDominanceFault(nested);
+        }
+        if (registered && tarn::failed(verifyTerminator(op, block)))
+          nestedFailed = true;
+      }
+    if (nestedFailed)
+      return tarn::failure();
+    if (firstFault.user)
+      return reportDominanceFault(firstFault);
+    return tarn::success();
+  }
+
   // What every later check takes for granted: no operand is null (as erasing
   // an operation whose results were still used leaves them) and every
   // operand and result type belongs to the operation's context (a type of
   // another context prints the same and would make a check's message
   // contradict itself).
   tarn::LogicalResult verifyValuesAndTypes(Operation &op) {
+    // The test alone first; the report below finds and names the fault.
+    VEXOContext *context = op.getContext();
+    for (Value operand : op.getOperands())
+      if (!operand || !isTypeOf(operand.getType(), context))
+        return reportValuesAndTypes(op);
+    for (Value result : op.getResults())
+      if (!isTypeOf(result.getType(), context))
+        return reportValuesAndTypes(op);
+    return tarn::success();
+  }
+
+  [[gnu::noinline, gnu::cold]] tarn::LogicalResult reportValuesAndTypes(Operation &op) {
     VEXOContext *context = op.getContext();
     for (unsigned i = 0, e = op.getNumOperands(); i < e; ++i) {
       Value operand = op.getOperand(i);
