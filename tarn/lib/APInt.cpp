@@ -411,8 +411,6 @@ std::optional<APInt> APInt::fromStringAnyWidth(StringRef str, uint8_t radix) {
 
 void APInt::toString(SmallVectorImpl<char> &out, unsigned radix, bool isSigned, bool formatAsCLiteral,
                      bool upperCase) const {
-  if (!isSupportedRadix(radix))
-    fatal("APInt: unsupported radix " + std::to_string(radix));
   // Decimal of one word, as names and printed constants use it: the digits
   // of the 64-bit magnitude, the same as the general path below gives.
   if (radix == 10 && isSingleWord()) {
@@ -422,6 +420,8 @@ void APInt::toString(SmallVectorImpl<char> &out, unsigned radix, bool isSigned, 
     out.append(digits, digits + writeDecimal(digits, magnitude, negative));
     return;
   }
+  if (!isSupportedRadix(radix))
+    fatal("APInt: unsupported radix " + std::to_string(radix));
   APInt magnitude = *this;
   if (isSigned && isNegative()) {
     out.push_back('-');

@@ -56,12 +56,8 @@ public:
 
   // Room for `size` characters, valid as long as the arena.
   char *allocate(size_t size) {
-    if (size > remaining) {
-      size_t chunkSize = std::max(size, kChunkSize);
-      chunks.emplace_back(new char[chunkSize]);
-      next = chunks.back().get();
-      remaining = chunkSize;
-    }
+    if (size > remaining)
+      addChunk(size);
     char *result = next;
     next += size;
     remaining -= size;
@@ -69,6 +65,13 @@ public:
   }
 
 private:
+  void addChunk(size_t size) {
+    size_t chunkSize = std::max(size, kChunkSize);
+    chunks.emplace_back(new char[chunkSize]);
+    next = chunks.back().get();
+    remaining = chunkSize;
+  }
+
   static constexpr size_t kChunkSize = 16 * 1024;
   std::vector<std::unique_ptr<char[]>> chunks;
   char *next = nullptr;
@@ -184,8 +187,13 @@ private:
       hash ^= hash >> 32;
     }
     uint64_t tail = 0;
-    for (size_t i = 0; i < left; ++i)
-      tail |= uint64_t((unsigned char)at[i]) << (8 * i);
+    if (left && name.size() >= 8) {
+      // The last eight bytes, overlapping the words already taken.
+      std::memcpy(&tail, name.data() + name.size() - 8, 8);
+    } else {
+      for (size_t i = 0; i < left; ++i)
+        tail |= uint64_t((unsigned char)at[i]) << (8 * i);
+    }
     hash = (hash ^ tail) * 0xFF51AFD7ED558CCDull;
     return uint32_t(hash ^ (hash >> 32));
   }
