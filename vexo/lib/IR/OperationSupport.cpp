@@ -167,9 +167,11 @@ void RegisteredOperationName::insert(Impl &&info, tarn::StringRef name, tarn::Ar
     info.attributeNames = tarn::ArrayRef<StringAttr>(names, attributeNames.size());
   }
   state.uniquer.runLocked([&] {
-    auto it = state.opNames.find(name);
+    // One lookup finds an earlier description or makes the entry, keyed by
+    // the interned text, which lives as long as the context.
+    auto [it, inserted] = state.opNames.try_emplace(info.name.getValue(), nullptr);
     Impl *target = nullptr;
-    if (it != state.opNames.end()) {
+    if (!inserted) {
       if (it->second->isRegistered)
         tarn::report_fatal_error("operation '" + name + "' registered twice");
       // Upgrade the unregistered description in place: handles made from it
@@ -177,7 +179,7 @@ void RegisteredOperationName::insert(Impl &&info, tarn::StringRef name, tarn::Ar
       target = it->second;
     } else {
       target = state.makeOpName();
-      state.opNames[info.name.getValue()] = target;
+      it->second = target;
     }
     *target = std::move(info);
     state.registeredOpsByTypeID[target->typeID.getAsOpaquePointer()] = target;
