@@ -291,6 +291,18 @@ private:
     }
     // `numberedName` is N + 1 when the lexer read `name` as `%N`, else 0.
     Definitions &get(StringRef name, unsigned numberedName = 0) {
+      // A `%N` on a page already made, nearly every use and definition, is
+      // found inline; every other name, and the first of a page, takes the
+      // general path below, which finds the same entry.
+      unsigned number = numberedName - 1;
+      if (numberedName && number < kMaxNumbered) {
+        unsigned page = number >> kPageBits;
+        if (page < pages.size() && pages[page])
+          return pages[page][number & (kPageSize - 1)];
+      }
+      return getAny(name, numberedName);
+    }
+    [[gnu::noinline]] Definitions &getAny(StringRef name, unsigned numberedName) {
       std::optional<unsigned> number =
           numberedName && numberedName - 1 < kMaxNumbered ? std::optional<unsigned>(numberedName - 1) : getNumber(name);
       if (!number)
