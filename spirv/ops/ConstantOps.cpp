@@ -167,21 +167,26 @@ tarn::ParseResult ConstantOp::parse(OpAsmParser &parser, OperationState &result)
   Attribute value;
   if (parser.parseAttribute(value, Type(), getValueAttrName(result.name), result.attributes))
     return tarn::failure();
-  Type type = NoneType::get(parser.getContext());
-  // An integer, the common case, is told without the interface lookup.
-  if (auto integer = tarn::dyn_cast<IntegerAttr>(value))
+  Type type;
+  // An integer, the common case, is told without the interface lookup; its
+  // type (integer or index) is its result type, so none of the checks for a
+  // trailing type below applies to it.
+  if (auto integer = tarn::dyn_cast<IntegerAttr>(value)) {
     type = integer.getType();
-  else if (auto typed = tarn::dyn_cast<TypedAttr>(value))
-    type = typed.getType();
-  // An attribute without a type of its own, or a builtin tensor standing for
-  // a SPIR-V composite, names the result type after a colon.
-  if (tarn::isa<NoneType, RankedTensorType, UnrankedTensorType>(type) && parser.parseColonType(type))
-    return tarn::failure();
-  if (tarn::isa<TensorArmType>(type) && tarn::succeeded(parser.parseOptionalColon()) && parser.parseType(type))
-    return tarn::failure();
+  } else {
+    type = NoneType::get(parser.getContext());
+    if (auto typed = tarn::dyn_cast<TypedAttr>(value))
+      type = typed.getType();
+    // An attribute without a type of its own, or a builtin tensor standing
+    // for a SPIR-V composite, names the result type after a colon.
+    if (tarn::isa<NoneType, RankedTensorType, UnrankedTensorType>(type) && parser.parseColonType(type))
+      return tarn::failure();
+    if (tarn::isa<TensorArmType>(type) && tarn::succeeded(parser.parseOptionalColon()) && parser.parseType(type))
+      return tarn::failure();
+  }
   if (parser.parseOptionalAttrDict(result))
     return tarn::failure();
-  result.addTypes(type);
+  result.types.push_back(type);
   return tarn::success();
 }
 

@@ -113,12 +113,13 @@ Attribute Parser::parseAttribute(Type type, bool allowTrailingType) {
   return nullptr;
 }
 
-Type Parser::parseLiteralType(Type type, Type fallback) {
+Type Parser::parseLiteralType(Type type, LiteralFallback fallback) {
   if (consumeIf(Token::colon))
     return parseType();
   if (type && !tarn::isa<NoneType>(type))
     return type;
-  return fallback;
+  // Made only here: most literals name their type.
+  return fallback == LiteralFallback::F64 ? Type(builder.getF64Type()) : Type(builder.getI64Type());
 }
 
 // Whether `value` (signed, as made above) fits an integer of `width` bits
@@ -215,7 +216,7 @@ Attribute Parser::parseDecOrHexAttr(Type type, bool negative) {
   Token tok = getToken();
   SMLoc loc = getLoc();
   consumeToken(Token::integer);
-  Type literalType = parseLiteralType(type, builder.getI64Type());
+  Type literalType = parseLiteralType(type, LiteralFallback::I64);
   if (!literalType)
     return nullptr;
   // Integer types first: telling a float type costs a test per float kind.
@@ -238,7 +239,7 @@ Attribute Parser::parseFloatAttr(Type type, bool negative) {
   Token tok = getToken();
   SMLoc loc = getLoc();
   consumeToken(Token::floatliteral);
-  Type literalType = parseLiteralType(type, builder.getF64Type());
+  Type literalType = parseLiteralType(type, LiteralFallback::F64);
   if (!literalType)
     return nullptr;
   auto floatType = tarn::dyn_cast<FloatType>(literalType);

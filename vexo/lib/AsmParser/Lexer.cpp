@@ -203,8 +203,17 @@ Token Lexer::lexPrefixedIdentifier(const char *tokStart, Token::Kind kind, bool 
       return emitError(tokStart, tokStart, "invalid block name");
     return emitError(tokStart, tokStart, "invalid identifier");
   }
-  while (!atEnd() && (isBareIdentifierChar(*curPtr) || (allowDash && *curPtr == '-')))
-    ++curPtr;
+  // The rest of the name, scanned on a local pointer (the member would be
+  // stored at every step); a dash, where allowed, continues the name.
+  const char *p = curPtr;
+  for (;;) {
+    while (p != bufferEnd && isBareIdentifierChar(*p))
+      ++p;
+    if (!allowDash || p == bufferEnd || *p != '-')
+      break;
+    ++p;
+  }
+  curPtr = p;
   return formToken(kind, tokStart);
 }
 

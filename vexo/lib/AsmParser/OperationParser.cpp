@@ -165,19 +165,31 @@ private:
   public:
     Definitions &get(StringRef name) {
       uint32_t hash = hashName(name);
-      if (Definitions *found = find(name, hash))
-        return *found;
-      if ((count + 1) * 4 > slots.size() * 3)
+      if (slots.empty())
         grow();
+      // One probe finds the name or the free slot it goes to; only a table
+      // that must grow first is probed again.
+      size_t mask = slots.size() - 1;
+      size_t position = hash & mask;
+      for (; slots[position].index; position = (position + 1) & mask) {
+        if (slots[position].hash != hash)
+          continue;
+        Entry &entry = entryAt(slots[position].index - 1);
+        if (entry.size == name.size() && std::memcmp(entry.data, name.data(), name.size()) == 0)
+          return entry.definitions;
+      }
+      if ((count + 1) * 4 > slots.size() * 3) {
+        grow();
+        mask = slots.size() - 1;
+        position = hash & mask;
+        while (slots[position].index)
+          position = (position + 1) & mask;
+      }
       if ((count >> kPageBits) == pages.size())
         pages.push_back(std::make_unique<Entry[]>(kPageSize));
       Entry &entry = entryAt(count);
       entry.data = name.data();
       entry.size = name.size();
-      size_t mask = slots.size() - 1;
-      size_t position = hash & mask;
-      while (slots[position].index)
-        position = (position + 1) & mask;
       slots[position] = {hash, ++count};
       return entry.definitions;
     }
@@ -279,6 +291,18 @@ private:
     }
     // `numberedName` is N + 1 when the lexer read `name` as `%N`, else 0.
     Definitions &get(StringRef name, unsigned numberedName = 0) {
+      // A `%N` on a page already made, nearly every use and definition, is
+      // found inline; every other name, and the first of a page, takes the
+      // general path below, which finds the same entry.
+      unsigned number = numberedName - 1;
+      if (numberedName && number < kMaxNumbered) {
+        unsigned page = number >> kPageBits;
+        if (page < pages.size() && pages[page])
+          return pages[page][number & (kPageSize - 1)];
+      }
+      return getAny(name, numberedName);
+    }
+    [[gnu::noinline]] Definitions &getAny(StringRef name, unsigned numberedName) {
       std::optional<unsigned> number =
           numberedName && numberedName - 1 < kMaxNumbered ? std::optional<unsigned>(numberedName - 1) : getNumber(name);
       if (!number)

@@ -266,8 +266,10 @@ private:
   Attribute parseSparseElementsAttr(Type type);
   Attribute parseDenseArrayAttr();
   Attribute parseExtendedAttr(Type type, bool allowTrailingType);
-  // The type of a literal: `: T` when written, else `type`, else `fallback`.
-  Type parseLiteralType(Type type, Type fallback);
+  // The type of a literal: `: T` when written, else `type`, else i64 or f64
+  // as `fallback` says.
+  enum class LiteralFallback { I64, F64 };
+  Type parseLiteralType(Type type, LiteralFallback fallback);
   // An integer attribute of `type` from an integer token.
   Attribute buildIntegerAttr(const Token &tok, bool negative, Type type, tarn::SMLoc loc);
 

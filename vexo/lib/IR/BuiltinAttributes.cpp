@@ -46,10 +46,11 @@ Type StringAttr::getType() const { return getImpl()->type; }
 
 namespace {
 unsigned getStorageWidth(Type type) {
-  if (type.isIndex())
-    return IndexType::kInternalStorageBitWidth;
+  // Integer types first: they are the common case, and the test is inline.
   if (auto integer = tarn::dyn_cast<IntegerType>(type))
     return integer.getWidth();
+  if (type.isIndex())
+    return IndexType::kInternalStorageBitWidth;
   tarn::report_fatal_error("IntegerAttr needs an integer or index type");
 }
 } // namespace

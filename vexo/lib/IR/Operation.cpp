@@ -185,6 +185,15 @@ void Operation::applyAttributes(NamedAttrList &&attributes) {
     if (attr.getValue())
       discardables.push_back(attr);
   }
+  // All inherent, the common case (`spirv.Constant`'s value): the context's
+  // empty dictionary, which is what the general call gives for no entries.
+  if (discardables.empty()) {
+    detail::VEXOContextImpl &impl = getContext()->getImpl();
+    if (impl.emptyDictionary) {
+      discardableAttrs = impl.emptyDictionary;
+      return;
+    }
+  }
   discardableAttrs = DictionaryAttr::get(getContext(), discardables);
 }
 
