@@ -78,6 +78,14 @@ private:
   size_t remaining = 0;
 };
 
+// The slots an open-addressed table of the printer needs for `entries`: it
+// fills to at most seven eighths. A lookup of a name that is there (nearly
+// every lookup) then still takes about three probes over adjacent slots,
+// and the two tables of a large function, which count at the peak memory of
+// a print, can take half the room a fill of three quarters gives them (one
+// power of two less).
+inline size_t slotsFor(size_t entries) { return entries + entries / 7 + 1; }
+
 // The name of each value, by the value's opaque pointer: open addressing
 // over 16-byte slots with linear probing, the hash one multiplication. Every
 // operand and result printed is a lookup here, which a general hash map
@@ -86,9 +94,9 @@ private:
 class ValueNameTable {
 public:
   size_t size() const { return count; }
-  // Room for `total` names without growing: at most three quarters full.
+  // Room for `total` names without growing.
   void reserve(size_t total) {
-    size_t needed = total + total / 3 + 1;
+    size_t needed = slotsFor(total);
     if (needed > slots.size())
       rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
   }
@@ -104,7 +112,7 @@ public:
     }
   }
   void set(const void *key, ValueName name) {
-    if ((count + 1) * 4 > slots.size() * 3)
+    if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
     for (size_t i = indexOf(key);; i = (i + 1) & mask()) {
       Slot &slot = slots[i];
@@ -152,14 +160,14 @@ private:
 class NameSet {
 public:
   void reserve(size_t total) {
-    size_t needed = total + total / 3 + 1;
+    size_t needed = slotsFor(total);
     if (needed > slots.size())
       rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
   }
   bool contains(StringRef name) const { return !slots.empty() && slots[findSlot(name, hashOf(name))].data; }
   // Adds `name`; false when it was there already.
   bool insert(StringRef name) {
-    if ((count + 1) * 4 > slots.size() * 3)
+    if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
     uint32_t hash = hashOf(name);
     Slot &slot = slots[findSlot(name, hash)];
