@@ -402,26 +402,51 @@ private:
 
   using AsmConcept = detail::OpAsmOpInterfaceTraits::Concept;
   // The op's OpAsmOpInterface model, or null. Looked up once per op name and
-  // kept in a small direct-mapped cache: the lookup through the name's
+  // kept in a small open-addressed cache: the lookup through the name's
   // interface map and its dialect's fallback costs more than the rest of
-  // naming a simple op, and a function holds few distinct op names. What it
-  // returns must stay what `OpAsmOpInterface::getInterfaceFor` returns.
+  // naming a simple op, and a function holds few distinct op names. The
+  // slot comes from a multiplicative hash of the name's address, since the
+  // registered names sit at a fixed stride that the low bits alone would
+  // map to one slot; a full cache starts afresh. What it returns must stay
+  // what `OpAsmOpInterface::getInterfaceFor` returns.
   const AsmConcept *asmInterfaceOf(Operation *op) {
     const void *name = op->getName().getAsOpaquePointer();
-    AsmInterfaceEntry &entry = asmInterfaces[(uintptr_t(name) >> 4) % kAsmInterfaceCacheSize];
-    if (entry.name != name) {
-      entry.name = name;
-      entry.model = OpAsmOpInterface::getInterfaceFor(op);
+    const AsmInterfaceEntry &entry = asmInterfaces[asmInterfaceSlot(name)];
+    if (entry.name == name)
+      return entry.model;
+    return asmInterfaceMiss(op);
+  }
+  static size_t asmInterfaceSlot(const void *name) {
+    return size_t((uint64_t(uintptr_t(name)) * 0x9E3779B97F4A7C15ull) >> 58);
+  }
+  // Out of line: the probe past the first slot, and the lookup itself.
+  [[gnu::noinline]] const AsmConcept *asmInterfaceMiss(Operation *op) {
+    const void *name = op->getName().getAsOpaquePointer();
+    size_t mask = kAsmInterfaceCacheSize - 1;
+    size_t i = asmInterfaceSlot(name);
+    for (;; i = (i + 1) & mask) {
+      if (asmInterfaces[i].name == name)
+        return asmInterfaces[i].model;
+      if (!asmInterfaces[i].name)
+        break;
     }
-    return entry.model;
+    if (++asmInterfaceCount > kAsmInterfaceCacheSize * 3 / 4) {
+      std::fill(std::begin(asmInterfaces), std::end(asmInterfaces), AsmInterfaceEntry());
+      asmInterfaceCount = 1;
+      i = asmInterfaceSlot(name);
+    }
+    asmInterfaces[i] = {name, OpAsmOpInterface::getInterfaceFor(op)};
+    return asmInterfaces[i].model;
   }
 
   struct AsmInterfaceEntry {
     const void *name = nullptr;
     const AsmConcept *model = nullptr;
   };
-  static constexpr size_t kAsmInterfaceCacheSize = 16;
+  // A power of two: the slot is the top six bits of the hash.
+  static constexpr size_t kAsmInterfaceCacheSize = 64;
   AsmInterfaceEntry asmInterfaces[kAsmInterfaceCacheSize];
+  size_t asmInterfaceCount = 0;
   // The hints of the op being numbered, (result number, sanitised name);
   // kept across ops so that naming one allocates nothing.
   tarn::SmallVector<std::pair<unsigned, StringRef>, 2> hints;
