@@ -299,7 +299,8 @@ public:
   void printBlockLabel(Block &block);
   // A block outside its op: its label when it has arguments, then its ops.
   void printStandaloneBlock(Block &block);
-  void printAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elided, bool withKeyword);
+  [[gnu::noinline]] void printAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elided,
+                                       bool withKeyword);
   void printFunctionalType(TypeRange inputs, TypeRange results);
   void printTypeList(TypeRange types) {
     bool first = true;
@@ -871,6 +872,10 @@ void OpAsmPrinter::printOperand(Value value) { impl.printValueName(value, getStr
 void OpAsmPrinter::printOperand(Value value, tarn::raw_ostream &os) { impl.printValueName(value, os); }
 
 void OpAsmPrinter::printOptionalAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elidedAttrs) {
+  // Most ops have no attributes left to print: tested before the call, whose
+  // frame (a vector of the kept attributes) costs more than the test.
+  if (attrs.empty())
+    return;
   impl.printAttrDict(attrs, elidedAttrs, /*withKeyword=*/false);
 }
 
