@@ -386,6 +386,8 @@ private:
   }
 
   void numberOperation(Operation *op);
+  // The results of `op`, named by its naming hook `asmInterface` if any.
+  void numberResults(Operation *op, const detail::OpAsmOpInterfaceTraits::Concept *asmInterface);
   void numberResultGroups(Operation *op, unsigned numResults);
   void numberRegion(Region &region);
   void numberBlock(Block &block);
@@ -558,34 +560,8 @@ void OperationPrinterImpl::numberResultGroups(Operation *op, unsigned numResults
 }
 
 void OperationPrinterImpl::numberOperation(Operation *op) {
-  if (unsigned numResults = op->getNumResults()) {
-    hints.clear();
-    if (const AsmConcept *asmInterface = asmInterfaceOf(op)) {
-      // The hint may live only for the call: it is sanitised into the arena
-      // at once.
-      asmInterface->getAsmResultNames(op, [&](Value value, StringRef hint) {
-        auto result = tarn::dyn_cast<OpResult>(value);
-        if (result && result.getOwner() == op && !hint.empty())
-          hints.push_back({result.getResultNumber(), sanitizedName(hint)});
-      });
-      if (hints.size() > 1)
-        std::stable_sort(hints.begin(), hints.end(), [](auto &a, auto &b) { return a.first < b.first; });
-    }
-    // One result with at most one hint, the common case: one group, named by
-    // the hint or numbered. The general path below gives the same name.
-    if (numResults == 1 && hints.size() <= 1) {
-      ValueName name;
-      if (!hints.empty()) {
-        name.id = uniqueName(hints.front().second);
-        name.named = 1;
-      } else {
-        name.id = scopes.back().nextValue++;
-      }
-      valueNames.set(op->getResult(0).getAsOpaquePointer(), name);
-    } else {
-      numberResultGroups(op, numResults);
-    }
-  }
+  if (op->getNumResults())
+    numberResults(op, asmInterfaceOf(op));
   if (op->getNumRegions() == 0)
     return;
   bool isolated = op->hasTrait<OpTrait::IsIsolatedFromAbove>();
@@ -605,6 +581,36 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
     scopes.pop_back();
 }
 
+void OperationPrinterImpl::numberResults(Operation *op, const AsmConcept *asmInterface) {
+  unsigned numResults = op->getNumResults();
+  hints.clear();
+  if (asmInterface) {
+    // The hint may live only for the call: it is sanitised into the arena
+    // at once.
+    asmInterface->getAsmResultNames(op, [&](Value value, StringRef hint) {
+      auto result = tarn::dyn_cast<OpResult>(value);
+      if (result && result.getOwner() == op && !hint.empty())
+        hints.push_back({result.getResultNumber(), sanitizedName(hint)});
+    });
+    if (hints.size() > 1)
+      std::stable_sort(hints.begin(), hints.end(), [](auto &a, auto &b) { return a.first < b.first; });
+  }
+  // One result with at most one hint, the common case: one group, named by
+  // the hint or numbered. The general path below gives the same name.
+  if (numResults == 1 && hints.size() <= 1) {
+    ValueName name;
+    if (!hints.empty()) {
+      name.id = uniqueName(hints.front().second);
+      name.named = 1;
+    } else {
+      name.id = scopes.back().nextValue++;
+    }
+    valueNames.set(op->getResult(0).getAsOpaquePointer(), name);
+  } else {
+    numberResultGroups(op, numResults);
+  }
+}
+
 void OperationPrinterImpl::numberRegion(Region &region) {
   unsigned blockID = 0;
   for (Block &block : region) {
@@ -620,8 +626,25 @@ void OperationPrinterImpl::numberBlock(Block &block) {
     argName.named = 1;
     valueNames.set(arg.getAsOpaquePointer(), argName);
   }
-  for (Operation &op : block)
+  for (Operation &op : block) {
+    // An op without regions, the usual op of a large function: its results
+    // numbered here, one result without a naming hook without a call. It
+    // must stay what numberOperation gives such an op.
+    if (op.getNumRegions() == 0) {
+      if (unsigned numResults = op.getNumResults()) {
+        const AsmConcept *asmInterface = asmInterfaceOf(&op);
+        if (numResults == 1 && !asmInterface) {
+          ValueName name;
+          name.id = scopes.back().nextValue++;
+          valueNames.set(op.getResult(0).getAsOpaquePointer(), name);
+        } else {
+          numberResults(&op, asmInterface);
+        }
+      }
+      continue;
+    }
     numberOperation(&op);
+  }
 }
 
 //===----------------------------------------------------------------------===//
