@@ -9,6 +9,7 @@
 #include "spirv/SPIRVParsingUtils.h"
 
 #include "vexo/IR/Builders.h"
+#include "vexo/IR/IntegerSpelling.h"
 #include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/IR/SymbolTable.h"
 
@@ -17,6 +18,7 @@
 #include "tarn/StringExtras.h"
 #include "tarn/raw_ostream.h"
 
+#include <cstring>
 #include <string>
 
 using namespace vexo;
@@ -229,6 +231,21 @@ void ConstantOp::getAsmResultNames(tarn::function_ref<void(Value, tarn::StringRe
     setNameFn(getConstant(), intValue.getValue().isZero() ? "false" : "true");
     return;
   }
+  // An integer of one word of an integer type, nearly every constant: the
+  // name composed in one buffer, the same text as the general path below.
+  if (intValue && intType) {
+    tarn::APInt value = intValue.getValue();
+    if (value.isSingleWord()) {
+      auto valueType = tarn::dyn_cast<IntegerType>(intValue.getType());
+      char text[3 + tarn::kMaxDecimalSize + 1 + kMaxIntegerTypeSpelling];
+      std::memcpy(text, "cst", 3);
+      size_t size = 3 + writeOneWordDecimal(text + 3, value, /*isSigned=*/!(valueType && valueType.isUnsigned()));
+      text[size++] = '_';
+      size += writeIntegerTypeSpelling(text + size, intType);
+      setNameFn(getConstant(), tarn::StringRef(text, size));
+      return;
+    }
+  }
   // Composed in place: the printer asks for every constant's name, and
   // copies what it keeps.
   tarn::SmallVector<char, 32> name = {'c', 's', 't'};
@@ -243,14 +260,8 @@ void ConstantOp::getAsmResultNames(tarn::function_ref<void(Value, tarn::StringRe
     // composed here without a type printer, since every constant is named
     // and most are integers.
     name.push_back('_');
-    IntegerType::SignednessSemantics signedness = intType.getSignedness();
-    if (signedness == IntegerType::Signed)
-      name.push_back('s');
-    else if (signedness == IntegerType::Unsigned)
-      name.push_back('u');
-    name.push_back('i');
-    char width[tarn::kMaxDecimalSize];
-    name.append(width, width + tarn::writeDecimal(width, intType.getWidth()));
+    char spelling[kMaxIntegerTypeSpelling];
+    name.append(spelling, spelling + writeIntegerTypeSpelling(spelling, intType));
   } else if (tarn::isa<FloatType>(type)) {
     // The stream is unbuffered: what it writes is in `name` at once.
     tarn::raw_svector_ostream os(name);

@@ -82,6 +82,14 @@ raw_ostream &raw_ostream::operator<<(const void *p) {
 
 raw_ostream &raw_ostream::indent(unsigned n) {
   static const char spaces[] = "                                        ";
+  // A usual indentation with room in the buffer: a copy of fixed size,
+  // cheaper than one of `n` bytes; the blanks past `n` lie beyond the
+  // buffer's end of text and are written over by what comes next.
+  if (n <= 40 && 40 <= size_t(bufEnd - bufCur)) {
+    std::memcpy(bufCur, spaces, 40);
+    bufCur += n;
+    return *this;
+  }
   while (n) {
     unsigned chunk = n < 40 ? n : 40;
     write(spaces, chunk);

@@ -89,6 +89,29 @@ TEST(RawOstreamTest, IntegersMatchToCharsInAndOutOfTheBuffer) {
   }
 }
 
+// Indentation of up to 40 blanks with 40 bytes of room is one copy of fixed
+// size into the buffer; the blanks copied past the indentation must not show,
+// whether the buffer then fills, is flushed or written over.
+TEST(RawOstreamTest, IndentsInAndOutOfTheBuffer) {
+  for (size_t bufferSize : {16, 41, 64, 200}) {
+    std::vector<std::string> writes;
+    std::string expected;
+    {
+      RecordingStream os(writes, bufferSize);
+      for (unsigned n : {0u, 1u, 2u, 39u, 40u, 41u, 85u, 3u}) {
+        os.indent(n);
+        os << 'x' << n;
+        expected += std::string(n, ' ') + 'x' + std::to_string(n);
+      }
+      EXPECT_EQ(os.tell(), expected.size()) << bufferSize;
+    }
+    std::string joined;
+    for (const std::string &write : writes)
+      joined += write;
+    EXPECT_EQ(joined, expected) << bufferSize;
+  }
+}
+
 TEST(RawOstreamTest, BuffersUntilFullOrFlushed) {
   std::vector<std::string> writes;
   {

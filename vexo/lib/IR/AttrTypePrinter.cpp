@@ -4,6 +4,7 @@
 #include "vexo/IR/BuiltinTypes.h"
 #include "vexo/IR/Dialect.h"
 #include "vexo/IR/DialectImplementation.h"
+#include "vexo/IR/IntegerSpelling.h"
 #include "vexo/IR/Location.h"
 #include "vexo/IR/OpImplementation.h"
 
@@ -13,6 +14,7 @@
 #include "tarn/raw_ostream.h"
 
 #include <cctype>
+#include <cstring>
 
 using namespace vexo;
 
@@ -71,7 +73,21 @@ void printIntegerAttr(AsmPrinter &printer, IntegerAttr integer, bool withType) {
     os << (integer.getValue().isZero() ? "false" : "true");
     return;
   }
-  printAPInt(os, integer.getValue(), signedness != IntegerType::Unsigned);
+  tarn::APInt value = integer.getValue();
+  bool isSigned = signedness != IntegerType::Unsigned;
+  if (intType && value.isSingleWord()) {
+    // `7 : i32`, nearly every integer attribute printed, composed in one
+    // buffer and written at once: the same text as the general path below.
+    char text[tarn::kMaxDecimalSize + 3 + kMaxIntegerTypeSpelling];
+    size_t size = writeOneWordDecimal(text, value, isSigned);
+    if (withType) {
+      std::memcpy(text + size, " : ", 3);
+      size += 3 + writeIntegerTypeSpelling(text + size + 3, intType);
+    }
+    os.write(text, size);
+    return;
+  }
+  printAPInt(os, value, isSigned);
   if (!withType)
     return;
   os << " : ";
@@ -176,6 +192,9 @@ void AsmPrinter::printType(Type type) {
     return;
   }
   if (auto integer = tarn::dyn_cast<IntegerType>(type)) {
+    // Straight into the stream, which is cheaper here than composing in a
+    // buffer and copying it; the text must stay what
+    // writeIntegerTypeSpelling writes.
     IntegerType::SignednessSemantics signedness = integer.getSignedness();
     if (signedness == IntegerType::Signed)
       os << 's';

@@ -307,7 +307,8 @@ public:
   void printBlockLabel(Block &block);
   // A block outside its op: its label when it has arguments, then its ops.
   void printStandaloneBlock(Block &block);
-  void printAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elided, bool withKeyword);
+  [[gnu::noinline]] void printAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elided,
+                                       bool withKeyword);
   void printFunctionalType(TypeRange inputs, TypeRange results);
   void printTypeList(TypeRange types) {
     bool first = true;
@@ -393,6 +394,8 @@ private:
   }
 
   void numberOperation(Operation *op);
+  // The results of `op`, named by its naming hook `asmInterface` if any.
+  void numberResults(Operation *op, const detail::OpAsmOpInterfaceTraits::Concept *asmInterface);
   void numberResultGroups(Operation *op, unsigned numResults);
   void numberRegion(Region &region);
   void numberBlock(Block &block);
@@ -410,26 +413,51 @@ private:
 
   using AsmConcept = detail::OpAsmOpInterfaceTraits::Concept;
   // The op's OpAsmOpInterface model, or null. Looked up once per op name and
-  // kept in a small direct-mapped cache: the lookup through the name's
+  // kept in a small open-addressed cache: the lookup through the name's
   // interface map and its dialect's fallback costs more than the rest of
-  // naming a simple op, and a function holds few distinct op names. What it
-  // returns must stay what `OpAsmOpInterface::getInterfaceFor` returns.
+  // naming a simple op, and a function holds few distinct op names. The
+  // slot comes from a multiplicative hash of the name's address, since the
+  // registered names sit at a fixed stride that the low bits alone would
+  // map to one slot; a full cache starts afresh. What it returns must stay
+  // what `OpAsmOpInterface::getInterfaceFor` returns.
   const AsmConcept *asmInterfaceOf(Operation *op) {
     const void *name = op->getName().getAsOpaquePointer();
-    AsmInterfaceEntry &entry = asmInterfaces[(uintptr_t(name) >> 4) % kAsmInterfaceCacheSize];
-    if (entry.name != name) {
-      entry.name = name;
-      entry.model = OpAsmOpInterface::getInterfaceFor(op);
+    const AsmInterfaceEntry &entry = asmInterfaces[asmInterfaceSlot(name)];
+    if (entry.name == name)
+      return entry.model;
+    return asmInterfaceMiss(op);
+  }
+  static size_t asmInterfaceSlot(const void *name) {
+    return size_t((uint64_t(uintptr_t(name)) * 0x9E3779B97F4A7C15ull) >> 58);
+  }
+  // Out of line: the probe past the first slot, and the lookup itself.
+  [[gnu::noinline]] const AsmConcept *asmInterfaceMiss(Operation *op) {
+    const void *name = op->getName().getAsOpaquePointer();
+    size_t mask = kAsmInterfaceCacheSize - 1;
+    size_t i = asmInterfaceSlot(name);
+    for (;; i = (i + 1) & mask) {
+      if (asmInterfaces[i].name == name)
+        return asmInterfaces[i].model;
+      if (!asmInterfaces[i].name)
+        break;
     }
-    return entry.model;
+    if (++asmInterfaceCount > kAsmInterfaceCacheSize * 3 / 4) {
+      std::fill(std::begin(asmInterfaces), std::end(asmInterfaces), AsmInterfaceEntry());
+      asmInterfaceCount = 1;
+      i = asmInterfaceSlot(name);
+    }
+    asmInterfaces[i] = {name, OpAsmOpInterface::getInterfaceFor(op)};
+    return asmInterfaces[i].model;
   }
 
   struct AsmInterfaceEntry {
     const void *name = nullptr;
     const AsmConcept *model = nullptr;
   };
-  static constexpr size_t kAsmInterfaceCacheSize = 16;
+  // A power of two: the slot is the top six bits of the hash.
+  static constexpr size_t kAsmInterfaceCacheSize = 64;
   AsmInterfaceEntry asmInterfaces[kAsmInterfaceCacheSize];
+  size_t asmInterfaceCount = 0;
   // The hints of the op being numbered, (result number, sanitised name);
   // kept across ops so that naming one allocates nothing.
   tarn::SmallVector<std::pair<unsigned, StringRef>, 2> hints;
@@ -540,34 +568,8 @@ void OperationPrinterImpl::numberResultGroups(Operation *op, unsigned numResults
 }
 
 void OperationPrinterImpl::numberOperation(Operation *op) {
-  if (unsigned numResults = op->getNumResults()) {
-    hints.clear();
-    if (const AsmConcept *asmInterface = asmInterfaceOf(op)) {
-      // The hint may live only for the call: it is sanitised into the arena
-      // at once.
-      asmInterface->getAsmResultNames(op, [&](Value value, StringRef hint) {
-        auto result = tarn::dyn_cast<OpResult>(value);
-        if (result && result.getOwner() == op && !hint.empty())
-          hints.push_back({result.getResultNumber(), sanitizedName(hint)});
-      });
-      if (hints.size() > 1)
-        std::stable_sort(hints.begin(), hints.end(), [](auto &a, auto &b) { return a.first < b.first; });
-    }
-    // One result with at most one hint, the common case: one group, named by
-    // the hint or numbered. The general path below gives the same name.
-    if (numResults == 1 && hints.size() <= 1) {
-      ValueName name;
-      if (!hints.empty()) {
-        name.id = uniqueName(hints.front().second);
-        name.named = 1;
-      } else {
-        name.id = scopes.back().nextValue++;
-      }
-      valueNames.set(op->getResult(0).getAsOpaquePointer(), name);
-    } else {
-      numberResultGroups(op, numResults);
-    }
-  }
+  if (op->getNumResults())
+    numberResults(op, asmInterfaceOf(op));
   if (op->getNumRegions() == 0)
     return;
   bool isolated = op->hasTrait<OpTrait::IsIsolatedFromAbove>();
@@ -587,6 +589,36 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
     scopes.pop_back();
 }
 
+void OperationPrinterImpl::numberResults(Operation *op, const AsmConcept *asmInterface) {
+  unsigned numResults = op->getNumResults();
+  hints.clear();
+  if (asmInterface) {
+    // The hint may live only for the call: it is sanitised into the arena
+    // at once.
+    asmInterface->getAsmResultNames(op, [&](Value value, StringRef hint) {
+      auto result = tarn::dyn_cast<OpResult>(value);
+      if (result && result.getOwner() == op && !hint.empty())
+        hints.push_back({result.getResultNumber(), sanitizedName(hint)});
+    });
+    if (hints.size() > 1)
+      std::stable_sort(hints.begin(), hints.end(), [](auto &a, auto &b) { return a.first < b.first; });
+  }
+  // One result with at most one hint, the common case: one group, named by
+  // the hint or numbered. The general path below gives the same name.
+  if (numResults == 1 && hints.size() <= 1) {
+    ValueName name;
+    if (!hints.empty()) {
+      name.id = uniqueName(hints.front().second);
+      name.named = 1;
+    } else {
+      name.id = scopes.back().nextValue++;
+    }
+    valueNames.set(op->getResult(0).getAsOpaquePointer(), name);
+  } else {
+    numberResultGroups(op, numResults);
+  }
+}
+
 void OperationPrinterImpl::numberRegion(Region &region) {
   unsigned blockID = 0;
   for (Block &block : region) {
@@ -602,8 +634,25 @@ void OperationPrinterImpl::numberBlock(Block &block) {
     argName.named = 1;
     valueNames.set(arg.getAsOpaquePointer(), argName);
   }
-  for (Operation &op : block)
+  for (Operation &op : block) {
+    // An op without regions, the usual op of a large function: its results
+    // numbered here, one result without a naming hook without a call. It
+    // must stay what numberOperation gives such an op.
+    if (op.getNumRegions() == 0) {
+      if (unsigned numResults = op.getNumResults()) {
+        const AsmConcept *asmInterface = asmInterfaceOf(&op);
+        if (numResults == 1 && !asmInterface) {
+          ValueName name;
+          name.id = scopes.back().nextValue++;
+          valueNames.set(op.getResult(0).getAsOpaquePointer(), name);
+        } else {
+          numberResults(&op, asmInterface);
+        }
+      }
+      continue;
+    }
     numberOperation(&op);
+  }
 }
 
 //===----------------------------------------------------------------------===//
@@ -854,6 +903,10 @@ void OpAsmPrinter::printOperand(Value value) { impl.printValueName(value, getStr
 void OpAsmPrinter::printOperand(Value value, tarn::raw_ostream &os) { impl.printValueName(value, os); }
 
 void OpAsmPrinter::printOptionalAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elidedAttrs) {
+  // Most ops have no attributes left to print: tested before the call, whose
+  // frame (a vector of the kept attributes) costs more than the test.
+  if (attrs.empty())
+    return;
   impl.printAttrDict(attrs, elidedAttrs, /*withKeyword=*/false);
 }
 
