@@ -192,15 +192,8 @@ void AsmPrinter::printType(Type type) {
     return;
   }
   if (auto integer = tarn::dyn_cast<IntegerType>(type)) {
-    // Straight into the stream, which is cheaper here than composing in a
-    // buffer and copying it; the text must stay what
-    // writeIntegerTypeSpelling writes.
-    IntegerType::SignednessSemantics signedness = integer.getSignedness();
-    if (signedness == IntegerType::Signed)
-      os << 's';
-    else if (signedness == IntegerType::Unsigned)
-      os << 'u';
-    os << 'i' << integer.getWidth();
+    char spelling[kMaxIntegerTypeSpelling];
+    os.write(spelling, writeIntegerTypeSpelling(spelling, integer));
     return;
   }
   if (tarn::isa<IndexType>(type)) {

@@ -63,7 +63,6 @@ constexpr OperationName::Hooks kUnregisteredHooks = {
 };
 } // namespace
 
-
 void PropertyRef::checkTypeID(TypeID expected) const {
   if (expected != typeID)
     tarn::report_fatal_error("properties accessed as a struct of another type");

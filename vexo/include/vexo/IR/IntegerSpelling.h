@@ -2,8 +2,8 @@
 // character buffer, as the printer spells them. The printer writes a type
 // and a number for nearly every op, and op hooks compose names from them
 // (`cst7_i32`): these spare them a stream, a type printer and an APInt
-// conversion. `AsmPrinter::printType` writes an integer type to the stream
-// directly and must spell it as writeIntegerTypeSpelling does.
+// conversion. `AsmPrinter::printType` spells integer types through it too,
+// so the two cannot drift apart.
 #pragma once
 
 #include "vexo/IR/BuiltinTypes.h"
