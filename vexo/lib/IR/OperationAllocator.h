@@ -1,6 +1,6 @@
 // The memory of a context's operations. Blocks are carved from chunks
-// without a per-block header (64 KiB ones first; once a context holds a few
-// MiB of ops, 2 MiB ones aligned for the kernel to back them with huge
+// without a per-block header (64 KiB ones first; once a context holds
+// 256 KiB of ops, 2 MiB ones aligned for the kernel to back them with huge
 // pages, which spares a page fault per 4 KiB of ops), and a freed block goes on a free list
 // of its size (sizes are multiples of 8 bytes), so the next op of that size
 // reuses it. Larger blocks come from malloc. The caller passes the block's
@@ -35,8 +35,10 @@ public:
   static constexpr size_t kMaxPooledSize = 1024;
   static constexpr size_t kChunkSize = 64 * 1024;
   static constexpr size_t kLargeChunkSize = 2 * 1024 * 1024;
-  // Small chunks taken before large ones.
-  static constexpr size_t kSmallChunks = 32;
+  // Small chunks taken before large ones: 256 KiB of ops, more than a
+  // real shader takes, so that a small module stays small while a large
+  // one spends few page faults on small pages.
+  static constexpr size_t kSmallChunks = 4;
 
   OperationAllocator() = default;
   OperationAllocator(const OperationAllocator &) = delete;
