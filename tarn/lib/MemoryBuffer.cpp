@@ -1,5 +1,6 @@
 #include "tarn/MemoryBuffer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,8 +43,25 @@ FailureOr<std::unique_ptr<MemoryBuffer>> readDescriptor(int fd, std::string iden
 // Files from this size on are mapped: below it a read costs less than the
 // mapping's system calls, and what it holds hardly counts.
 constexpr size_t kMinMappedSize = 256 * 1024;
-// Pages already read are given back in steps of this size.
-constexpr size_t kReleaseStep = 1024 * 1024;
+// Pages already read are given back in steps of this size, and the pages
+// of the next step are mapped in at once (one system call instead of a
+// fault per 64 KiB), so about two steps of the file are resident at a time.
+constexpr size_t kReleaseStep = 256 * 1024;
+
+// Maps in the pages of [from, to) of a mapping ahead of the reader. A hint:
+// a kernel without it refuses, and the pages fault in as they are read.
+void populate(void *mapping, size_t mappingSize, size_t from, size_t to) {
+#ifdef MADV_POPULATE_READ
+  size_t end = std::min(to, mappingSize);
+  if (from < end)
+    (void)::madvise(static_cast<char *>(mapping) + from, end - from, MADV_POPULATE_READ);
+#else
+  (void)mapping;
+  (void)mappingSize;
+  (void)from;
+  (void)to;
+#endif
+}
 
 size_t pageSize() {
   static const size_t size = size_t(::sysconf(_SC_PAGESIZE));
@@ -78,6 +96,7 @@ void MemoryBuffer::releasePagesBefore(const char *position) const {
     released = upTo;
   }
   nextRelease = at + kReleaseStep;
+  populate(mapping, mappingSize, upTo, offset + kReleaseStep);
 }
 
 std::unique_ptr<MemoryBuffer> MemoryBuffer::getMemBufferCopy(StringRef data, StringRef identifier) {
@@ -107,7 +126,9 @@ FailureOr<std::unique_ptr<MemoryBuffer>> MemoryBuffer::getFile(StringRef path, s
     void *mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapping != MAP_FAILED) {
       ::close(fd);
-      return std::unique_ptr<MemoryBuffer>(new MemoryBuffer(mapping, size, size, std::move(name)));
+      auto buffer = std::unique_ptr<MemoryBuffer>(new MemoryBuffer(mapping, size, size, std::move(name)));
+      populate(mapping, size, 0, kReleaseStep);
+      return buffer;
     }
     // A file system that cannot map: read it.
   }
