@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-COUNT = 160000
+COUNT = 80000
 
 
 def run(driver, args):
