@@ -43,7 +43,11 @@
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kSmallPage = 4096;
+
+size_t smallPageSize() {
+  static const size_t size = size_t(::sysconf(_SC_PAGESIZE));
+  return size;
+}
 
 // The large blocks alive: few at any time (a table and the one it grows
 // into), so a short array does; a block that finds it full comes from
@@ -67,11 +71,12 @@ LargeBlocks &largeBlocks() { return largeBlockList; }
 
 // A 2 MiB-aligned mapping of at least `size` bytes, or null.
 void *mapLarge(size_t size) {
-  size_t length = (size + kSmallPage - 1) & ~(kSmallPage - 1);
-  if (length < size)
+  size_t page = smallPageSize();
+  size_t length = (size + page - 1) & ~(page - 1);
+  if (length < size || page > kHugePage)
     return nullptr;
   // Map enough to find an aligned start, then give back both ends.
-  size_t span = length + kHugePage - kSmallPage;
+  size_t span = length + kHugePage - page;
   if (span < length)
     return nullptr;
   void *raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -124,8 +129,11 @@ void *allocateOrNull(size_t size, size_t alignment) {
       return block;
   if (alignment <= alignof(std::max_align_t))
     return std::malloc(size ? size : 1);
-  // aligned_alloc wants a multiple of the alignment.
+  // aligned_alloc wants a multiple of the alignment; a size that would
+  // wrap around is refused.
   size_t rounded = (size + alignment - 1) & ~(alignment - 1);
+  if (rounded < size)
+    return nullptr;
   return std::aligned_alloc(alignment, rounded ? rounded : alignment);
 }
 
