@@ -85,8 +85,9 @@ private:
     SMLoc loc;
   };
   // The definitions of one name, by result number: nearly always one, kept
-  // in place; further ones in an array of their own. 32 bytes, so that the
-  // pages of a scope with hundreds of thousands of names stay small.
+  // in place; further ones, with their count, in a block of their own. 24
+  // bytes, so that the pages of a scope with hundreds of thousands of names
+  // stay small. Definitions at and past the count are always empty.
   class Definitions {
   public:
     Definitions() = default;
@@ -96,38 +97,42 @@ private:
         return *this;
       clear();
       resize(other.size());
-      for (uint32_t i = 0; i < count; ++i)
+      for (size_t i = 0; i < other.size(); ++i)
         (*this)[i] = other[i];
       return *this;
     }
-    ~Definitions() { delete[] rest; }
+    ~Definitions() { delete rest(); }
 
-    size_t size() const { return count; }
-    bool empty() const { return count == 0; }
+    size_t size() const { return more <= 1 ? size_t(more) : rest()->count; }
+    bool empty() const { return size() == 0; }
     void clear() {
-      delete[] rest;
-      rest = nullptr;
-      restCapacity = 0;
+      delete rest();
+      more = 0;
       first = ValueDefinition();
-      count = 0;
     }
     // Grows with empty definitions, or drops the last ones.
     void resize(size_t size) {
-      for (size_t i = size; i < count; ++i)
+      for (size_t i = size; i < this->size(); ++i)
         (*this)[i] = ValueDefinition();
-      if (size > size_t(restCapacity) + 1) {
-        size_t capacity = std::max(size - 1, size_t(restCapacity) * 2);
-        auto *grown = new ValueDefinition[capacity];
-        for (uint32_t i = 0; i + 1 < count; ++i)
-          grown[i] = rest[i];
-        delete[] rest;
-        rest = grown;
-        restCapacity = uint32_t(capacity);
+      if (Rest *block = rest()) {
+        if (size > size_t(block->capacity) + 1) {
+          size_t capacity = std::max(size - 1, size_t(block->capacity) * 2);
+          auto grown = std::make_unique<ValueDefinition[]>(capacity);
+          for (uint32_t i = 0; i < block->capacity; ++i)
+            grown[i] = block->definitions[i];
+          block->definitions = std::move(grown);
+          block->capacity = uint32_t(capacity);
+        }
+        block->count = uint32_t(size);
+      } else if (size <= 1) {
+        more = size;
+      } else {
+        auto *block = new Rest{uint32_t(size), uint32_t(size - 1), std::make_unique<ValueDefinition[]>(size - 1)};
+        more = reinterpret_cast<uintptr_t>(block);
       }
-      count = uint32_t(size);
     }
-    ValueDefinition &operator[](size_t i) { return i == 0 ? first : rest[i - 1]; }
-    const ValueDefinition &operator[](size_t i) const { return i == 0 ? first : rest[i - 1]; }
+    ValueDefinition &operator[](size_t i) { return i == 0 ? first : rest()->definitions[i - 1]; }
+    const ValueDefinition &operator[](size_t i) const { return i == 0 ? first : rest()->definitions[i - 1]; }
 
     class iterator {
     public:
@@ -144,14 +149,23 @@ private:
       size_t i;
     };
     iterator begin() { return iterator(this, 0); }
-    iterator end() { return iterator(this, count); }
+    iterator end() { return iterator(this, size()); }
 
   private:
+    // Definitions 1 and up.
+    struct Rest {
+      uint32_t count;
+      uint32_t capacity;
+      std::unique_ptr<ValueDefinition[]> definitions;
+    };
+    Rest *rest() const { return more > 1 ? reinterpret_cast<Rest *>(more) : nullptr; }
+
     ValueDefinition first;
-    ValueDefinition *rest = nullptr;
-    uint32_t count = 0;
-    uint32_t restCapacity = 0;
+    // The count when it is 0 or 1; else the block of the others, which
+    // holds the count (a block is aligned, so never 0 or 1).
+    uintptr_t more = 0;
   };
+  static_assert(sizeof(Definitions) == 24);
   // Definitions kept in pages that never move, so that growing the tables
   // copies no definitions and a reference to one stays valid.
   static constexpr unsigned kPageBits = 10;
@@ -160,7 +174,10 @@ private:
   // hash, so that a probe reads no entry but the one that matches, and an
   // entry number plus one, zero when free) over entries in pages, in order
   // of first use. A name is never removed: forgetting it clears its
-  // definitions, and an entry without definitions stands for no name.
+  // definitions, and an entry without definitions stands for no name. The
+  // slots fill to seven eighths: a probe reads eight of them per cache line
+  // and no entry, so a longer run costs little, and the slots of a large
+  // function then take one power of two less at the peak of a parse.
   class NamedValues {
   public:
     Definitions &get(StringRef name) {
@@ -178,7 +195,7 @@ private:
         if (entry.size == name.size() && std::memcmp(entry.data, name.data(), name.size()) == 0)
           return entry.definitions;
       }
-      if ((count + 1) * 4 > slots.size() * 3) {
+      if ((uint64_t(count) + 1) * 8 > uint64_t(slots.size()) * 7) {
         grow();
         mask = slots.size() - 1;
         position = hash & mask;
@@ -189,7 +206,7 @@ private:
         pages.push_back(std::make_unique<Entry[]>(kPageSize));
       Entry &entry = entryAt(count);
       entry.data = name.data();
-      entry.size = name.size();
+      entry.size = uint32_t(name.size());
       slots[position] = {hash, ++count};
       return entry.definitions;
     }
@@ -200,9 +217,10 @@ private:
     }
 
   private:
+    // 40 bytes.
     struct Entry {
       const char *data = nullptr;
-      size_t size = 0;
+      uint32_t size = 0;
       Definitions definitions;
     };
     struct Slot {
