@@ -152,37 +152,44 @@ private:
   unsigned shift = 64;
 };
 
-// The names taken in a scope: open addressing over 16-byte slots (the
-// name's text, its length and its hash) with linear probing. Every hint
-// and `argN` is looked up here at least once; a name of a few words hashes
-// in a few multiplications where the general string hash costs several
-// times that. The names live in the printer's arena.
+// The names taken in a scope: open addressing over 8-byte slots (the name's
+// hash and its index in the printer's table of names, plus one) with linear
+// probing. Every hint and `argN` is looked up here at least once; a name of
+// a few words hashes in a few multiplications where the general string hash
+// costs several times that. A probe reads a name only when its hash
+// matches, and a large function's set takes half the room that slots
+// holding the name itself would.
 class NameSet {
 public:
+  // `names` is the printer's table of names, which every name of the set is
+  // in (or goes into right after its insertion).
+  explicit NameSet(const std::vector<StringRef> &names) : names(&names) {}
+
   void reserve(size_t total) {
     size_t needed = slotsFor(total);
     if (needed > slots.size())
       rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
   }
-  bool contains(StringRef name) const { return !slots.empty() && slots[findSlot(name, hashOf(name))].data; }
-  // Adds `name`; false when it was there already.
-  bool insert(StringRef name) {
+  bool contains(StringRef name) const { return !slots.empty() && slots[findSlot(name, hashOf(name))].entry; }
+  // Adds `name`, which is or will be the printer's name `index`; false when
+  // it was there already.
+  bool insert(StringRef name, size_t index) {
     if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
     uint32_t hash = hashOf(name);
     Slot &slot = slots[findSlot(name, hash)];
-    if (slot.data)
+    if (slot.entry)
       return false;
-    slot = {name.data(), uint32_t(name.size()), hash};
+    slot = {hash, uint32_t(index + 1)};
     ++count;
     return true;
   }
 
 private:
   struct Slot {
-    const char *data = nullptr;
-    uint32_t size = 0;
     uint32_t hash = 0;
+    // The name's index in `names` plus one; zero when free.
+    uint32_t entry = 0;
   };
   static uint32_t hashOf(StringRef name) {
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
@@ -205,26 +212,35 @@ private:
     hash = (hash ^ tail) * 0xFF51AFD7ED558CCDull;
     return uint32_t(hash ^ (hash >> 32));
   }
+  size_t home(uint32_t hash) const { return size_t((uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> shift); }
   // The slot of `name`, or the empty slot where it would go.
   size_t findSlot(StringRef name, uint32_t hash) const {
     size_t mask = slots.size() - 1;
-    for (size_t i = size_t((uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> shift);; i = (i + 1) & mask) {
+    for (size_t i = home(hash);; i = (i + 1) & mask) {
       const Slot &slot = slots[i];
-      if (!slot.data)
+      if (!slot.entry)
         return i;
-      if (slot.hash == hash && StringRef(slot.data, slot.size) == name)
+      if (slot.hash == hash && (*names)[slot.entry - 1] == name)
         return i;
     }
   }
+  // The names are distinct: each goes to the first free slot from its home.
   void rehash(size_t size) {
     std::vector<Slot> old = std::move(slots);
     slots.assign(size, Slot());
     shift = 64 - unsigned(tarn::Log2_64(size));
-    for (const Slot &slot : old)
-      if (slot.data)
-        slots[findSlot(StringRef(slot.data, slot.size), slot.hash)] = slot;
+    size_t mask = size - 1;
+    for (const Slot &slot : old) {
+      if (!slot.entry)
+        continue;
+      size_t i = home(slot.hash);
+      while (slots[i].entry)
+        i = (i + 1) & mask;
+      slots[i] = slot;
+    }
   }
 
+  const std::vector<StringRef> *names;
   std::vector<Slot> slots;
   size_t count = 0;
   unsigned shift = 64;
@@ -247,13 +263,13 @@ public:
   // third more memory at the peak of a large print.
   void numberTopLevel(Operation *op) {
     valueNames.reserve(valueNames.size() + countValues(op));
-    scopes.emplace_back();
+    scopes.emplace_back(nameTable);
     numberOperation(op);
     scopes.pop_back();
   }
   void numberTopLevel(Block &block) {
     valueNames.reserve(valueNames.size() + countValues(block));
-    scopes.emplace_back();
+    scopes.emplace_back(nameTable);
     numberBlock(block);
     scopes.pop_back();
   }
@@ -350,6 +366,8 @@ public:
 
 private:
   struct Scope {
+    explicit Scope(const std::vector<StringRef> &names) : usedNames(names) {}
+
     unsigned nextValue = 0;
     unsigned nextArgument = 0;
     NameSet usedNames;
@@ -510,7 +528,7 @@ StringRef OperationPrinterImpl::sanitizedName(StringRef hint) {
 
 unsigned OperationPrinterImpl::uniqueName(StringRef base) {
   Scope &scope = scopes.back();
-  if (scope.usedNames.insert(base))
+  if (scope.usedNames.insert(base, nameTable.size()))
     return addName(base);
   unsigned &suffix = scope.nextSuffix[base];
   for (;; ++suffix) {
@@ -520,7 +538,7 @@ unsigned OperationPrinterImpl::uniqueName(StringRef base) {
     if (scope.usedNames.contains(StringRef(scratch)))
       continue;
     StringRef name = nameText.save(scratch);
-    scope.usedNames.insert(name);
+    scope.usedNames.insert(name, nameTable.size());
     ++suffix;
     return addName(name);
   }
@@ -534,7 +552,7 @@ unsigned OperationPrinterImpl::argumentName() {
     if (scope.usedNames.contains(StringRef(scratch)))
       continue;
     StringRef name = nameText.save(scratch);
-    scope.usedNames.insert(name);
+    scope.usedNames.insert(name, nameTable.size());
     return addName(name);
   }
 }
@@ -574,7 +592,7 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
     return;
   bool isolated = op->hasTrait<OpTrait::IsIsolatedFromAbove>();
   if (isolated) {
-    scopes.emplace_back();
+    scopes.emplace_back(nameTable);
     // At most this many names are taken in the new scope: sized once, the
     // set never holds an old and a new table at the same time.
     size_t names = countNameCandidates(op);
