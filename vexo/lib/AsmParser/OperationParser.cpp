@@ -181,7 +181,8 @@ private:
   class NamedValues {
   public:
     Definitions &get(StringRef name) {
-      uint32_t hash = hashName(name);
+      uint32_t hash = name.data() == prefetched.data() && name.size() == prefetched.size() ? prefetchedHash
+                                                                                           : hashName(name);
       if (slots.empty())
         grow();
       // One probe finds the name or the free slot it goes to; only a table
@@ -211,6 +212,20 @@ private:
       return entry.definitions;
     }
     Definitions *find(StringRef name) { return find(name, hashName(name)); }
+    // Starts loading the slot where a lookup of `name` begins. The slots of
+    // a large function are far larger than the caches, and nearly every
+    // lookup of a new name misses them; a result's name is read before its
+    // op, so loading its slot then hides most of the miss by the time the
+    // definition is added. Only a hint: a table that grows in between is
+    // probed as usual. Always inline: a call to a function whose only effect
+    // is a prefetch may be dropped as a call without effects.
+    // The hash is kept for the lookup that follows.
+    [[gnu::always_inline]] void prefetch(StringRef name) {
+      prefetched = name;
+      prefetchedHash = hashName(name);
+      if (!slots.empty())
+        __builtin_prefetch(&slots[prefetchedHash & (slots.size() - 1)]);
+    }
     template <typename Fn> void forEach(Fn fn) {
       for (uint32_t i = 0; i < count; ++i)
         fn(entryAt(i).definitions);
@@ -286,6 +301,9 @@ private:
     std::vector<Slot> slots;
     std::vector<std::unique_ptr<Entry[]>> pages;
     uint32_t count = 0;
+    // The name last prefetched (the same text at the same place) and its hash.
+    StringRef prefetched;
+    uint32_t prefetchedHash = 0;
   };
   // The names of one isolated scope. Names `%N`, as the printer writes
   // them, live in pages indexed by N (no hashing); others in a table.
@@ -643,6 +661,9 @@ ParseResult OperationParser::parseOperation() {
     // follows, which may be lines below.
     if (!consumeIf(Token::equal))
       return emitError(groups.front().loc, "expected '=' after SSA name");
+    for (const ResultGroup &group : groups)
+      if (!group.numberedName)
+        nameScopes.back().named.prefetch(group.name);
   }
 
   Operation *op = nullptr;
