@@ -111,6 +111,20 @@ public:
         return nullptr;
     }
   }
+  // Starts loading the slot where a lookup of `key` begins. The table of a
+  // large function is far larger than the caches and its slots are hashed,
+  // so nearly every lookup would miss; the block loops load the slot of the
+  // next op's result while they handle the current one. Always inline: a
+  // call whose only effect is a prefetch may be dropped.
+  [[gnu::always_inline]] void prefetch(const void *key) const {
+    if (!slots.empty())
+      __builtin_prefetch(&slots[indexOf(key)]);
+  }
+  // The same for the first result of the op after `op`, if any.
+  [[gnu::always_inline]] void prefetchNextResult(const Operation &op) const {
+    if (const Operation *next = op.getNextNode(); next && next->getNumResults())
+      prefetch(next->getResult(0).getAsOpaquePointer());
+  }
   void set(const void *key, ValueName name) {
     if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
@@ -653,6 +667,7 @@ void OperationPrinterImpl::numberBlock(Block &block) {
     valueNames.set(arg.getAsOpaquePointer(), argName);
   }
   for (Operation &op : block) {
+    valueNames.prefetchNextResult(op);
     // An op without regions, the usual op of a large function: its results
     // numbered here, one result without a naming hook without a call. It
     // must stay what numberOperation gives such an op.
@@ -857,6 +872,7 @@ void OperationPrinterImpl::printRegion(Region &region, bool printEntryBlockArgs,
     for (Operation &op : block) {
       if (!printBlockTerminators && &op == last && block.mightHaveTerminator())
         break;
+      valueNames.prefetchNextResult(op);
       os() << '\n';
       indent = savedIndent + 2;
       os().indent(indent);
