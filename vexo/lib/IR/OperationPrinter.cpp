@@ -190,13 +190,25 @@ public:
   bool insert(StringRef name, size_t index) {
     if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
-    uint32_t hash = hashOf(name);
+    uint32_t hash =
+        name.data() == prefetched.data() && name.size() == prefetched.size() ? prefetchedHash : hashOf(name);
     Slot &slot = slots[findSlot(name, hash)];
     if (slot.entry)
       return false;
     slot = {hash, uint32_t(index + 1)};
     ++count;
     return true;
+  }
+
+  // Starts loading the slot where a lookup of `name` begins, and keeps its
+  // hash for the lookup that follows: the set of a large function is far
+  // larger than the caches, and nearly every hint is new to it. Always
+  // inline: a call whose only effect is a prefetch may be dropped.
+  [[gnu::always_inline]] void prefetch(StringRef name) {
+    prefetched = name;
+    prefetchedHash = hashOf(name);
+    if (!slots.empty())
+      __builtin_prefetch(&slots[home(prefetchedHash)]);
   }
 
 private:
@@ -258,6 +270,9 @@ private:
   std::vector<Slot> slots;
   size_t count = 0;
   unsigned shift = 64;
+  // The name last prefetched (the same text at the same place) and its hash.
+  StringRef prefetched;
+  uint32_t prefetchedHash = 0;
 };
 
 class OperationPrinterImpl {
@@ -427,8 +442,17 @@ private:
 
   void numberOperation(Operation *op);
   // The results of `op`, named by its naming hook `asmInterface` if any.
-  void numberResults(Operation *op, const detail::OpAsmOpInterfaceTraits::Concept *asmInterface);
-  void numberResultGroups(Operation *op, unsigned numResults);
+  void numberResults(Operation *op, const detail::OpAsmOpInterfaceTraits::Concept *asmInterface) {
+    collectHints(op, asmInterface, hints);
+    nameResults(op, hints);
+  }
+  using Hints = tarn::SmallVector<std::pair<unsigned, StringRef>, 2>;
+  // The hints that the naming hook `asmInterface` (if any) gives the
+  // results of `op`, sanitised, in the order of the results.
+  void collectHints(Operation *op, const detail::OpAsmOpInterfaceTraits::Concept *asmInterface, Hints &into);
+  // Names the results of `op` after its `hints`.
+  void nameResults(Operation *op, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints);
+  void numberResultGroups(Operation *op, unsigned numResults, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints);
   void numberRegion(Region &region);
   void numberBlock(Block &block);
   // A name of the current scope for the sanitised hint `base` (in the arena):
@@ -490,9 +514,11 @@ private:
   static constexpr size_t kAsmInterfaceCacheSize = 64;
   AsmInterfaceEntry asmInterfaces[kAsmInterfaceCacheSize];
   size_t asmInterfaceCount = 0;
-  // The hints of the op being numbered, (result number, sanitised name);
-  // kept across ops so that naming one allocates nothing.
-  tarn::SmallVector<std::pair<unsigned, StringRef>, 2> hints;
+  // The hints of the op being numbered, (result number, sanitised name),
+  // and of the op after it in a block's loop; kept across ops so that
+  // naming one allocates nothing.
+  Hints hints;
+  Hints nextHints;
 
   std::vector<Scope> scopes;
   ValueNameTable valueNames;
@@ -573,7 +599,8 @@ unsigned OperationPrinterImpl::argumentName() {
 
 // Results in groups: a group starts at result 0 and at every result with a
 // hint, and all of a group's results print as `%name#K`.
-void OperationPrinterImpl::numberResultGroups(Operation *op, unsigned numResults) {
+void OperationPrinterImpl::numberResultGroups(Operation *op, unsigned numResults,
+                                              tarn::ArrayRef<std::pair<unsigned, StringRef>> hints) {
   tarn::SmallVector<unsigned, 2> starts{0};
   for (auto &[index, hint] : hints)
     if (index != starts.back() && index != 0)
@@ -621,20 +648,23 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
     scopes.pop_back();
 }
 
-void OperationPrinterImpl::numberResults(Operation *op, const AsmConcept *asmInterface) {
+void OperationPrinterImpl::collectHints(Operation *op, const AsmConcept *asmInterface, Hints &into) {
+  into.clear();
+  if (!asmInterface)
+    return;
+  // The hint may live only for the call: it is sanitised into the arena at
+  // once.
+  asmInterface->getAsmResultNames(op, [&](Value value, StringRef hint) {
+    auto result = tarn::dyn_cast<OpResult>(value);
+    if (result && result.getOwner() == op && !hint.empty())
+      into.push_back({result.getResultNumber(), sanitizedName(hint)});
+  });
+  if (into.size() > 1)
+    std::stable_sort(into.begin(), into.end(), [](auto &a, auto &b) { return a.first < b.first; });
+}
+
+void OperationPrinterImpl::nameResults(Operation *op, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints) {
   unsigned numResults = op->getNumResults();
-  hints.clear();
-  if (asmInterface) {
-    // The hint may live only for the call: it is sanitised into the arena
-    // at once.
-    asmInterface->getAsmResultNames(op, [&](Value value, StringRef hint) {
-      auto result = tarn::dyn_cast<OpResult>(value);
-      if (result && result.getOwner() == op && !hint.empty())
-        hints.push_back({result.getResultNumber(), sanitizedName(hint)});
-    });
-    if (hints.size() > 1)
-      std::stable_sort(hints.begin(), hints.end(), [](auto &a, auto &b) { return a.first < b.first; });
-  }
   // One result with at most one hint, the common case: one group, named by
   // the hint or numbered. The general path below gives the same name.
   if (numResults == 1 && hints.size() <= 1) {
@@ -647,7 +677,7 @@ void OperationPrinterImpl::numberResults(Operation *op, const AsmConcept *asmInt
     }
     valueNames.set(op->getResult(0).getAsOpaquePointer(), name);
   } else {
-    numberResultGroups(op, numResults);
+    numberResultGroups(op, numResults, hints);
   }
 }
 
@@ -666,6 +696,17 @@ void OperationPrinterImpl::numberBlock(Block &block) {
     argName.named = 1;
     valueNames.set(arg.getAsOpaquePointer(), argName);
   }
+  // An op whose hints are collected (in `hints`) but whose results are not
+  // named yet: it is named once the next op's hints are collected, so that
+  // the slot of a hint in the set of taken names loads meanwhile. Names are
+  // still given in the order of the ops; the hooks only run one op ahead.
+  Operation *pending = nullptr;
+  Hints *pendingHints = &hints, *collected = &nextHints;
+  auto namePending = [&] {
+    if (pending)
+      nameResults(pending, *pendingHints);
+    pending = nullptr;
+  };
   for (Operation &op : block) {
     valueNames.prefetchNextResult(op);
     // An op without regions, the usual op of a large function: its results
@@ -675,17 +716,25 @@ void OperationPrinterImpl::numberBlock(Block &block) {
       if (unsigned numResults = op.getNumResults()) {
         const AsmConcept *asmInterface = asmInterfaceOf(&op);
         if (numResults == 1 && !asmInterface) {
+          namePending();
           ValueName name;
           name.id = scopes.back().nextValue++;
           valueNames.set(op.getResult(0).getAsOpaquePointer(), name);
         } else {
-          numberResults(&op, asmInterface);
+          collectHints(&op, asmInterface, *collected);
+          if (collected->size() == 1)
+            scopes.back().usedNames.prefetch(collected->front().second);
+          namePending();
+          std::swap(pendingHints, collected);
+          pending = &op;
         }
       }
       continue;
     }
+    namePending();
     numberOperation(&op);
   }
+  namePending();
 }
 
 //===----------------------------------------------------------------------===//
