@@ -112,24 +112,16 @@ private:
     }
     // Grows with empty definitions, or drops the last ones.
     void resize(size_t size) {
-      for (size_t i = size; i < this->size(); ++i)
-        (*this)[i] = ValueDefinition();
-      if (Rest *block = rest()) {
-        if (size > size_t(block->capacity) + 1) {
-          size_t capacity = std::max(size - 1, size_t(block->capacity) * 2);
-          auto grown = std::make_unique<ValueDefinition[]>(capacity);
-          for (uint32_t i = 0; i < block->capacity; ++i)
-            grown[i] = block->definitions[i];
-          block->definitions = std::move(grown);
-          block->capacity = uint32_t(capacity);
-        }
-        block->count = uint32_t(size);
-      } else if (size <= 1) {
+      // Nearly always: no definition or one, becoming one. The first
+      // definition is empty past the count already, and cleared when the
+      // count drops to zero.
+      if (more <= 1 && size <= 1) {
+        if (size == 0)
+          first = ValueDefinition();
         more = size;
-      } else {
-        auto *block = new Rest{uint32_t(size), uint32_t(size - 1), std::make_unique<ValueDefinition[]>(size - 1)};
-        more = reinterpret_cast<uintptr_t>(block);
+        return;
       }
+      resizeAny(size);
     }
     ValueDefinition &operator[](size_t i) { return i == 0 ? first : rest()->definitions[i - 1]; }
     const ValueDefinition &operator[](size_t i) const { return i == 0 ? first : rest()->definitions[i - 1]; }
@@ -152,6 +144,27 @@ private:
     iterator end() { return iterator(this, size()); }
 
   private:
+    [[gnu::noinline]] void resizeAny(size_t size) {
+      for (size_t i = size; i < this->size(); ++i)
+        (*this)[i] = ValueDefinition();
+      if (Rest *block = rest()) {
+        if (size > size_t(block->capacity) + 1) {
+          size_t capacity = std::max(size - 1, size_t(block->capacity) * 2);
+          auto grown = std::make_unique<ValueDefinition[]>(capacity);
+          for (uint32_t i = 0; i < block->capacity; ++i)
+            grown[i] = block->definitions[i];
+          block->definitions = std::move(grown);
+          block->capacity = uint32_t(capacity);
+        }
+        block->count = uint32_t(size);
+      } else if (size <= 1) {
+        more = size;
+      } else {
+        auto *block = new Rest{uint32_t(size), uint32_t(size - 1), std::make_unique<ValueDefinition[]>(size - 1)};
+        more = reinterpret_cast<uintptr_t>(block);
+      }
+    }
+
     // Definitions 1 and up.
     struct Rest {
       uint32_t count;
@@ -638,6 +651,8 @@ ParseResult OperationParser::parseOperation() {
       if (getToken().isNot(Token::percent_identifier))
         return emitWrongTokenError("expected valid ssa identifier");
       ResultGroup group{getTokenSpelling(), 1, getLoc(), getToken().getNumberedName()};
+      if (!group.numberedName)
+        nameScopes.back().named.prefetch(group.name);
       consumeToken();
       if (consumeIf(Token::colon)) {
         std::optional<uint64_t> count =
@@ -661,9 +676,6 @@ ParseResult OperationParser::parseOperation() {
     // follows, which may be lines below.
     if (!consumeIf(Token::equal))
       return emitError(groups.front().loc, "expected '=' after SSA name");
-    for (const ResultGroup &group : groups)
-      if (!group.numberedName)
-        nameScopes.back().named.prefetch(group.name);
   }
 
   Operation *op = nullptr;
