@@ -696,8 +696,9 @@ void OperationPrinterImpl::numberBlock(Block &block) {
     argName.named = 1;
     valueNames.set(arg.getAsOpaquePointer(), argName);
   }
-  // An op whose hints are collected (in `hints`) but whose results are not
-  // named yet: it is named once the next op's hints are collected, so that
+  // An op whose hints are collected (in `*pendingHints`) but whose results
+  // are not named yet: it is named once the next op's hints are collected
+  // (into `*collected`; the two buffers then trade places), so that
   // the slot of a hint in the set of taken names loads meanwhile. Names are
   // still given in the order of the ops; the hooks only run one op ahead.
   Operation *pending = nullptr;
