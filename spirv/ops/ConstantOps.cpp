@@ -92,6 +92,11 @@ tarn::LogicalResult verifyElementsConstantType(ConstantOp op, ShapedType valueTy
 // Checks `value` against `type`, recursing into the elements of an array
 // value. Reports the first mismatch.
 tarn::LogicalResult verifyConstantType(ConstantOp op, Attribute value, Type type) {
+  // The common constant first: an integer of the result type, which is then
+  // an integer or index type and no cooperative matrix, passes every check
+  // below.
+  if (auto integer = tarn::dyn_cast<IntegerAttr>(value); integer && integer.getType() == type)
+    return tarn::success();
   if (tarn::isa<CooperativeMatrixType>(type)) {
     auto dense = tarn::dyn_cast<DenseElementsAttr>(value);
     if (!dense || !dense.isSplat())

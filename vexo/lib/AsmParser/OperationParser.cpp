@@ -85,8 +85,9 @@ private:
     SMLoc loc;
   };
   // The definitions of one name, by result number: nearly always one, kept
-  // in place; further ones in an array of their own. 32 bytes, so that the
-  // pages of a scope with hundreds of thousands of names stay small.
+  // in place; further ones, with their count, in a block of their own. 24
+  // bytes, so that the pages of a scope with hundreds of thousands of names
+  // stay small. Definitions at and past the count are always empty.
   class Definitions {
   public:
     Definitions() = default;
@@ -96,38 +97,34 @@ private:
         return *this;
       clear();
       resize(other.size());
-      for (uint32_t i = 0; i < count; ++i)
+      for (size_t i = 0; i < other.size(); ++i)
         (*this)[i] = other[i];
       return *this;
     }
-    ~Definitions() { delete[] rest; }
+    ~Definitions() { delete rest(); }
 
-    size_t size() const { return count; }
-    bool empty() const { return count == 0; }
+    size_t size() const { return more <= 1 ? size_t(more) : rest()->count; }
+    bool empty() const { return size() == 0; }
     void clear() {
-      delete[] rest;
-      rest = nullptr;
-      restCapacity = 0;
+      delete rest();
+      more = 0;
       first = ValueDefinition();
-      count = 0;
     }
     // Grows with empty definitions, or drops the last ones.
     void resize(size_t size) {
-      for (size_t i = size; i < count; ++i)
-        (*this)[i] = ValueDefinition();
-      if (size > size_t(restCapacity) + 1) {
-        size_t capacity = std::max(size - 1, size_t(restCapacity) * 2);
-        auto *grown = new ValueDefinition[capacity];
-        for (uint32_t i = 0; i + 1 < count; ++i)
-          grown[i] = rest[i];
-        delete[] rest;
-        rest = grown;
-        restCapacity = uint32_t(capacity);
+      // Nearly always: no definition or one, becoming one. The first
+      // definition is empty past the count already, and cleared when the
+      // count drops to zero.
+      if (more <= 1 && size <= 1) {
+        if (size == 0)
+          first = ValueDefinition();
+        more = size;
+        return;
       }
-      count = uint32_t(size);
+      resizeAny(size);
     }
-    ValueDefinition &operator[](size_t i) { return i == 0 ? first : rest[i - 1]; }
-    const ValueDefinition &operator[](size_t i) const { return i == 0 ? first : rest[i - 1]; }
+    ValueDefinition &operator[](size_t i) { return i == 0 ? first : rest()->definitions[i - 1]; }
+    const ValueDefinition &operator[](size_t i) const { return i == 0 ? first : rest()->definitions[i - 1]; }
 
     class iterator {
     public:
@@ -144,14 +141,44 @@ private:
       size_t i;
     };
     iterator begin() { return iterator(this, 0); }
-    iterator end() { return iterator(this, count); }
+    iterator end() { return iterator(this, size()); }
 
   private:
+    [[gnu::noinline]] void resizeAny(size_t size) {
+      for (size_t i = size; i < this->size(); ++i)
+        (*this)[i] = ValueDefinition();
+      if (Rest *block = rest()) {
+        if (size > size_t(block->capacity) + 1) {
+          size_t capacity = std::max(size - 1, size_t(block->capacity) * 2);
+          auto grown = std::make_unique<ValueDefinition[]>(capacity);
+          for (uint32_t i = 0; i < block->capacity; ++i)
+            grown[i] = block->definitions[i];
+          block->definitions = std::move(grown);
+          block->capacity = uint32_t(capacity);
+        }
+        block->count = uint32_t(size);
+      } else if (size <= 1) {
+        more = size;
+      } else {
+        auto *block = new Rest{uint32_t(size), uint32_t(size - 1), std::make_unique<ValueDefinition[]>(size - 1)};
+        more = reinterpret_cast<uintptr_t>(block);
+      }
+    }
+
+    // Definitions 1 and up.
+    struct Rest {
+      uint32_t count;
+      uint32_t capacity;
+      std::unique_ptr<ValueDefinition[]> definitions;
+    };
+    Rest *rest() const { return more > 1 ? reinterpret_cast<Rest *>(more) : nullptr; }
+
     ValueDefinition first;
-    ValueDefinition *rest = nullptr;
-    uint32_t count = 0;
-    uint32_t restCapacity = 0;
+    // The count when it is 0 or 1; else the block of the others, which
+    // holds the count (a block is aligned, so never 0 or 1).
+    uintptr_t more = 0;
   };
+  static_assert(sizeof(Definitions) == 24);
   // Definitions kept in pages that never move, so that growing the tables
   // copies no definitions and a reference to one stays valid.
   static constexpr unsigned kPageBits = 10;
@@ -160,11 +187,15 @@ private:
   // hash, so that a probe reads no entry but the one that matches, and an
   // entry number plus one, zero when free) over entries in pages, in order
   // of first use. A name is never removed: forgetting it clears its
-  // definitions, and an entry without definitions stands for no name.
+  // definitions, and an entry without definitions stands for no name. The
+  // slots fill to seven eighths: a probe reads eight of them per cache line
+  // and no entry, so a longer run costs little, and the slots of a large
+  // function then take one power of two less at the peak of a parse.
   class NamedValues {
   public:
     Definitions &get(StringRef name) {
-      uint32_t hash = hashName(name);
+      uint32_t hash = name.data() == prefetched.data() && name.size() == prefetched.size() ? prefetchedHash
+                                                                                           : hashName(name);
       if (slots.empty())
         grow();
       // One probe finds the name or the free slot it goes to; only a table
@@ -178,7 +209,7 @@ private:
         if (entry.size == name.size() && std::memcmp(entry.data, name.data(), name.size()) == 0)
           return entry.definitions;
       }
-      if ((count + 1) * 4 > slots.size() * 3) {
+      if ((uint64_t(count) + 1) * 8 > uint64_t(slots.size()) * 7) {
         grow();
         mask = slots.size() - 1;
         position = hash & mask;
@@ -189,20 +220,35 @@ private:
         pages.push_back(std::make_unique<Entry[]>(kPageSize));
       Entry &entry = entryAt(count);
       entry.data = name.data();
-      entry.size = name.size();
+      entry.size = uint32_t(name.size());
       slots[position] = {hash, ++count};
       return entry.definitions;
     }
     Definitions *find(StringRef name) { return find(name, hashName(name)); }
+    // Starts loading the slot where a lookup of `name` begins. The slots of
+    // a large function are far larger than the caches, and nearly every
+    // lookup of a new name misses them; a result's name is read before its
+    // op, so loading its slot then hides most of the miss by the time the
+    // definition is added. Only a hint: a table that grows in between is
+    // probed as usual. Always inline: a call to a function whose only effect
+    // is a prefetch may be dropped as a call without effects.
+    // The hash is kept for the lookup that follows.
+    [[gnu::always_inline]] void prefetch(StringRef name) {
+      prefetched = name;
+      prefetchedHash = hashName(name);
+      if (!slots.empty())
+        __builtin_prefetch(&slots[prefetchedHash & (slots.size() - 1)]);
+    }
     template <typename Fn> void forEach(Fn fn) {
       for (uint32_t i = 0; i < count; ++i)
         fn(entryAt(i).definitions);
     }
 
   private:
+    // 40 bytes.
     struct Entry {
       const char *data = nullptr;
-      size_t size = 0;
+      uint32_t size = 0;
       Definitions definitions;
     };
     struct Slot {
@@ -268,6 +314,9 @@ private:
     std::vector<Slot> slots;
     std::vector<std::unique_ptr<Entry[]>> pages;
     uint32_t count = 0;
+    // The name last prefetched (the same text at the same place) and its hash.
+    StringRef prefetched;
+    uint32_t prefetchedHash = 0;
   };
   // The names of one isolated scope. Names `%N`, as the printer writes
   // them, live in pages indexed by N (no hashing); others in a table.
@@ -602,6 +651,8 @@ ParseResult OperationParser::parseOperation() {
       if (getToken().isNot(Token::percent_identifier))
         return emitWrongTokenError("expected valid ssa identifier");
       ResultGroup group{getTokenSpelling(), 1, getLoc(), getToken().getNumberedName()};
+      if (!group.numberedName)
+        nameScopes.back().named.prefetch(group.name);
       consumeToken();
       if (consumeIf(Token::colon)) {
         std::optional<uint64_t> count =

@@ -111,6 +111,20 @@ public:
         return nullptr;
     }
   }
+  // Starts loading the slot where a lookup of `key` begins. The table of a
+  // large function is far larger than the caches and its slots are hashed,
+  // so nearly every lookup would miss; the block loops load the slot of the
+  // next op's result while they handle the current one. Always inline: a
+  // call whose only effect is a prefetch may be dropped.
+  [[gnu::always_inline]] void prefetch(const void *key) const {
+    if (!slots.empty())
+      __builtin_prefetch(&slots[indexOf(key)]);
+  }
+  // The same for the first result of the op after `op`, if any.
+  [[gnu::always_inline]] void prefetchNextResult(const Operation &op) const {
+    if (const Operation *next = op.getNextNode(); next && next->getNumResults())
+      prefetch(next->getResult(0).getAsOpaquePointer());
+  }
   void set(const void *key, ValueName name) {
     if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
@@ -152,37 +166,56 @@ private:
   unsigned shift = 64;
 };
 
-// The names taken in a scope: open addressing over 16-byte slots (the
-// name's text, its length and its hash) with linear probing. Every hint
-// and `argN` is looked up here at least once; a name of a few words hashes
-// in a few multiplications where the general string hash costs several
-// times that. The names live in the printer's arena.
+// The names taken in a scope: open addressing over 8-byte slots (the name's
+// hash and its index in the printer's table of names, plus one) with linear
+// probing. Every hint and `argN` is looked up here at least once; a name of
+// a few words hashes in a few multiplications where the general string hash
+// costs several times that. A probe reads a name only when its hash
+// matches, and a large function's set takes half the room that slots
+// holding the name itself would.
 class NameSet {
 public:
+  // `names` is the printer's table of names, which every name of the set is
+  // in (or goes into right after its insertion).
+  explicit NameSet(const std::vector<StringRef> &names) : names(&names) {}
+
   void reserve(size_t total) {
     size_t needed = slotsFor(total);
     if (needed > slots.size())
       rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
   }
-  bool contains(StringRef name) const { return !slots.empty() && slots[findSlot(name, hashOf(name))].data; }
-  // Adds `name`; false when it was there already.
-  bool insert(StringRef name) {
+  bool contains(StringRef name) const { return !slots.empty() && slots[findSlot(name, hashOf(name))].entry; }
+  // Adds `name`, which is or will be the printer's name `index`; false when
+  // it was there already.
+  bool insert(StringRef name, size_t index) {
     if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
-    uint32_t hash = hashOf(name);
+    uint32_t hash =
+        name.data() == prefetched.data() && name.size() == prefetched.size() ? prefetchedHash : hashOf(name);
     Slot &slot = slots[findSlot(name, hash)];
-    if (slot.data)
+    if (slot.entry)
       return false;
-    slot = {name.data(), uint32_t(name.size()), hash};
+    slot = {hash, uint32_t(index + 1)};
     ++count;
     return true;
   }
 
+  // Starts loading the slot where a lookup of `name` begins, and keeps its
+  // hash for the lookup that follows: the set of a large function is far
+  // larger than the caches, and nearly every hint is new to it. Always
+  // inline: a call whose only effect is a prefetch may be dropped.
+  [[gnu::always_inline]] void prefetch(StringRef name) {
+    prefetched = name;
+    prefetchedHash = hashOf(name);
+    if (!slots.empty())
+      __builtin_prefetch(&slots[home(prefetchedHash)]);
+  }
+
 private:
   struct Slot {
-    const char *data = nullptr;
-    uint32_t size = 0;
     uint32_t hash = 0;
+    // The name's index in `names` plus one; zero when free.
+    uint32_t entry = 0;
   };
   static uint32_t hashOf(StringRef name) {
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
@@ -205,29 +238,41 @@ private:
     hash = (hash ^ tail) * 0xFF51AFD7ED558CCDull;
     return uint32_t(hash ^ (hash >> 32));
   }
+  size_t home(uint32_t hash) const { return size_t((uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> shift); }
   // The slot of `name`, or the empty slot where it would go.
   size_t findSlot(StringRef name, uint32_t hash) const {
     size_t mask = slots.size() - 1;
-    for (size_t i = size_t((uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> shift);; i = (i + 1) & mask) {
+    for (size_t i = home(hash);; i = (i + 1) & mask) {
       const Slot &slot = slots[i];
-      if (!slot.data)
+      if (!slot.entry)
         return i;
-      if (slot.hash == hash && StringRef(slot.data, slot.size) == name)
+      if (slot.hash == hash && (*names)[slot.entry - 1] == name)
         return i;
     }
   }
+  // The names are distinct: each goes to the first free slot from its home.
   void rehash(size_t size) {
     std::vector<Slot> old = std::move(slots);
     slots.assign(size, Slot());
     shift = 64 - unsigned(tarn::Log2_64(size));
-    for (const Slot &slot : old)
-      if (slot.data)
-        slots[findSlot(StringRef(slot.data, slot.size), slot.hash)] = slot;
+    size_t mask = size - 1;
+    for (const Slot &slot : old) {
+      if (!slot.entry)
+        continue;
+      size_t i = home(slot.hash);
+      while (slots[i].entry)
+        i = (i + 1) & mask;
+      slots[i] = slot;
+    }
   }
 
+  const std::vector<StringRef> *names;
   std::vector<Slot> slots;
   size_t count = 0;
   unsigned shift = 64;
+  // The name last prefetched (the same text at the same place) and its hash.
+  StringRef prefetched;
+  uint32_t prefetchedHash = 0;
 };
 
 class OperationPrinterImpl {
@@ -247,13 +292,13 @@ public:
   // third more memory at the peak of a large print.
   void numberTopLevel(Operation *op) {
     valueNames.reserve(valueNames.size() + countValues(op));
-    scopes.emplace_back();
+    scopes.emplace_back(nameTable);
     numberOperation(op);
     scopes.pop_back();
   }
   void numberTopLevel(Block &block) {
     valueNames.reserve(valueNames.size() + countValues(block));
-    scopes.emplace_back();
+    scopes.emplace_back(nameTable);
     numberBlock(block);
     scopes.pop_back();
   }
@@ -350,6 +395,8 @@ public:
 
 private:
   struct Scope {
+    explicit Scope(const std::vector<StringRef> &names) : usedNames(names) {}
+
     unsigned nextValue = 0;
     unsigned nextArgument = 0;
     NameSet usedNames;
@@ -395,8 +442,17 @@ private:
 
   void numberOperation(Operation *op);
   // The results of `op`, named by its naming hook `asmInterface` if any.
-  void numberResults(Operation *op, const detail::OpAsmOpInterfaceTraits::Concept *asmInterface);
-  void numberResultGroups(Operation *op, unsigned numResults);
+  void numberResults(Operation *op, const detail::OpAsmOpInterfaceTraits::Concept *asmInterface) {
+    collectHints(op, asmInterface, hints);
+    nameResults(op, hints);
+  }
+  using Hints = tarn::SmallVector<std::pair<unsigned, StringRef>, 2>;
+  // The hints that the naming hook `asmInterface` (if any) gives the
+  // results of `op`, sanitised, in the order of the results.
+  void collectHints(Operation *op, const detail::OpAsmOpInterfaceTraits::Concept *asmInterface, Hints &into);
+  // Names the results of `op` after its `hints`.
+  void nameResults(Operation *op, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints);
+  void numberResultGroups(Operation *op, unsigned numResults, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints);
   void numberRegion(Region &region);
   void numberBlock(Block &block);
   // A name of the current scope for the sanitised hint `base` (in the arena):
@@ -458,9 +514,11 @@ private:
   static constexpr size_t kAsmInterfaceCacheSize = 64;
   AsmInterfaceEntry asmInterfaces[kAsmInterfaceCacheSize];
   size_t asmInterfaceCount = 0;
-  // The hints of the op being numbered, (result number, sanitised name);
-  // kept across ops so that naming one allocates nothing.
-  tarn::SmallVector<std::pair<unsigned, StringRef>, 2> hints;
+  // The hints of the op being numbered, (result number, sanitised name),
+  // and of the op after it in a block's loop; kept across ops so that
+  // naming one allocates nothing.
+  Hints hints;
+  Hints nextHints;
 
   std::vector<Scope> scopes;
   ValueNameTable valueNames;
@@ -510,7 +568,7 @@ StringRef OperationPrinterImpl::sanitizedName(StringRef hint) {
 
 unsigned OperationPrinterImpl::uniqueName(StringRef base) {
   Scope &scope = scopes.back();
-  if (scope.usedNames.insert(base))
+  if (scope.usedNames.insert(base, nameTable.size()))
     return addName(base);
   unsigned &suffix = scope.nextSuffix[base];
   for (;; ++suffix) {
@@ -520,7 +578,7 @@ unsigned OperationPrinterImpl::uniqueName(StringRef base) {
     if (scope.usedNames.contains(StringRef(scratch)))
       continue;
     StringRef name = nameText.save(scratch);
-    scope.usedNames.insert(name);
+    scope.usedNames.insert(name, nameTable.size());
     ++suffix;
     return addName(name);
   }
@@ -534,14 +592,15 @@ unsigned OperationPrinterImpl::argumentName() {
     if (scope.usedNames.contains(StringRef(scratch)))
       continue;
     StringRef name = nameText.save(scratch);
-    scope.usedNames.insert(name);
+    scope.usedNames.insert(name, nameTable.size());
     return addName(name);
   }
 }
 
 // Results in groups: a group starts at result 0 and at every result with a
 // hint, and all of a group's results print as `%name#K`.
-void OperationPrinterImpl::numberResultGroups(Operation *op, unsigned numResults) {
+void OperationPrinterImpl::numberResultGroups(Operation *op, unsigned numResults,
+                                              tarn::ArrayRef<std::pair<unsigned, StringRef>> hints) {
   tarn::SmallVector<unsigned, 2> starts{0};
   for (auto &[index, hint] : hints)
     if (index != starts.back() && index != 0)
@@ -574,7 +633,7 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
     return;
   bool isolated = op->hasTrait<OpTrait::IsIsolatedFromAbove>();
   if (isolated) {
-    scopes.emplace_back();
+    scopes.emplace_back(nameTable);
     // At most this many names are taken in the new scope: sized once, the
     // set never holds an old and a new table at the same time.
     size_t names = countNameCandidates(op);
@@ -589,20 +648,23 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
     scopes.pop_back();
 }
 
-void OperationPrinterImpl::numberResults(Operation *op, const AsmConcept *asmInterface) {
+void OperationPrinterImpl::collectHints(Operation *op, const AsmConcept *asmInterface, Hints &into) {
+  into.clear();
+  if (!asmInterface)
+    return;
+  // The hint may live only for the call: it is sanitised into the arena at
+  // once.
+  asmInterface->getAsmResultNames(op, [&](Value value, StringRef hint) {
+    auto result = tarn::dyn_cast<OpResult>(value);
+    if (result && result.getOwner() == op && !hint.empty())
+      into.push_back({result.getResultNumber(), sanitizedName(hint)});
+  });
+  if (into.size() > 1)
+    std::stable_sort(into.begin(), into.end(), [](auto &a, auto &b) { return a.first < b.first; });
+}
+
+void OperationPrinterImpl::nameResults(Operation *op, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints) {
   unsigned numResults = op->getNumResults();
-  hints.clear();
-  if (asmInterface) {
-    // The hint may live only for the call: it is sanitised into the arena
-    // at once.
-    asmInterface->getAsmResultNames(op, [&](Value value, StringRef hint) {
-      auto result = tarn::dyn_cast<OpResult>(value);
-      if (result && result.getOwner() == op && !hint.empty())
-        hints.push_back({result.getResultNumber(), sanitizedName(hint)});
-    });
-    if (hints.size() > 1)
-      std::stable_sort(hints.begin(), hints.end(), [](auto &a, auto &b) { return a.first < b.first; });
-  }
   // One result with at most one hint, the common case: one group, named by
   // the hint or numbered. The general path below gives the same name.
   if (numResults == 1 && hints.size() <= 1) {
@@ -615,7 +677,7 @@ void OperationPrinterImpl::numberResults(Operation *op, const AsmConcept *asmInt
     }
     valueNames.set(op->getResult(0).getAsOpaquePointer(), name);
   } else {
-    numberResultGroups(op, numResults);
+    numberResultGroups(op, numResults, hints);
   }
 }
 
@@ -634,7 +696,20 @@ void OperationPrinterImpl::numberBlock(Block &block) {
     argName.named = 1;
     valueNames.set(arg.getAsOpaquePointer(), argName);
   }
+  // An op whose hints are collected (in `*pendingHints`) but whose results
+  // are not named yet: it is named once the next op's hints are collected
+  // (into `*collected`; the two buffers then trade places), so that
+  // the slot of a hint in the set of taken names loads meanwhile. Names are
+  // still given in the order of the ops; the hooks only run one op ahead.
+  Operation *pending = nullptr;
+  Hints *pendingHints = &hints, *collected = &nextHints;
+  auto namePending = [&] {
+    if (pending)
+      nameResults(pending, *pendingHints);
+    pending = nullptr;
+  };
   for (Operation &op : block) {
+    valueNames.prefetchNextResult(op);
     // An op without regions, the usual op of a large function: its results
     // numbered here, one result without a naming hook without a call. It
     // must stay what numberOperation gives such an op.
@@ -642,17 +717,25 @@ void OperationPrinterImpl::numberBlock(Block &block) {
       if (unsigned numResults = op.getNumResults()) {
         const AsmConcept *asmInterface = asmInterfaceOf(&op);
         if (numResults == 1 && !asmInterface) {
+          namePending();
           ValueName name;
           name.id = scopes.back().nextValue++;
           valueNames.set(op.getResult(0).getAsOpaquePointer(), name);
         } else {
-          numberResults(&op, asmInterface);
+          collectHints(&op, asmInterface, *collected);
+          if (collected->size() == 1)
+            scopes.back().usedNames.prefetch(collected->front().second);
+          namePending();
+          std::swap(pendingHints, collected);
+          pending = &op;
         }
       }
       continue;
     }
+    namePending();
     numberOperation(&op);
   }
+  namePending();
 }
 
 //===----------------------------------------------------------------------===//
@@ -839,6 +922,7 @@ void OperationPrinterImpl::printRegion(Region &region, bool printEntryBlockArgs,
     for (Operation &op : block) {
       if (!printBlockTerminators && &op == last && block.mightHaveTerminator())
         break;
+      valueNames.prefetchNextResult(op);
       os() << '\n';
       indent = savedIndent + 2;
       os().indent(indent);
