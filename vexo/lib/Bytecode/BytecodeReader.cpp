@@ -146,6 +146,10 @@ public:
   // The entries, resolved in file order as the section is read: an entry
   // refers only to earlier ones, so resolving never recurses.
   std::vector<Entry> entries;
+  // The sizes of the tables, kept where the ops read them for every index
+  // they check; set once the table is read.
+  uint64_t numOpNames = 0;
+  uint64_t numEntries = 0;
 
   // Resolves the entry `index`, held in `bytes` at `offset` of the file.
   LogicalResult resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved);
@@ -275,7 +279,7 @@ public:
   LogicalResult readFlaggedAttribute(EncodingReader &reader, T &result, const char *what) {
     const uint8_t *start = reader.position();
     uint64_t index;
-    if (failed(readIndex(reader, index, entries.size(), "attribute")))
+    if (failed(readIndex(reader, index, numEntries, "attribute")))
       return failure();
     const Entry &entry = entries[size_t(index)];
     if (!(entry.*flag))
@@ -530,6 +534,7 @@ LogicalResult BytecodeReader::readOpNames(EncodingReader &section) {
     entry.readsInPlace = entry.hasPropertiesStorage && entry.hooks && entry.hooks->readsPropertiesInPlace();
     state.opNames.push_back(entry);
   }
+  state.numOpNames = state.opNames.size();
   return expectEnd(section, "the operation names section");
 }
 
@@ -574,6 +579,7 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
       return failure();
     state.entries.push_back(entry);
   }
+  state.numEntries = state.entries.size();
   return expectEnd(section, "the types and attributes section");
 }
 
@@ -747,7 +753,7 @@ LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNam
     return state.emitError(offset) << "operation '" << name.getStringRef()
                                    << "' has properties in the file but cannot read them";
   EncodingReader propertiesReader(bytes, offset);
-  EncodingReaderImpl dialectReader(state, propertiesReader, state.entries.size());
+  EncodingReaderImpl dialectReader(state, propertiesReader, state.numEntries);
   unsigned errorsBefore = state.numErrors;
   LogicalResult result = success();
   if (opName.readsInPlace) {
@@ -800,7 +806,7 @@ LogicalResult BytecodeReader::readOp(EncodingReader &in, Block *block, ArrayRef<
   EncodingReader reader = in;
   const uint8_t *opStart = reader.position();
   uint64_t nameIndex;
-  if (failed(state.readIndex(reader, nameIndex, state.opNames.size(), "operation name")))
+  if (failed(state.readIndex(reader, nameIndex, state.numOpNames, "operation name")))
     return failure();
   const OpNameEntry &opName = state.opNames[size_t(nameIndex)];
   OperationName name = opName.name;
@@ -848,7 +854,7 @@ LogicalResult BytecodeReader::readOp(EncodingReader &in, Block *block, ArrayRef<
     if (types.size() < numResults)
       types.resize(size_t(numResults));
     for (uint64_t i = 0; i < numResults; ++i)
-      if (failed(state.readType(reader, state.entries.size(), types[size_t(i)])))
+      if (failed(state.readType(reader, state.numEntries, types[size_t(i)])))
         return failure();
   }
   if (mask & kOpHasOperands) {
@@ -937,7 +943,7 @@ LogicalResult BytecodeReader::readRegion(EncodingReader &reader, Region &region,
     for (uint64_t j = 0; j < numArgs; ++j) {
       Type type;
       LocationAttr loc;
-      if (failed(state.readType(reader, state.entries.size(), type)) ||
+      if (failed(state.readType(reader, state.numEntries, type)) ||
           failed(state.readLocation(reader, loc)))
         return failure();
       if (failed(defineValue(reader, block->addArgument(type, loc))))
