@@ -189,9 +189,8 @@ public:
   }
   // The failure of a primitive read of `reader`. Errors are rare: their
   // reporting stays out of the reading paths.
-  // The reader is taken by value, as everywhere an error is reported, so
-  // that a reader on the stack of a hot loop never has its address taken
-  // and stays in registers.
+  // By value: a reader whose address is never taken can stay in
+  // registers in the reading loops.
   [[gnu::noinline, gnu::cold]] LogicalResult emitReadError(EncodingReader reader) {
     return emitError(reader.offset()) << describeReadError(reader.lastError());
   }
@@ -797,13 +796,9 @@ void BytecodeReader::applyDiscardableAttrs(Operation *op, DictionaryAttr attrs) 
   op->setDiscardableAttrs(DictionaryAttr::getWithSorted(state.context, discardables));
 }
 
-LogicalResult BytecodeReader::readOp(EncodingReader &in, Block *block, ArrayRef<Block *> regionBlocks,
+LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks,
                                      unsigned depth) {
-  // The record is read through a copy whose address is never taken (errors
-  // take readers by value), so that its cursor stays in registers; `in`
-  // catches up before the calls that read on. Offsets are worked out only
-  // for errors.
-  EncodingReader reader = in;
+  // Offsets are worked out only for errors.
   const uint8_t *opStart = reader.position();
   uint64_t nameIndex;
   if (failed(state.readIndex(reader, nameIndex, state.numOpNames, "operation name")))
@@ -831,12 +826,9 @@ LogicalResult BytecodeReader::readOp(EncodingReader &in, Block *block, ArrayRef<
   ScratchProperties scratchProperties(propertiesStorage);
   LazyOperationState propertiesState;
   PropertyRef properties;
-  if (mask & kOpHasNativeProperties) {
-    EncodingReader propertiesReader = reader;
-    if (failed(readProperties(propertiesReader, opName, loc, propertiesState, scratchProperties, properties)))
-      return failure();
-    reader = propertiesReader;
-  }
+  if ((mask & kOpHasNativeProperties) &&
+      failed(readProperties(reader, opName, loc, propertiesState, scratchProperties, properties)))
+    return failure();
   // Properties in their attribute form are a dictionary, as the text
   // syntax writes them.
   DictionaryAttr dictProperties;
@@ -906,20 +898,19 @@ LogicalResult BytecodeReader::readOp(EncodingReader &in, Block *block, ArrayRef<
       applyDiscardableAttrs(op, attrs);
   }
   block->push_back(op);
-  in = reader;
   if (dictProperties && name.isRegistered()) {
-    auto emitError = [this, &in, opStart, name] {
-      return state.emitError(in.offsetOf(opStart)) << "invalid properties of '" << name.getStringRef() << "': ";
+    auto emitError = [this, &reader, opStart, name] {
+      return state.emitError(reader.offsetOf(opStart)) << "invalid properties of '" << name.getStringRef() << "': ";
     };
     if (failed(op->setPropertiesFromAttribute(dictProperties, emitError)))
       return failure();
   }
 
   for (unsigned i = 0, e = op->getNumResults(); i < e; ++i)
-    if (failed(defineValue(in, op->getResult(i))))
+    if (failed(defineValue(reader, op->getResult(i))))
       return failure();
   for (Region &region : op->getRegions())
-    if (failed(readRegion(in, region, depth + 1)))
+    if (failed(readRegion(reader, region, depth + 1)))
       return failure();
   return success();
 }
