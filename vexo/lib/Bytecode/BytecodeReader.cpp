@@ -435,6 +435,8 @@ private:
   uint64_t numValues = 0;
   tarn::DenseMap<uint64_t, Operation *> forwardRefs;
   OperationName forwardRefName;
+  // What an op without discardable attributes holds, made once per read.
+  DictionaryAttr emptyDictionary;
   SmallVector<Type, 4> types;
   SmallVector<Value, 4> operands;
   SmallVector<Block *, 2> successors;
@@ -890,7 +892,7 @@ LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, Array
       opState.addRegion();
     op = Operation::create(opState);
   } else {
-    op = Operation::createFromArrays(loc, name, resultTypes, operandValues, DictionaryAttr(), properties,
+    op = Operation::createFromArrays(loc, name, resultTypes, operandValues, emptyDictionary, properties,
                                      successorBlocks, unsigned(numRegions));
     // The op holds a copy: nested ops may reuse the storage.
     scratchProperties.reset();
@@ -1012,6 +1014,7 @@ LogicalResult BytecodeReader::read(Block *block) {
     return failure();
 
   forwardRefName = OperationName("builtin.unresolved_bytecode_value", state.context);
+  emptyDictionary = DictionaryAttr::getWithSorted(state.context, {});
   Block scratch;
   if (failed(readIR(sections[unsigned(SectionID::IR)], &scratch))) {
     discard(&scratch);
