@@ -554,14 +554,14 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
     size_t locations = 0, integers = 0, others = 0;
     ArrayRef<uint8_t> bytes;
     for (uint64_t i = 0; i < count && scan.readBlob(bytes); ++i) {
-      bool isBuiltinAttribute = !bytes.empty() && (bytes[0] & 1) == uint8_t(EntryKind::Attribute) &&
-                                (bytes[0] >> 1) == uint8_t(EntryEncoding::Builtin);
       // A location takes at least five bytes (tag, code, file, line and
       // column), an integer four (tag, code, type and value).
-      uint8_t code = isBuiltinAttribute && bytes.size() > 1 ? bytes[1] : 0xFF;
+      uint8_t code = bytes.size() >= 4 && bytes[0] == makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin)
+                         ? bytes[1]
+                         : 0xFF;
       if (code == uint8_t(BuiltinAttrCode::FileLineColLoc) && bytes.size() >= 5)
         ++locations;
-      else if (code == uint8_t(BuiltinAttrCode::Integer) && bytes.size() >= 4)
+      else if (code == uint8_t(BuiltinAttrCode::Integer))
         ++integers;
       else
         ++others;
