@@ -86,9 +86,9 @@ unsigned Operation::getOperandCapacity() const {
 // Inlined into each form, so that arrays index without the range kinds'
 // dispatch and the parts are passed in registers.
 template <typename TypesT, typename ValuesT>
-[[gnu::always_inline]] inline Operation *Operation::createParts(Location location, OperationName name, const TypesT &resultTypes,
-                                  const ValuesT &operands, PropertyRef properties, BlockRange successors,
-                                  unsigned numRegions) {
+[[gnu::always_inline]] inline Operation *
+Operation::createParts(Location location, OperationName name, const TypesT &resultTypes, const ValuesT &operands,
+                       PropertyRef properties, BlockRange successors, unsigned numRegions) {
   unsigned numResults = unsigned(resultTypes.size());
   unsigned numOperands = unsigned(operands.size());
   unsigned numSuccessors = unsigned(successors.size());
