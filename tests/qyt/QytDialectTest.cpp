@@ -11,6 +11,7 @@
 #include "vexo/IR/Diagnostics.h"
 #include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/IR/Verifier.h"
+#include "vexo/Interfaces/BytecodeOpInterface.h"
 #include "vexo/Parser/Parser.h"
 
 #include "tarn/raw_ostream.h"
@@ -780,6 +781,48 @@ TEST_F(QytDialect, PropertiesWriteInNameOrderAndReadBackAtBothVersions) {
   EXPECT_FALSE(writer.tape[0].attr);
   EXPECT_EQ(writer.tape[1].kind, TapeEntry::Required); // model
   EXPECT_EQ(writer.tape[2].kind, TapeEntry::Optional); // sym_name
+}
+
+// The bytecode reader reads generated properties straight into storage of
+// the op's class; that must read exactly what the state form reads, and fail
+// where it fails with the same message.
+TEST_F(QytDialect, PropertiesReadInPlaceAsIntoAState) {
+  auto hooksOf = [&](tarn::StringRef opName) {
+    return OperationName(opName, &context).getInterface<BytecodeOpInterface>();
+  };
+  Block *dest = new Block();
+  module.getBody()->getParent()->push_back(dest);
+  Values t = {value(i32), value(i32)};
+  CondBranchOp branch =
+      CondBranchOp::create(builder, loc, value(i1), builder.getI32ArrayAttr({3, 4}), t, ValueRange(), dest, dest);
+  const auto *branchHooks = hooksOf(CondBranchOp::getOperationName());
+  ASSERT_NE(branchHooks, nullptr);
+  EXPECT_TRUE(branchHooks->readsPropertiesInPlace());
+  for (int64_t version : {5, 6}) {
+    SCOPED_TRACE(version);
+    TapeWriter writer(version);
+    branch.writeProperties(writer);
+    TapeReader reader(&context, version, writer.tape);
+    CondBranchOp::Properties prop;
+    ASSERT_TRUE(tarn::succeeded(branchHooks->readPropertiesInPlace(reader, &prop)));
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_TRUE(prop == branch.getProperties());
+  }
+
+  // A refused attribute: the same failure and message both ways.
+  const std::vector<TapeEntry> wrongClass = {{TapeEntry::Required, name("not a symbol")}};
+  TapeReader stateReader(&context, 6, wrongClass);
+  OperationState state(loc, AddressOfOp::getOperationName());
+  Strings viaState = capture([&] { EXPECT_TRUE(tarn::failed(AddressOfOp::readProperties(stateReader, state))); });
+  const auto *addressHooks = hooksOf(AddressOfOp::getOperationName());
+  ASSERT_NE(addressHooks, nullptr);
+  EXPECT_TRUE(addressHooks->readsPropertiesInPlace());
+  TapeReader inPlaceReader(&context, 6, wrongClass);
+  AddressOfOp::Properties prop;
+  Strings inPlace =
+      capture([&] { EXPECT_TRUE(tarn::failed(addressHooks->readPropertiesInPlace(inPlaceReader, &prop))); });
+  EXPECT_EQ(inPlace, viaState);
+  EXPECT_EQ(inPlace, Strings({"expected vexo::FlatSymbolRefAttr, but got: \"not a symbol\""}));
 }
 
 TEST_F(QytDialect, VersionFiveSegmentArraysOfOtherSizes) {

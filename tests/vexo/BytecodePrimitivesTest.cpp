@@ -104,6 +104,43 @@ TEST(BytecodePrimitivesTest, VarIntsRoundTripAtTheirLimits) {
   EXPECT_EQ(readSigned, signedValues);
 }
 
+// The version right after the magic number is the first varint of a file:
+// a malformed one is reported at the offset where reading it stopped, a
+// well-formed one of any length reads on. Cases near the end of the data
+// and with ten bytes or more left take different paths of the decoder.
+TEST(BytecodePrimitivesTest, VarIntsAreReadOrRefusedWhereTheyStop) {
+  const std::string nine(9, '\xff');
+  const struct {
+    const char *name;
+    std::string bytes;
+    const char *message;
+  } cases[] = {
+      {"one byte, continued at the end", std::string("\x86"), "offset 5: unexpected end of data"},
+      {"two bytes, continued at the end", std::string("\x86\x80"), "offset 6: unexpected end of data"},
+      {"ten bytes, continued at the end", nine + "\x80", "offset 14: integer encoding longer than 64 bits"},
+      {"a tenth byte above one", nine + "\x02", "offset 14: integer encoding longer than 64 bits"},
+      {"a tenth byte above one, more after", nine + std::string("\x02\x00", 2),
+       "offset 14: integer encoding longer than 64 bits"},
+      // Version 6 in two and three bytes, then no sections.
+      {"two bytes", std::string("\x86\x00", 2), "offset 6: missing the strings section"},
+      {"three bytes", std::string("\x86\x80\x00", 3), "offset 7: missing the strings section"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    BytecodeTestContext ctx;
+    Block block;
+    EXPECT_TRUE(failed(readBytecodeFile("VXBC" + c.bytes, &block, ParserConfig(ctx.get()))));
+    EXPECT_EQ(ctx.diagnostics.getMessages(), std::vector<std::string>{std::string("malformed bytecode at ") + c.message});
+  }
+  // Ten bytes whose last is one: the largest value, an unknown version.
+  BytecodeTestContext ctx;
+  Block block;
+  EXPECT_TRUE(failed(readBytecodeFile("VXBC" + nine + "\x01", &block, ParserConfig(ctx.get()))));
+  ASSERT_EQ(ctx.diagnostics.getMessages().size(), 1u);
+  EXPECT_NE(ctx.diagnostics.getMessages()[0].find("bytecode version 18446744073709551615 is not supported"),
+            std::string::npos);
+}
+
 TEST(BytecodePrimitivesTest, StringsAreStoredOnceAndKeepEveryByte) {
   const std::string withNul("with\0nul", 8);
   const std::string marker = "a-string-that-occurs-twice";

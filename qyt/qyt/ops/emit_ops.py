@@ -405,6 +405,7 @@ class OpEmitter:
             w.line(f"static ::tarn::LogicalResult setPropertiesFromParsedAttr({p} &prop, ::vexo::Attribute attr, {EMITTER} emitError);")
         if op.has_properties:
             w.line("static ::tarn::LogicalResult readProperties(::vexo::DialectBytecodeReader &reader, ::vexo::OperationState &state);")
+            w.line("static ::tarn::LogicalResult readPropertiesInPlace(::vexo::DialectBytecodeReader &reader, Properties &prop);")
             w.line("void writeProperties(::vexo::DialectBytecodeWriter &writer);")
 
     def declare_availability(self, w):

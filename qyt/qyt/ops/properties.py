@@ -228,15 +228,22 @@ class PropertyHooks:
                      "  return ::tarn::success();",
                      "}"]
         sparse = f"return reader.readSparseArray(::tarn::MutableArrayRef<int32_t>(prop.{SEGMENTS}.data(), {self.n}));"
+        each = lambda a: [f"if (::tarn::failed(reader.{'readAttribute' if a.required else 'readOptionalAttribute'}"
+                          f"(prop.{a.name})))",
+                          "  return ::tarn::failure();"]
+        tail = [] if self.op.segmented else ["return ::tarn::success();"]
         self.by_name(
             w, f"::tarn::LogicalResult {self.cls}::readProperties(::vexo::DialectBytecodeReader &reader, "
                "::vexo::OperationState &state)",
             head=["auto &prop = state.getOrAddProperties<Properties>();"],
-            each=lambda a: [f"if (::tarn::failed(reader.{'readAttribute' if a.required else 'readOptionalAttribute'}"
-                            f"(prop.{a.name})))",
-                            "  return ::tarn::failure();"],
-            segments=version_5 + [sparse],
-            tail=[] if self.op.segmented else ["return ::tarn::success();"])
+            each=each, segments=version_5 + [sparse], tail=tail)
+        # The same reads into properties that already exist (the bytecode
+        # reader's, made by the op's hooks), without an operation state.
+        self.by_name(
+            w, f"::tarn::LogicalResult {self.cls}::readPropertiesInPlace(::vexo::DialectBytecodeReader &reader, "
+               "Properties &prop)",
+            head=["(void)reader;", "(void)prop;"],
+            each=each, segments=version_5 + [sparse], tail=tail)
 
     def write(self, w):
         self.by_name(

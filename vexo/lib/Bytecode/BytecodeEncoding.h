@@ -140,6 +140,9 @@ public:
   ReadError lastError() const { return error; }
   // Where the cursor is in memory.
   const uint8_t *position() const { return cur; }
+  // The offset in the file of `pos`, a position of this reader: callers
+  // keep a position where the offset is needed only for an error.
+  size_t offsetOf(const uint8_t *pos) const { return baseOffset + size_t(pos - begin); }
 
   bool readByte(uint8_t &byte) {
     if (cur == end)
@@ -156,8 +159,9 @@ public:
     return true;
   }
 
-  bool readVarInt(uint64_t &value) {
-    // Most varints (indices, counts, small numbers) fit in one byte.
+  // Inline everywhere: most varints (indices, counts, small numbers) fit in
+  // one byte; longer ones take a call.
+  [[gnu::always_inline]] bool readVarInt(uint64_t &value) {
     if (cur != end && *cur < 0x80) {
       value = *cur++;
       return true;
@@ -203,9 +207,23 @@ public:
   }
 
 private:
-  bool readMultiByteVarInt(uint64_t &value) {
+  // Called when the first byte has its continuation bit set, or at the end.
+  [[gnu::noinline]] bool readMultiByteVarInt(uint64_t &value) {
+    // Two and three bytes (below 2^21: the indices of values and entries,
+    // line numbers, most integers of a file) are decoded without a loop.
+    size_t left = remaining();
+    if (left >= 2 && cur[1] < 0x80) {
+      value = uint64_t(cur[0] & 0x7f) | (uint64_t(cur[1]) << 7);
+      cur += 2;
+      return true;
+    }
+    if (left >= 3 && cur[2] < 0x80) {
+      value = uint64_t(cur[0] & 0x7f) | (uint64_t(cur[1] & 0x7f) << 7) | (uint64_t(cur[2]) << 14);
+      cur += 3;
+      return true;
+    }
     // With ten bytes left the longest encoding fits: no bounds checks.
-    if (remaining() >= 10) {
+    if (left >= 10) {
       const uint8_t *p = cur;
       uint64_t result = 0;
       for (unsigned shift = 0; shift < 63; shift += 7) {
@@ -225,18 +243,31 @@ private:
       value = result | (uint64_t(last) << 63);
       return true;
     }
-    value = 0;
+    // Near the end (the short readers of entries and properties are always
+    // there): byte by byte up to the end. On failure the cursor stands where
+    // the byte-wise read stopped: after the byte that was refused, or at
+    // the end.
+    const uint8_t *p = cur;
+    uint64_t result = 0;
     for (unsigned shift = 0; shift < 64; shift += 7) {
-      uint8_t byte;
-      if (!readByte(byte))
-        return false;
+      if (p == end) {
+        cur = p;
+        return fail(ReadError::EndOfData);
+      }
+      uint8_t byte = *p++;
       // The tenth byte holds only the top bit of a 64-bit value.
-      if (shift == 63 && byte > 1)
+      if (shift == 63 && byte > 1) {
+        cur = p;
         return fail(ReadError::VarIntTooLong);
-      value |= uint64_t(byte & 0x7f) << shift;
-      if (!(byte & 0x80))
+      }
+      result |= uint64_t(byte & 0x7f) << shift;
+      if (!(byte & 0x80)) {
+        cur = p;
+        value = result;
         return true;
+      }
     }
+    cur = p;
     return fail(ReadError::VarIntTooLong);
   }
 

@@ -119,6 +119,18 @@ struct Entry {
   bool isDictionary = false;
 };
 
+// An op name of the file, with what reading its ops asks of it, looked up
+// once per name rather than once per op.
+struct OpNameEntry {
+  OperationName name;
+  // The op's bytecode hooks; null where it has none.
+  const vexo::detail::BytecodeOpInterfaceTraits::Concept *hooks = nullptr;
+  // Whether the op has properties storage of its own (registered, with a
+  // size), and whether its hooks read into that storage directly.
+  bool hasPropertiesStorage = false;
+  bool readsInPlace = false;
+};
+
 // What one read shares: the file's tables and where errors are reported.
 class ReaderState {
 public:
@@ -130,17 +142,40 @@ public:
   std::vector<StringRef> strings;
   std::vector<StringAttr> stringAttrs;
   std::vector<StringRef> dialectNames;
-  std::vector<OperationName> opNames;
-  // The bytecode hooks of each op name, looked up once per name rather than
-  // once per op with properties (null where the op has none).
-  std::vector<const vexo::detail::BytecodeOpInterfaceTraits::Concept *> opBytecodeHooks;
+  std::vector<OpNameEntry> opNames;
   // The entries, resolved in file order as the section is read: an entry
   // refers only to earlier ones, so resolving never recurses.
   std::vector<Entry> entries;
+  // The sizes of the tables, kept where the ops read them for every index
+  // they check; set once the table is read.
+  uint64_t numOpNames = 0;
+  uint64_t numEntries = 0;
 
   // Resolves the entry `index`, held in `bytes` at `offset` of the file.
   LogicalResult resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved);
   LogicalResult checkReadable(uint64_t index, size_t offset, bool isType, const void *handle);
+  // The entries that nearly every file is made of, locations and integers,
+  // decoded without the general decoder: true when `bytes` (the entry
+  // `index`) is one of them, well formed. Anything else is left to
+  // `resolveEntry`, which reports what is wrong.
+  bool resolveCommonEntry(uint64_t index, ArrayRef<uint8_t> bytes, Entry &resolved) {
+    if (bytes.size() < 2 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
+      return false;
+    EncodingReader entry(bytes);
+    uint8_t tag;
+    entry.readByte(tag);
+    const void *handle = nullptr;
+    if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc))
+      handle = resolveFileLineColLoc(entry);
+    else if (bytes[1] == uint8_t(BuiltinAttrCode::Integer))
+      handle = resolveInteger(entry, index, resolved.depth);
+    if (!handle)
+      return false;
+    resolved.kind = EntryKind::Attribute;
+    resolved.handle = handle;
+    resolved.isLocation = bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc);
+    return true;
+  }
   const void *resolveFileLineColLoc(EncodingReader entry);
   const void *resolveInteger(EncodingReader entry, uint64_t index, unsigned &depth);
 
@@ -154,7 +189,9 @@ public:
   }
   // The failure of a primitive read of `reader`. Errors are rare: their
   // reporting stays out of the reading paths.
-  [[gnu::noinline, gnu::cold]] LogicalResult emitReadError(const EncodingReader &reader) {
+  // By value: a reader whose address is never taken can stay in
+  // registers in the reading loops.
+  [[gnu::noinline, gnu::cold]] LogicalResult emitReadError(EncodingReader reader) {
     return emitError(reader.offset()) << describeReadError(reader.lastError());
   }
   [[gnu::noinline, gnu::cold]] LogicalResult emitIndexError(size_t offset, const char *what, uint64_t index,
@@ -173,11 +210,12 @@ public:
     return success();
   }
   LogicalResult readIndex(EncodingReader &reader, uint64_t &index, uint64_t limit, const char *what) {
-    size_t offset = reader.offset();
+    // The offset is worked out only for an error.
+    const uint8_t *start = reader.position();
     if (!reader.readVarInt(index))
       return emitReadError(reader);
     if (index >= limit)
-      return emitIndexError(offset, what, index, limit);
+      return emitIndexError(reader.offsetOf(start), what, index, limit);
     return success();
   }
 
@@ -206,13 +244,13 @@ public:
   // `depth`, when given, is raised to the depth of the entry read.
   LogicalResult readEntry(EncodingReader &reader, EntryKind kind, uint64_t limit, const void *&handle,
                           unsigned *depth = nullptr) {
-    size_t offset = reader.offset();
+    const uint8_t *start = reader.position();
     uint64_t index;
     if (failed(readIndex(reader, index, limit, kind == EntryKind::Type ? "type" : "attribute")))
       return failure();
     const Entry &entry = entries[size_t(index)];
     if (entry.kind != kind)
-      return emitKindError(offset, index, kind);
+      return emitKindError(reader.offsetOf(start), index, kind);
     handle = entry.handle;
     if (depth)
       *depth = std::max(*depth, entry.depth);
@@ -238,13 +276,13 @@ public:
   // An attribute entry whose `flag` is set, as T.
   template <bool Entry::*flag, typename T>
   LogicalResult readFlaggedAttribute(EncodingReader &reader, T &result, const char *what) {
-    size_t offset = reader.offset();
+    const uint8_t *start = reader.position();
     uint64_t index;
-    if (failed(readIndex(reader, index, entries.size(), "attribute")))
+    if (failed(readIndex(reader, index, numEntries, "attribute")))
       return failure();
     const Entry &entry = entries[size_t(index)];
     if (!(entry.*flag))
-      return emitUnexpectedEntry(offset, what, entry);
+      return emitUnexpectedEntry(reader.offsetOf(start), what, entry);
     result = T(static_cast<const AttributeStorage *>(entry.handle));
     return success();
   }
@@ -383,8 +421,8 @@ private:
     return defineValueSlow(reader, value);
   }
   LogicalResult defineValueSlow(EncodingReader &reader, Value value);
-  LogicalResult readProperties(EncodingReader &reader, uint64_t nameIndex, OperationState &opState,
-                               ScratchProperties &scratch);
+  LogicalResult readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
+                               LazyOperationState &opState, ScratchProperties &scratch, PropertyRef &properties);
   void applyDiscardableAttrs(Operation *op, DictionaryAttr attrs);
   void discard(Block *scratch);
 
@@ -397,6 +435,8 @@ private:
   uint64_t numValues = 0;
   tarn::DenseMap<uint64_t, Operation *> forwardRefs;
   OperationName forwardRefName;
+  // What an op without discardable attributes holds, made once per read.
+  DictionaryAttr emptyDictionary;
   SmallVector<Type, 4> types;
   SmallVector<Value, 4> operands;
   SmallVector<Block *, 2> successors;
@@ -488,9 +528,14 @@ LogicalResult BytecodeReader::readOpNames(EncodingReader &section) {
       if (!context->allowsUnregisteredDialects() && !(owner && owner->allowsUnknownOperations()))
         return state.emitError(offset) << "operation '" << name << "' is not registered in this context";
     }
-    state.opNames.push_back(opName);
-    state.opBytecodeHooks.push_back(opName.getInterface<BytecodeOpInterface>());
+    OpNameEntry entry;
+    entry.name = opName;
+    entry.hooks = opName.getInterface<BytecodeOpInterface>();
+    entry.hasPropertiesStorage = opName.isRegistered() && opName.getPropertiesStorageSize();
+    entry.readsInPlace = entry.hasPropertiesStorage && entry.hooks && entry.hooks->readsPropertiesInPlace();
+    state.opNames.push_back(entry);
   }
+  state.numOpNames = state.opNames.size();
   return expectEnd(section, "the operation names section");
 }
 
@@ -509,14 +554,14 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
     size_t locations = 0, integers = 0, others = 0;
     ArrayRef<uint8_t> bytes;
     for (uint64_t i = 0; i < count && scan.readBlob(bytes); ++i) {
-      bool isBuiltinAttribute = !bytes.empty() && (bytes[0] & 1) == uint8_t(EntryKind::Attribute) &&
-                                (bytes[0] >> 1) == uint8_t(EntryEncoding::Builtin);
       // A location takes at least five bytes (tag, code, file, line and
       // column), an integer four (tag, code, type and value).
-      uint8_t code = isBuiltinAttribute && bytes.size() > 1 ? bytes[1] : 0xFF;
+      uint8_t code = bytes.size() >= 4 && bytes[0] == makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin)
+                         ? bytes[1]
+                         : 0xFF;
       if (code == uint8_t(BuiltinAttrCode::FileLineColLoc) && bytes.size() >= 5)
         ++locations;
-      else if (code == uint8_t(BuiltinAttrCode::Integer) && bytes.size() >= 4)
+      else if (code == uint8_t(BuiltinAttrCode::Integer))
         ++integers;
       else
         ++others;
@@ -525,15 +570,17 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
     state.entries.reserve(locations + integers + others);
   }
   for (uint64_t i = 0; i < count; ++i) {
-    size_t offset = section.offset();
+    const uint8_t *start = section.position();
     ArrayRef<uint8_t> bytes;
     if (!section.readBlob(bytes))
-      return state.emitError(offset) << "entry " << i << " is longer than the data that remains";
+      return state.emitError(section.offsetOf(start)) << "entry " << i << " is longer than the data that remains";
     Entry entry;
-    if (failed(state.resolveEntry(i, bytes, offset, entry)))
+    if (!state.resolveCommonEntry(i, bytes, entry) &&
+        failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry)))
       return failure();
     state.entries.push_back(entry);
   }
+  state.numEntries = state.entries.size();
   return expectEnd(section, "the types and attributes section");
 }
 
@@ -562,19 +609,6 @@ LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes,
   }
   case EntryEncoding::Builtin:
   case EntryEncoding::Dialect: {
-    if (encoding == EntryEncoding::Builtin && !isType) {
-      if (const void *loc = resolveFileLineColLoc(entry)) {
-        resolved.kind = kind;
-        resolved.handle = loc;
-        resolved.isLocation = true;
-        return success();
-      }
-      if (const void *integer = resolveInteger(entry, index, resolved.depth)) {
-        resolved.kind = kind;
-        resolved.handle = integer;
-        return success();
-      }
-    }
     EncodingReaderImpl reader(*this, entry, /*entryLimit=*/index);
     unsigned errorsBefore = numErrors;
     if (encoding == EntryEncoding::Builtin) {
@@ -703,10 +737,15 @@ LogicalResult BytecodeReader::defineValueSlow(EncodingReader &reader, Value valu
   return success();
 }
 
-LogicalResult BytecodeReader::readProperties(EncodingReader &reader, uint64_t nameIndex, OperationState &opState,
-                                             ScratchProperties &scratch) {
-  OperationName name = state.opNames[size_t(nameIndex)];
-  const auto *hooks = state.opBytecodeHooks[size_t(nameIndex)];
+// Reads the properties of an op that is about to be made into `properties`:
+// the scratch storage when the op has storage of its own (through the hook
+// that reads into it when the op has one, else through an operation state
+// that borrows it), else what the hook put into the state.
+LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
+                                             LazyOperationState &opState, ScratchProperties &scratch,
+                                             PropertyRef &properties) {
+  OperationName name = opName.name;
+  const auto *hooks = opName.hooks;
   size_t offset = reader.offset();
   ArrayRef<uint8_t> bytes;
   if (!reader.readBlob(bytes))
@@ -715,11 +754,20 @@ LogicalResult BytecodeReader::readProperties(EncodingReader &reader, uint64_t na
     return state.emitError(offset) << "operation '" << name.getStringRef()
                                    << "' has properties in the file but cannot read them";
   EncodingReader propertiesReader(bytes, offset);
-  EncodingReaderImpl dialectReader(state, propertiesReader, state.entries.size());
-  if (name.isRegistered() && name.getPropertiesStorageSize())
-    opState.borrowProperties(scratch.make(name));
+  EncodingReaderImpl dialectReader(state, propertiesReader, state.numEntries);
   unsigned errorsBefore = state.numErrors;
-  if (failed(hooks->readProperties(dialectReader, opState))) {
+  LogicalResult result = success();
+  if (opName.readsInPlace) {
+    properties = scratch.make(name);
+    result = hooks->readPropertiesInPlace(dialectReader, properties.getData());
+  } else {
+    OperationState &propertiesState = opState.emplace(loc, name);
+    if (opName.hasPropertiesStorage)
+      propertiesState.borrowProperties(scratch.make(name));
+    result = hooks->readProperties(dialectReader, propertiesState);
+    properties = propertiesState.getRawProperties();
+  }
+  if (failed(result)) {
     if (state.numErrors == errorsBefore)
       return state.emitError(offset) << "cannot read the properties of '" << name.getStringRef() << "'";
     return failure();
@@ -752,18 +800,20 @@ void BytecodeReader::applyDiscardableAttrs(Operation *op, DictionaryAttr attrs) 
 
 LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks,
                                      unsigned depth) {
-  size_t opOffset = reader.offset();
+  // Offsets are worked out only for errors.
+  const uint8_t *opStart = reader.position();
   uint64_t nameIndex;
-  if (failed(state.readIndex(reader, nameIndex, state.opNames.size(), "operation name")))
+  if (failed(state.readIndex(reader, nameIndex, state.numOpNames, "operation name")))
     return failure();
-  OperationName name = state.opNames[nameIndex];
+  const OpNameEntry &opName = state.opNames[size_t(nameIndex)];
+  OperationName name = opName.name;
 
-  size_t maskOffset = reader.offset();
+  const uint8_t *maskStart = reader.position();
   uint8_t mask;
   if (!reader.readByte(mask))
     return state.emitReadError(reader);
   if ((mask & ~kOpKnownMaskBits) || ((mask & kOpHasNativeProperties) && (mask & kOpHasDictProperties)))
-    return state.emitError(maskOffset) << "invalid operation flags " << unsigned(mask);
+    return state.emitError(reader.offsetOf(maskStart)) << "invalid operation flags " << unsigned(mask);
 
   LocationAttr loc;
   if (failed(state.readLocation(reader, loc)))
@@ -772,13 +822,14 @@ LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, Array
   DictionaryAttr attrs;
   if ((mask & kOpHasAttrs) && failed(state.readDictionary(reader, attrs)))
     return failure();
-  // Only properties read by the op's hooks need a state to read them into.
-  // The scratch properties, declared first, outlive the state that borrows
-  // them.
+  // Only properties read by the op's hooks need storage to read them into.
+  // The scratch properties, declared first, outlive the state that may
+  // borrow them.
   ScratchProperties scratchProperties(propertiesStorage);
   LazyOperationState propertiesState;
+  PropertyRef properties;
   if ((mask & kOpHasNativeProperties) &&
-      failed(readProperties(reader, nameIndex, propertiesState.emplace(loc, name), scratchProperties)))
+      failed(readProperties(reader, opName, loc, propertiesState, scratchProperties, properties)))
     return failure();
   // Properties in their attribute form are a dictionary, as the text
   // syntax writes them.
@@ -787,59 +838,62 @@ LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, Array
                                            reader, dictProperties, "a dictionary of properties")))
     return failure();
 
-  // The lists go into scratch vectors shared by all ops: nested ops are read
-  // only after this one is created.
-  types.clear();
-  operands.clear();
-  successors.clear();
-  uint64_t count;
+  // The lists go into scratch arrays shared by all ops (nested ops are read
+  // only after this one is created), which only grow.
+  uint64_t numResults = 0, numOperands = 0, numSuccessors = 0;
   if (mask & kOpHasResults) {
-    if (failed(state.readCount(reader, count, 1)))
+    // The count is bounded by the bytes that remain.
+    if (failed(state.readCount(reader, numResults, 1)))
       return failure();
-    // The count is bounded by the bytes that remain: write in place.
-    types.resize(size_t(count));
-    for (Type &type : types)
-      if (failed(state.readType(reader, state.entries.size(), type)))
+    if (types.size() < numResults)
+      types.resize(size_t(numResults));
+    for (uint64_t i = 0; i < numResults; ++i)
+      if (failed(state.readType(reader, state.numEntries, types[size_t(i)])))
         return failure();
   }
   if (mask & kOpHasOperands) {
-    if (failed(state.readCount(reader, count, 1)))
+    if (failed(state.readCount(reader, numOperands, 1)))
       return failure();
-    operands.resize(size_t(count));
-    for (Value &operand : operands)
-      if (failed(readValue(reader, operand)))
+    if (operands.size() < numOperands)
+      operands.resize(size_t(numOperands));
+    for (uint64_t i = 0; i < numOperands; ++i)
+      if (failed(readValue(reader, operands[size_t(i)])))
         return failure();
   }
   if (mask & kOpHasSuccessors) {
-    if (failed(state.readCount(reader, count, 1)))
+    if (failed(state.readCount(reader, numSuccessors, 1)))
       return failure();
-    for (uint64_t i = 0; i < count; ++i) {
+    if (successors.size() < numSuccessors)
+      successors.resize(size_t(numSuccessors));
+    for (uint64_t i = 0; i < numSuccessors; ++i) {
       uint64_t index;
       if (failed(state.readIndex(reader, index, regionBlocks.size(), "successor block")))
         return failure();
-      successors.push_back(regionBlocks[size_t(index)]);
+      successors[size_t(i)] = regionBlocks[size_t(index)];
     }
   }
   uint64_t numRegions = 0;
   if ((mask & kOpHasRegions) && failed(state.readCount(reader, numRegions, 1)))
     return failure();
   if (numRegions && depth >= kMaxRegionDepth)
-    return state.emitError(opOffset) << "regions nested deeper than " << kMaxRegionDepth;
+    return state.emitError(reader.offsetOf(opStart)) << "regions nested deeper than " << kMaxRegionDepth;
 
+  ArrayRef<Type> resultTypes(types.data(), size_t(numResults));
+  ArrayRef<Value> operandValues(operands.data(), size_t(numOperands));
+  ArrayRef<Block *> successorBlocks(successors.data(), size_t(numSuccessors));
   Operation *op = nullptr;
   if (dictProperties && !name.isRegistered()) {
     // An unregistered op keeps its properties as an attribute, which only
     // the state form of creation carries.
-    OperationState opState(loc, name, operands, types, attrs ? attrs.getValue() : ArrayRef<NamedAttribute>(),
-                           successors);
+    OperationState opState(loc, name, operandValues, resultTypes,
+                           attrs ? attrs.getValue() : ArrayRef<NamedAttribute>(), successorBlocks);
     opState.propertiesAttr = dictProperties;
     for (uint64_t i = 0; i < numRegions; ++i)
       opState.addRegion();
     op = Operation::create(opState);
   } else {
-    PropertyRef properties = propertiesState ? propertiesState->getRawProperties() : PropertyRef();
-    op = Operation::create(loc, name, types, operands, NamedAttrList(), properties, successors,
-                           unsigned(numRegions));
+    op = Operation::createFromArrays(loc, name, resultTypes, operandValues, emptyDictionary, properties,
+                                     successorBlocks, unsigned(numRegions));
     // The op holds a copy: nested ops may reuse the storage.
     scratchProperties.reset();
     if (attrs)
@@ -847,15 +901,15 @@ LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, Array
   }
   block->push_back(op);
   if (dictProperties && name.isRegistered()) {
-    auto emitError = [&] {
-      return state.emitError(opOffset) << "invalid properties of '" << name.getStringRef() << "': ";
+    auto emitError = [this, &reader, opStart, name] {
+      return state.emitError(reader.offsetOf(opStart)) << "invalid properties of '" << name.getStringRef() << "': ";
     };
     if (failed(op->setPropertiesFromAttribute(dictProperties, emitError)))
       return failure();
   }
 
-  for (OpResult result : op->getResults())
-    if (failed(defineValue(reader, result)))
+  for (unsigned i = 0, e = op->getNumResults(); i < e; ++i)
+    if (failed(defineValue(reader, op->getResult(i))))
       return failure();
   for (Region &region : op->getRegions())
     if (failed(readRegion(reader, region, depth + 1)))
@@ -882,7 +936,7 @@ LogicalResult BytecodeReader::readRegion(EncodingReader &reader, Region &region,
     for (uint64_t j = 0; j < numArgs; ++j) {
       Type type;
       LocationAttr loc;
-      if (failed(state.readType(reader, state.entries.size(), type)) ||
+      if (failed(state.readType(reader, state.numEntries, type)) ||
           failed(state.readLocation(reader, loc)))
         return failure();
       if (failed(defineValue(reader, block->addArgument(type, loc))))
@@ -960,6 +1014,7 @@ LogicalResult BytecodeReader::read(Block *block) {
     return failure();
 
   forwardRefName = OperationName("builtin.unresolved_bytecode_value", state.context);
+  emptyDictionary = DictionaryAttr::getWithSorted(state.context, {});
   Block scratch;
   if (failed(readIR(sections[unsigned(SectionID::IR)], &scratch))) {
     discard(&scratch);

@@ -83,9 +83,12 @@ unsigned Operation::getOperandCapacity() const {
   return operandAreaWords / kOperandWords;
 }
 
-Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes, ValueRange operands,
-                             NamedAttrList &&attributes, PropertyRef properties, BlockRange successors,
-                             unsigned numRegions) {
+// Inlined into each form, so that arrays index without the range kinds'
+// dispatch and the parts are passed in registers.
+template <typename TypesT, typename ValuesT>
+[[gnu::always_inline]] inline Operation *
+Operation::createParts(Location location, OperationName name, const TypesT &resultTypes, const ValuesT &operands,
+                       PropertyRef properties, BlockRange successors, unsigned numRegions) {
   unsigned numResults = unsigned(resultTypes.size());
   unsigned numOperands = unsigned(operands.size());
   unsigned numSuccessors = unsigned(successors.size());
@@ -101,12 +104,11 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
     tarn::report_fatal_error("out of memory creating an operation");
   Operation *op = new (memory + getResultsSize(numResults))
       Operation(location, name, numResults, numSuccessors, numRegions, propertiesSize, numOperands);
-  for (unsigned i = 0; i < numResults; ++i) {
-    if (i < kInlineResults)
-      new (op->getResultImpl(i)) InlineOpResult(resultTypes[i], i);
-    else
-      new (op->getResultImpl(i)) OutOfLineOpResult(resultTypes[i], i);
-  }
+  unsigned numInline = std::min(numResults, kInlineResults);
+  for (unsigned i = 0; i < numInline; ++i)
+    new (op->getResultImpl(i)) InlineOpResult(resultTypes[i], i);
+  for (unsigned i = numInline; i < numResults; ++i)
+    new (op->getResultImpl(i)) OutOfLineOpResult(resultTypes[i], i);
   OpOperand *operandStorage = op->getOperandStorage();
   for (unsigned i = 0; i < numOperands; ++i)
     new (&operandStorage[i]) OpOperand(op, operands[i]);
@@ -125,6 +127,13 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
   Region *regionStorage = op->getRegionStorage();
   for (unsigned i = 0; i < numRegions; ++i)
     new (&regionStorage[i]) Region(op);
+  return op;
+}
+
+Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes, ValueRange operands,
+                             NamedAttrList &&attributes, PropertyRef properties, BlockRange successors,
+                             unsigned numRegions) {
+  Operation *op = createParts(location, name, resultTypes, operands, properties, successors, numRegions);
   // Most ops are made without attributes: what applyAttributes would give
   // them then is the context's empty dictionary.
   detail::VEXOContextImpl &impl = location.getContext()->getImpl();
@@ -132,6 +141,20 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
     op->discardableAttrs = impl.emptyDictionary;
   else
     op->applyAttributes(std::move(attributes));
+  return op;
+}
+
+Operation *Operation::createFromArrays(Location location, OperationName name, tarn::ArrayRef<Type> resultTypes,
+                                       tarn::ArrayRef<Value> operands, DictionaryAttr discardableAttrs,
+                                       PropertyRef properties, tarn::ArrayRef<Block *> successors,
+                                       unsigned numRegions) {
+  Operation *op = createParts(location, name, resultTypes, operands, properties, successors, numRegions);
+  if (!discardableAttrs) {
+    // What the general form gives an op without attributes.
+    detail::VEXOContextImpl &impl = location.getContext()->getImpl();
+    discardableAttrs = impl.emptyDictionary ? impl.emptyDictionary : DictionaryAttr::getWithSorted(op->getContext(), {});
+  }
+  op->discardableAttrs = discardableAttrs;
   return op;
 }
 

@@ -41,6 +41,13 @@ public:
                            unsigned numRegions);
   // Creates an op from a state, taking its regions.
   static Operation *create(const OperationState &state);
+  // The form for readers that hold the parts in arrays and the discardable
+  // attributes as one dictionary: `discardableAttrs` (null for none) become
+  // the op's as they are, so no name in them may be inherent to the op.
+  // Otherwise the op is the one the general form makes from the same parts.
+  static Operation *createFromArrays(Location location, OperationName name, tarn::ArrayRef<Type> resultTypes,
+                                     tarn::ArrayRef<Value> operands, DictionaryAttr discardableAttrs,
+                                     PropertyRef properties, tarn::ArrayRef<Block *> successors, unsigned numRegions);
 
   // Unlinks (when in a block) and destroys the op with its regions. The
   // results must have no uses left.
@@ -260,6 +267,12 @@ private:
     return reinterpret_cast<BlockOperand *>(getPropertiesAddress() + getPropertiesStorageSize());
   }
   Region *getRegionStorage() const { return reinterpret_cast<Region *>(getSuccessorStorage() + numSuccessors); }
+  // What every form of creation does: the allocation, results, operands,
+  // properties, successors and regions; the attributes are left unset.
+  template <typename TypesT, typename ValuesT>
+  static Operation *createParts(Location location, OperationName name, const TypesT &resultTypes,
+                                const ValuesT &operands, PropertyRef properties, BlockRange successors,
+                                unsigned numRegions);
   unsigned getOperandCapacity() const;
   void growOperandStorage(unsigned newCapacity);
   void applyAttributes(NamedAttrList &&attributes);

@@ -17,10 +17,29 @@ struct BytecodeOpInterfaceTraits {
     virtual ~Concept() = default;
     virtual tarn::LogicalResult readProperties(DialectBytecodeReader &reader, OperationState &state) const = 0;
     virtual void writeProperties(Operation *op, DialectBytecodeWriter &writer) const = 0;
+    // Whether the op reads its properties into existing storage too
+    // (`static readPropertiesInPlace(DialectBytecodeReader&, Properties&)`),
+    // which the bytecode reader prefers: no operation state per op.
+    virtual bool readsPropertiesInPlace() const = 0;
+    // Reads into `properties`, default properties of the op's own class made
+    // by its hooks; the same reads as `readProperties`. Only for an op that
+    // `readsPropertiesInPlace`.
+    virtual tarn::LogicalResult readPropertiesInPlace(DialectBytecodeReader &reader, void *properties) const = 0;
   };
   template <typename ConcreteOp> struct Model : Concept {
     tarn::LogicalResult readProperties(DialectBytecodeReader &reader, OperationState &state) const override {
       return ConcreteOp::readProperties(reader, state);
+    }
+    static constexpr bool kInPlace = requires(DialectBytecodeReader &reader, typename ConcreteOp::Properties &prop) {
+      ConcreteOp::readPropertiesInPlace(reader, prop);
+    };
+    bool readsPropertiesInPlace() const override { return kInPlace; }
+    tarn::LogicalResult readPropertiesInPlace(DialectBytecodeReader &reader, void *properties) const override {
+      if constexpr (kInPlace)
+        return ConcreteOp::readPropertiesInPlace(reader, *static_cast<typename ConcreteOp::Properties *>(properties));
+      (void)reader;
+      (void)properties;
+      return tarn::failure();
     }
     void writeProperties(Operation *op, DialectBytecodeWriter &writer) const override {
       ConcreteOp(op).writeProperties(writer);
