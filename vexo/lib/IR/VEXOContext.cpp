@@ -145,6 +145,7 @@ bool VEXOContext::allowsUnregisteredDialects() { return impl->allowUnregistered;
 
 std::vector<RegisteredOperationName> VEXOContext::getRegisteredOperations() {
   std::vector<RegisteredOperationName> result;
+  detail::registerAllLazyOperations(*impl);
   impl->uniquer.runLocked([&] {
     for (OperationName::Impl *name : impl->opNameStorage)
       if (name->isRegistered)

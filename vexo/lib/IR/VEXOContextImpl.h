@@ -142,6 +142,17 @@ public:
   tarn::DenseMap<tarn::StringRef, OperationName::Impl *> opNames;
   tarn::DenseMap<const void *, OperationName::Impl *> registeredOpsByTypeID; // by TypeID's pointer
 
+  // The tables of ops that dialects register on first use (see
+  // RegisteredOperationName::insertLazily), with a flag per row once its
+  // class has been registered.
+  struct LazyOperations {
+    Dialect *dialect;
+    tarn::ArrayRef<RegisteredOperationName::LazyEntry> entries;
+    std::unique_ptr<bool[]> registered;
+    size_t remaining;
+  };
+  std::vector<LazyOperations> lazyOperations;
+
   // Builtin instances made when the context is.
   IntegerType int1Ty, int8Ty, int16Ty, int32Ty, int64Ty;
   IndexType indexTy;
@@ -163,6 +174,9 @@ public:
   VEXOContextImpl();
   ~VEXOContextImpl();
 };
+
+// Registers every op that a lazy table holds and that is not registered yet.
+void registerAllLazyOperations(VEXOContextImpl &state);
 
 } // namespace vexo::detail
 
