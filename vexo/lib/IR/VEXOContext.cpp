@@ -19,9 +19,11 @@ using namespace vexo;
 detail::VEXOContextImpl::VEXOContextImpl() {
   static std::atomic<uint64_t> nextGeneration{1};
   generation = nextGeneration++;
-  // Room for a large dialect's operations, registered one by one when it
-  // loads, without rehashing on the way.
-  constexpr size_t kExpectedOperations = 512;
+  // Room for the op names that a run typically uses. Generated dialects
+  // register their ops on first use, so these tables hold what is used
+  // rather than every op of the loaded dialects; a table reserved for
+  // hundreds would write pages that most runs never need.
+  constexpr size_t kExpectedOperations = 64;
   opNameStorage.reserve(kExpectedOperations);
   opNames.reserve(kExpectedOperations);
   registeredOpsByTypeID.reserve(kExpectedOperations);
