@@ -27,6 +27,9 @@ detail::VEXOContextImpl::VEXOContextImpl() {
   opNameStorage.reserve(kExpectedOperations);
   opNames.reserve(kExpectedOperations);
   registeredOpsByTypeID.reserve(kExpectedOperations);
+  // The builtin and one large dialect's classes without rehashing.
+  abstractTypes.reserve(64);
+  abstractAttributes.reserve(64);
 }
 
 OperationName::Impl *detail::VEXOContextImpl::makeOpName() {
@@ -51,6 +54,10 @@ detail::VEXOContextImpl::~VEXOContextImpl() {
   dialectsByName.clear();
   while (!dialects.empty())
     dialects.pop_back();
+  for (auto &entry : abstractTypes)
+    entry.second->~AbstractType();
+  for (auto &entry : abstractAttributes)
+    entry.second->~AbstractAttribute();
   abstractTypes.clear();
   abstractAttributes.clear();
 }
@@ -224,9 +231,9 @@ const AbstractT &lookupAbstractClass(detail::VEXOContextImpl &impl, const MapT &
                                      const char *what) {
   const AbstractT *result = nullptr;
   impl.uniquer.runLocked([&] {
-    auto it = classes.find(typeID);
+    auto it = classes.find(typeID.getAsOpaquePointer());
     if (it != classes.end())
-      result = it->second.get();
+      result = it->second;
   });
   if (!result)
     tarn::report_fatal_error(tarn::Twine(what) + " was used whose dialect has not been loaded into the context");

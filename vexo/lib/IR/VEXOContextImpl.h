@@ -103,10 +103,6 @@ private:
   uint32_t count = 0;
 };
 
-struct TypeIDHasher {
-  size_t operator()(TypeID id) const { return std::hash<const void *>()(id.getAsOpaquePointer()); }
-};
-
 class VEXOContextImpl {
 public:
   // First, so that it outlives whatever else might still hold ops.
@@ -124,8 +120,12 @@ public:
   std::vector<std::unique_ptr<Dialect>> dialects;
   std::unordered_map<std::string_view, Dialect *> dialectsByName;
 
-  std::unordered_map<TypeID, std::unique_ptr<AbstractType>, TypeIDHasher> abstractTypes;
-  std::unordered_map<TypeID, std::unique_ptr<AbstractAttribute>, TypeIDHasher> abstractAttributes;
+  // The registered type and attribute classes, by TypeID's pointer. A
+  // dialect registers dozens when it loads: open-addressed tables and
+  // descriptions in the uniquer's arena take no allocation per class. The
+  // descriptions are destroyed with the context, before the arena.
+  tarn::DenseMap<const void *, AbstractType *> abstractTypes;
+  tarn::DenseMap<const void *, AbstractAttribute *> abstractAttributes;
 
   // Every op name's description, in the order made. They are carved from
   // blocks of kOpNameBlock, so that loading a dialect of hundreds of ops
