@@ -244,7 +244,6 @@ void RegisteredOperationName::insert(Impl &&info, tarn::StringRef name, tarn::Ar
   });
 }
 
-
 void detail::registerAllLazyOperations(VEXOContextImpl &state) {
   state.uniquer.runLocked([&] {
     for (size_t t = 0; t < state.lazyOperations.size(); ++t)
