@@ -31,8 +31,8 @@ void SPIRVDialect::initialize() {
   declarePromisedInterface<gpu::TargetAttrInterface, TargetEnvAttr>();
 }
 
-// The operation classes register here through the list that qyt generates
-// from the operation definitions, in byte-wise order of class name.
+// The operation classes register through the table that qyt generates from
+// the operation definitions: each class when its op is first needed.
 void SPIRVDialect::registerOperations() { registerSPIRVOperations(*this); }
 
 std::string SPIRVDialect::getAttributeName(Decoration decoration) { return getDecorationString(decoration); }

@@ -3,6 +3,7 @@
 // succeed, with no error of its own, and (under the thread sanitizer, as CI
 // builds this test) without a data race.
 #include "spirv/SPIRVDialect.h"
+#include "spirv/SPIRVOps.h"
 
 #include "vexo/Bytecode/BytecodeReader.h"
 #include "vexo/Bytecode/BytecodeWriter.h"
@@ -95,6 +96,50 @@ TEST(SharedContextTest, ConcurrentParsesCountOnlyTheirOwnErrors) {
   EXPECT_EQ(invalidSuccesses.load(), 0u);
   // Only the invalid module reported errors: one each time it was parsed.
   EXPECT_EQ(reportedErrors.load(), kRounds / 2);
+}
+
+// The dialect's ops are registered when first used: threads that start on
+// a freshly loaded context race to register the same ops, while others list
+// them and look them up by TypeID. Every parse must succeed and every op be
+// registered once.
+TEST(SharedContextTest, OpsRegisteredOnFirstUseFromManyThreadsAtOnce) {
+  DialectRegistry registry;
+  registry.insert<BuiltinDialect, ub::UBDialect, spirv::SPIRVDialect>();
+  VEXOContext context(registry);
+  for (tarn::StringRef name : registry.getDialectNames())
+    context.getOrLoadDialect(name);
+
+  constexpr unsigned kThreads = 8;
+  std::atomic<bool> go{false};
+  std::atomic<unsigned> failures{0};
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      while (!go.load())
+        std::this_thread::yield();
+      if (t == 0) {
+        if (!RegisteredOperationName::lookup(TypeID::get<spirv::IMulOp>(), &context))
+          ++failures;
+        return;
+      }
+      if (t == 1) {
+        if (context.getRegisteredOperations().empty())
+          ++failures;
+        return;
+      }
+      Block block;
+      if (tarn::failed(parseSourceString(kValidModule, &block, ParserConfig(&context), "good.vexo")) || block.empty())
+        ++failures;
+    });
+  go = true;
+  for (std::thread &thread : threads)
+    thread.join();
+
+  EXPECT_EQ(failures.load(), 0u);
+  std::vector<RegisteredOperationName> ops = context.getRegisteredOperations();
+  for (size_t i = 1; i < ops.size(); ++i)
+    EXPECT_NE(ops[i - 1].getStringRef(), ops[i].getStringRef());
+  EXPECT_EQ(RegisteredOperationName::lookup("spirv.IAdd", &context)->getTypeID(), TypeID::get<spirv::IAddOp>());
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -1045,6 +1046,79 @@ TEST_F(QytDialect, OptionalEnumAttributesAddNothing) {
   EXPECT_TRUE(op.getExtensions().empty());
   EXPECT_EQ(op.getMinVersion(), Version::V_1_0);
   EXPECT_EQ(op.getMaxVersion(), Version::V_1_3);
+}
+
+// The generated registration hands the context one constant table, and a
+// class is registered when first needed; to every caller the dialect's ops
+// are registered from the moment it loads.
+TEST(QytLazyRegistration, EveryWayOfReachingAnOpFindsItRegistered) {
+  {
+    // By TypeID before any name was looked up.
+    VEXOContext context;
+    context.loadDialect<QytTestDialect>();
+    std::optional<RegisteredOperationName> call = RegisteredOperationName::lookup(TypeID::get<CallLikeOp>(), &context);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->getStringRef(), "qytest.call");
+    EXPECT_EQ(RegisteredOperationName::lookup("qytest.call", &context)->getImpl(), call->getImpl());
+  }
+  VEXOContext context;
+  context.loadDialect<QytTestDialect>();
+  OperationName module("qytest.module", &context);
+  EXPECT_TRUE(module.isRegistered());
+  EXPECT_EQ(module.getTypeID(), TypeID::get<ModuleLikeOp>());
+  EXPECT_EQ(module.getAttributeNames().size(), 3u);
+  EXPECT_TRUE(context.isOperationRegistered("qytest.cond_br"));
+  EXPECT_EQ(RegisteredOperationName::lookup(TypeID::get<CondBranchOp>(), &context)->getStringRef(), "qytest.cond_br");
+  // Names inside the table's range that it does not hold stay unregistered.
+  EXPECT_FALSE(context.isOperationRegistered("qytest.cond"));
+  EXPECT_FALSE(OperationName("qytest.nope", &context).isRegistered());
+  EXPECT_FALSE(OperationName("qytest", &context).isRegistered());
+
+  // A listing registers the rest: ops never looked up are in it, each the
+  // one its name and its TypeID find.
+  std::vector<std::string> names;
+  for (RegisteredOperationName op : context.getRegisteredOperations()) {
+    names.push_back(op.getStringRef().str());
+    EXPECT_EQ(RegisteredOperationName::lookup(op.getStringRef(), &context)->getImpl(), op.getImpl());
+    EXPECT_EQ(RegisteredOperationName::lookup(op.getTypeID(), &context)->getImpl(), op.getImpl());
+  }
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  for (const char *name : {"builtin.module", "qytest.call", "qytest.cond_br", "qytest.module"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  VEXOContext fresh;
+  fresh.loadDialect<QytTestDialect>();
+  std::vector<std::string> freshNames;
+  for (RegisteredOperationName op : fresh.getRegisteredOperations())
+    freshNames.push_back(op.getStringRef().str());
+  EXPECT_EQ(freshNames, names);
+}
+
+// A name made unregistered before its dialect loads is registered in place
+// by the load, so that what already holds it sees the class.
+TEST(QytLazyRegistration, ANameMadeBeforeTheLoadIsRegisteredInPlace) {
+  VEXOContext context;
+  OperationName early("qytest.call", &context);
+  EXPECT_FALSE(early.isRegistered());
+  context.loadDialect<QytTestDialect>();
+  EXPECT_TRUE(early.isRegistered());
+  EXPECT_EQ(early.getTypeID(), TypeID::get<CallLikeOp>());
+  EXPECT_EQ(early.getDialect(), context.getLoadedDialect("qytest"));
+  EXPECT_EQ(OperationName("qytest.call", &context), early);
+}
+
+// Registering a class of the table again in the ordinary way is refused as
+// when the table's classes were registered one by one, whether or not the
+// table has registered it yet.
+TEST(QytLazyRegistrationDeathTest, AClassOfTheTableRegisteredAgainIsRefused) {
+  for (bool lookedUpFirst : {false, true}) {
+    VEXOContext context;
+    QytTestDialect *dialect = context.getOrLoadDialect<QytTestDialect>();
+    if (lookedUpFirst) {
+      ASSERT_TRUE(context.isOperationRegistered("qytest.call"));
+    }
+    EXPECT_DEATH(RegisteredOperationName::insert<CallLikeOp>(*dialect), "operation 'qytest.call' registered twice")
+        << lookedUpFirst;
+  }
 }
 
 } // namespace

@@ -18,8 +18,8 @@ public:
   void printAttribute(::vexo::Attribute attr, ::vexo::DialectAsmPrinter &printer) const override;
 };
 
-// Registers every operation class, in ascending order of class name
-// (generated).
+// Registers every operation class, each when first needed, from one
+// constant table (generated).
 void registerTestOperations(::vexo::Dialect &dialect);
 
 } // namespace vexo::qytest

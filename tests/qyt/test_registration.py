@@ -132,12 +132,18 @@ class RegistrationTest(unittest.TestCase):
         self.assertEqual((code, err), (0, ""))
         with open(self.path("Registration.cpp"), encoding="utf-8") as f:
             source = f.read()
-        # Declares the per-class functions itself: no class header is included.
+        # Declares the per-class functions itself: no class header is included,
+        # only the framework's declaration of the lazy table.
         self.assertEqual([line for line in source.splitlines() if line.startswith("#include")],
-                         ['#include "Registration.h"'])
+                         ['#include "Registration.h"', '#include "vexo/IR/OperationSupport.h"'])
         self.assertIn("namespace detail {\nvoid registerAOp(::vexo::Dialect &dialect);\n"
                       "void registerBOp(::vexo::Dialect &dialect);\nvoid registerCOp(::vexo::Dialect &dialect);\n"
                       "} // namespace detail", source)
+        # One constant table by operation name, handed over whole at load.
+        self.assertIn('::LazyEntry kOperations[] = {\n    {"t.a", &detail::registerAOp},\n'
+                      '    {"t.b", &detail::registerBOp},\n    {"t.c", &detail::registerCOp},\n};', source)
+        self.assertIn("void registerAll(::vexo::Dialect &dialect) {\n"
+                      "  ::vexo::RegisteredOperationName::insertLazily(kOperations, dialect);\n}", source)
         with open(self.path("Headers.h.inc"), encoding="utf-8") as f:
             self.assertEqual([line for line in f.read().splitlines() if line.startswith("#include")],
                              ['#include "t/SecondOps.h.inc"', '#include "t/FirstOps.h.inc"'])

@@ -9,8 +9,8 @@ class Dialect;
 
 namespace vexo::spirv {
 
-// Registers every operation class, in ascending byte-wise order of class
-// name (generated).
+// Registers every operation class, each when first needed, from one
+// constant table in byte-wise order of operation name (generated).
 void registerSPIRVOperations(::vexo::Dialect &dialect);
 
 } // namespace vexo::spirv

@@ -92,20 +92,22 @@ bool Dialect::isValidNamespace(tarn::StringRef name) {
 void Dialect::addType(TypeID typeID, AbstractType &&typeInfo) {
   detail::VEXOContextImpl &impl = context->getImpl();
   impl.uniquer.runLocked([&] {
-    auto [it, inserted] = impl.abstractTypes.try_emplace(typeID, nullptr);
+    auto [it, inserted] = impl.abstractTypes.try_emplace(typeID.getAsOpaquePointer(), nullptr);
     if (!inserted)
       tarn::report_fatal_error("a type class was registered twice");
-    it->second = std::make_unique<AbstractType>(std::move(typeInfo));
+    void *storage = impl.uniquer.getAllocator().allocate(sizeof(AbstractType), alignof(AbstractType));
+    it->second = ::new (storage) AbstractType(std::move(typeInfo));
   });
 }
 
 void Dialect::addAttribute(TypeID typeID, AbstractAttribute &&attrInfo) {
   detail::VEXOContextImpl &impl = context->getImpl();
   impl.uniquer.runLocked([&] {
-    auto [it, inserted] = impl.abstractAttributes.try_emplace(typeID, nullptr);
+    auto [it, inserted] = impl.abstractAttributes.try_emplace(typeID.getAsOpaquePointer(), nullptr);
     if (!inserted)
       tarn::report_fatal_error("an attribute class was registered twice");
-    it->second = std::make_unique<AbstractAttribute>(std::move(attrInfo));
+    void *storage = impl.uniquer.getAllocator().allocate(sizeof(AbstractAttribute), alignof(AbstractAttribute));
+    it->second = ::new (storage) AbstractAttribute(std::move(attrInfo));
   });
 }
 

@@ -69,6 +69,58 @@ void PropertyRef::checkTypeID(TypeID expected) const {
 }
 
 //===----------------------------------------------------------------------===//
+// Ops registered on first use
+//===----------------------------------------------------------------------===//
+
+namespace {
+using LazyOperations = detail::VEXOContextImpl::LazyOperations;
+using LazyEntry = RegisteredOperationName::LazyEntry;
+
+// Where a lazy table holds `name` with its class not registered yet: the
+// table's index and the row's. Runs under the uniquer's lock.
+std::optional<std::pair<size_t, size_t>> findLazyEntry(detail::VEXOContextImpl &state, tarn::StringRef name) {
+  for (size_t t = 0; t < state.lazyOperations.size(); ++t) {
+    const LazyOperations &table = state.lazyOperations[t];
+    if (table.remaining == 0 || name < table.entries.front().name || table.entries.back().name < name)
+      continue;
+    const LazyEntry *row = std::lower_bound(table.entries.begin(), table.entries.end(), name,
+                                            [](const LazyEntry &entry, tarn::StringRef key) { return entry.name < key; });
+    if (row != table.entries.end() && row->name == name && !table.registered[size_t(row - table.entries.begin())])
+      return std::pair(t, size_t(row - table.entries.begin()));
+  }
+  return std::nullopt;
+}
+
+// Registers the class of row `row` of table `table`. Runs under the
+// uniquer's lock (which is recursive: the registration takes it again).
+void registerLazyEntry(detail::VEXOContextImpl &state, size_t table, size_t row) {
+  LazyOperations &lazy = state.lazyOperations[table];
+  // Marked first, so that the registration is not taken for a second one.
+  lazy.registered[row] = true;
+  --lazy.remaining;
+  LazyEntry entry = lazy.entries[row];
+  // The registration may load another dialect, which may add a table: no
+  // reference into the tables is kept across it.
+  entry.insert(*lazy.dialect);
+  auto it = state.opNames.find(entry.name);
+  if (it == state.opNames.end() || !it->second->isRegistered)
+    tarn::report_fatal_error("operation '" + entry.name + "' of a table of lazily registered operations "
+                             "registered under another name");
+}
+
+// Registers the op `name` when a lazy table holds it; whether it did.
+bool registerLazily(detail::VEXOContextImpl &state, tarn::StringRef name) {
+  if (state.lazyOperations.empty())
+    return false;
+  std::optional<std::pair<size_t, size_t>> found = findLazyEntry(state, name);
+  if (!found)
+    return false;
+  registerLazyEntry(state, found->first, found->second);
+  return true;
+}
+} // namespace
+
+//===----------------------------------------------------------------------===//
 // OperationName
 //===----------------------------------------------------------------------===//
 
@@ -102,6 +154,8 @@ OperationName::OperationName(tarn::StringRef name, VEXOContext *context) {
   }
   state.uniquer.runLocked([&] {
     auto it = state.opNames.find(name);
+    if (it == state.opNames.end() && registerLazily(state, name))
+      it = state.opNames.find(name);
     if (it != state.opNames.end()) {
       impl = it->second;
       return;
@@ -177,6 +231,11 @@ void RegisteredOperationName::insert(Impl &&info, tarn::StringRef name, tarn::Ar
       // stay valid.
       target = it->second;
     } else {
+      // A class registered in the ordinary way under a name that a lazy
+      // table holds is registered twice, as it would be had the table's
+      // classes been registered one by one.
+      if (!state.lazyOperations.empty() && findLazyEntry(state, info.name.getValue()))
+        tarn::report_fatal_error("operation '" + name + "' registered twice");
       target = state.makeOpName();
       it->second = target;
     }
@@ -185,11 +244,41 @@ void RegisteredOperationName::insert(Impl &&info, tarn::StringRef name, tarn::Ar
   });
 }
 
+void detail::registerAllLazyOperations(VEXOContextImpl &state) {
+  state.uniquer.runLocked([&] {
+    for (size_t t = 0; t < state.lazyOperations.size(); ++t)
+      for (size_t row = 0; state.lazyOperations[t].remaining != 0 && row < state.lazyOperations[t].entries.size();
+           ++row)
+        if (!state.lazyOperations[t].registered[row])
+          registerLazyEntry(state, t, row);
+  });
+}
+
+void RegisteredOperationName::insertLazily(tarn::ArrayRef<LazyEntry> entries, Dialect &dialect) {
+  if (entries.empty())
+    return;
+  detail::VEXOContextImpl &state = dialect.getContext()->getImpl();
+  state.uniquer.runLocked([&] {
+    state.lazyOperations.push_back({&dialect, entries, std::make_unique<bool[]>(entries.size()), entries.size()});
+    // A name made unregistered before the dialect loaded is registered now,
+    // in place, as registering the classes one by one would have done: ops
+    // that already hold it see it registered.
+    std::vector<tarn::StringRef> madeBefore;
+    for (OperationName::Impl *opName : state.opNameStorage)
+      if (!opName->isRegistered)
+        madeBefore.push_back(opName->name.getValue());
+    for (tarn::StringRef name : madeBefore)
+      registerLazily(state, name);
+  });
+}
+
 std::optional<RegisteredOperationName> RegisteredOperationName::lookup(tarn::StringRef name, VEXOContext *context) {
   detail::VEXOContextImpl &state = context->getImpl();
   std::optional<RegisteredOperationName> result;
   state.uniquer.runLocked([&] {
     auto it = state.opNames.find(name);
+    if (it == state.opNames.end() && registerLazily(state, name))
+      it = state.opNames.find(name);
     if (it != state.opNames.end() && it->second->isRegistered)
       result = RegisteredOperationName(it->second);
   });
@@ -199,11 +288,20 @@ std::optional<RegisteredOperationName> RegisteredOperationName::lookup(tarn::Str
 std::optional<RegisteredOperationName> RegisteredOperationName::lookup(TypeID typeID, VEXOContext *context) {
   detail::VEXOContextImpl &state = context->getImpl();
   std::optional<RegisteredOperationName> result;
-  state.uniquer.runLocked([&] {
+  bool lazyLeft = false;
+  auto find = [&] {
     auto it = state.registeredOpsByTypeID.find(typeID.getAsOpaquePointer());
     if (it != state.registeredOpsByTypeID.end())
       result = RegisteredOperationName(it->second);
-  });
+    for (const detail::VEXOContextImpl::LazyOperations &table : state.lazyOperations)
+      lazyLeft = lazyLeft || table.remaining != 0;
+  };
+  state.uniquer.runLocked(find);
+  // A lazy table is not indexed by TypeID: a miss registers all it holds.
+  if (!result && lazyLeft) {
+    detail::registerAllLazyOperations(state);
+    state.uniquer.runLocked(find);
+  }
   return result;
 }
 

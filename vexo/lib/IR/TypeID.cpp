@@ -86,26 +86,37 @@ std::string detail::extractQualifiedName(tarn::StringRef prettyFunction, tarn::S
   return result;
 }
 
+namespace {
+// The id of `name`, which is not local to a translation unit. A name is
+// mostly resolved once per process, when it is new: it is copied first and
+// entered with one hash and probe; when it was there already, the copy,
+// the last text handed out, is taken back.
+TypeID registerGlobalName(tarn::StringRef name) {
+  FallbackRegistry &registry = getRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  tarn::StringRef key = registry.copy(name);
+  auto [it, inserted] = registry.ids.try_emplace(key, key.data());
+  if (!inserted)
+    registry.current -= key.size() + 1;
+  return TypeID::getFromOpaquePointer(it->second);
+}
+} // namespace
+
 // A name in an anonymous namespace, in either compiler's spelling, is local;
 // any other name is the same text in both spellings, so it is registered as
-// written, without building the normalised copy.
+// written, without building the normalised copy. Both spellings begin with
+// a bracket, so a name without one, as most are, is searched once.
 TypeID detail::FallbackTypeIDResolver::registerImplicitTypeIDOfProbe(tarn::StringRef prettyFunction,
                                                                      tarn::StringRef marker, const void *localId) {
   tarn::StringRef name = probedName(prettyFunction, marker);
-  if (name.contains(kGnuAnonymousNamespace) || isLocalToTranslationUnit(name))
+  if ((name.contains('{') || name.contains('(')) &&
+      (name.contains(kGnuAnonymousNamespace) || isLocalToTranslationUnit(name)))
     return TypeID::getFromOpaquePointer(localId);
-  return registerImplicitTypeID(name, localId);
+  return registerGlobalName(name);
 }
 
 TypeID detail::FallbackTypeIDResolver::registerImplicitTypeID(tarn::StringRef name, const void *localId) {
   if (isLocalToTranslationUnit(name))
     return TypeID::getFromOpaquePointer(localId);
-  FallbackRegistry &registry = getRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  auto it = registry.ids.find(name);
-  if (it != registry.ids.end())
-    return TypeID::getFromOpaquePointer(it->second);
-  tarn::StringRef key = registry.copy(name);
-  registry.ids[key] = key.data();
-  return TypeID::getFromOpaquePointer(key.data());
+  return registerGlobalName(name);
 }

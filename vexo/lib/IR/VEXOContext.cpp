@@ -19,12 +19,17 @@ using namespace vexo;
 detail::VEXOContextImpl::VEXOContextImpl() {
   static std::atomic<uint64_t> nextGeneration{1};
   generation = nextGeneration++;
-  // Room for a large dialect's operations, registered one by one when it
-  // loads, without rehashing on the way.
-  constexpr size_t kExpectedOperations = 512;
+  // Room for the op names that a run typically uses. Generated dialects
+  // register their ops on first use, so these tables hold what is used
+  // rather than every op of the loaded dialects; a table reserved for
+  // hundreds would write pages that most runs never need.
+  constexpr size_t kExpectedOperations = 64;
   opNameStorage.reserve(kExpectedOperations);
   opNames.reserve(kExpectedOperations);
   registeredOpsByTypeID.reserve(kExpectedOperations);
+  // The builtin and one large dialect's classes without rehashing.
+  abstractTypes.reserve(64);
+  abstractAttributes.reserve(64);
 }
 
 OperationName::Impl *detail::VEXOContextImpl::makeOpName() {
@@ -49,6 +54,10 @@ detail::VEXOContextImpl::~VEXOContextImpl() {
   dialectsByName.clear();
   while (!dialects.empty())
     dialects.pop_back();
+  for (auto &entry : abstractTypes)
+    entry.second->~AbstractType();
+  for (auto &entry : abstractAttributes)
+    entry.second->~AbstractAttribute();
   abstractTypes.clear();
   abstractAttributes.clear();
 }
@@ -145,6 +154,7 @@ bool VEXOContext::allowsUnregisteredDialects() { return impl->allowUnregistered;
 
 std::vector<RegisteredOperationName> VEXOContext::getRegisteredOperations() {
   std::vector<RegisteredOperationName> result;
+  detail::registerAllLazyOperations(*impl);
   impl->uniquer.runLocked([&] {
     for (OperationName::Impl *name : impl->opNameStorage)
       if (name->isRegistered)
@@ -221,9 +231,9 @@ const AbstractT &lookupAbstractClass(detail::VEXOContextImpl &impl, const MapT &
                                      const char *what) {
   const AbstractT *result = nullptr;
   impl.uniquer.runLocked([&] {
-    auto it = classes.find(typeID);
+    auto it = classes.find(typeID.getAsOpaquePointer());
     if (it != classes.end())
-      result = it->second.get();
+      result = it->second;
   });
   if (!result)
     tarn::report_fatal_error(tarn::Twine(what) + " was used whose dialect has not been loaded into the context");

@@ -103,10 +103,6 @@ private:
   uint32_t count = 0;
 };
 
-struct TypeIDHasher {
-  size_t operator()(TypeID id) const { return std::hash<const void *>()(id.getAsOpaquePointer()); }
-};
-
 class VEXOContextImpl {
 public:
   // First, so that it outlives whatever else might still hold ops.
@@ -124,8 +120,12 @@ public:
   std::vector<std::unique_ptr<Dialect>> dialects;
   std::unordered_map<std::string_view, Dialect *> dialectsByName;
 
-  std::unordered_map<TypeID, std::unique_ptr<AbstractType>, TypeIDHasher> abstractTypes;
-  std::unordered_map<TypeID, std::unique_ptr<AbstractAttribute>, TypeIDHasher> abstractAttributes;
+  // The registered type and attribute classes, by TypeID's pointer. A
+  // dialect registers dozens when it loads: open-addressed tables and
+  // descriptions in the uniquer's arena take no allocation per class. The
+  // descriptions are destroyed with the context, before the arena.
+  tarn::DenseMap<const void *, AbstractType *> abstractTypes;
+  tarn::DenseMap<const void *, AbstractAttribute *> abstractAttributes;
 
   // Every op name's description, in the order made. They are carved from
   // blocks of kOpNameBlock, so that loading a dialect of hundreds of ops
@@ -141,6 +141,17 @@ public:
   // context, and a node per name would be an allocation per name.
   tarn::DenseMap<tarn::StringRef, OperationName::Impl *> opNames;
   tarn::DenseMap<const void *, OperationName::Impl *> registeredOpsByTypeID; // by TypeID's pointer
+
+  // The tables of ops that dialects register on first use (see
+  // RegisteredOperationName::insertLazily), with a flag per row once its
+  // class has been registered.
+  struct LazyOperations {
+    Dialect *dialect;
+    tarn::ArrayRef<RegisteredOperationName::LazyEntry> entries;
+    std::unique_ptr<bool[]> registered;
+    size_t remaining;
+  };
+  std::vector<LazyOperations> lazyOperations;
 
   // Builtin instances made when the context is.
   IntegerType int1Ty, int8Ty, int16Ty, int32Ty, int64Ty;
@@ -163,6 +174,9 @@ public:
   VEXOContextImpl();
   ~VEXOContextImpl();
 };
+
+// Registers every op that a lazy table holds and that is not registered yet.
+void registerAllLazyOperations(VEXOContextImpl &state);
 
 } // namespace vexo::detail
 

@@ -250,6 +250,23 @@ public:
   // interning `attributeNames` (sorted by bytes) as its inherent names.
   static void insert(Impl &&impl, tarn::StringRef name, tarn::ArrayRef<tarn::StringRef> attributeNames,
                      Dialect &dialect);
+
+  // One row of a dialect's table of ops registered on first use: the op's
+  // full name and the function that registers its class (by `insert<OpT>`)
+  // under that name.
+  struct LazyEntry {
+    tarn::StringRef name;
+    void (*insert)(Dialect &dialect);
+  };
+  // Records `entries` (constant data, sorted by name in byte order, no name
+  // twice) as ops of `dialect` that are registered when first needed: a
+  // lookup or an OperationName of the name registers that op; a lookup by
+  // TypeID that misses, and a listing of the registered ops, register all
+  // that are left. To every caller the ops behave as registered from the
+  // start, but loading the dialect builds nothing per op and touches neither
+  // the descriptions nor the registration code of ops never used. Generated
+  // dialects register this way; `insert<OpT>` stays the ordinary way.
+  static void insertLazily(tarn::ArrayRef<LazyEntry> entries, Dialect &dialect);
   // The registered op of `name`, if any.
   static std::optional<RegisteredOperationName> lookup(tarn::StringRef name, VEXOContext *context);
   static std::optional<RegisteredOperationName> lookup(TypeID typeID, VEXOContext *context);
