@@ -79,7 +79,7 @@ namespace {
       [&](void *memory) { return new (memory) Storage(type, *value); });
 }
 
-inline IntegerAttr getUniquedInteger(Type type, const tarn::APInt &value) {
+IntegerAttr getUniquedInteger(Type type, const tarn::APInt &value) {
   if (!value.isSingleWord())
     return IntegerAttr::Base::get(type.getContext(), type, value);
   VEXOContext *context = type.getDialect().getContext();
@@ -108,11 +108,20 @@ IntegerAttr IntegerAttr::get(Type type, int64_t value) {
 IntegerAttr IntegerAttr::get(Type type, const tarn::APInt &value) {
   // What both readers make, in place: a one-word value at the width of an
   // integer type of more than one bit. It must give what the general path
-  // gives, which handles the rest.
-  if (auto integer = tarn::dyn_cast<IntegerType>(type)) {
-    unsigned width = integer.getWidth();
-    if (value.getBitWidth() == width && width > 1 && value.isSingleWord())
-      return getUniquedInteger(type, value);
+  // gives, which handles the rest. The type is told an integer type by its
+  // class, the one of the context's i32 (set once the context is made;
+  // before that everything goes the general way), which spares this path the
+  // guarded type id and lets it call nothing but the table's lookup.
+  if (type) {
+    VEXOContext *context = type.getDialect().getContext();
+    detail::VEXOContextImpl &impl = context->getImpl();
+    Type i32 = impl.int32Ty;
+    if (i32 && &type.getAbstractType() == &i32.getAbstractType()) {
+      unsigned width = static_cast<const detail::IntegerTypeStorage *>(type.getImpl())->width;
+      if (value.getBitWidth() == width && width > 1 && value.isSingleWord())
+        return IntegerAttr(
+            detail::findUniqued<findWordInteger>(impl.uniquer, impl.integerAttrs, context, type, &value));
+    }
   }
   return getIntegerInGeneral(type, value);
 }
