@@ -115,7 +115,8 @@ public:
   }
 
   // The unique storage for the key built from `args`; `initFn(storage)`
-  // runs once on a storage just made, before any other thread can find it.
+  // runs once on a storage just made, before any other thread can find it
+  // (an empty `function_ref` is not called).
   template <typename Storage, typename InitFn, typename... Args>
   Storage *get(InitFn &&initFn, TypeID id, Args &&...args) {
     auto key = getKey<Storage>(std::forward<Args>(args)...);
@@ -130,7 +131,12 @@ public:
     StorageAllocator &allocator = getAllocator();
     Storage *storage = Storage::construct(allocator, key);
     registerDestructorIfNeeded(allocator, storage);
-    initFn(storage);
+    if constexpr (requires { initFn.operator bool(); }) {
+      if (initFn)
+        initFn(storage);
+    } else {
+      initFn(storage);
+    }
     insertParametric(storage, id, hash);
     return storage;
   }
