@@ -59,36 +59,37 @@ unsigned getStorageWidth(Type type) {
 // hashes it in a few instructions and keeps 8 bytes of table per attribute;
 // a wider one in the general table.
 namespace {
-IntegerAttr getUniquedInteger(Type type, const tarn::APInt &value) {
-  if (!value.isSingleWord())
-    return IntegerAttr::Base::get(type.getContext(), type, value);
-  VEXOContext *context = type.getContext();
-  detail::VEXOContextImpl &impl = context->getImpl();
-  uint64_t word = value.getZExtValue();
-  unsigned width = value.getBitWidth();
+// A one-word value in the context's table of integers (through
+// `findUniqued`).
+[[gnu::always_inline]] inline detail::IntegerAttrStorage *findWordInteger(VEXOContext *context, Type type,
+                                                                             const tarn::APInt *value) {
+  uint64_t word = value->getZExtValue();
+  unsigned width = value->getBitWidth();
   uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(type.getAsOpaquePointer())) * 0x9E3779B97F4A7C15ull;
   hash ^= (word + width) * 0xC2B2AE3D27D4EB4Full;
   hash ^= hash >> 29;
   hash *= 0x165667B19E3779F9ull;
   using Storage = detail::IntegerAttrStorage;
-  Storage *result = nullptr;
-  context->getAttributeUniquer().runLocked([&] {
-    result = impl.integerAttrs.get(
-        context, IntegerAttr::getTypeID(), hash,
-        [&](const Storage &candidate) {
-          return candidate.type == type && candidate.value.getBitWidth() == width &&
-                 candidate.value.getZExtValue() == word;
-        },
-        [&](void *memory) { return new (memory) Storage(type, value); });
-  });
-  return IntegerAttr(result);
+  return context->getImpl().integerAttrs.find(
+      hash,
+      [&](const Storage &candidate) {
+        return candidate.type == type && candidate.value.getBitWidth() == width &&
+               candidate.value.getZExtValue() == word;
+      },
+      [&](void *memory) { return new (memory) Storage(type, *value); });
 }
-} // namespace
 
-IntegerAttr IntegerAttr::get(Type type, int64_t value) {
-  return get(type, tarn::APInt(getStorageWidth(type), uint64_t(value), /*isSigned=*/true));
+IntegerAttr getUniquedInteger(Type type, const tarn::APInt &value) {
+  if (!value.isSingleWord())
+    return IntegerAttr::Base::get(type.getContext(), type, value);
+  VEXOContext *context = type.getDialect().getContext();
+  detail::VEXOContextImpl &impl = context->getImpl();
+  return IntegerAttr(detail::findUniqued<findWordInteger>(impl.uniquer, impl.integerAttrs, context, type, &value));
 }
-IntegerAttr IntegerAttr::get(Type type, const tarn::APInt &value) {
+
+// Every other case of `IntegerAttr::get(Type, const APInt &)`: index types,
+// values of another width, one-bit integers, values wider than a word.
+[[gnu::noinline]] IntegerAttr getIntegerInGeneral(Type type, const tarn::APInt &value) {
   unsigned width = getStorageWidth(type);
   if (value.getBitWidth() != width)
     return getUniquedInteger(type, value.sextOrTrunc(width));
@@ -98,6 +99,31 @@ IntegerAttr IntegerAttr::get(Type type, const tarn::APInt &value) {
       return value.isZero() ? IntegerAttr(impl.falseAttr) : IntegerAttr(impl.trueAttr);
   }
   return getUniquedInteger(type, value);
+}
+} // namespace
+
+IntegerAttr IntegerAttr::get(Type type, int64_t value) {
+  return get(type, tarn::APInt(getStorageWidth(type), uint64_t(value), /*isSigned=*/true));
+}
+IntegerAttr IntegerAttr::get(Type type, const tarn::APInt &value) {
+  // What both readers make, in place: a one-word value at the width of an
+  // integer type of more than one bit. It must give what the general path
+  // gives, which handles the rest. The type is told an integer type by its
+  // class, the one of the context's i32 (set once the context is made;
+  // before that everything goes the general way), which spares this path the
+  // guarded type id and lets it call nothing but the table's lookup.
+  if (type) {
+    VEXOContext *context = type.getDialect().getContext();
+    detail::VEXOContextImpl &impl = context->getImpl();
+    Type i32 = impl.int32Ty;
+    if (i32 && &type.getAbstractType() == &i32.getAbstractType()) {
+      unsigned width = static_cast<const detail::IntegerTypeStorage *>(type.getImpl())->width;
+      if (value.getBitWidth() == width && width > 1 && value.isSingleWord())
+        return IntegerAttr(
+            detail::findUniqued<findWordInteger>(impl.uniquer, impl.integerAttrs, context, type, &value));
+    }
+  }
+  return getIntegerInGeneral(type, value);
 }
 IntegerAttr IntegerAttr::get(VEXOContext *context, const tarn::APSInt &value) {
   IntegerType type = IntegerType::get(context, value.getBitWidth(), value.isUnsigned() ? IntegerType::Unsigned : IntegerType::Signed);

@@ -25,22 +25,25 @@ uint64_t hashFileLineCol(StringAttr filename, unsigned line, unsigned column) {
   h ^= ((uint64_t(line) << 32) | column) * 0xC2B2AE3D27D4EB4Full;
   return h ^ (h >> 29);
 }
+
+// The location in the context's table of locations (through `findUniqued`).
+[[gnu::always_inline]] inline detail::FileLineColLocStorage *findFileLineCol(VEXOContext *context, StringAttr filename,
+                                                                             unsigned line, unsigned column) {
+  using Storage = detail::FileLineColLocStorage;
+  return context->getImpl().fileLineColLocs.find(
+      hashFileLineCol(filename, line, column),
+      [&](const Storage &candidate) {
+        return candidate.filename == filename && candidate.line == line && candidate.column == column;
+      },
+      [&](void *memory) { return new (memory) Storage(filename, line, column); });
+}
 } // namespace
 
 FileLineColLoc FileLineColLoc::get(StringAttr filename, unsigned line, unsigned column) {
-  VEXOContext *context = filename.getContext();
+  VEXOContext *context = filename.getDialect().getContext();
   detail::VEXOContextImpl &impl = context->getImpl();
-  using Storage = detail::FileLineColLocStorage;
-  Storage *result = nullptr;
-  context->getAttributeUniquer().runLocked([&] {
-    result = impl.fileLineColLocs.get(
-        context, getTypeID(), hashFileLineCol(filename, line, column),
-        [&](const Storage &candidate) {
-          return candidate.filename == filename && candidate.line == line && candidate.column == column;
-        },
-        [&](void *memory) { return new (memory) Storage(filename, line, column); });
-  });
-  return FileLineColLoc(result);
+  return FileLineColLoc(
+      detail::findUniqued<findFileLineCol>(impl.uniquer, impl.fileLineColLocs, context, filename, line, column));
 }
 
 StringAttr FileLineColLoc::getFilename() const { return getImpl()->filename; }

@@ -1,6 +1,7 @@
 // The storage uniquer: one arena, one open-addressing table of parametric
-// storage keyed by (TypeID, hash), and the singletons, all under one
-// recursive mutex (dialect loading takes it too and may re-enter).
+// storage keyed by (TypeID, hash) (probed inline by `get`, grown here), and
+// the singletons, all under one recursive mutex (dialect loading takes it
+// too and may re-enter).
 #include "vexo/IR/StorageUniquer.h"
 
 #include "tarn/ErrorHandling.h"
@@ -17,17 +18,11 @@ using namespace vexo;
 
 namespace vexo::detail {
 struct StorageUniquerImpl {
-  struct Entry {
-    StorageUniquer::BaseStorage *storage = nullptr;
-    TypeID id;
-    unsigned hash = 0;
-  };
   struct TypeIDHash {
     size_t operator()(TypeID id) const { return std::hash<const void *>()(id.getAsOpaquePointer()); }
   };
 
   std::recursive_mutex mutex;
-  bool threadingDisabled = false;
 
   // Arena.
   std::vector<void *> chunks;
@@ -37,9 +32,6 @@ struct StorageUniquerImpl {
   size_t nextChunkSize = 4096;
   std::vector<std::pair<void *, void (*)(void *)>> destructors;
 
-  // Parametric storage.
-  std::vector<Entry> table = std::vector<Entry>(1024);
-  size_t count = 0;
   std::unordered_map<TypeID, StorageUniquer::BaseStorage *, TypeIDHash> singletons;
 
   StorageUniquer::StorageAllocator allocator{*this};
@@ -78,43 +70,8 @@ struct StorageUniquerImpl {
     current = start + size;
     return start;
   }
-
-  size_t mask() const { return table.size() - 1; }
-
-  void grow() { growTo(table.size() * 2); }
-  // Rehashes into `size` slots (a power of two above the count).
-  void growTo(size_t size) {
-    std::vector<Entry> old(size);
-    old.swap(table);
-    for (const Entry &entry : old) {
-      if (!entry.storage)
-        continue;
-      size_t slot = entry.hash & mask();
-      while (table[slot].storage)
-        slot = (slot + 1) & mask();
-      table[slot] = entry;
-    }
-  }
 };
 } // namespace vexo::detail
-
-namespace {
-// Locks unless threading is disabled.
-class MaybeLock {
-public:
-  explicit MaybeLock(detail::StorageUniquerImpl &impl) : impl(impl) {
-    if (!impl.threadingDisabled)
-      impl.mutex.lock();
-  }
-  ~MaybeLock() {
-    if (!impl.threadingDisabled)
-      impl.mutex.unlock();
-  }
-
-private:
-  detail::StorageUniquerImpl &impl;
-};
-} // namespace
 
 void *StorageUniquer::StorageAllocator::allocate(size_t size, size_t alignment) {
   return impl.allocate(size, alignment);
@@ -135,38 +92,45 @@ void StorageUniquer::StorageAllocator::registerDestructor(void *object, void (*d
 StorageUniquer::StorageUniquer() : impl(std::make_unique<detail::StorageUniquerImpl>()) {}
 StorageUniquer::~StorageUniquer() = default;
 
-StorageUniquer::BaseStorage *
-StorageUniquer::getParametricImpl(TypeID id, unsigned hash, tarn::function_ref<bool(const BaseStorage *)> isEqual,
-                                  tarn::function_ref<BaseStorage *(StorageAllocator &)> ctor) {
-  MaybeLock lock(*impl);
-  size_t slot = hash & impl->mask();
-  while (BaseStorage *storage = impl->table[slot].storage) {
-    const detail::StorageUniquerImpl::Entry &entry = impl->table[slot];
-    if (entry.hash == hash && entry.id == id && isEqual(storage))
-      return storage;
-    slot = (slot + 1) & impl->mask();
+void StorageUniquer::lock() { impl->mutex.lock(); }
+void StorageUniquer::unlock() { impl->mutex.unlock(); }
+
+void StorageUniquer::insertParametric(BaseStorage *storage, TypeID id, unsigned hash) {
+  if ((tableCount + 1) * 10 > table.size() * 7)
+    growTableTo(table.size() * 2);
+  size_t mask = table.size() - 1;
+  size_t slot = hash & mask;
+  while (table[slot].storage)
+    slot = (slot + 1) & mask;
+  table[slot] = {storage, id, hash};
+  ++tableCount;
+}
+
+// Rehashes into `size` slots (a power of two above the count) from the
+// hashes the slots keep.
+void StorageUniquer::growTableTo(size_t size) {
+  std::vector<Entry> old(size);
+  old.swap(table);
+  size_t mask = size - 1;
+  for (const Entry &entry : old) {
+    if (!entry.storage)
+      continue;
+    size_t slot = entry.hash & mask;
+    while (table[slot].storage)
+      slot = (slot + 1) & mask;
+    table[slot] = entry;
   }
-  BaseStorage *storage = ctor(impl->allocator);
-  // The constructor may have re-entered the uniquer: find a free slot anew.
-  if ((impl->count + 1) * 10 > impl->table.size() * 7)
-    impl->grow();
-  slot = hash & impl->mask();
-  while (impl->table[slot].storage)
-    slot = (slot + 1) & impl->mask();
-  impl->table[slot] = {storage, id, hash};
-  ++impl->count;
-  return storage;
 }
 
 void StorageUniquer::registerSingletonImpl(TypeID id, tarn::function_ref<BaseStorage *(StorageAllocator &)> ctor) {
-  MaybeLock lock(*impl);
+  ScopedLock lock(*this);
   if (impl->singletons.count(id))
     return;
   impl->singletons[id] = ctor(impl->allocator);
 }
 
 StorageUniquer::BaseStorage *StorageUniquer::getSingletonImpl(TypeID id) {
-  MaybeLock lock(*impl);
+  ScopedLock lock(*this);
   auto it = impl->singletons.find(id);
   if (it == impl->singletons.end())
     tarn::report_fatal_error("a singleton type or attribute was used before its dialect registered it");
@@ -174,24 +138,24 @@ StorageUniquer::BaseStorage *StorageUniquer::getSingletonImpl(TypeID id) {
 }
 
 void StorageUniquer::mutateImpl(tarn::function_ref<void(StorageAllocator &)> fn) {
-  MaybeLock lock(*impl);
+  ScopedLock lock(*this);
   fn(impl->allocator);
 }
 
 void StorageUniquer::runLocked(tarn::function_ref<void()> fn) {
-  MaybeLock lock(*impl);
+  ScopedLock lock(*this);
   fn();
 }
 
 void StorageUniquer::reserve(size_t additional) {
-  MaybeLock lock(*impl);
-  size_t size = impl->table.size();
-  while ((impl->count + additional) * 10 > size * 7)
+  ScopedLock lock(*this);
+  size_t size = table.size();
+  while ((tableCount + additional) * 10 > size * 7)
     size *= 2;
-  if (size != impl->table.size())
-    impl->growTo(size);
+  if (size != table.size())
+    growTableTo(size);
 }
 
-void StorageUniquer::disableMultithreading(bool disable) { impl->threadingDisabled = disable; }
+void StorageUniquer::disableMultithreading(bool disable) { locking = !disable; }
 
 StorageUniquer::StorageAllocator &StorageUniquer::getAllocator() { return impl->allocator; }

@@ -182,10 +182,9 @@ bool VEXOContext::isMultithreadingEnabled() { return !impl->threadingDisabled; }
 
 void detail::reserveUniquedStorage(VEXOContext *context, size_t locations, size_t integers, size_t attributes) {
   VEXOContextImpl &impl = context->getImpl();
-  impl.uniquer.runLocked([&] {
-    impl.fileLineColLocs.reserve(locations);
-    impl.integerAttrs.reserve(integers);
-  });
+  StorageUniquer::ScopedLock lock(impl.uniquer);
+  impl.fileLineColLocs.reserve(locations);
+  impl.integerAttrs.reserve(integers);
   impl.uniquer.reserve(attributes);
 }
 

@@ -30,63 +30,82 @@ struct IntegerAttrStorage;
 
 // Attribute storage of a kind made in great numbers (a location per
 // operation, a constant per operation), uniqued apart from the other
-// attributes: the caller hashes the key in a few instructions, the abstract
-// attribute is found once, and a table slot is 8 bytes (a tag from the hash
-// and an index into chunks of storage) instead of a general entry. The
-// caller holds the uniquer's lock.
-template <typename Storage> class SlotUniquer {
+// attributes: the caller hashes the key in a few instructions and inlines
+// the probe and the construction (`find` is a template), and a table slot is
+// 8 bytes (a tag from the hash and an index into chunks of storage) instead
+// of a general entry. Storage is carved from chunks of the context's arena
+// and never destroyed: it owns no heap memory. `AttrT` is the attribute
+// class of the storage. Callers go through `findUniqued` below.
+template <typename Storage, typename AttrT> class SlotUniquer {
 public:
-  // The storage that `matches` accepts among those of `hash`, else a new one
-  // that `make(memory)` constructs, of the attribute class `id`.
-  template <typename MatchFn, typename MakeFn>
-  Storage *get(VEXOContext *context, TypeID id, uint64_t hash, MatchFn matches, MakeFn make) {
-    if (!abstractAttribute)
-      abstractAttribute = &AbstractAttribute::lookup(id, context);
-    // Grow at four fifths full: a probe reads the tag, not the storage.
-    if ((count + 1) * 5 > slots.size() * 4)
+  // Whether one more storage can be made without growing the table or
+  // taking a chunk.
+  bool hasRoom() const { return count < growAt && next != chunkEnd; }
+  // Makes sure that `hasRoom()`.
+  void makeRoom(VEXOContext *context) {
+    if (count >= growAt)
       grow();
+    // A chunk is taken before it is known to be needed: at most one stays
+    // unused, and only until the next storage is made.
+    if (next == chunkEnd)
+      addChunk(context);
+  }
+
+  // The storage that `matches` accepts among those of `hash`, else a new one
+  // that `make(memory)` constructs. Needs `hasRoom()` and the uniquer's lock.
+  template <typename MatchFn, typename MakeFn>
+  Storage *find(uint64_t hash, const MatchFn &matches, const MakeFn &make) {
     // The slot comes from the tag too, so growing needs no storage reads.
     uint32_t tag = uint32_t(hash >> 32);
-    size_t mask = slots.size() - 1;
+    Slot *table = slots.data();
     size_t position = tag & mask;
-    for (; slots[position].index; position = (position + 1) & mask) {
-      if (slots[position].tag != tag)
+    for (; table[position].index; position = (position + 1) & mask) {
+      if (table[position].tag != tag)
         continue;
-      Storage *candidate = storageAt(slots[position].index - 1);
+      Storage *candidate = storageAt(table[position].index - 1);
       if (matches(*candidate))
         return candidate;
     }
-    if ((count >> kChunkBits) == chunks.size())
-      chunks.push_back(static_cast<Storage *>(
-          context->getAttributeUniquer().getAllocator().allocate(sizeof(Storage) << kChunkBits, alignof(Storage))));
-    Storage *result = make(static_cast<void *>(storageAt(count)));
+    Storage *result = make(static_cast<void *>(next++));
     result->initialize(*abstractAttribute);
-    slots[position] = {tag, ++count};
+    table[position] = {tag, ++count};
     return result;
   }
 
   // Makes room for `additional` more storages at once.
   void reserve(size_t additional) {
-    size_t size = slots.empty() ? 64 : slots.size();
-    while ((count + additional + 1) * 5 > size * 4)
+    size_t size = slots.empty() ? kMinSlots : slots.size();
+    while (count + additional >= size / 5 * 4)
       size *= 2;
     if (size != slots.size())
       growTo(size);
-    chunks.reserve(((count + additional) >> kChunkBits) + 1);
+    chunks.reserve((count + additional) / kChunkSize + 1);
   }
 
 private:
-  static constexpr unsigned kChunkBits = 8;
+  static constexpr uint32_t kChunkSize = 256;
+  static constexpr size_t kMinSlots = 64;
   struct Slot {
     uint32_t tag = 0;
     uint32_t index = 0; // 1 + the storage's index; 0 for an empty slot
   };
-  Storage *storageAt(uint32_t index) const { return chunks[index >> kChunkBits] + (index & ((1u << kChunkBits) - 1)); }
-  void grow() { growTo(slots.empty() ? 64 : slots.size() * 2); }
+  Storage *storageAt(uint32_t index) const { return chunks[index / kChunkSize] + index % kChunkSize; }
+  // The first chunk finds the attribute class too.
+  void addChunk(VEXOContext *context) {
+    if (!abstractAttribute)
+      abstractAttribute = &AbstractAttribute::lookup(AttrT::getTypeID(), context);
+    next = static_cast<Storage *>(
+        context->getAttributeUniquer().getAllocator().allocate(sizeof(Storage) * kChunkSize, alignof(Storage)));
+    chunkEnd = next + kChunkSize;
+    chunks.push_back(next);
+  }
+  // Grows at four fifths full: a probe reads the tag, not the storage.
+  void grow() { growTo(slots.empty() ? kMinSlots : slots.size() * 2); }
   void growTo(size_t size) {
     std::vector<Slot> old(size);
     old.swap(slots);
-    size_t mask = slots.size() - 1;
+    mask = size - 1;
+    growAt = size / 5 * 4;
     for (const Slot &slot : old) {
       if (!slot.index)
         continue;
@@ -99,9 +118,36 @@ private:
 
   const AbstractAttribute *abstractAttribute = nullptr;
   std::vector<Slot> slots;
-  std::vector<Storage *> chunks;
+  size_t mask = 0;
+  // The count at which the table grows (0 until it has slots).
+  uint32_t growAt = 0;
   uint32_t count = 0;
+  std::vector<Storage *> chunks;
+  // The free storages of the last chunk.
+  Storage *next = nullptr;
+  Storage *chunkEnd = nullptr;
 };
+
+// `Find(context, args...)`, a lookup in `table` (one of the tables above),
+// under the uniquer's lock and with room made in the table first. The common
+// case, threading disabled and room in the table, calls `Find` directly,
+// which then makes no call and saves no registers; everything else goes
+// through one function of its own that runs the same `Find`. The arguments
+// are passed by value so that they stay in registers.
+template <auto Find, typename Table, typename... Args>
+[[gnu::noinline]] auto findUniquedSlowly(StorageUniquer &uniquer, Table &table, VEXOContext *context, Args... args) {
+  StorageUniquer::ScopedLock lock(uniquer);
+  table.makeRoom(context);
+  return Find(context, args...);
+}
+template <auto Find, typename Table, typename... Args>
+inline auto findUniqued(StorageUniquer &uniquer, Table &table, VEXOContext *context, Args... args) {
+  // The table is read only after the lock test: with threading on, only
+  // under the lock.
+  if (uniquer.isLocking() || !table.hasRoom()) [[unlikely]]
+    return findUniquedSlowly<Find>(uniquer, table, context, args...);
+  return Find(context, args...);
+}
 
 class VEXOContextImpl {
 public:
@@ -164,10 +210,10 @@ public:
   UnitAttr unitAttr;
   BoolAttr trueAttr, falseAttr;
   UnknownLoc unknownLoc;
-  SlotUniquer<FileLineColLocStorage> fileLineColLocs;
+  SlotUniquer<FileLineColLocStorage, FileLineColLoc> fileLineColLocs;
   // Integer attributes whose value fits one word; wider ones go to the
   // general table.
-  SlotUniquer<IntegerAttrStorage> integerAttrs;
+  SlotUniquer<IntegerAttrStorage, IntegerAttr> integerAttrs;
   DictionaryAttr emptyDictionary;
   StringAttr emptyString;
 

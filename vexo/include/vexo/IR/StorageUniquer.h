@@ -12,7 +12,13 @@
 // `hash_value`) and `bool needsDestruction() const` (false when the
 // destructor of this object has nothing to free, so that it is not run). A mutable storage adds
 //   LogicalResult mutate(StorageAllocator &, Args...);
-// which runs under the uniquer's lock. One mutex guards all of it.
+// which runs under the uniquer's lock. One recursive mutex guards all of it;
+// with threading disabled no lock is taken.
+//
+// A lookup hashes the key once and probes the table inline: `get` is a
+// template, so the key comparison and the constructor are the caller's own
+// code, with no callback in between. Each slot keeps its storage's hash, so
+// growing the table never hashes a stored key again.
 #ifndef VEXO_IR_STORAGEUNIQUER_H
 #define VEXO_IR_STORAGEUNIQUER_H
 
@@ -29,6 +35,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace vexo {
 
@@ -107,20 +114,31 @@ public:
     registerSingletonImpl(id, ctor);
   }
 
-  // The unique storage for the key built from `args`.
-  template <typename Storage, typename... Args>
-  Storage *get(tarn::function_ref<void(Storage *)> initFn, TypeID id, Args &&...args) {
+  // The unique storage for the key built from `args`; `initFn(storage)`
+  // runs once on a storage just made, before any other thread can find it
+  // (an empty `function_ref` is not called).
+  template <typename Storage, typename InitFn, typename... Args>
+  Storage *get(InitFn &&initFn, TypeID id, Args &&...args) {
     auto key = getKey<Storage>(std::forward<Args>(args)...);
     unsigned hash = unsigned(size_t(hashKey<Storage>(key)));
-    auto isEqual = [&](const BaseStorage *existing) { return static_cast<const Storage &>(*existing) == key; };
-    auto ctor = [&](StorageAllocator &allocator) -> BaseStorage * {
-      Storage *storage = Storage::construct(allocator, key);
-      registerDestructorIfNeeded(allocator, storage);
+    ScopedLock lock(*this);
+    size_t mask = table.size() - 1;
+    for (size_t slot = hash & mask; table[slot].storage; slot = (slot + 1) & mask) {
+      const Entry &entry = table[slot];
+      if (entry.hash == hash && entry.id == id && static_cast<const Storage &>(*entry.storage) == key)
+        return static_cast<Storage *>(entry.storage);
+    }
+    StorageAllocator &allocator = getAllocator();
+    Storage *storage = Storage::construct(allocator, key);
+    registerDestructorIfNeeded(allocator, storage);
+    if constexpr (requires { initFn.operator bool(); }) {
       if (initFn)
         initFn(storage);
-      return storage;
-    };
-    return static_cast<Storage *>(getParametricImpl(id, hash, isEqual, ctor));
+    } else {
+      initFn(storage);
+    }
+    insertParametric(storage, id, hash);
+    return storage;
   }
 
   // The singleton storage of `id`.
@@ -139,8 +157,31 @@ public:
 
   // Runs `fn` under the uniquer's lock (dialect loading shares it).
   void runLocked(tarn::function_ref<void()> fn);
-  // Turns locking off for single-threaded use.
+  // Turns locking off for single-threaded use. Not to be called while
+  // another thread uses the uniquer.
   void disableMultithreading(bool disable = true);
+  bool isLocking() const { return locking; }
+
+  // Holds the uniquer's lock for a scope, or nothing when threading is
+  // disabled: the check is inline, so a single-threaded lookup pays a test
+  // and a branch. It unlocks what it locked even if threading is switched
+  // off meanwhile. Recursive, as `runLocked` is.
+  class ScopedLock {
+  public:
+    explicit ScopedLock(StorageUniquer &uniquer) : held(uniquer.locking ? &uniquer : nullptr) {
+      if (held)
+        held->lock();
+    }
+    ~ScopedLock() {
+      if (held)
+        held->unlock();
+    }
+    ScopedLock(const ScopedLock &) = delete;
+    ScopedLock &operator=(const ScopedLock &) = delete;
+
+  private:
+    StorageUniquer *held;
+  };
   // Makes room in the table for `additional` more storages at once, for a
   // caller that knows how many it is about to make.
   void reserve(size_t additional);
@@ -172,13 +213,28 @@ private:
     }
   }
 
-  BaseStorage *getParametricImpl(TypeID id, unsigned hash, tarn::function_ref<bool(const BaseStorage *)> isEqual,
-                                 tarn::function_ref<BaseStorage *(StorageAllocator &)> ctor);
+  // The parametric table: open-addressed, a power of two of slots, grown at
+  // seven tenths full.
+  struct Entry {
+    BaseStorage *storage = nullptr;
+    TypeID id;
+    unsigned hash = 0;
+  };
+  // Files a storage just made (the constructor may have re-entered the
+  // uniquer and grown the table, so a free slot is found anew).
+  void insertParametric(BaseStorage *storage, TypeID id, unsigned hash);
+  void growTableTo(size_t size);
+  void lock();
+  void unlock();
+
   void registerSingletonImpl(TypeID id, tarn::function_ref<BaseStorage *(StorageAllocator &)> ctor);
   BaseStorage *getSingletonImpl(TypeID id);
   void mutateImpl(tarn::function_ref<void(StorageAllocator &)> fn);
 
   std::unique_ptr<detail::StorageUniquerImpl> impl;
+  std::vector<Entry> table = std::vector<Entry>(1024);
+  size_t tableCount = 0;
+  bool locking = true;
 };
 
 } // namespace vexo
