@@ -13,8 +13,8 @@ namespace {
 enum CharClass : uint8_t {
   kLetter = 1,     // [A-Za-z]
   kDigit = 2,      // [0-9]
-  kIdentPunct = 4, // [_$.], allowed after the first character of identifiers
-  kDot = 8,        // '.', also kIdentPunct
+  kWordPunct = 4,  // [_$], allowed after the first character of identifiers
+  kDot = 8,        // '.', likewise
   kSpace = 16,     // ' ', '\t', '\n', '\r'
 };
 constexpr std::array<uint8_t, 256> makeCharClasses() {
@@ -25,8 +25,8 @@ constexpr std::array<uint8_t, 256> makeCharClasses() {
     classes[c] = kLetter;
   for (int c = '0'; c <= '9'; ++c)
     classes[c] = kDigit;
-  classes['_'] = classes['$'] = kIdentPunct;
-  classes['.'] = kIdentPunct | kDot;
+  classes['_'] = classes['$'] = kWordPunct;
+  classes['.'] = kDot;
   classes[' '] = classes['\t'] = classes['\n'] = classes['\r'] = kSpace;
   return classes;
 }
@@ -38,7 +38,8 @@ static bool isDigit(char c) { return uint8_t(c - '0') < 10; }
 static bool isLetter(char c) { return charClass(c) & kLetter; }
 static bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 // The characters after the first of a bare identifier: [A-Za-z0-9_$.].
-static bool isBareIdentifierChar(char c) { return charClass(c) & (kLetter | kDigit | kIdentPunct); }
+constexpr uint8_t kIdentifierChar = kLetter | kDigit | kWordPunct | kDot;
+static bool isBareIdentifierChar(char c) { return charClass(c) & kIdentifierChar; }
 
 Token Lexer::emitError(const char *tokStart, const char *loc, const char *message) {
   errorMessage = message;
@@ -153,21 +154,21 @@ static std::optional<uint32_t> getIntTypeWidth(StringRef text) {
 }
 
 Token Lexer::lexBareIdentifierOrKeyword(const char *tokStart) {
-  uint8_t seen = 0;
   const char *p = curPtr;
-  while (p != bufferEnd) {
-    uint8_t classes = charClass(*p);
-    if (!(classes & (kLetter | kDigit | kIdentPunct)))
-      break;
-    seen |= classes;
+  const char *end = bufferEnd;
+  while (p != end && (charClass(*p) & (kLetter | kDigit | kWordPunct)))
     ++p;
+  // No keyword or integer type holds a dot: dialect-prefixed names, the
+  // operation names among them, are plain identifiers at once.
+  if (p != end && *p == '.') {
+    ++p;
+    while (p != end && (charClass(*p) & kIdentifierChar))
+      ++p;
+    curPtr = p;
+    return formToken(Token::bare_identifier, tokStart);
   }
   curPtr = p;
   StringRef spelling(tokStart, size_t(curPtr - tokStart));
-  // No keyword or integer type holds a dot: dialect-prefixed names, the
-  // operation names among them, are plain identifiers at once.
-  if (seen & kDot)
-    return Token(Token::bare_identifier, spelling);
   if (std::optional<uint32_t> width = getIntTypeWidth(spelling))
     return Token(Token::inttype, spelling, *width);
   return Token(Token::getKeywordKind(spelling), spelling);
