@@ -242,8 +242,12 @@ Token Lexer::lexNumber(const char *tokStart) {
       ++curPtr;
     return formToken(Token::integer, tokStart);
   }
-  while (!atEnd() && isDigit(*curPtr))
-    ++curPtr;
+  // The digits, scanned on a local pointer (the member would be stored at
+  // every step).
+  const char *p = curPtr;
+  while (p != bufferEnd && isDigit(*p))
+    ++p;
+  curPtr = p;
   if (peek() != '.')
     return formToken(Token::integer, tokStart);
   ++curPtr;
