@@ -49,12 +49,6 @@ std::optional<double> Token::getFloatingPointValue() const {
   return value;
 }
 
-std::optional<bool> Token::getIntTypeSignedness() const {
-  if (spelling[0] == 'i')
-    return std::nullopt;
-  return spelling[0] == 's';
-}
-
 static int hexValue(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';

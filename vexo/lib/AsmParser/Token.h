@@ -53,7 +53,11 @@ public:
   // N + 1, found while lexing; 0 for any other name.
   unsigned getNumberedName() const { return kind == percent_identifier ? number : 0; }
   // For an inttype token: true for `si`, false for `ui`, nothing for `i`.
-  std::optional<bool> getIntTypeSignedness() const;
+  std::optional<bool> getIntTypeSignedness() const {
+    if (spelling[0] == 'i')
+      return std::nullopt;
+    return spelling[0] == 's';
+  }
   // The contents of a string token (or of a quoted @-identifier) with the
   // escapes decoded.
   std::string getStringValue() const;
