@@ -169,6 +169,33 @@ public:
     return readMultiByteVarInt(value);
   }
 
+  // The same, with the two- and three-byte forms (the indices of values
+  // and entries in a large file) decoded inline too: for the few hot call
+  // sites that read such indices.
+  [[gnu::always_inline]] bool readIndexVarInt(uint64_t &value) {
+    if (end - cur >= 3) {
+      uint64_t first = cur[0];
+      if (first < 0x80) {
+        value = first;
+        cur += 1;
+        return true;
+      }
+      uint64_t second = cur[1];
+      if (second < 0x80) {
+        value = (first & 0x7f) | (second << 7);
+        cur += 2;
+        return true;
+      }
+      uint64_t third = cur[2];
+      if (third < 0x80) {
+        value = (first & 0x7f) | ((second & 0x7f) << 7) | (third << 14);
+        cur += 3;
+        return true;
+      }
+    }
+    return readVarInt(value);
+  }
+
   bool readSignedVarInt(int64_t &value) {
     uint64_t raw;
     if (!readVarInt(raw))

@@ -215,7 +215,7 @@ public:
   LogicalResult readIndex(EncodingReader &reader, uint64_t &index, uint64_t limit, const char *what) {
     // The offset is worked out only for an error.
     const uint8_t *start = reader.position();
-    if (!reader.readVarInt(index))
+    if (!reader.readIndexVarInt(index))
       return emitReadError(reader);
     if (index >= limit)
       return emitIndexError(reader.offsetOf(start), what, index, limit);
