@@ -680,7 +680,7 @@ LogicalResult ReaderState::checkReadable(uint64_t index, size_t offset, bool isT
 // null and is left to the general decoder, which reports what is wrong.
 const void *ReaderState::resolveFileLineColLoc(EncodingReader fields) {
   uint64_t stringIndex, line, column;
-  if (!fields.readVarInt(stringIndex) || stringIndex >= strings.size() || !fields.readVarInt(line) ||
+  if (!fields.readVarInt(stringIndex) || stringIndex >= strings.size() || !fields.readIndexVarInt(line) ||
       !fields.readVarInt(column) || !fields.atEnd() || line > UINT32_MAX || column > UINT32_MAX)
     return nullptr;
   return FileLineColLoc::get(getStringAttr(stringIndex), unsigned(line), unsigned(column)).getAsOpaquePointer();
