@@ -170,8 +170,8 @@ public:
   }
 
   // The same, with the two- and three-byte forms (the indices of values
-  // and entries in a large file, line numbers) decoded inline too: for the
-  // few hot call sites that read such numbers.
+  // and entries in a large file, line numbers, integers) decoded inline
+  // too: for the few hot call sites that read such numbers.
   [[gnu::always_inline]] bool readIndexVarInt(uint64_t &value) {
     if (end - cur >= 3) {
       uint64_t first = cur[0];

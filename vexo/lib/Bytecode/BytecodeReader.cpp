@@ -691,16 +691,16 @@ const void *ReaderState::resolveFileLineColLoc(EncodingReader fields) {
 // would (the same value, type and depth). Anything else answers null and is
 // left to the general decoder, which reports what is wrong.
 const void *ReaderState::resolveInteger(EncodingReader fields, uint64_t index, unsigned &depth) {
-  uint64_t typeIndex;
-  int64_t value;
+  uint64_t typeIndex, rawValue;
   if (!fields.readVarInt(typeIndex) || typeIndex >= index)
     return nullptr;
   const Entry &typeEntry = entries[size_t(typeIndex)];
   if (typeEntry.kind != EntryKind::Type || typeEntry.depth + 1 > kMaxEntryDepth)
     return nullptr;
   auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle));
-  if (!type || type.getWidth() > 64 || !fields.readSignedVarInt(value) || !fields.atEnd())
+  if (!type || type.getWidth() > 64 || !fields.readIndexVarInt(rawValue) || !fields.atEnd())
     return nullptr;
+  int64_t value = decodeZigZag(rawValue);
   depth = typeEntry.depth + 1;
   return IntegerAttr::get(type, APInt(type.getWidth(), uint64_t(value), /*isSigned=*/true)).getAsOpaquePointer();
 }
