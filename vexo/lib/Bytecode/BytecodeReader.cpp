@@ -393,10 +393,15 @@ private:
   LogicalResult readStrings(EncodingReader &section);
   LogicalResult readOpNames(EncodingReader &section);
   LogicalResult readEntries(EncodingReader &section);
-  LogicalResult expectEnd(EncodingReader &reader, const char *what) {
+  // Checked at the end of every op's properties: the test is inline, the
+  // report out of the way.
+  LogicalResult expectEnd(const EncodingReader &reader, const char *what) {
     if (!reader.atEnd())
-      return state.emitError(reader.offset()) << "unexpected bytes at the end of " << what;
+      return emitTrailingBytes(reader, what);
     return success();
+  }
+  [[gnu::noinline, gnu::cold]] LogicalResult emitTrailingBytes(EncodingReader reader, const char *what) {
+    return state.emitError(reader.offset()) << "unexpected bytes at the end of " << what;
   }
 
   // IR.
