@@ -169,6 +169,33 @@ public:
     return readMultiByteVarInt(value);
   }
 
+  // The same, with the two- and three-byte forms (the indices of values
+  // and entries in a large file, line numbers, integers) decoded inline
+  // too: for the few hot call sites that read such numbers.
+  [[gnu::always_inline]] bool readIndexVarInt(uint64_t &value) {
+    if (end - cur >= 3) {
+      uint64_t first = cur[0];
+      if (first < 0x80) {
+        value = first;
+        cur += 1;
+        return true;
+      }
+      uint64_t second = cur[1];
+      if (second < 0x80) {
+        value = (first & 0x7f) | (second << 7);
+        cur += 2;
+        return true;
+      }
+      uint64_t third = cur[2];
+      if (third < 0x80) {
+        value = (first & 0x7f) | ((second & 0x7f) << 7) | (third << 14);
+        cur += 3;
+        return true;
+      }
+    }
+    return readVarInt(value);
+  }
+
   bool readSignedVarInt(int64_t &value) {
     uint64_t raw;
     if (!readVarInt(raw))
@@ -211,15 +238,25 @@ private:
   [[gnu::noinline]] bool readMultiByteVarInt(uint64_t &value) {
     // Two and three bytes (below 2^21: the indices of values and entries,
     // line numbers, most integers of a file) are decoded without a loop.
+    // With three bytes left (nearly always) the bytes are loaded once and
+    // tested without further bounds checks.
     size_t left = remaining();
-    if (left >= 2 && cur[1] < 0x80) {
+    if (left >= 3) {
+      uint64_t low = cur[0] & 0x7f, second = cur[1];
+      if (second < 0x80) {
+        value = low | (second << 7);
+        cur += 2;
+        return true;
+      }
+      uint64_t third = cur[2];
+      if (third < 0x80) {
+        value = low | ((second & 0x7f) << 7) | (third << 14);
+        cur += 3;
+        return true;
+      }
+    } else if (left == 2 && cur[1] < 0x80) {
       value = uint64_t(cur[0] & 0x7f) | (uint64_t(cur[1]) << 7);
       cur += 2;
-      return true;
-    }
-    if (left >= 3 && cur[2] < 0x80) {
-      value = uint64_t(cur[0] & 0x7f) | (uint64_t(cur[1] & 0x7f) << 7) | (uint64_t(cur[2]) << 14);
-      cur += 3;
       return true;
     }
     // With ten bytes left the longest encoding fits: no bounds checks.

@@ -161,9 +161,11 @@ public:
   bool resolveCommonEntry(uint64_t index, ArrayRef<uint8_t> bytes, Entry &resolved) {
     if (bytes.size() < 2 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
       return false;
-    EncodingReader entry(bytes);
-    uint8_t tag;
-    entry.readByte(tag);
+    // The tag and the code, one byte each, are tested above: the fields
+    // follow them.
+    static_assert(uint8_t(BuiltinAttrCode::FileLineColLoc) < 0x80 && uint8_t(BuiltinAttrCode::Integer) < 0x80,
+                  "the codes tested here are one-byte varints");
+    EncodingReader entry(ArrayRef<uint8_t>(bytes.data() + 2, bytes.size() - 2));
     const void *handle = nullptr;
     if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc))
       handle = resolveFileLineColLoc(entry);
@@ -176,8 +178,9 @@ public:
     resolved.isLocation = bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc);
     return true;
   }
-  const void *resolveFileLineColLoc(EncodingReader entry);
-  const void *resolveInteger(EncodingReader entry, uint64_t index, unsigned &depth);
+  // Both take the fields of the entry, after its tag and code.
+  const void *resolveFileLineColLoc(EncodingReader fields);
+  const void *resolveInteger(EncodingReader fields, uint64_t index, unsigned &depth);
 
   // Errors reported through this reader, so that a hook that fails without
   // saying why still gets a diagnostic.
@@ -212,7 +215,7 @@ public:
   LogicalResult readIndex(EncodingReader &reader, uint64_t &index, uint64_t limit, const char *what) {
     // The offset is worked out only for an error.
     const uint8_t *start = reader.position();
-    if (!reader.readVarInt(index))
+    if (!reader.readIndexVarInt(index))
       return emitReadError(reader);
     if (index >= limit)
       return emitIndexError(reader.offsetOf(start), what, index, limit);
@@ -390,10 +393,15 @@ private:
   LogicalResult readStrings(EncodingReader &section);
   LogicalResult readOpNames(EncodingReader &section);
   LogicalResult readEntries(EncodingReader &section);
-  LogicalResult expectEnd(EncodingReader &reader, const char *what) {
+  // Checked at the end of every op's properties: the test is inline, the
+  // report out of the way.
+  LogicalResult expectEnd(const EncodingReader &reader, const char *what) {
     if (!reader.atEnd())
-      return state.emitError(reader.offset()) << "unexpected bytes at the end of " << what;
+      return emitTrailingBytes(reader, what);
     return success();
+  }
+  [[gnu::noinline, gnu::cold]] LogicalResult emitTrailingBytes(EncodingReader reader, const char *what) {
+    return state.emitError(reader.offset()) << "unexpected bytes at the end of " << what;
   }
 
   // IR.
@@ -675,11 +683,10 @@ LogicalResult ReaderState::checkReadable(uint64_t index, size_t offset, bool isT
 // argument: a well-formed FileLineColLoc is decoded here, without the
 // general builtin decoder. Anything else (another kind, a bad field) answers
 // null and is left to the general decoder, which reports what is wrong.
-const void *ReaderState::resolveFileLineColLoc(EncodingReader entry) {
-  uint64_t code, stringIndex, line, column;
-  if (!entry.readVarInt(code) || code != uint64_t(BuiltinAttrCode::FileLineColLoc) ||
-      !entry.readVarInt(stringIndex) || stringIndex >= strings.size() || !entry.readVarInt(line) ||
-      !entry.readVarInt(column) || !entry.atEnd() || line > UINT32_MAX || column > UINT32_MAX)
+const void *ReaderState::resolveFileLineColLoc(EncodingReader fields) {
+  uint64_t stringIndex, line, column;
+  if (!fields.readVarInt(stringIndex) || stringIndex >= strings.size() || !fields.readIndexVarInt(line) ||
+      !fields.readVarInt(column) || !fields.atEnd() || line > UINT32_MAX || column > UINT32_MAX)
     return nullptr;
   return FileLineColLoc::get(getStringAttr(stringIndex), unsigned(line), unsigned(column)).getAsOpaquePointer();
 }
@@ -688,18 +695,17 @@ const void *ReaderState::resolveFileLineColLoc(EncodingReader entry) {
 // bits, of an integer type, is decoded here, as the general builtin decoder
 // would (the same value, type and depth). Anything else answers null and is
 // left to the general decoder, which reports what is wrong.
-const void *ReaderState::resolveInteger(EncodingReader entry, uint64_t index, unsigned &depth) {
-  uint64_t code, typeIndex;
-  int64_t value;
-  if (!entry.readVarInt(code) || code != uint64_t(BuiltinAttrCode::Integer) || !entry.readVarInt(typeIndex) ||
-      typeIndex >= index)
+const void *ReaderState::resolveInteger(EncodingReader fields, uint64_t index, unsigned &depth) {
+  uint64_t typeIndex, rawValue;
+  if (!fields.readVarInt(typeIndex) || typeIndex >= index)
     return nullptr;
   const Entry &typeEntry = entries[size_t(typeIndex)];
   if (typeEntry.kind != EntryKind::Type || typeEntry.depth + 1 > kMaxEntryDepth)
     return nullptr;
   auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle));
-  if (!type || type.getWidth() > 64 || !entry.readSignedVarInt(value) || !entry.atEnd())
+  if (!type || type.getWidth() > 64 || !fields.readIndexVarInt(rawValue) || !fields.atEnd())
     return nullptr;
+  int64_t value = decodeZigZag(rawValue);
   depth = typeEntry.depth + 1;
   return IntegerAttr::get(type, APInt(type.getWidth(), uint64_t(value), /*isSigned=*/true)).getAsOpaquePointer();
 }
