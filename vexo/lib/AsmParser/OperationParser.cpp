@@ -17,6 +17,7 @@
 #include "vexo/IR/VEXOContext.h"
 
 #include "tarn/DenseMap.h"
+#include "tarn/LinearProbing.h"
 #include "tarn/SourceMgr.h"
 
 #include <memory>
@@ -211,10 +212,7 @@ private:
       }
       if ((uint64_t(count) + 1) * 8 > uint64_t(slots.size()) * 7) {
         grow();
-        mask = slots.size() - 1;
-        position = hash & mask;
-        while (slots[position].index)
-          position = (position + 1) & mask;
+        position = tarn::firstFreeSlot(slots, hash, isUsed);
       }
       if ((count >> kPageBits) == pages.size())
         pages.push_back(std::make_unique<Entry[]>(kPageSize));
@@ -297,18 +295,10 @@ private:
       }
       return nullptr;
     }
+    static bool isUsed(const Slot &slot) { return slot.index != 0; }
     void grow() {
-      std::vector<Slot> old(slots.empty() ? 64 : slots.size() * 2);
-      old.swap(slots);
-      size_t mask = slots.size() - 1;
-      for (const Slot &slot : old) {
-        if (!slot.index)
-          continue;
-        size_t position = slot.hash & mask;
-        while (slots[position].index)
-          position = (position + 1) & mask;
-        slots[position] = slot;
-      }
+      tarn::rehashSlots(slots, slots.empty() ? 64 : slots.size() * 2, isUsed,
+                        [](const Slot &slot) { return size_t(slot.hash); });
     }
 
     std::vector<Slot> slots;

@@ -12,6 +12,7 @@
 #include "vexo/Interfaces/OpAsmInterface.h"
 
 #include "tarn/DenseMap.h"
+#include "tarn/LinearProbing.h"
 #include "tarn/MathExtras.h"
 #include "tarn/SmallVector.h"
 #include "tarn/raw_ostream.h"
@@ -252,18 +253,11 @@ private:
   }
   // The names are distinct: each goes to the first free slot from its home.
   void rehash(size_t size) {
-    std::vector<Slot> old = std::move(slots);
-    slots.assign(size, Slot());
+    // `home` reads the new shift.
     shift = 64 - unsigned(tarn::Log2_64(size));
-    size_t mask = size - 1;
-    for (const Slot &slot : old) {
-      if (!slot.entry)
-        continue;
-      size_t i = home(slot.hash);
-      while (slots[i].entry)
-        i = (i + 1) & mask;
-      slots[i] = slot;
-    }
+    tarn::rehashSlots(
+        slots, size, [](const Slot &slot) { return slot.entry != 0; },
+        [this](const Slot &slot) { return home(slot.hash); });
   }
 
   const std::vector<StringRef> *names;

@@ -5,6 +5,7 @@
 #include "vexo/IR/StorageUniquer.h"
 
 #include "tarn/ErrorHandling.h"
+#include "tarn/LinearProbing.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -95,31 +96,20 @@ StorageUniquer::~StorageUniquer() = default;
 void StorageUniquer::lock() { impl->mutex.lock(); }
 void StorageUniquer::unlock() { impl->mutex.unlock(); }
 
+// A slot of the parametric table holds a storage or nothing.
+constexpr auto isUsed = [](const auto &entry) { return entry.storage != nullptr; };
+
 void StorageUniquer::insertParametric(BaseStorage *storage, TypeID id, unsigned hash) {
   if ((tableCount + 1) * 10 > table.size() * 7)
     growTableTo(table.size() * 2);
-  size_t mask = table.size() - 1;
-  size_t slot = hash & mask;
-  while (table[slot].storage)
-    slot = (slot + 1) & mask;
-  table[slot] = {storage, id, hash};
+  table[tarn::firstFreeSlot(table, hash, isUsed)] = {storage, id, hash};
   ++tableCount;
 }
 
 // Rehashes into `size` slots (a power of two above the count) from the
 // hashes the slots keep.
 void StorageUniquer::growTableTo(size_t size) {
-  std::vector<Entry> old(size);
-  old.swap(table);
-  size_t mask = size - 1;
-  for (const Entry &entry : old) {
-    if (!entry.storage)
-      continue;
-    size_t slot = entry.hash & mask;
-    while (table[slot].storage)
-      slot = (slot + 1) & mask;
-    table[slot] = entry;
-  }
+  tarn::rehashSlots(table, size, isUsed, [](const Entry &entry) { return size_t(entry.hash); });
 }
 
 void StorageUniquer::registerSingletonImpl(TypeID id, tarn::function_ref<BaseStorage *(StorageAllocator &)> ctor) {

@@ -16,6 +16,7 @@
 #include "OperationAllocator.h"
 
 #include "tarn/DenseMap.h"
+#include "tarn/LinearProbing.h"
 
 #include <map>
 #include <memory>
@@ -102,18 +103,11 @@ private:
   // Grows at four fifths full: a probe reads the tag, not the storage.
   void grow() { growTo(slots.empty() ? kMinSlots : slots.size() * 2); }
   void growTo(size_t size) {
-    std::vector<Slot> old(size);
-    old.swap(slots);
+    tarn::rehashSlots(
+        slots, size, [](const Slot &slot) { return slot.index != 0; },
+        [](const Slot &slot) { return size_t(slot.tag); });
     mask = size - 1;
     growAt = size / 5 * 4;
-    for (const Slot &slot : old) {
-      if (!slot.index)
-        continue;
-      size_t position = slot.tag & mask;
-      while (slots[position].index)
-        position = (position + 1) & mask;
-      slots[position] = slot;
-    }
   }
 
   const AbstractAttribute *abstractAttribute = nullptr;
