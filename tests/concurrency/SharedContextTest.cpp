@@ -47,12 +47,24 @@ constexpr const char *kInvalidModule = R"(spirv.module Logical GLSL450 {
 }
 )";
 
-TEST(SharedContextTest, ConcurrentParsesCountOnlyTheirOwnErrors) {
-  DialectRegistry registry;
-  registry.insert<BuiltinDialect, ub::UBDialect, spirv::SPIRVDialect>();
-  VEXOContext context(registry);
-  for (tarn::StringRef name : registry.getDialectNames())
-    context.getOrLoadDialect(name);
+// One context for all threads, with the dialects of the modules loaded
+// before any thread starts.
+class SharedContextTest : public ::testing::Test {
+protected:
+  SharedContextTest() : context(makeRegistry()) {
+    for (tarn::StringRef name : context.getDialectRegistry().getDialectNames())
+      context.getOrLoadDialect(name);
+  }
+  static DialectRegistry makeRegistry() {
+    DialectRegistry registry;
+    registry.insert<BuiltinDialect, ub::UBDialect, spirv::SPIRVDialect>();
+    return registry;
+  }
+
+  VEXOContext context;
+};
+
+TEST_F(SharedContextTest, ConcurrentParsesCountOnlyTheirOwnErrors) {
   // One handler for the whole context takes every thread's diagnostics.
   std::atomic<unsigned> reportedErrors{0};
   ScopedDiagnosticHandler swallow(&context, [&](Diagnostic &diag) {
@@ -102,12 +114,7 @@ TEST(SharedContextTest, ConcurrentParsesCountOnlyTheirOwnErrors) {
 // a freshly loaded context race to register the same ops, while others list
 // them and look them up by TypeID. Every parse must succeed and every op be
 // registered once.
-TEST(SharedContextTest, OpsRegisteredOnFirstUseFromManyThreadsAtOnce) {
-  DialectRegistry registry;
-  registry.insert<BuiltinDialect, ub::UBDialect, spirv::SPIRVDialect>();
-  VEXOContext context(registry);
-  for (tarn::StringRef name : registry.getDialectNames())
-    context.getOrLoadDialect(name);
+TEST_F(SharedContextTest, OpsRegisteredOnFirstUseFromManyThreadsAtOnce) {
 
   constexpr unsigned kThreads = 8;
   std::atomic<bool> go{false};
