@@ -43,7 +43,7 @@ class NameOrderTest(unittest.TestCase):
 
     def test_members_that_walk_name_order(self):
         for member in ["FuncLikeOp::setPropertiesFromAttr(", "FuncLikeOp::getPropertiesAsAttr(",
-                       "FuncLikeOp::populateInherentAttrs(", "FuncLikeOp::readProperties(",
+                       "FuncLikeOp::populateInherentAttrs(", "FuncLikeOp::readPropertiesInPlace(",
                        "FuncLikeOp::writeProperties(", "FuncLikeOp::computePropertiesHash("]:
             body = function_body(self.source, member)
             found = positions(body, *[f"prop.{n}" for n in NAME_ORDER])
@@ -68,7 +68,7 @@ class NameOrderTest(unittest.TestCase):
         self.assertIn("writer.writeOptionalAttribute(prop.arg_attrs);", body)
         self.assertIn("writer.writeAttribute(prop.function_control);", body)
         self.assertIn("writer.writeOptionalAttribute(prop.linkage);", body)
-        body = function_body(self.source, "::tarn::LogicalResult FuncLikeOp::readProperties(")
+        body = function_body(self.source, "::tarn::LogicalResult FuncLikeOp::readPropertiesInPlace(")
         self.assertIn("reader.readOptionalAttribute(prop.arg_attrs)", body)
         self.assertIn("reader.readAttribute(prop.sym_name)", body)
 

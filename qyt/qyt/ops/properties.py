@@ -232,18 +232,18 @@ class PropertyHooks:
                           f"(prop.{a.name})))",
                           "  return ::tarn::failure();"]
         tail = [] if self.op.segmented else ["return ::tarn::success();"]
-        self.by_name(
-            w, f"::tarn::LogicalResult {self.cls}::readProperties(::vexo::DialectBytecodeReader &reader, "
-               "::vexo::OperationState &state)",
-            head=["auto &prop = state.getOrAddProperties<Properties>();"],
-            each=each, segments=version_5 + [sparse], tail=tail)
-        # The same reads into properties that already exist (the bytecode
-        # reader's, made by the op's hooks), without an operation state.
+        # The reads go into properties that already exist (the bytecode
+        # reader's, made by the op's hooks, need no operation state); the
+        # operation-state form reads into the state's properties through it.
         self.by_name(
             w, f"::tarn::LogicalResult {self.cls}::readPropertiesInPlace(::vexo::DialectBytecodeReader &reader, "
                "Properties &prop)",
             head=["(void)reader;", "(void)prop;"],
             each=each, segments=version_5 + [sparse], tail=tail)
+        with w.block(f"::tarn::LogicalResult {self.cls}::readProperties(::vexo::DialectBytecodeReader &reader, "
+                     "::vexo::OperationState &state)"):
+            w.line("return readPropertiesInPlace(reader, state.getOrAddProperties<Properties>());")
+        w.line("")
 
     def write(self, w):
         self.by_name(
