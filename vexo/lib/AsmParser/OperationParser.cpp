@@ -719,7 +719,7 @@ bool OperationParser::loadDialectOfOperation(StringRef name) {
 
 Operation *OperationParser::parseGenericOperation() {
   SMLoc nameLoc = getLoc();
-  Location srcLoc = getEncodedSourceLocation(nameLoc);
+  Location srcLoc = getOperationLocation(nameLoc);
   StringRef spelling = getTokenSpelling();
   if (spelling.size() == 2) {
     (void)emitError("empty operation name is invalid");
@@ -863,7 +863,7 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
 
 Operation *OperationParser::parseCustomOperation(unsigned numResults) {
   SMLoc nameLoc = getLoc();
-  Location srcLoc = getEncodedSourceLocation(nameLoc);
+  Location srcLoc = getOperationLocation(nameLoc);
   StringRef name = getTokenSpelling();
   const CustomOperationNameCache::Entry *cached = state.customOperationNames.find(name);
   std::optional<RegisteredOperationName> info;

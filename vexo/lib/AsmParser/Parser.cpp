@@ -1,6 +1,7 @@
 // The shared machinery of the parser: tokens, locations, errors, lists,
 // the nesting limit and numbers.
 #include "Parser.h"
+#include "../IR/StorageReserve.h"
 
 #include "tarn/APFloat.h"
 #include "tarn/StringExtras.h"
@@ -68,6 +69,13 @@ Location Parser::getEncodedSourceLocation(SMLoc loc) {
     ptr = state.lines.contains(state.curToken.getLocPointer()) ? state.curToken.getLocPointer() : state.previousTokenEnd;
   auto [line, column] = state.lines.getLineAndColumn(ptr);
   return FileLineColLoc::get(state.sourceName, line, column);
+}
+
+Location Parser::getOperationLocation(SMLoc nameLoc) {
+  Location location = getEncodedSourceLocation(nameLoc);
+  auto fileLoc = tarn::cast<FileLineColLoc>(location);
+  vexo::detail::prefetchFileLineColLoc(state.sourceName, fileLoc.getLine() + 1, fileLoc.getColumn());
+  return location;
 }
 
 InFlightDiagnostic Parser::emitError(const tarn::Twine &message) { return emitError(getLoc(), message); }

@@ -153,6 +153,11 @@ public:
   tarn::StringRef getTokenSpelling() const { return state.curToken.getSpelling(); }
   tarn::SMLoc getLoc() const { return tarn::SMLoc::getFromPointer(state.curToken.getLocPointer()); }
   Location getEncodedSourceLocation(tarn::SMLoc loc);
+  // The location of an operation whose name is at `nameLoc`. Operations
+  // mostly stand one per line at one indentation, so the lookup of the next
+  // line's location at the same column is started too: it has reached the
+  // cache by the time the next operation asks for it.
+  Location getOperationLocation(tarn::SMLoc nameLoc);
 
   // Errors are not reported while the current token is a lexer error: the
   // lexer already said what is wrong there.

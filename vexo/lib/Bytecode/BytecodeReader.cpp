@@ -178,6 +178,31 @@ public:
     resolved.isLocation = bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc);
     return true;
   }
+  // Loads the start of the context's lookup of the entry `index`, to be
+  // resolved soon, if it is one of the common entries and its fields are
+  // known by now (an integer's type among the first `resolved` entries).
+  // Anything else, malformed included, is left alone: this is only a hint.
+  void prefetchCommonEntry(ArrayRef<uint8_t> bytes, size_t resolved) {
+    if (bytes.size() < 4 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
+      return;
+    EncodingReader fields(ArrayRef<uint8_t>(bytes.data() + 2, bytes.size() - 2));
+    if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc)) {
+      uint64_t stringIndex, line, column;
+      if (fields.readVarInt(stringIndex) && stringIndex < strings.size() && fields.readIndexVarInt(line) &&
+          fields.readVarInt(column))
+        vexo::detail::prefetchFileLineColLoc(getStringAttr(stringIndex), unsigned(line), unsigned(column));
+    } else if (bytes[1] == uint8_t(BuiltinAttrCode::Integer)) {
+      uint64_t typeIndex, rawValue;
+      if (!fields.readVarInt(typeIndex) || typeIndex >= resolved || entries[size_t(typeIndex)].kind != EntryKind::Type)
+        return;
+      auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(entries[size_t(typeIndex)].handle));
+      if (type && type.getWidth() <= 64 && fields.readIndexVarInt(rawValue)) {
+        unsigned width = type.getWidth();
+        uint64_t word = uint64_t(decodeZigZag(rawValue));
+        vexo::detail::prefetchIntegerAttr(type, width == 64 ? word : word & ((uint64_t(1) << width) - 1), width);
+      }
+    }
+  }
   // Both take the fields of the entry, after its tag and code.
   const void *resolveFileLineColLoc(EncodingReader fields);
   const void *resolveInteger(EncodingReader fields, uint64_t index, unsigned &depth);
@@ -577,7 +602,16 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
     vexo::detail::reserveUniquedStorage(state.context, locations, integers, others);
     state.entries.reserve(locations + integers + others);
   }
+  // Each entry's lookup is started `kLookAhead` entries before it is
+  // resolved, so that the cache misses of a large table overlap.
+  constexpr uint64_t kLookAhead = 8;
+  EncodingReader ahead = section;
+  ArrayRef<uint8_t> aheadBytes;
+  for (uint64_t i = 0; i < kLookAhead && i < count; ++i)
+    ahead.readBlob(aheadBytes);
   for (uint64_t i = 0; i < count; ++i) {
+    if (i + kLookAhead < count && ahead.readBlob(aheadBytes))
+      state.prefetchCommonEntry(aheadBytes, state.entries.size());
     const uint8_t *start = section.position();
     ArrayRef<uint8_t> bytes;
     if (!section.readBlob(bytes))

@@ -2,6 +2,7 @@
 #include "vexo/IR/BuiltinAttributes.h"
 
 #include "AttributeDetail.h"
+#include "StorageReserve.h"
 #include "VEXOContextImpl.h"
 
 #include "vexo/IR/Dialect.h"
@@ -59,16 +60,21 @@ unsigned getStorageWidth(Type type) {
 // hashes it in a few instructions and keeps 8 bytes of table per attribute;
 // a wider one in the general table.
 namespace {
+// The hash of a one-word value `word` of `width` bits and `type`.
+uint64_t hashWordInteger(Type type, uint64_t word, unsigned width) {
+  uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(type.getAsOpaquePointer())) * 0x9E3779B97F4A7C15ull;
+  hash ^= (word + width) * 0xC2B2AE3D27D4EB4Full;
+  hash ^= hash >> 29;
+  return hash * 0x165667B19E3779F9ull;
+}
+
 // A one-word value in the context's table of integers (through
 // `findUniqued`).
 [[gnu::always_inline]] inline detail::IntegerAttrStorage *findWordInteger(VEXOContext *context, Type type,
                                                                              const tarn::APInt *value) {
   uint64_t word = value->getZExtValue();
   unsigned width = value->getBitWidth();
-  uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(type.getAsOpaquePointer())) * 0x9E3779B97F4A7C15ull;
-  hash ^= (word + width) * 0xC2B2AE3D27D4EB4Full;
-  hash ^= hash >> 29;
-  hash *= 0x165667B19E3779F9ull;
+  uint64_t hash = hashWordInteger(type, word, width);
   using Storage = detail::IntegerAttrStorage;
   return context->getImpl().integerAttrs.find(
       hash,
@@ -129,6 +135,12 @@ IntegerAttr IntegerAttr::get(VEXOContext *context, const tarn::APSInt &value) {
   IntegerType type = IntegerType::get(context, value.getBitWidth(), value.isUnsigned() ? IntegerType::Unsigned : IntegerType::Signed);
   return get(type, tarn::APInt(value));
 }
+void detail::prefetchIntegerAttr(Type type, uint64_t word, unsigned width) {
+  detail::VEXOContextImpl &impl = type.getDialect().getContext()->getImpl();
+  if (!impl.uniquer.isLocking())
+    impl.integerAttrs.prefetch(hashWordInteger(type, word, width));
+}
+
 Type IntegerAttr::getType() const { return getImpl()->type; }
 tarn::APInt IntegerAttr::getValue() const { return getImpl()->value; }
 int64_t IntegerAttr::getInt() const { return getImpl()->value.getSExtValue(); }

@@ -2,6 +2,7 @@
 #include "vexo/IR/Location.h"
 
 #include "AttributeDetail.h"
+#include "StorageReserve.h"
 #include "VEXOContextImpl.h"
 
 #include "vexo/IR/BuiltinAttributes.h"
@@ -44,6 +45,12 @@ FileLineColLoc FileLineColLoc::get(StringAttr filename, unsigned line, unsigned 
   detail::VEXOContextImpl &impl = context->getImpl();
   return FileLineColLoc(
       detail::findUniqued<findFileLineCol>(impl.uniquer, impl.fileLineColLocs, context, filename, line, column));
+}
+
+void detail::prefetchFileLineColLoc(StringAttr filename, unsigned line, unsigned column) {
+  detail::VEXOContextImpl &impl = filename.getDialect().getContext()->getImpl();
+  if (!impl.uniquer.isLocking())
+    impl.fileLineColLocs.prefetch(hashFileLineCol(filename, line, column));
 }
 
 StringAttr FileLineColLoc::getFilename() const { return getImpl()->filename; }

@@ -6,14 +6,24 @@
 #define VEXO_LIB_IR_STORAGERESERVE_H
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vexo {
 class VEXOContext;
+class StringAttr;
+class Type;
 namespace detail {
 
 // Makes room for `locations` more file-line-column locations, `integers`
 // more integer attributes and `attributes` more other types and attributes.
 void reserveUniquedStorage(VEXOContext *context, size_t locations, size_t integers, size_t attributes);
+
+// Hints that the location or the one-word integer attribute of width
+// `width` (that of `type`) will be asked for soon: the start of its lookup
+// is loaded into the cache. They change nothing, and do nothing while the
+// context is shared between threads.
+void prefetchFileLineColLoc(StringAttr filename, unsigned line, unsigned column);
+void prefetchIntegerAttr(Type type, uint64_t word, unsigned width);
 
 } // namespace detail
 } // namespace vexo

@@ -73,6 +73,15 @@ public:
     return result;
   }
 
+  // Starts loading the slot where a probe for `hash` begins. A reader that
+  // knows its next keys ahead of time hides the cache miss of each lookup
+  // behind the work between them. Only without the lock: the table may not
+  // be read while another thread could grow it.
+  void prefetch(uint64_t hash) const {
+    if (!slots.empty())
+      __builtin_prefetch(&slots[uint32_t(hash >> 32) & mask]);
+  }
+
   // Makes room for `additional` more storages at once.
   void reserve(size_t additional) {
     size_t size = slots.empty() ? kMinSlots : slots.size();
