@@ -29,7 +29,12 @@ struct StorageUniquerImpl {
   std::vector<void *> chunks;
   char *current = nullptr;
   char *end = nullptr;
+  // Chunks double from 4 KiB to 128 KiB (256 KiB in all, what a real
+  // shader's types, attributes and locations take), then are of 2 MiB,
+  // each one huge page: a large input spends one page fault per 2 MiB
+  // instead of one per 4 KiB of its 1.75 MiB of chunks in between.
   static constexpr size_t kLargeChunkSize = 2 << 20;
+  static constexpr size_t kLastSmallChunkSize = 128 << 10;
   size_t nextChunkSize = 4096;
   std::vector<std::pair<void *, void (*)(void *)>> destructors;
 
@@ -51,7 +56,7 @@ struct StorageUniquerImpl {
     char *start = current ? aligned(current) : nullptr;
     if (!start || start + size > end) {
       size_t chunkSize = std::max(nextChunkSize, size + alignment);
-      nextChunkSize = std::min<size_t>(nextChunkSize * 2, kLargeChunkSize);
+      nextChunkSize = nextChunkSize < kLastSmallChunkSize ? nextChunkSize * 2 : kLargeChunkSize;
       // Chunks of the largest size are aligned for the kernel to back them
       // with huge pages (a hint; without them nothing changes).
       bool large = chunkSize == kLargeChunkSize;
