@@ -1,5 +1,5 @@
-// The driver's global operator new and delete: blocks of 2 MiB and more are
-// mappings of their own that ask the kernel for huge pages.
+// The driver's global operator new and delete: blocks of 1.5 MiB and more
+// are mappings of their own that ask the kernel for huge pages.
 //
 // A large file makes tables of a few MiB each (the reader's name and entry
 // tables, the uniquer's tables, the printer's name tables), and most of them
@@ -11,6 +11,13 @@
 // the kernel backs each whole 2 MiB of it with one page (one fault instead
 // of 512), while the tail after the last whole 2 MiB keeps small pages, so
 // a block is resident no further than the small pages its tail touches.
+// A tail of three quarters of 2 MiB or more is mapped as a whole huge page
+// instead: at most 512 KiB of it is resident for nothing, and the 384 to 511
+// faults of its small pages are one (on the virtual machines measured, a
+// small page's fault takes about 3.5 us, 1.3 ms or more for such a tail,
+// and a huge page's 0.2 ms when its memory was freed shortly before). So a
+// block of 1.5 MiB to 2 MiB (the bytecode reader's table of values at
+// 200,000 ops) is one huge page.
 // Freeing unmaps it, as glibc does. Where huge pages are not to be had, the
 // advice changes nothing.
 //
@@ -43,6 +50,8 @@
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
+// The smallest block, and the smallest tail, that take a huge page.
+constexpr size_t kHugeTail = kHugePage / 4 * 3;
 
 size_t smallPageSize() {
   static const size_t size = size_t(::sysconf(_SC_PAGESIZE));
@@ -75,6 +84,11 @@ void *mapLarge(size_t size) {
   size_t length = (size + page - 1) & ~(page - 1);
   if (length < size || page > kHugePage)
     return nullptr;
+  if (size_t tail = length & (kHugePage - 1); tail >= kHugeTail) {
+    length += kHugePage - tail;
+    if (length < size)
+      return nullptr;
+  }
   // Map enough to find an aligned start, then give back both ends.
   size_t span = length + kHugePage - page;
   if (span < length)
@@ -124,7 +138,7 @@ bool unmapLarge(void *pointer) {
 }
 
 void *allocateOrNull(size_t size, size_t alignment) {
-  if (size >= kHugePage && alignment <= kHugePage)
+  if (size >= kHugeTail && alignment <= kHugePage)
     if (void *block = mapLarge(size))
       return block;
   if (alignment <= alignof(std::max_align_t))
@@ -169,7 +183,7 @@ void deallocate(void *pointer) noexcept {
 
 // The common case, a small block, is malloc's at the cost of one compare.
 void *operator new(size_t size) {
-  if (size < kHugePage)
+  if (size < kHugeTail)
     if (void *block = std::malloc(size ? size : 1))
       return block;
   return allocate(size, alignof(std::max_align_t));
