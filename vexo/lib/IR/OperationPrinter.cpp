@@ -79,6 +79,31 @@ private:
   size_t remaining = 0;
 };
 
+// The op a fixed number of ops ahead of a block loop. The loops over a
+// block start loading the table slots of an op's names that many ops
+// before they reach it: a slot of a large function's table is a miss to
+// memory, which one op's work is too short to hide.
+class OpLookahead {
+public:
+  static constexpr unsigned kDistance = 4;
+  explicit OpLookahead(Block &block) {
+    ahead = block.empty() ? nullptr : &block.front();
+    for (unsigned i = 0; i < kDistance && ahead; ++i)
+      ahead = ahead->getNextNode();
+  }
+  // The op `kDistance` ahead of the loop's current op (null past the end),
+  // and one step on.
+  [[gnu::always_inline]] const Operation *next() {
+    const Operation *op = ahead;
+    if (ahead)
+      ahead = ahead->getNextNode();
+    return op;
+  }
+
+private:
+  const Operation *ahead;
+};
+
 // The slots an open-addressed table of the printer needs for `entries`: it
 // fills to at most seven eighths. A lookup of a name that is there (nearly
 // every lookup) then still takes about three probes over adjacent slots,
@@ -121,10 +146,10 @@ public:
     if (!slots.empty())
       __builtin_prefetch(&slots[indexOf(key)]);
   }
-  // The same for the first result of the op after `op`, if any.
-  [[gnu::always_inline]] void prefetchNextResult(const Operation &op) const {
-    if (const Operation *next = op.getNextNode(); next && next->getNumResults())
-      prefetch(next->getResult(0).getAsOpaquePointer());
+  // The same for the first result of `op`, if any.
+  [[gnu::always_inline]] void prefetchResult(const Operation *op) const {
+    if (op && op->getNumResults())
+      prefetch(op->getResult(0).getAsOpaquePointer());
   }
   void set(const void *key, ValueName name) {
     if (slotsFor(count + 1) > slots.size())
@@ -702,8 +727,9 @@ void OperationPrinterImpl::numberBlock(Block &block) {
       nameResults(pending, *pendingHints);
     pending = nullptr;
   };
+  OpLookahead ahead(block);
   for (Operation &op : block) {
-    valueNames.prefetchNextResult(op);
+    valueNames.prefetchResult(ahead.next());
     // An op without regions, the usual op of a large function: its results
     // numbered here, one result without a naming hook without a call. It
     // must stay what numberOperation gives such an op.
@@ -913,10 +939,11 @@ void OperationPrinterImpl::printRegion(Region &region, bool printEntryBlockArgs,
     }
     isEntry = false;
     Operation *last = block.empty() ? nullptr : &block.back();
+    OpLookahead ahead(block);
     for (Operation &op : block) {
       if (!printBlockTerminators && &op == last && block.mightHaveTerminator())
         break;
-      valueNames.prefetchNextResult(op);
+      valueNames.prefetchResult(ahead.next());
       os() << '\n';
       indent = savedIndent + 2;
       os().indent(indent);
