@@ -310,14 +310,19 @@ public:
   // growing it by doubling would hold the old and the new table at once, a
   // third more memory at the peak of a large print.
   void numberTopLevel(Operation *op) {
-    valueNames.reserve(valueNames.size() + countValues(op));
+    size_t names = 0;
+    size_t values = op->getNumResults() + (op->getNumRegions() ? countRegions(op, names) : 0);
+    valueNames.reserve(valueNames.size() + values);
     scopes.emplace_back(nameTable);
+    reserveNames(names);
     numberOperation(op);
     scopes.pop_back();
   }
   void numberTopLevel(Block &block) {
-    valueNames.reserve(valueNames.size() + countValues(block));
+    size_t names = 0;
+    valueNames.reserve(valueNames.size() + countBlock(block, names));
     scopes.emplace_back(nameTable);
+    reserveNames(names);
     numberBlock(block);
     scopes.pop_back();
   }
@@ -425,38 +430,51 @@ private:
     tarn::DenseMap<StringRef, unsigned> nextSuffix;
   };
 
-  // The results and block arguments of `op` or `block` and of everything
-  // nested in them.
-  static size_t countValues(Operation *op) {
-    size_t count = op->getNumResults();
+  // One walk before numbering counts what the tables need: it returns the
+  // values (results and block arguments) of `block` and of everything nested
+  // in it, adds to `names` an upper bound of the names that the scope of
+  // `block` takes (its block arguments and the results of the ops that may
+  // give hints, down to the next isolated op), and records in `scopeNames`
+  // that bound for each isolated op below, which opens a scope of its own.
+  size_t countBlock(Block &block, size_t &names) {
+    size_t values = block.getNumArguments();
+    names += block.getNumArguments();
+    for (Operation &op : block) {
+      if (unsigned numResults = op.getNumResults()) {
+        values += numResults;
+        if (asmInterfaceOf(&op))
+          names += numResults;
+      }
+      if (op.getNumRegions())
+        values += countRegions(&op, names);
+    }
+    return values;
+  }
+  // The same for the regions of `op`.
+  size_t countRegions(Operation *op, size_t &names) {
+    size_t values = 0;
+    if (!op->hasTrait<OpTrait::IsIsolatedFromAbove>()) {
+      for (Region &region : op->getRegions())
+        for (Block &block : region)
+          values += countBlock(block, names);
+      return values;
+    }
+    size_t slot = scopeNames.size();
+    scopeNames.push_back({op, 0});
+    size_t ownNames = 0;
     for (Region &region : op->getRegions())
       for (Block &block : region)
-        count += countValues(block);
-    return count;
+        values += countBlock(block, ownNames);
+    scopeNames[slot].names = ownNames;
+    return values;
   }
-  static size_t countValues(Block &block) {
-    size_t count = block.getNumArguments();
-    for (Operation &op : block)
-      count += countValues(&op);
-    return count;
-  }
-
-  // An upper bound of the names that the scope `op` opens takes: its block
-  // arguments and the results of the ops that may give hints, down to the
-  // next isolated op, which opens a scope of its own.
-  size_t countNameCandidates(Operation *op) {
-    size_t count = 0;
-    for (Region &region : op->getRegions())
-      for (Block &block : region) {
-        count += block.getNumArguments();
-        for (Operation &nested : block) {
-          if (nested.getNumResults() && asmInterfaceOf(&nested))
-            count += nested.getNumResults();
-          if (nested.getNumRegions() && !nested.hasTrait<OpTrait::IsIsolatedFromAbove>())
-            count += countNameCandidates(&nested);
-        }
-      }
-    return count;
+  // Room for `names` more names in the current scope: sized once, its set
+  // never holds an old and a new table at the same time.
+  void reserveNames(size_t names) {
+    scopes.back().usedNames.reserve(names);
+    size_t neededNames = nameTable.size() + names;
+    if (neededNames > nameTable.capacity())
+      nameTable.reserve(std::max(neededNames, 2 * nameTable.capacity()));
   }
 
   void numberOperation(Operation *op);
@@ -540,6 +558,14 @@ private:
   Hints nextHints;
 
   std::vector<Scope> scopes;
+  // The bound on the names of each isolated op's scope, in the order of the
+  // counting walk (see countBlock), and the next one numbering takes.
+  struct ScopeNames {
+    const Operation *op;
+    size_t names;
+  };
+  std::vector<ScopeNames> scopeNames;
+  size_t nextScopeNames = 0;
   ValueNameTable valueNames;
   tarn::DenseMap<Block *, unsigned> blockIDs;
   // The first result of each result group, for ops with named groups.
@@ -653,13 +679,11 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
   bool isolated = op->hasTrait<OpTrait::IsIsolatedFromAbove>();
   if (isolated) {
     scopes.emplace_back(nameTable);
-    // At most this many names are taken in the new scope: sized once, the
-    // set never holds an old and a new table at the same time.
-    size_t names = countNameCandidates(op);
-    scopes.back().usedNames.reserve(names);
-    size_t neededNames = nameTable.size() + names;
-    if (neededNames > nameTable.capacity())
-      nameTable.reserve(std::max(neededNames, 2 * nameTable.capacity()));
+    // The counting walk met the isolated ops in the order numbering does; an
+    // op it did not count (none, as the printer numbers) is only not
+    // reserved for.
+    if (nextScopeNames < scopeNames.size() && scopeNames[nextScopeNames].op == op)
+      reserveNames(scopeNames[nextScopeNames++].names);
   }
   for (Region &region : op->getRegions())
     numberRegion(region);
