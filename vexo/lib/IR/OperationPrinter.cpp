@@ -12,6 +12,7 @@
 #include "vexo/Interfaces/OpAsmInterface.h"
 
 #include "tarn/DenseMap.h"
+#include "tarn/ErrorHandling.h"
 #include "tarn/LinearProbing.h"
 #include "tarn/MathExtras.h"
 #include "tarn/SmallVector.h"
@@ -44,37 +45,86 @@ struct ValueName {
 };
 
 // The text of the names the printer makes (sanitised hints, `argN`,
-// suffixed names). Names are written once into large chunks that never move,
-// so the tables hold StringRefs into them and no value owns a string.
+// suffixed names). Each is written once, after its length, into chunks that
+// never move, and is known by a 32-bit handle (its chunk and its place in
+// it): the tables hold handles, so no value owns a string, and a large
+// function's names need no table of StringRefs beside their text.
 class NameArena {
 public:
-  tarn::StringRef save(tarn::StringRef text) {
-    char *to = allocate(text.size());
+  using Handle = uint32_t;
+
+  // Room for a name of `size` characters, valid as long as the arena; its
+  // handle goes to `handle`. Inline for a short name with room in the
+  // chunk, as nearly every one is.
+  [[gnu::always_inline]] char *allocate(size_t size, Handle &handle) {
+    if (size < kLongName && size < remaining) [[likely]] {
+      handle = chunkHandle | Handle(next - chunkStart);
+      *next = char(size);
+      char *text = next + 1;
+      next = text + size;
+      remaining -= size + 1;
+      return text;
+    }
+    return allocateSlowly(size, handle);
+  }
+  Handle save(tarn::StringRef text) {
+    Handle handle;
+    char *to = allocate(text.size(), handle);
     if (!text.empty())
       std::memcpy(to, text.data(), text.size());
-    return tarn::StringRef(to, text.size());
+    return handle;
   }
-
-  // Room for `size` characters, valid as long as the arena.
-  char *allocate(size_t size) {
-    if (size > remaining)
-      addChunk(size);
-    char *result = next;
-    next += size;
-    remaining -= size;
-    return result;
+  tarn::StringRef text(Handle handle) const {
+    const char *at = chunks[handle >> kOffsetBits].get() + (handle & kOffsetMask);
+    size_t size = (unsigned char)*at;
+    if (size != kLongName)
+      return tarn::StringRef(at + 1, size);
+    uint32_t length;
+    std::memcpy(&length, at + 1, sizeof(length));
+    return tarn::StringRef(at + 5, length);
   }
 
 private:
+  [[gnu::noinline]] char *allocateSlowly(size_t size, Handle &handle) {
+    size_t header = size < kLongName ? 1 : 5;
+    if (header + size > remaining)
+      addChunk(header + size);
+    handle = chunkHandle | Handle(next - chunkStart);
+    if (header == 1) {
+      *next = char(size);
+    } else {
+      *next = char(kLongName);
+      uint32_t length = uint32_t(size);
+      std::memcpy(next + 1, &length, sizeof(length));
+    }
+    char *text = next + header;
+    next = text + size;
+    remaining -= header + size;
+    return text;
+  }
   void addChunk(size_t size) {
+    // One chunk fewer than the handles could tell apart, so that a handle
+    // plus one never wraps (the set of taken names keeps that).
+    if (chunks.size() + 1 >= (size_t(1) << (32 - kOffsetBits)))
+      tarn::report_fatal_error("too many value names to print");
     size_t chunkSize = std::max(size, kChunkSize);
+    chunkHandle = Handle(chunks.size() << kOffsetBits);
     chunks.emplace_back(new char[chunkSize]);
-    next = chunks.back().get();
+    chunkStart = next = chunks.back().get();
     remaining = chunkSize;
   }
 
-  static constexpr size_t kChunkSize = 16 * 1024;
+  // A chunk's offsets fit in the low bits of a handle; a longer name takes
+  // a chunk of its own, at offset 0.
+  static constexpr unsigned kOffsetBits = 16;
+  static constexpr size_t kChunkSize = size_t(1) << kOffsetBits;
+  static constexpr Handle kOffsetMask = Handle(kChunkSize - 1);
+  // A length byte of this value is followed by the length in four bytes.
+  static constexpr size_t kLongName = 255;
   std::vector<std::unique_ptr<char[]>> chunks;
+  // The current chunk, its handle bits and what is left of it.
+  char *chunkStart = nullptr;
+  Handle chunkHandle = 0;
   char *next = nullptr;
   size_t remaining = 0;
 };
@@ -193,7 +243,7 @@ private:
 };
 
 // The names taken in a scope: open addressing over 8-byte slots (the name's
-// hash and its index in the printer's table of names, plus one) with linear
+// hash and its handle in the printer's name arena, plus one) with linear
 // probing. Every hint and `argN` is looked up here at least once; a name of
 // a few words hashes in a few multiplications where the general string hash
 // costs several times that. A probe reads a name only when its hash
@@ -201,9 +251,8 @@ private:
 // holding the name itself would.
 class NameSet {
 public:
-  // `names` is the printer's table of names, which every name of the set is
-  // in (or goes into right after its insertion).
-  explicit NameSet(const std::vector<StringRef> &names) : names(&names) {}
+  // `names` holds the text of every name of the set.
+  explicit NameSet(const NameArena &names) : names(&names) {}
 
   void reserve(size_t total) {
     size_t needed = slotsFor(total);
@@ -211,9 +260,9 @@ public:
       rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
   }
   bool contains(StringRef name) const { return !slots.empty() && slots[findSlot(name, hashOf(name))].entry; }
-  // Adds `name`, which is or will be the printer's name `index`; false when
-  // it was there already.
-  bool insert(StringRef name, size_t index) {
+  // Adds `name`, whose text is the arena's name `handle`; false when it was
+  // there already.
+  bool insert(StringRef name, NameArena::Handle handle) {
     if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
     uint32_t hash =
@@ -221,7 +270,7 @@ public:
     Slot &slot = slots[findSlot(name, hash)];
     if (slot.entry)
       return false;
-    slot = {hash, uint32_t(index + 1)};
+    slot = {hash, handle + 1};
     ++count;
     return true;
   }
@@ -240,7 +289,7 @@ public:
 private:
   struct Slot {
     uint32_t hash = 0;
-    // The name's index in `names` plus one; zero when free.
+    // The name's handle in `names` plus one; zero when free.
     uint32_t entry = 0;
   };
   static uint32_t hashOf(StringRef name) {
@@ -272,7 +321,7 @@ private:
       const Slot &slot = slots[i];
       if (!slot.entry)
         return i;
-      if (slot.hash == hash && (*names)[slot.entry - 1] == name)
+      if (slot.hash == hash && names->text(slot.entry - 1) == name)
         return i;
     }
   }
@@ -285,7 +334,7 @@ private:
         [this](const Slot &slot) { return home(slot.hash); });
   }
 
-  const std::vector<StringRef> *names;
+  const NameArena *names;
   std::vector<Slot> slots;
   size_t count = 0;
   unsigned shift = 64;
@@ -313,7 +362,7 @@ public:
     size_t names = 0;
     size_t values = op->getNumResults() + (op->getNumRegions() ? countRegions(op, names) : 0);
     valueNames.reserve(valueNames.size() + values);
-    scopes.emplace_back(nameTable);
+    scopes.emplace_back(nameText);
     reserveNames(names);
     numberOperation(op);
     scopes.pop_back();
@@ -321,13 +370,14 @@ public:
   void numberTopLevel(Block &block) {
     size_t names = 0;
     valueNames.reserve(valueNames.size() + countBlock(block, names));
-    scopes.emplace_back(nameTable);
+    scopes.emplace_back(nameText);
     reserveNames(names);
     numberBlock(block);
     scopes.pop_back();
   }
 
-  void printValueName(Value value, tarn::raw_ostream &out) {
+  // Inline (as it was before names had handles): every operand prints here.
+  [[gnu::always_inline]] void printValueName(Value value, tarn::raw_ostream &out) {
     const ValueName *name = valueNames.find(value.getAsOpaquePointer());
     if (!name) {
       out << "<<UNKNOWN SSA VALUE>>";
@@ -342,7 +392,7 @@ public:
   void printName(const ValueName &name, tarn::raw_ostream &out) {
     out << '%';
     if (name.named)
-      out << nameTable[name.id];
+      out << nameText.text(name.id);
     else
       out << name.id;
   }
@@ -419,7 +469,7 @@ public:
 
 private:
   struct Scope {
-    explicit Scope(const std::vector<StringRef> &names) : usedNames(names) {}
+    explicit Scope(const NameArena &names) : usedNames(names) {}
 
     unsigned nextValue = 0;
     unsigned nextArgument = 0;
@@ -470,12 +520,7 @@ private:
   }
   // Room for `names` more names in the current scope: sized once, its set
   // never holds an old and a new table at the same time.
-  void reserveNames(size_t names) {
-    scopes.back().usedNames.reserve(names);
-    size_t neededNames = nameTable.size() + names;
-    if (neededNames > nameTable.capacity())
-      nameTable.reserve(std::max(neededNames, 2 * nameTable.capacity()));
-  }
+  void reserveNames(size_t names) { scopes.back().usedNames.reserve(names); }
 
   void numberOperation(Operation *op);
   // The results of `op`, named by its naming hook `asmInterface` if any.
@@ -483,26 +528,28 @@ private:
     collectHints(op, asmInterface, hints);
     nameResults(op, hints);
   }
-  using Hints = tarn::SmallVector<std::pair<unsigned, StringRef>, 2>;
+  // A result's hint, sanitised into the name arena.
+  struct Hint {
+    unsigned result;
+    StringRef name;
+    NameArena::Handle handle;
+  };
+  using Hints = tarn::SmallVector<Hint, 2>;
   // The hints that the naming hook `asmInterface` (if any) gives the
   // results of `op`, sanitised, in the order of the results.
   void collectHints(Operation *op, const detail::OpAsmOpInterfaceTraits::Concept *asmInterface, Hints &into);
   // Names the results of `op` after its `hints`.
-  void nameResults(Operation *op, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints);
-  void numberResultGroups(Operation *op, unsigned numResults, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints);
+  void nameResults(Operation *op, tarn::ArrayRef<Hint> hints);
+  void numberResultGroups(Operation *op, unsigned numResults, tarn::ArrayRef<Hint> hints);
   void numberRegion(Region &region);
   void numberBlock(Block &block);
-  // A name of the current scope for the sanitised hint `base` (in the arena):
-  // `base` itself when free, else `base_K` with the first free K.
-  unsigned uniqueName(StringRef base);
-  // The next `argN` name that is free in the current scope.
-  unsigned argumentName();
-  // `hint` sanitised into the arena.
-  StringRef sanitizedName(StringRef hint);
-  unsigned addName(StringRef name) {
-    nameTable.push_back(name);
-    return unsigned(nameTable.size() - 1);
-  }
+  // The handle of a name of the current scope for the sanitised `hint`:
+  // the hint itself when free, else `hint_K` with the first free K.
+  NameArena::Handle uniqueName(const Hint &hint);
+  // The handle of the next `argN` name that is free in the current scope.
+  NameArena::Handle argumentName();
+  // `hint` sanitised into the arena, for the result `result`.
+  Hint sanitizedName(unsigned result, StringRef hint);
 
   using AsmConcept = detail::OpAsmOpInterfaceTraits::Concept;
   // The op's OpAsmOpInterface model, or null. Looked up once per op name and
@@ -551,7 +598,7 @@ private:
   static constexpr size_t kAsmInterfaceCacheSize = 64;
   AsmInterfaceEntry asmInterfaces[kAsmInterfaceCacheSize];
   size_t asmInterfaceCount = 0;
-  // The hints of the op being numbered, (result number, sanitised name),
+  // The hints of the op being numbered,
   // and of the op after it in a block's loop; kept across ops so that
   // naming one allocates nothing.
   Hints hints;
@@ -570,8 +617,7 @@ private:
   tarn::DenseMap<Block *, unsigned> blockIDs;
   // The first result of each result group, for ops with named groups.
   tarn::DenseMap<Operation *, tarn::SmallVector<unsigned, 2>> resultGroups;
-  // Every name given out; ValueName::id indexes it.
-  std::vector<StringRef> nameTable;
+  // Every name given out; ValueName::id of a named value is its handle.
   NameArena nameText;
   // Where a candidate name is composed before it is known to be free.
   std::string scratch;
@@ -600,21 +646,23 @@ static constexpr std::array<char, 256> kNameChars = [] {
 
 // Keeps the characters a value name may hold, turns the others into `_`, and
 // prefixes a leading digit with `_` so that no hint reads as a number.
-StringRef OperationPrinterImpl::sanitizedName(StringRef hint) {
+OperationPrinterImpl::Hint OperationPrinterImpl::sanitizedName(unsigned result, StringRef hint) {
   bool prefix = hint.empty() || (hint[0] >= '0' && hint[0] <= '9');
-  char *name = nameText.allocate(hint.size() + prefix);
+  NameArena::Handle handle;
+  char *name = nameText.allocate(hint.size() + prefix, handle);
   char *to = name;
   if (prefix)
     *to++ = '_';
   for (char c : hint)
     *to++ = kNameChars[(unsigned char)c];
-  return StringRef(name, hint.size() + prefix);
+  return {result, StringRef(name, hint.size() + prefix), handle};
 }
 
-unsigned OperationPrinterImpl::uniqueName(StringRef base) {
+NameArena::Handle OperationPrinterImpl::uniqueName(const Hint &hint) {
   Scope &scope = scopes.back();
-  if (scope.usedNames.insert(base, nameTable.size()))
-    return addName(base);
+  StringRef base = hint.name;
+  if (scope.usedNames.insert(base, hint.handle))
+    return hint.handle;
   unsigned &suffix = scope.nextSuffix[base];
   for (;; ++suffix) {
     scratch.assign(base.data(), base.size());
@@ -622,41 +670,41 @@ unsigned OperationPrinterImpl::uniqueName(StringRef base) {
     scratch += std::to_string(suffix);
     if (scope.usedNames.contains(StringRef(scratch)))
       continue;
-    StringRef name = nameText.save(scratch);
-    scope.usedNames.insert(name, nameTable.size());
+    NameArena::Handle name = nameText.save(scratch);
+    scope.usedNames.insert(nameText.text(name), name);
     ++suffix;
-    return addName(name);
+    return name;
   }
 }
 
-unsigned OperationPrinterImpl::argumentName() {
+NameArena::Handle OperationPrinterImpl::argumentName() {
   Scope &scope = scopes.back();
   for (;;) {
     scratch.assign("arg");
     scratch += std::to_string(scope.nextArgument++);
     if (scope.usedNames.contains(StringRef(scratch)))
       continue;
-    StringRef name = nameText.save(scratch);
-    scope.usedNames.insert(name, nameTable.size());
-    return addName(name);
+    NameArena::Handle name = nameText.save(scratch);
+    scope.usedNames.insert(nameText.text(name), name);
+    return name;
   }
 }
 
 // Results in groups: a group starts at result 0 and at every result with a
 // hint, and all of a group's results print as `%name#K`.
 void OperationPrinterImpl::numberResultGroups(Operation *op, unsigned numResults,
-                                              tarn::ArrayRef<std::pair<unsigned, StringRef>> hints) {
+                                              tarn::ArrayRef<Hint> hints) {
   tarn::SmallVector<unsigned, 2> starts{0};
-  for (auto &[index, hint] : hints)
-    if (index != starts.back() && index != 0)
-      starts.push_back(index);
+  for (const Hint &hint : hints)
+    if (hint.result != starts.back() && hint.result != 0)
+      starts.push_back(hint.result);
   for (size_t g = 0; g < starts.size(); ++g) {
     unsigned begin = starts[g];
     unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
     ValueName name;
-    auto hint = std::find_if(hints.begin(), hints.end(), [&](auto &h) { return h.first == begin; });
+    auto hint = std::find_if(hints.begin(), hints.end(), [&](const Hint &h) { return h.result == begin; });
     if (hint != hints.end()) {
-      name.id = uniqueName(hint->second);
+      name.id = uniqueName(*hint);
       name.named = 1;
     } else {
       name.id = scopes.back().nextValue++;
@@ -678,7 +726,7 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
     return;
   bool isolated = op->hasTrait<OpTrait::IsIsolatedFromAbove>();
   if (isolated) {
-    scopes.emplace_back(nameTable);
+    scopes.emplace_back(nameText);
     // The counting walk met the isolated ops in the order numbering does; an
     // op it did not count (none, as the printer numbers) is only not
     // reserved for.
@@ -700,20 +748,20 @@ void OperationPrinterImpl::collectHints(Operation *op, const AsmConcept *asmInte
   asmInterface->getAsmResultNames(op, [&](Value value, StringRef hint) {
     auto result = tarn::dyn_cast<OpResult>(value);
     if (result && result.getOwner() == op && !hint.empty())
-      into.push_back({result.getResultNumber(), sanitizedName(hint)});
+      into.push_back(sanitizedName(result.getResultNumber(), hint));
   });
   if (into.size() > 1)
-    std::stable_sort(into.begin(), into.end(), [](auto &a, auto &b) { return a.first < b.first; });
+    std::stable_sort(into.begin(), into.end(), [](const Hint &a, const Hint &b) { return a.result < b.result; });
 }
 
-void OperationPrinterImpl::nameResults(Operation *op, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints) {
+void OperationPrinterImpl::nameResults(Operation *op, tarn::ArrayRef<Hint> hints) {
   unsigned numResults = op->getNumResults();
   // One result with at most one hint, the common case: one group, named by
   // the hint or numbered. The general path below gives the same name.
   if (numResults == 1 && hints.size() <= 1) {
     ValueName name;
     if (!hints.empty()) {
-      name.id = uniqueName(hints.front().second);
+      name.id = uniqueName(hints.front());
       name.named = 1;
     } else {
       name.id = scopes.back().nextValue++;
@@ -768,7 +816,7 @@ void OperationPrinterImpl::numberBlock(Block &block) {
         } else {
           collectHints(&op, asmInterface, *collected);
           if (collected->size() == 1)
-            scopes.back().usedNames.prefetch(collected->front().second);
+            scopes.back().usedNames.prefetch(collected->front().name);
           namePending();
           std::swap(pendingHints, collected);
           pending = &op;
