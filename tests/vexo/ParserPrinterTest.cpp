@@ -94,6 +94,63 @@ TEST(ParserPrinterTest, LongNamesAndManyNamesPrintWhole) {
   EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()), expected);
 }
 
+// Results that nothing uses are named like any other, though the printer
+// keeps their names apart and reads them in the order it meets their ops:
+// an op printer that prints its own unused result, or that prints nested
+// ops in another order than theirs, still gets every name.
+TEST(ParserPrinterTest, UnusedResultsKeepTheirNamesWhenPrintedOutOfTurn) {
+  for (bool printOwnResult : {false, true}) {
+    SCOPED_TRACE(printOwnResult ? "own result printed" : "region reversed only");
+    ParseFixture fixture;
+    HookOp::parseHook = [](OpAsmParser &p, OperationState &s) -> ParseResult {
+      Type type;
+      if (p.parseColonType(type))
+        return failure();
+      s.addTypes(type);
+      if (p.parseOptionalRegion(*s.addRegion()).has_value())
+        return success();
+      return success();
+    };
+    static bool ownResult;
+    ownResult = printOwnResult;
+    // `ptest.hook [%self] : T {ops in reverse order}`.
+    HookOp::printHook = [](HookOp op, OpAsmPrinter &p) {
+      Operation *self = op.getOperation();
+      if (ownResult)
+        p << " " << self->getResult(0);
+      p << " : ";
+      p.printType(self->getResult(0).getType());
+      if (self->getNumRegions() == 0 || self->getRegion(0).empty())
+        return;
+      p << " {";
+      p.increaseIndent();
+      Block &body = self->getRegion(0).front();
+      for (Operation *nested = body.empty() ? nullptr : &body.back(); nested; nested = nested->getPrevNode()) {
+        p.printNewline();
+        p.printCustomOrGenericOp(nested);
+      }
+      p.decreaseIndent();
+      p.printNewline();
+      p << "}";
+    };
+    ASSERT_TRUE(tarn::succeeded(fixture.parse("%a = ptest.hook : i32 {\n"
+                                              "  %b = ptest.hook : i32\n"
+                                              "  %c = ptest.hook : i64\n"
+                                              "}\n"
+                                              "%d = ptest.hook : i32\n")));
+    std::string self = printOwnResult ? " %N" : "";
+    auto line = [&](const char *name, const char *type) {
+      std::string text = std::string("%") + name + " = ptest.hook" + self + " : " + type;
+      if (printOwnResult)
+        text.replace(text.find("%N"), 2, std::string("%") + name);
+      return text;
+    };
+    EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()), line("0", "i32") + " {\n  " + line("2", "i64") +
+                                                                     "\n  " + line("1", "i32") + "\n}\n" +
+                                                                     line("3", "i32") + "\n");
+  }
+}
+
 TEST(ParserPrinterTest, CustomFormsNeedVerificationAndNumberingRestartsInIsolatedOps) {
   ParseFixture fixture;
   installTypedResultSyntax();

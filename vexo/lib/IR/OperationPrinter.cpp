@@ -196,11 +196,6 @@ public:
     if (!slots.empty())
       __builtin_prefetch(&slots[indexOf(key)]);
   }
-  // The same for the first result of `op`, if any.
-  [[gnu::always_inline]] void prefetchResult(const Operation *op) const {
-    if (op && op->getNumResults())
-      prefetch(op->getResult(0).getAsOpaquePointer());
-  }
   void set(const void *key, ValueName name) {
     if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
@@ -360,8 +355,12 @@ public:
   // third more memory at the peak of a large print.
   void numberTopLevel(Operation *op) {
     size_t names = 0;
-    size_t values = op->getNumResults() + (op->getNumRegions() ? countRegions(op, names) : 0);
-    valueNames.reserve(valueNames.size() + values);
+    size_t values = op->getNumRegions() ? countRegions(op, names) : 0;
+    if (isUnusedSingleResult(*op))
+      ++unusedResultCount;
+    else
+      values += op->getNumResults();
+    reserveValueNames(values);
     scopes.emplace_back(nameText);
     reserveNames(names);
     numberOperation(op);
@@ -369,7 +368,7 @@ public:
   }
   void numberTopLevel(Block &block) {
     size_t names = 0;
-    valueNames.reserve(valueNames.size() + countBlock(block, names));
+    reserveValueNames(countBlock(block, names));
     scopes.emplace_back(nameText);
     reserveNames(names);
     numberBlock(block);
@@ -378,7 +377,7 @@ public:
 
   // Inline (as it was before names had handles): every operand prints here.
   [[gnu::always_inline]] void printValueName(Value value, tarn::raw_ostream &out) {
-    const ValueName *name = valueNames.find(value.getAsOpaquePointer());
+    const ValueName *name = findName(value);
     if (!name) {
       out << "<<UNKNOWN SSA VALUE>>";
       return;
@@ -386,6 +385,43 @@ public:
     printName(*name, out);
     if (name->inGroup)
       out << '#' << unsigned(name->index);
+  }
+
+  // Whether the name of `op`'s results goes to the list of unused results.
+  static bool isUnusedSingleResult(const Operation &op) {
+    return op.getNumResults() == 1 && op.getResult(0).use_empty();
+  }
+  // The name of `value`, or null when it has none.
+  [[gnu::always_inline]] const ValueName *findName(Value value) {
+    if (const ValueName *name = valueNames.find(value.getAsOpaquePointer()))
+      return name;
+    return findUnusedResultName(value);
+  }
+  // A value not in the table: an unused result (all of them go to the table
+  // then, once), or a value without a name.
+  [[gnu::noinline]] const ValueName *findUnusedResultName(Value value) {
+    if (unusedResultsInTable || unusedResultNames.empty())
+      return nullptr;
+    unusedResultsInTable = true;
+    valueNames.reserve(valueNames.size() + unusedResultNames.size());
+    for (const UnusedResultName &entry : unusedResultNames)
+      valueNames.set(entry.op->getResult(0).getAsOpaquePointer(), entry.name);
+    return valueNames.find(value.getAsOpaquePointer());
+  }
+  // Gives the first result of `op` its name.
+  [[gnu::always_inline]] void setFirstResultName(Operation &op, ValueName name) {
+    if (isUnusedSingleResult(op) && !unusedResultsInTable) {
+      unusedResultNames.push_back({&op, name});
+      return;
+    }
+    valueNames.set(op.getResult(0).getAsOpaquePointer(), name);
+  }
+  // Starts loading the value-name slot of the first result of `op` (see
+  // OpLookahead). An unused result's name is not in the table: loading its
+  // slot is only a load for nothing, cheaper than telling it apart.
+  [[gnu::always_inline]] void prefetchName(const Operation *op) {
+    if (op && op->getNumResults())
+      valueNames.prefetch(op->getResult(0).getAsOpaquePointer());
   }
 
   // `%name` or `%N`, without the index in the group.
@@ -413,11 +449,22 @@ public:
   void printOperation(Operation *op);
   void printResultGroups(Operation *op, unsigned numResults, tarn::ArrayRef<unsigned> starts);
   // The name of a result in the result list, without the index in its group.
-  void printResultName(Value result) {
-    if (const ValueName *name = valueNames.find(result.getAsOpaquePointer()))
+  [[gnu::always_inline]] void printResultName(Value result) {
+    if (const ValueName *name = findName(result))
       printName(*name, os());
     else
       os() << "<<UNKNOWN SSA VALUE>>";
+  }
+  // The same for the first result of `op`: an unused one is the next of
+  // the unused results' names when the printer meets the ops in the order
+  // they were named, as it does unless an op's printer reorders or skips
+  // ops.
+  [[gnu::always_inline]] void printFirstResultName(Operation *op) {
+    if (nextUnusedResult < unusedResultNames.size() && unusedResultNames[nextUnusedResult].op == op) {
+      printName(unusedResultNames[nextUnusedResult++].name, os());
+      return;
+    }
+    printResultName(op->getResult(0));
   }
   void printGenericOp(Operation *op, bool printOpName);
   void printGenericProperties(Operation *op);
@@ -453,7 +500,7 @@ public:
       return;
     Block &entry = region.front();
     for (unsigned i = 0; i < entry.getNumArguments() && i < names.size(); ++i) {
-      const ValueName *found = valueNames.find(names[i].getAsOpaquePointer());
+      const ValueName *found = findName(names[i]);
       if (!found)
         continue;
       // Copied first: inserting may move the entries.
@@ -482,7 +529,8 @@ private:
 
   // One walk before numbering counts what the tables need: it returns the
   // values (results and block arguments) of `block` and of everything nested
-  // in it, adds to `names` an upper bound of the names that the scope of
+  // in it that go to the value-name table (the unused single results go to
+  // `unusedResultCount`), adds to `names` an upper bound of the names that the scope of
   // `block` takes (its block arguments and the results of the ops that may
   // give hints, down to the next isolated op), and records in `scopeNames`
   // that bound for each isolated op below, which opens a scope of its own.
@@ -491,7 +539,10 @@ private:
     names += block.getNumArguments();
     for (Operation &op : block) {
       if (unsigned numResults = op.getNumResults()) {
-        values += numResults;
+        if (isUnusedSingleResult(op))
+          ++unusedResultCount;
+        else
+          values += numResults;
         if (asmInterfaceOf(&op))
           names += numResults;
       }
@@ -517,6 +568,13 @@ private:
         values += countBlock(block, ownNames);
     scopeNames[slot].names = ownNames;
     return values;
+  }
+  // Room for `values` more names in the value-name table, and for the
+  // unused results counted.
+  void reserveValueNames(size_t values) {
+    valueNames.reserve(valueNames.size() + values);
+    unusedResultNames.reserve(unusedResultNames.size() + unusedResultCount);
+    unusedResultCount = 0;
   }
   // Room for `names` more names in the current scope: sized once, its set
   // never holds an old and a new table at the same time.
@@ -614,6 +672,21 @@ private:
   std::vector<ScopeNames> scopeNames;
   size_t nextScopeNames = 0;
   ValueNameTable valueNames;
+  // The names of the ops with one result that nothing uses (every constant
+  // of a large function of constants), in the order they were named: only
+  // their own op's result list prints them, and the printer meets the ops
+  // in that order, so they are read in turn (`nextUnusedResult`) instead of
+  // being hashed into the value-name table and looked up at random. Any
+  // other lookup of one (an op printer that prints its own result, or ops
+  // printed out of order) puts them all in the table first.
+  struct UnusedResultName {
+    const Operation *op;
+    ValueName name;
+  };
+  std::vector<UnusedResultName> unusedResultNames;
+  size_t nextUnusedResult = 0;
+  size_t unusedResultCount = 0;
+  bool unusedResultsInTable = false;
   tarn::DenseMap<Block *, unsigned> blockIDs;
   // The first result of each result group, for ops with named groups.
   tarn::DenseMap<Operation *, tarn::SmallVector<unsigned, 2>> resultGroups;
@@ -766,7 +839,7 @@ void OperationPrinterImpl::nameResults(Operation *op, tarn::ArrayRef<Hint> hints
     } else {
       name.id = scopes.back().nextValue++;
     }
-    valueNames.set(op->getResult(0).getAsOpaquePointer(), name);
+    setFirstResultName(*op, name);
   } else {
     numberResultGroups(op, numResults, hints);
   }
@@ -801,7 +874,7 @@ void OperationPrinterImpl::numberBlock(Block &block) {
   };
   OpLookahead ahead(block);
   for (Operation &op : block) {
-    valueNames.prefetchResult(ahead.next());
+    prefetchName(ahead.next());
     // An op without regions, the usual op of a large function: its results
     // numbered here, one result without a naming hook without a call. It
     // must stay what numberOperation gives such an op.
@@ -812,7 +885,7 @@ void OperationPrinterImpl::numberBlock(Block &block) {
           namePending();
           ValueName name;
           name.id = scopes.back().nextValue++;
-          valueNames.set(op.getResult(0).getAsOpaquePointer(), name);
+          setFirstResultName(op, name);
         } else {
           collectHints(&op, asmInterface, *collected);
           if (collected->size() == 1)
@@ -847,7 +920,7 @@ void OperationPrinterImpl::printOperation(Operation *op) {
     auto groups = resultGroups.empty() ? resultGroups.end() : resultGroups.find(op);
     if (groups == resultGroups.end()) {
       // One group of every result, the common case: `%name` or `%name:N`.
-      printResultName(op->getResult(0));
+      printFirstResultName(op);
       if (numResults > 1)
         os() << ':' << numResults;
       os() << " = ";
@@ -1015,7 +1088,7 @@ void OperationPrinterImpl::printRegion(Region &region, bool printEntryBlockArgs,
     for (Operation &op : block) {
       if (!printBlockTerminators && &op == last && block.mightHaveTerminator())
         break;
-      valueNames.prefetchResult(ahead.next());
+      prefetchName(ahead.next());
       os() << '\n';
       indent = savedIndent + 2;
       os().indent(indent);
