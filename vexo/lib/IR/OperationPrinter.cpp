@@ -255,13 +255,11 @@ public:
       rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
   }
   bool contains(StringRef name) const { return !slots.empty() && slots[findSlot(name, hashOf(name))].entry; }
-  // Adds `name`, whose text is the arena's name `handle`; false when it was
-  // there already.
-  bool insert(StringRef name, NameArena::Handle handle) {
+  // Adds `name`, whose text is the arena's name `handle` and whose hash is
+  // `hash` (hashOf); false when it was there already.
+  bool insert(StringRef name, uint32_t hash, NameArena::Handle handle) {
     if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
-    uint32_t hash =
-        name.data() == prefetched.data() && name.size() == prefetched.size() ? prefetchedHash : hashOf(name);
     Slot &slot = slots[findSlot(name, hash)];
     if (slot.entry)
       return false;
@@ -270,23 +268,15 @@ public:
     return true;
   }
 
-  // Starts loading the slot where a lookup of `name` begins, and keeps its
-  // hash for the lookup that follows: the set of a large function is far
-  // larger than the caches, and nearly every hint is new to it. Always
-  // inline: a call whose only effect is a prefetch may be dropped.
-  [[gnu::always_inline]] void prefetch(StringRef name) {
-    prefetched = name;
-    prefetchedHash = hashOf(name);
+  // Starts loading the slot where a lookup of the name of hash `hash`
+  // begins: the set of a large function is far larger than the caches, and
+  // nearly every hint is new to it. Always inline: a call whose only effect
+  // is a prefetch may be dropped.
+  [[gnu::always_inline]] void prefetch(uint32_t hash) const {
     if (!slots.empty())
-      __builtin_prefetch(&slots[home(prefetchedHash)]);
+      __builtin_prefetch(&slots[home(hash)]);
   }
 
-private:
-  struct Slot {
-    uint32_t hash = 0;
-    // The name's handle in `names` plus one; zero when free.
-    uint32_t entry = 0;
-  };
   static uint32_t hashOf(StringRef name) {
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
     const char *at = name.data();
@@ -308,6 +298,13 @@ private:
     hash = (hash ^ tail) * 0xFF51AFD7ED558CCDull;
     return uint32_t(hash ^ (hash >> 32));
   }
+
+private:
+  struct Slot {
+    uint32_t hash = 0;
+    // The name's handle in `names` plus one; zero when free.
+    uint32_t entry = 0;
+  };
   size_t home(uint32_t hash) const { return size_t((uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> shift); }
   // The slot of `name`, or the empty slot where it would go.
   size_t findSlot(StringRef name, uint32_t hash) const {
@@ -333,9 +330,6 @@ private:
   std::vector<Slot> slots;
   size_t count = 0;
   unsigned shift = 64;
-  // The name last prefetched (the same text at the same place) and its hash.
-  StringRef prefetched;
-  uint32_t prefetchedHash = 0;
 };
 
 class OperationPrinterImpl {
@@ -586,11 +580,13 @@ private:
     collectHints(op, asmInterface, hints);
     nameResults(op, hints);
   }
-  // A result's hint, sanitised into the name arena.
+  // A result's hint, sanitised into the name arena, with its hash in the
+  // sets of taken names.
   struct Hint {
     unsigned result;
     StringRef name;
     NameArena::Handle handle;
+    uint32_t hash;
   };
   using Hints = tarn::SmallVector<Hint, 2>;
   // The hints that the naming hook `asmInterface` (if any) gives the
@@ -656,11 +652,18 @@ private:
   static constexpr size_t kAsmInterfaceCacheSize = 64;
   AsmInterfaceEntry asmInterfaces[kAsmInterfaceCacheSize];
   size_t asmInterfaceCount = 0;
-  // The hints of the op being numbered,
-  // and of the op after it in a block's loop; kept across ops so that
-  // naming one allocates nothing.
+  // The hints of the op being numbered; kept across ops so that naming one
+  // allocates nothing.
   Hints hints;
-  Hints nextHints;
+  // The ops of a block's loop whose hints are collected but whose results
+  // are not named yet, oldest first (see numberBlock): a ring of
+  // `kPendingOps`, with the hints kept across ops like `hints`.
+  static constexpr unsigned kPendingOps = 4;
+  struct PendingOp {
+    Operation *op = nullptr;
+    Hints hints;
+  };
+  PendingOp pendingOps[kPendingOps];
 
   std::vector<Scope> scopes;
   // The bound on the names of each isolated op's scope, in the order of the
@@ -728,13 +731,14 @@ OperationPrinterImpl::Hint OperationPrinterImpl::sanitizedName(unsigned result, 
     *to++ = '_';
   for (char c : hint)
     *to++ = kNameChars[(unsigned char)c];
-  return {result, StringRef(name, hint.size() + prefix), handle};
+  StringRef sanitized(name, hint.size() + prefix);
+  return {result, sanitized, handle, NameSet::hashOf(sanitized)};
 }
 
 NameArena::Handle OperationPrinterImpl::uniqueName(const Hint &hint) {
   Scope &scope = scopes.back();
   StringRef base = hint.name;
-  if (scope.usedNames.insert(base, hint.handle))
+  if (scope.usedNames.insert(base, hint.hash, hint.handle))
     return hint.handle;
   unsigned &suffix = scope.nextSuffix[base];
   for (;; ++suffix) {
@@ -744,7 +748,7 @@ NameArena::Handle OperationPrinterImpl::uniqueName(const Hint &hint) {
     if (scope.usedNames.contains(StringRef(scratch)))
       continue;
     NameArena::Handle name = nameText.save(scratch);
-    scope.usedNames.insert(nameText.text(name), name);
+    scope.usedNames.insert(nameText.text(name), NameSet::hashOf(scratch), name);
     ++suffix;
     return name;
   }
@@ -758,7 +762,7 @@ NameArena::Handle OperationPrinterImpl::argumentName() {
     if (scope.usedNames.contains(StringRef(scratch)))
       continue;
     NameArena::Handle name = nameText.save(scratch);
-    scope.usedNames.insert(nameText.text(name), name);
+    scope.usedNames.insert(nameText.text(name), NameSet::hashOf(scratch), name);
     return name;
   }
 }
@@ -860,17 +864,23 @@ void OperationPrinterImpl::numberBlock(Block &block) {
     argName.named = 1;
     valueNames.set(arg.getAsOpaquePointer(), argName);
   }
-  // An op whose hints are collected (in `*pendingHints`) but whose results
-  // are not named yet: it is named once the next op's hints are collected
-  // (into `*collected`; the two buffers then trade places), so that
-  // the slot of a hint in the set of taken names loads meanwhile. Names are
-  // still given in the order of the ops; the hooks only run one op ahead.
-  Operation *pending = nullptr;
-  Hints *pendingHints = &hints, *collected = &nextHints;
+  // Ops whose hints are collected but whose results are not named yet
+  // (`pendingOps` from `begin`, `count` of them): the oldest is named once
+  // `kPendingOps` later ops' hints are collected, so that the slot of its
+  // hint in the set of taken names loads meanwhile; all are named before an
+  // op that is named at once. Names are still given in the order of the ops;
+  // the hooks only run a few ops ahead. The ring is empty whenever this loop
+  // calls out to number nested regions.
+  unsigned begin = 0, count = 0;
+  auto nameOldest = [&] {
+    PendingOp &oldest = pendingOps[begin];
+    nameResults(oldest.op, oldest.hints);
+    begin = (begin + 1) % kPendingOps;
+    --count;
+  };
   auto namePending = [&] {
-    if (pending)
-      nameResults(pending, *pendingHints);
-    pending = nullptr;
+    while (count)
+      nameOldest();
   };
   OpLookahead ahead(block);
   for (Operation &op : block) {
@@ -887,12 +897,14 @@ void OperationPrinterImpl::numberBlock(Block &block) {
           name.id = scopes.back().nextValue++;
           setFirstResultName(op, name);
         } else {
-          collectHints(&op, asmInterface, *collected);
-          if (collected->size() == 1)
-            scopes.back().usedNames.prefetch(collected->front().name);
-          namePending();
-          std::swap(pendingHints, collected);
-          pending = &op;
+          if (count == kPendingOps)
+            nameOldest();
+          PendingOp &next = pendingOps[(begin + count) % kPendingOps];
+          next.op = &op;
+          collectHints(&op, asmInterface, next.hints);
+          if (next.hints.size() == 1)
+            scopes.back().usedNames.prefetch(next.hints.front().hash);
+          ++count;
         }
       }
       continue;
