@@ -729,8 +729,18 @@ OperationPrinterImpl::Hint OperationPrinterImpl::sanitizedName(unsigned result, 
   char *to = name;
   if (prefix)
     *to++ = '_';
-  for (char c : hint)
-    *to++ = kNameChars[(unsigned char)c];
+  // Four bytes a round: the loop's own test and steps cost as much as a
+  // byte's lookup, and every constant's hint (`cst12_i32`) passes here.
+  const unsigned char *from = reinterpret_cast<const unsigned char *>(hint.data());
+  size_t size = hint.size(), i = 0;
+  for (; i + 4 <= size; i += 4) {
+    to[i] = kNameChars[from[i]];
+    to[i + 1] = kNameChars[from[i + 1]];
+    to[i + 2] = kNameChars[from[i + 2]];
+    to[i + 3] = kNameChars[from[i + 3]];
+  }
+  for (; i < size; ++i)
+    to[i] = kNameChars[from[i]];
   StringRef sanitized(name, hint.size() + prefix);
   return {result, sanitized, handle, NameSet::hashOf(sanitized)};
 }
