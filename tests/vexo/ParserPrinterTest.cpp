@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace vexo;
 using namespace vexo::ptest;
 using tarn::failure;
@@ -63,6 +66,89 @@ TEST(ParserPrinterTest, RepeatedHintsTakeTheFirstFreeSuffix) {
             "%x, %x_1, %x_0, %x_2, %x_3 = ptest.hook : i32, i32, i32, i32, i32\n"
             "%x_4 = ptest.hook : i32\n"
             "\"t.use\"(%x_3, %x_4) : (i32, i32) -> ()\n");
+}
+
+// The printer keeps each name's length before its text, in one byte up to
+// 254 characters and in four more past that, in chunks of 64 KiB; a name
+// longer than a chunk takes one of its own. Names at those edges, and more
+// names than one chunk holds (all suffixes of one hint, so that finding a
+// free one reads names back from every chunk), print as they were given.
+TEST(ParserPrinterTest, LongNamesAndManyNamesPrintWhole) {
+  ParseFixture fixture;
+  installTypedResultSyntax();
+  std::vector<std::string> hints = {std::string(254, 'a'), std::string(255, 'b'), std::string(300, 'c'),
+                                    std::string(70000, 'd')};
+  HookOp::resultNames = hints;
+  std::string input = "%a:4 = ptest.hook : i32, i32, i32, i32\n";
+  for (int i = 0; i < 3000; ++i)
+    input += "%b" + std::to_string(i) + " = ptest.hook : i32\n";
+  input += "\"t.use\"(%a#0, %a#1, %a#2, %a#3, %b2999) : (i32, i32, i32, i32, i32) -> ()\n";
+  ASSERT_TRUE(tarn::succeeded(fixture.parse(input)));
+  // Only the first op has four results; the others take the first hint.
+  std::string expected = "%" + hints[0] + ", %" + hints[1] + ", %" + hints[2] + ", %" + hints[3] +
+                         " = ptest.hook : i32, i32, i32, i32\n";
+  for (int i = 0; i < 3000; ++i)
+    expected += "%" + hints[0] + "_" + std::to_string(i) + " = ptest.hook : i32\n";
+  expected += "\"t.use\"(%" + hints[0] + ", %" + hints[1] + ", %" + hints[2] + ", %" + hints[3] + ", %" + hints[0] +
+              "_2999) : (i32, i32, i32, i32, i32) -> ()\n";
+  EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()), expected);
+}
+
+// Results that nothing uses are named like any other, though the printer
+// keeps their names apart and reads them in the order it meets their ops:
+// an op printer that prints its own unused result, or that prints nested
+// ops in another order than theirs, still gets every name.
+TEST(ParserPrinterTest, UnusedResultsKeepTheirNamesWhenPrintedOutOfTurn) {
+  for (bool printOwnResult : {false, true}) {
+    SCOPED_TRACE(printOwnResult ? "own result printed" : "region reversed only");
+    ParseFixture fixture;
+    HookOp::parseHook = [](OpAsmParser &p, OperationState &s) -> ParseResult {
+      Type type;
+      if (p.parseColonType(type))
+        return failure();
+      s.addTypes(type);
+      if (p.parseOptionalRegion(*s.addRegion()).has_value())
+        return success();
+      return success();
+    };
+    static bool ownResult;
+    ownResult = printOwnResult;
+    // `ptest.hook [%self] : T {ops in reverse order}`.
+    HookOp::printHook = [](HookOp op, OpAsmPrinter &p) {
+      Operation *self = op.getOperation();
+      if (ownResult)
+        p << " " << self->getResult(0);
+      p << " : ";
+      p.printType(self->getResult(0).getType());
+      if (self->getNumRegions() == 0 || self->getRegion(0).empty())
+        return;
+      p << " {";
+      p.increaseIndent();
+      Block &body = self->getRegion(0).front();
+      for (Operation *nested = body.empty() ? nullptr : &body.back(); nested; nested = nested->getPrevNode()) {
+        p.printNewline();
+        p.printCustomOrGenericOp(nested);
+      }
+      p.decreaseIndent();
+      p.printNewline();
+      p << "}";
+    };
+    ASSERT_TRUE(tarn::succeeded(fixture.parse("%a = ptest.hook : i32 {\n"
+                                              "  %b = ptest.hook : i32\n"
+                                              "  %c = ptest.hook : i64\n"
+                                              "}\n"
+                                              "%d = ptest.hook : i32\n")));
+    std::string self = printOwnResult ? " %N" : "";
+    auto line = [&](const char *name, const char *type) {
+      std::string text = std::string("%") + name + " = ptest.hook" + self + " : " + type;
+      if (printOwnResult)
+        text.replace(text.find("%N"), 2, std::string("%") + name);
+      return text;
+    };
+    EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()), line("0", "i32") + " {\n  " + line("2", "i64") +
+                                                                     "\n  " + line("1", "i32") + "\n}\n" +
+                                                                     line("3", "i32") + "\n");
+  }
 }
 
 TEST(ParserPrinterTest, CustomFormsNeedVerificationAndNumberingRestartsInIsolatedOps) {

@@ -12,6 +12,7 @@
 #include "vexo/Interfaces/OpAsmInterface.h"
 
 #include "tarn/DenseMap.h"
+#include "tarn/ErrorHandling.h"
 #include "tarn/LinearProbing.h"
 #include "tarn/MathExtras.h"
 #include "tarn/SmallVector.h"
@@ -44,39 +45,113 @@ struct ValueName {
 };
 
 // The text of the names the printer makes (sanitised hints, `argN`,
-// suffixed names). Names are written once into large chunks that never move,
-// so the tables hold StringRefs into them and no value owns a string.
+// suffixed names). Each is written once, after its length, into chunks that
+// never move, and is known by a 32-bit handle (its chunk and its place in
+// it): the tables hold handles, so no value owns a string, and a large
+// function's names need no table of StringRefs beside their text.
 class NameArena {
 public:
-  tarn::StringRef save(tarn::StringRef text) {
-    char *to = allocate(text.size());
+  using Handle = uint32_t;
+
+  // Room for a name of `size` characters, valid as long as the arena; its
+  // handle goes to `handle`. Inline for a short name with room in the
+  // chunk, as nearly every one is.
+  [[gnu::always_inline]] char *allocate(size_t size, Handle &handle) {
+    if (size < kLongName && size < remaining) [[likely]] {
+      handle = chunkHandle | Handle(next - chunkStart);
+      *next = char(size);
+      char *text = next + 1;
+      next = text + size;
+      remaining -= size + 1;
+      return text;
+    }
+    return allocateSlowly(size, handle);
+  }
+  Handle save(tarn::StringRef text) {
+    Handle handle;
+    char *to = allocate(text.size(), handle);
     if (!text.empty())
       std::memcpy(to, text.data(), text.size());
-    return tarn::StringRef(to, text.size());
+    return handle;
   }
-
-  // Room for `size` characters, valid as long as the arena.
-  char *allocate(size_t size) {
-    if (size > remaining)
-      addChunk(size);
-    char *result = next;
-    next += size;
-    remaining -= size;
-    return result;
+  tarn::StringRef text(Handle handle) const {
+    const char *at = chunks[handle >> kOffsetBits].get() + (handle & kOffsetMask);
+    size_t size = (unsigned char)*at;
+    if (size != kLongName)
+      return tarn::StringRef(at + 1, size);
+    uint32_t length;
+    std::memcpy(&length, at + 1, sizeof(length));
+    return tarn::StringRef(at + 5, length);
   }
 
 private:
+  [[gnu::noinline]] char *allocateSlowly(size_t size, Handle &handle) {
+    size_t header = size < kLongName ? 1 : 5;
+    if (header + size > remaining)
+      addChunk(header + size);
+    handle = chunkHandle | Handle(next - chunkStart);
+    if (header == 1) {
+      *next = char(size);
+    } else {
+      *next = char(kLongName);
+      uint32_t length = uint32_t(size);
+      std::memcpy(next + 1, &length, sizeof(length));
+    }
+    char *text = next + header;
+    next = text + size;
+    remaining -= header + size;
+    return text;
+  }
   void addChunk(size_t size) {
+    // One chunk fewer than the handles could tell apart, so that a handle
+    // plus one never wraps (the set of taken names keeps that).
+    if (chunks.size() + 1 >= (size_t(1) << (32 - kOffsetBits)))
+      tarn::report_fatal_error("too many value names to print");
     size_t chunkSize = std::max(size, kChunkSize);
+    chunkHandle = Handle(chunks.size() << kOffsetBits);
     chunks.emplace_back(new char[chunkSize]);
-    next = chunks.back().get();
+    chunkStart = next = chunks.back().get();
     remaining = chunkSize;
   }
 
-  static constexpr size_t kChunkSize = 16 * 1024;
+  // A chunk's offsets fit in the low bits of a handle; a longer name takes
+  // a chunk of its own, at offset 0.
+  static constexpr unsigned kOffsetBits = 16;
+  static constexpr size_t kChunkSize = size_t(1) << kOffsetBits;
+  static constexpr Handle kOffsetMask = Handle(kChunkSize - 1);
+  // A length byte of this value is followed by the length in four bytes.
+  static constexpr size_t kLongName = 255;
   std::vector<std::unique_ptr<char[]>> chunks;
+  // The current chunk, its handle bits and what is left of it.
+  char *chunkStart = nullptr;
+  Handle chunkHandle = 0;
   char *next = nullptr;
   size_t remaining = 0;
+};
+
+// The op a fixed number of ops ahead of a block loop. The loops over a
+// block start loading the table slots of an op's names that many ops
+// before they reach it: a slot of a large function's table is a miss to
+// memory, which one op's work is too short to hide.
+class OpLookahead {
+public:
+  static constexpr unsigned kDistance = 4;
+  explicit OpLookahead(Block &block) {
+    ahead = block.empty() ? nullptr : &block.front();
+    for (unsigned i = 0; i < kDistance && ahead; ++i)
+      ahead = ahead->getNextNode();
+  }
+  // The op `kDistance` ahead of the loop's current op (null past the end),
+  // and one step on.
+  [[gnu::always_inline]] const Operation *next() {
+    const Operation *op = ahead;
+    if (ahead)
+      ahead = ahead->getNextNode();
+    return op;
+  }
+
+private:
+  const Operation *ahead;
 };
 
 // The slots an open-addressed table of the printer needs for `entries`: it
@@ -121,11 +196,6 @@ public:
     if (!slots.empty())
       __builtin_prefetch(&slots[indexOf(key)]);
   }
-  // The same for the first result of the op after `op`, if any.
-  [[gnu::always_inline]] void prefetchNextResult(const Operation &op) const {
-    if (const Operation *next = op.getNextNode(); next && next->getNumResults())
-      prefetch(next->getResult(0).getAsOpaquePointer());
-  }
   void set(const void *key, ValueName name) {
     if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
@@ -168,7 +238,7 @@ private:
 };
 
 // The names taken in a scope: open addressing over 8-byte slots (the name's
-// hash and its index in the printer's table of names, plus one) with linear
+// hash and its handle in the printer's name arena, plus one) with linear
 // probing. Every hint and `argN` is looked up here at least once; a name of
 // a few words hashes in a few multiplications where the general string hash
 // costs several times that. A probe reads a name only when its hash
@@ -176,9 +246,8 @@ private:
 // holding the name itself would.
 class NameSet {
 public:
-  // `names` is the printer's table of names, which every name of the set is
-  // in (or goes into right after its insertion).
-  explicit NameSet(const std::vector<StringRef> &names) : names(&names) {}
+  // `names` holds the text of every name of the set.
+  explicit NameSet(const NameArena &names) : names(&names) {}
 
   void reserve(size_t total) {
     size_t needed = slotsFor(total);
@@ -186,38 +255,28 @@ public:
       rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
   }
   bool contains(StringRef name) const { return !slots.empty() && slots[findSlot(name, hashOf(name))].entry; }
-  // Adds `name`, which is or will be the printer's name `index`; false when
-  // it was there already.
-  bool insert(StringRef name, size_t index) {
+  // Adds `name`, whose text is the arena's name `handle` and whose hash is
+  // `hash` (hashOf); false when it was there already.
+  bool insert(StringRef name, uint32_t hash, NameArena::Handle handle) {
     if (slotsFor(count + 1) > slots.size())
       rehash(std::max<size_t>(16, slots.size() * 2));
-    uint32_t hash =
-        name.data() == prefetched.data() && name.size() == prefetched.size() ? prefetchedHash : hashOf(name);
     Slot &slot = slots[findSlot(name, hash)];
     if (slot.entry)
       return false;
-    slot = {hash, uint32_t(index + 1)};
+    slot = {hash, handle + 1};
     ++count;
     return true;
   }
 
-  // Starts loading the slot where a lookup of `name` begins, and keeps its
-  // hash for the lookup that follows: the set of a large function is far
-  // larger than the caches, and nearly every hint is new to it. Always
-  // inline: a call whose only effect is a prefetch may be dropped.
-  [[gnu::always_inline]] void prefetch(StringRef name) {
-    prefetched = name;
-    prefetchedHash = hashOf(name);
+  // Starts loading the slot where a lookup of the name of hash `hash`
+  // begins: the set of a large function is far larger than the caches, and
+  // nearly every hint is new to it. Always inline: a call whose only effect
+  // is a prefetch may be dropped.
+  [[gnu::always_inline]] void prefetch(uint32_t hash) const {
     if (!slots.empty())
-      __builtin_prefetch(&slots[home(prefetchedHash)]);
+      __builtin_prefetch(&slots[home(hash)]);
   }
 
-private:
-  struct Slot {
-    uint32_t hash = 0;
-    // The name's index in `names` plus one; zero when free.
-    uint32_t entry = 0;
-  };
   static uint32_t hashOf(StringRef name) {
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
     const char *at = name.data();
@@ -239,6 +298,13 @@ private:
     hash = (hash ^ tail) * 0xFF51AFD7ED558CCDull;
     return uint32_t(hash ^ (hash >> 32));
   }
+
+private:
+  struct Slot {
+    uint32_t hash = 0;
+    // The name's handle in `names` plus one; zero when free.
+    uint32_t entry = 0;
+  };
   size_t home(uint32_t hash) const { return size_t((uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> shift); }
   // The slot of `name`, or the empty slot where it would go.
   size_t findSlot(StringRef name, uint32_t hash) const {
@@ -247,7 +313,7 @@ private:
       const Slot &slot = slots[i];
       if (!slot.entry)
         return i;
-      if (slot.hash == hash && (*names)[slot.entry - 1] == name)
+      if (slot.hash == hash && names->text(slot.entry - 1) == name)
         return i;
     }
   }
@@ -260,13 +326,10 @@ private:
         [this](const Slot &slot) { return home(slot.hash); });
   }
 
-  const std::vector<StringRef> *names;
+  const NameArena *names;
   std::vector<Slot> slots;
   size_t count = 0;
   unsigned shift = 64;
-  // The name last prefetched (the same text at the same place) and its hash.
-  StringRef prefetched;
-  uint32_t prefetchedHash = 0;
 };
 
 class OperationPrinterImpl {
@@ -285,20 +348,30 @@ public:
   // growing it by doubling would hold the old and the new table at once, a
   // third more memory at the peak of a large print.
   void numberTopLevel(Operation *op) {
-    valueNames.reserve(valueNames.size() + countValues(op));
-    scopes.emplace_back(nameTable);
+    size_t names = 0;
+    size_t values = op->getNumRegions() ? countRegions(op, names) : 0;
+    if (isUnusedSingleResult(*op))
+      ++unusedResultCount;
+    else
+      values += op->getNumResults();
+    reserveValueNames(values);
+    scopes.emplace_back(nameText);
+    reserveNames(names);
     numberOperation(op);
     scopes.pop_back();
   }
   void numberTopLevel(Block &block) {
-    valueNames.reserve(valueNames.size() + countValues(block));
-    scopes.emplace_back(nameTable);
+    size_t names = 0;
+    reserveValueNames(countBlock(block, names));
+    scopes.emplace_back(nameText);
+    reserveNames(names);
     numberBlock(block);
     scopes.pop_back();
   }
 
-  void printValueName(Value value, tarn::raw_ostream &out) {
-    const ValueName *name = valueNames.find(value.getAsOpaquePointer());
+  // Inline (as it was before names had handles): every operand prints here.
+  [[gnu::always_inline]] void printValueName(Value value, tarn::raw_ostream &out) {
+    const ValueName *name = findName(value);
     if (!name) {
       out << "<<UNKNOWN SSA VALUE>>";
       return;
@@ -308,11 +381,48 @@ public:
       out << '#' << unsigned(name->index);
   }
 
+  // Whether the name of `op`'s results goes to the list of unused results.
+  static bool isUnusedSingleResult(const Operation &op) {
+    return op.getNumResults() == 1 && op.getResult(0).use_empty();
+  }
+  // The name of `value`, or null when it has none.
+  [[gnu::always_inline]] const ValueName *findName(Value value) {
+    if (const ValueName *name = valueNames.find(value.getAsOpaquePointer()))
+      return name;
+    return findUnusedResultName(value);
+  }
+  // A value not in the table: an unused result (all of them go to the table
+  // then, once), or a value without a name.
+  [[gnu::noinline]] const ValueName *findUnusedResultName(Value value) {
+    if (unusedResultsInTable || unusedResultNames.empty())
+      return nullptr;
+    unusedResultsInTable = true;
+    valueNames.reserve(valueNames.size() + unusedResultNames.size());
+    for (const UnusedResultName &entry : unusedResultNames)
+      valueNames.set(entry.op->getResult(0).getAsOpaquePointer(), entry.name);
+    return valueNames.find(value.getAsOpaquePointer());
+  }
+  // Gives the first result of `op` its name.
+  [[gnu::always_inline]] void setFirstResultName(Operation &op, ValueName name) {
+    if (isUnusedSingleResult(op) && !unusedResultsInTable) {
+      unusedResultNames.push_back({&op, name});
+      return;
+    }
+    valueNames.set(op.getResult(0).getAsOpaquePointer(), name);
+  }
+  // Starts loading the value-name slot of the first result of `op` (see
+  // OpLookahead). An unused result's name is not in the table: loading its
+  // slot is only a load for nothing, cheaper than telling it apart.
+  [[gnu::always_inline]] void prefetchName(const Operation *op) {
+    if (op && op->getNumResults())
+      valueNames.prefetch(op->getResult(0).getAsOpaquePointer());
+  }
+
   // `%name` or `%N`, without the index in the group.
   void printName(const ValueName &name, tarn::raw_ostream &out) {
     out << '%';
     if (name.named)
-      out << nameTable[name.id];
+      out << nameText.text(name.id);
     else
       out << name.id;
   }
@@ -333,11 +443,22 @@ public:
   void printOperation(Operation *op);
   void printResultGroups(Operation *op, unsigned numResults, tarn::ArrayRef<unsigned> starts);
   // The name of a result in the result list, without the index in its group.
-  void printResultName(Value result) {
-    if (const ValueName *name = valueNames.find(result.getAsOpaquePointer()))
+  [[gnu::always_inline]] void printResultName(Value result) {
+    if (const ValueName *name = findName(result))
       printName(*name, os());
     else
       os() << "<<UNKNOWN SSA VALUE>>";
+  }
+  // The same for the first result of `op`: an unused one is the next of
+  // the unused results' names when the printer meets the ops in the order
+  // they were named, as it does unless an op's printer reorders or skips
+  // ops.
+  [[gnu::always_inline]] void printFirstResultName(Operation *op) {
+    if (nextUnusedResult < unusedResultNames.size() && unusedResultNames[nextUnusedResult].op == op) {
+      printName(unusedResultNames[nextUnusedResult++].name, os());
+      return;
+    }
+    printResultName(op->getResult(0));
   }
   void printGenericOp(Operation *op, bool printOpName);
   void printGenericProperties(Operation *op);
@@ -373,7 +494,7 @@ public:
       return;
     Block &entry = region.front();
     for (unsigned i = 0; i < entry.getNumArguments() && i < names.size(); ++i) {
-      const ValueName *found = valueNames.find(names[i].getAsOpaquePointer());
+      const ValueName *found = findName(names[i]);
       if (!found)
         continue;
       // Copied first: inserting may move the entries.
@@ -389,7 +510,7 @@ public:
 
 private:
   struct Scope {
-    explicit Scope(const std::vector<StringRef> &names) : usedNames(names) {}
+    explicit Scope(const NameArena &names) : usedNames(names) {}
 
     unsigned nextValue = 0;
     unsigned nextArgument = 0;
@@ -400,39 +521,58 @@ private:
     tarn::DenseMap<StringRef, unsigned> nextSuffix;
   };
 
-  // The results and block arguments of `op` or `block` and of everything
-  // nested in them.
-  static size_t countValues(Operation *op) {
-    size_t count = op->getNumResults();
+  // One walk before numbering counts what the tables need: it returns the
+  // values (results and block arguments) of `block` and of everything nested
+  // in it that go to the value-name table (the unused single results go to
+  // `unusedResultCount`), adds to `names` an upper bound of the names that the scope of
+  // `block` takes (its block arguments and the results of the ops that may
+  // give hints, down to the next isolated op), and records in `scopeNames`
+  // that bound for each isolated op below, which opens a scope of its own.
+  size_t countBlock(Block &block, size_t &names) {
+    size_t values = block.getNumArguments();
+    names += block.getNumArguments();
+    for (Operation &op : block) {
+      if (unsigned numResults = op.getNumResults()) {
+        if (isUnusedSingleResult(op))
+          ++unusedResultCount;
+        else
+          values += numResults;
+        if (asmInterfaceOf(&op))
+          names += numResults;
+      }
+      if (op.getNumRegions())
+        values += countRegions(&op, names);
+    }
+    return values;
+  }
+  // The same for the regions of `op`.
+  size_t countRegions(Operation *op, size_t &names) {
+    size_t values = 0;
+    if (!op->hasTrait<OpTrait::IsIsolatedFromAbove>()) {
+      for (Region &region : op->getRegions())
+        for (Block &block : region)
+          values += countBlock(block, names);
+      return values;
+    }
+    size_t slot = scopeNames.size();
+    scopeNames.push_back({op, 0});
+    size_t ownNames = 0;
     for (Region &region : op->getRegions())
       for (Block &block : region)
-        count += countValues(block);
-    return count;
+        values += countBlock(block, ownNames);
+    scopeNames[slot].names = ownNames;
+    return values;
   }
-  static size_t countValues(Block &block) {
-    size_t count = block.getNumArguments();
-    for (Operation &op : block)
-      count += countValues(&op);
-    return count;
+  // Room for `values` more names in the value-name table, and for the
+  // unused results counted.
+  void reserveValueNames(size_t values) {
+    valueNames.reserve(valueNames.size() + values);
+    unusedResultNames.reserve(unusedResultNames.size() + unusedResultCount);
+    unusedResultCount = 0;
   }
-
-  // An upper bound of the names that the scope `op` opens takes: its block
-  // arguments and the results of the ops that may give hints, down to the
-  // next isolated op, which opens a scope of its own.
-  size_t countNameCandidates(Operation *op) {
-    size_t count = 0;
-    for (Region &region : op->getRegions())
-      for (Block &block : region) {
-        count += block.getNumArguments();
-        for (Operation &nested : block) {
-          if (nested.getNumResults() && asmInterfaceOf(&nested))
-            count += nested.getNumResults();
-          if (nested.getNumRegions() && !nested.hasTrait<OpTrait::IsIsolatedFromAbove>())
-            count += countNameCandidates(&nested);
-        }
-      }
-    return count;
-  }
+  // Room for `names` more names in the current scope: sized once, its set
+  // never holds an old and a new table at the same time.
+  void reserveNames(size_t names) { scopes.back().usedNames.reserve(names); }
 
   void numberOperation(Operation *op);
   // The results of `op`, named by its naming hook `asmInterface` if any.
@@ -440,26 +580,30 @@ private:
     collectHints(op, asmInterface, hints);
     nameResults(op, hints);
   }
-  using Hints = tarn::SmallVector<std::pair<unsigned, StringRef>, 2>;
+  // A result's hint, sanitised into the name arena, with its hash in the
+  // sets of taken names.
+  struct Hint {
+    unsigned result;
+    StringRef name;
+    NameArena::Handle handle;
+    uint32_t hash;
+  };
+  using Hints = tarn::SmallVector<Hint, 2>;
   // The hints that the naming hook `asmInterface` (if any) gives the
   // results of `op`, sanitised, in the order of the results.
   void collectHints(Operation *op, const detail::OpAsmOpInterfaceTraits::Concept *asmInterface, Hints &into);
   // Names the results of `op` after its `hints`.
-  void nameResults(Operation *op, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints);
-  void numberResultGroups(Operation *op, unsigned numResults, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints);
+  void nameResults(Operation *op, tarn::ArrayRef<Hint> hints);
+  void numberResultGroups(Operation *op, unsigned numResults, tarn::ArrayRef<Hint> hints);
   void numberRegion(Region &region);
   void numberBlock(Block &block);
-  // A name of the current scope for the sanitised hint `base` (in the arena):
-  // `base` itself when free, else `base_K` with the first free K.
-  unsigned uniqueName(StringRef base);
-  // The next `argN` name that is free in the current scope.
-  unsigned argumentName();
-  // `hint` sanitised into the arena.
-  StringRef sanitizedName(StringRef hint);
-  unsigned addName(StringRef name) {
-    nameTable.push_back(name);
-    return unsigned(nameTable.size() - 1);
-  }
+  // The handle of a name of the current scope for the sanitised `hint`:
+  // the hint itself when free, else `hint_K` with the first free K.
+  NameArena::Handle uniqueName(const Hint &hint);
+  // The handle of the next `argN` name that is free in the current scope.
+  NameArena::Handle argumentName();
+  // `hint` sanitised into the arena, for the result `result`.
+  Hint sanitizedName(unsigned result, StringRef hint);
 
   using AsmConcept = detail::OpAsmOpInterfaceTraits::Concept;
   // The op's OpAsmOpInterface model, or null. Looked up once per op name and
@@ -508,19 +652,48 @@ private:
   static constexpr size_t kAsmInterfaceCacheSize = 64;
   AsmInterfaceEntry asmInterfaces[kAsmInterfaceCacheSize];
   size_t asmInterfaceCount = 0;
-  // The hints of the op being numbered, (result number, sanitised name),
-  // and of the op after it in a block's loop; kept across ops so that
-  // naming one allocates nothing.
+  // The hints of the op being numbered; kept across ops so that naming one
+  // allocates nothing.
   Hints hints;
-  Hints nextHints;
+  // The ops of a block's loop whose hints are collected but whose results
+  // are not named yet, oldest first (see numberBlock): a ring of
+  // `kPendingOps`, with the hints kept across ops like `hints`.
+  static constexpr unsigned kPendingOps = 4;
+  struct PendingOp {
+    Operation *op = nullptr;
+    Hints hints;
+  };
+  PendingOp pendingOps[kPendingOps];
 
   std::vector<Scope> scopes;
+  // The bound on the names of each isolated op's scope, in the order of the
+  // counting walk (see countBlock), and the next one numbering takes.
+  struct ScopeNames {
+    const Operation *op;
+    size_t names;
+  };
+  std::vector<ScopeNames> scopeNames;
+  size_t nextScopeNames = 0;
   ValueNameTable valueNames;
+  // The names of the ops with one result that nothing uses (every constant
+  // of a large function of constants), in the order they were named: only
+  // their own op's result list prints them, and the printer meets the ops
+  // in that order, so they are read in turn (`nextUnusedResult`) instead of
+  // being hashed into the value-name table and looked up at random. Any
+  // other lookup of one (an op printer that prints its own result, or ops
+  // printed out of order) puts them all in the table first.
+  struct UnusedResultName {
+    const Operation *op;
+    ValueName name;
+  };
+  std::vector<UnusedResultName> unusedResultNames;
+  size_t nextUnusedResult = 0;
+  size_t unusedResultCount = 0;
+  bool unusedResultsInTable = false;
   tarn::DenseMap<Block *, unsigned> blockIDs;
   // The first result of each result group, for ops with named groups.
   tarn::DenseMap<Operation *, tarn::SmallVector<unsigned, 2>> resultGroups;
-  // Every name given out; ValueName::id indexes it.
-  std::vector<StringRef> nameTable;
+  // Every name given out; ValueName::id of a named value is its handle.
   NameArena nameText;
   // Where a candidate name is composed before it is known to be free.
   std::string scratch;
@@ -549,21 +722,34 @@ static constexpr std::array<char, 256> kNameChars = [] {
 
 // Keeps the characters a value name may hold, turns the others into `_`, and
 // prefixes a leading digit with `_` so that no hint reads as a number.
-StringRef OperationPrinterImpl::sanitizedName(StringRef hint) {
+OperationPrinterImpl::Hint OperationPrinterImpl::sanitizedName(unsigned result, StringRef hint) {
   bool prefix = hint.empty() || (hint[0] >= '0' && hint[0] <= '9');
-  char *name = nameText.allocate(hint.size() + prefix);
+  NameArena::Handle handle;
+  char *name = nameText.allocate(hint.size() + prefix, handle);
   char *to = name;
   if (prefix)
     *to++ = '_';
-  for (char c : hint)
-    *to++ = kNameChars[(unsigned char)c];
-  return StringRef(name, hint.size() + prefix);
+  // Four bytes a round: the loop's own test and steps cost as much as a
+  // byte's lookup, and every constant's hint (`cst12_i32`) passes here.
+  const unsigned char *from = reinterpret_cast<const unsigned char *>(hint.data());
+  size_t size = hint.size(), i = 0;
+  for (; i + 4 <= size; i += 4) {
+    to[i] = kNameChars[from[i]];
+    to[i + 1] = kNameChars[from[i + 1]];
+    to[i + 2] = kNameChars[from[i + 2]];
+    to[i + 3] = kNameChars[from[i + 3]];
+  }
+  for (; i < size; ++i)
+    to[i] = kNameChars[from[i]];
+  StringRef sanitized(name, hint.size() + prefix);
+  return {result, sanitized, handle, NameSet::hashOf(sanitized)};
 }
 
-unsigned OperationPrinterImpl::uniqueName(StringRef base) {
+NameArena::Handle OperationPrinterImpl::uniqueName(const Hint &hint) {
   Scope &scope = scopes.back();
-  if (scope.usedNames.insert(base, nameTable.size()))
-    return addName(base);
+  StringRef base = hint.name;
+  if (scope.usedNames.insert(base, hint.hash, hint.handle))
+    return hint.handle;
   unsigned &suffix = scope.nextSuffix[base];
   for (;; ++suffix) {
     scratch.assign(base.data(), base.size());
@@ -571,41 +757,41 @@ unsigned OperationPrinterImpl::uniqueName(StringRef base) {
     scratch += std::to_string(suffix);
     if (scope.usedNames.contains(StringRef(scratch)))
       continue;
-    StringRef name = nameText.save(scratch);
-    scope.usedNames.insert(name, nameTable.size());
+    NameArena::Handle name = nameText.save(scratch);
+    scope.usedNames.insert(nameText.text(name), NameSet::hashOf(scratch), name);
     ++suffix;
-    return addName(name);
+    return name;
   }
 }
 
-unsigned OperationPrinterImpl::argumentName() {
+NameArena::Handle OperationPrinterImpl::argumentName() {
   Scope &scope = scopes.back();
   for (;;) {
     scratch.assign("arg");
     scratch += std::to_string(scope.nextArgument++);
     if (scope.usedNames.contains(StringRef(scratch)))
       continue;
-    StringRef name = nameText.save(scratch);
-    scope.usedNames.insert(name, nameTable.size());
-    return addName(name);
+    NameArena::Handle name = nameText.save(scratch);
+    scope.usedNames.insert(nameText.text(name), NameSet::hashOf(scratch), name);
+    return name;
   }
 }
 
 // Results in groups: a group starts at result 0 and at every result with a
 // hint, and all of a group's results print as `%name#K`.
 void OperationPrinterImpl::numberResultGroups(Operation *op, unsigned numResults,
-                                              tarn::ArrayRef<std::pair<unsigned, StringRef>> hints) {
+                                              tarn::ArrayRef<Hint> hints) {
   tarn::SmallVector<unsigned, 2> starts{0};
-  for (auto &[index, hint] : hints)
-    if (index != starts.back() && index != 0)
-      starts.push_back(index);
+  for (const Hint &hint : hints)
+    if (hint.result != starts.back() && hint.result != 0)
+      starts.push_back(hint.result);
   for (size_t g = 0; g < starts.size(); ++g) {
     unsigned begin = starts[g];
     unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
     ValueName name;
-    auto hint = std::find_if(hints.begin(), hints.end(), [&](auto &h) { return h.first == begin; });
+    auto hint = std::find_if(hints.begin(), hints.end(), [&](const Hint &h) { return h.result == begin; });
     if (hint != hints.end()) {
-      name.id = uniqueName(hint->second);
+      name.id = uniqueName(*hint);
       name.named = 1;
     } else {
       name.id = scopes.back().nextValue++;
@@ -627,14 +813,12 @@ void OperationPrinterImpl::numberOperation(Operation *op) {
     return;
   bool isolated = op->hasTrait<OpTrait::IsIsolatedFromAbove>();
   if (isolated) {
-    scopes.emplace_back(nameTable);
-    // At most this many names are taken in the new scope: sized once, the
-    // set never holds an old and a new table at the same time.
-    size_t names = countNameCandidates(op);
-    scopes.back().usedNames.reserve(names);
-    size_t neededNames = nameTable.size() + names;
-    if (neededNames > nameTable.capacity())
-      nameTable.reserve(std::max(neededNames, 2 * nameTable.capacity()));
+    scopes.emplace_back(nameText);
+    // The counting walk met the isolated ops in the order numbering does; an
+    // op it did not count (none, as the printer numbers) is only not
+    // reserved for.
+    if (nextScopeNames < scopeNames.size() && scopeNames[nextScopeNames].op == op)
+      reserveNames(scopeNames[nextScopeNames++].names);
   }
   for (Region &region : op->getRegions())
     numberRegion(region);
@@ -651,25 +835,25 @@ void OperationPrinterImpl::collectHints(Operation *op, const AsmConcept *asmInte
   asmInterface->getAsmResultNames(op, [&](Value value, StringRef hint) {
     auto result = tarn::dyn_cast<OpResult>(value);
     if (result && result.getOwner() == op && !hint.empty())
-      into.push_back({result.getResultNumber(), sanitizedName(hint)});
+      into.push_back(sanitizedName(result.getResultNumber(), hint));
   });
   if (into.size() > 1)
-    std::stable_sort(into.begin(), into.end(), [](auto &a, auto &b) { return a.first < b.first; });
+    std::stable_sort(into.begin(), into.end(), [](const Hint &a, const Hint &b) { return a.result < b.result; });
 }
 
-void OperationPrinterImpl::nameResults(Operation *op, tarn::ArrayRef<std::pair<unsigned, StringRef>> hints) {
+void OperationPrinterImpl::nameResults(Operation *op, tarn::ArrayRef<Hint> hints) {
   unsigned numResults = op->getNumResults();
   // One result with at most one hint, the common case: one group, named by
   // the hint or numbered. The general path below gives the same name.
   if (numResults == 1 && hints.size() <= 1) {
     ValueName name;
     if (!hints.empty()) {
-      name.id = uniqueName(hints.front().second);
+      name.id = uniqueName(hints.front());
       name.named = 1;
     } else {
       name.id = scopes.back().nextValue++;
     }
-    valueNames.set(op->getResult(0).getAsOpaquePointer(), name);
+    setFirstResultName(*op, name);
   } else {
     numberResultGroups(op, numResults, hints);
   }
@@ -690,20 +874,27 @@ void OperationPrinterImpl::numberBlock(Block &block) {
     argName.named = 1;
     valueNames.set(arg.getAsOpaquePointer(), argName);
   }
-  // An op whose hints are collected (in `*pendingHints`) but whose results
-  // are not named yet: it is named once the next op's hints are collected
-  // (into `*collected`; the two buffers then trade places), so that
-  // the slot of a hint in the set of taken names loads meanwhile. Names are
-  // still given in the order of the ops; the hooks only run one op ahead.
-  Operation *pending = nullptr;
-  Hints *pendingHints = &hints, *collected = &nextHints;
-  auto namePending = [&] {
-    if (pending)
-      nameResults(pending, *pendingHints);
-    pending = nullptr;
+  // Ops whose hints are collected but whose results are not named yet
+  // (`pendingOps` from `begin`, `count` of them): the oldest is named once
+  // `kPendingOps` later ops' hints are collected, so that the slot of its
+  // hint in the set of taken names loads meanwhile; all are named before an
+  // op that is named at once. Names are still given in the order of the ops;
+  // the hooks only run a few ops ahead. The ring is empty whenever this loop
+  // calls out to number nested regions.
+  unsigned begin = 0, count = 0;
+  auto nameOldest = [&] {
+    PendingOp &oldest = pendingOps[begin];
+    nameResults(oldest.op, oldest.hints);
+    begin = (begin + 1) % kPendingOps;
+    --count;
   };
+  auto namePending = [&] {
+    while (count)
+      nameOldest();
+  };
+  OpLookahead ahead(block);
   for (Operation &op : block) {
-    valueNames.prefetchNextResult(op);
+    prefetchName(ahead.next());
     // An op without regions, the usual op of a large function: its results
     // numbered here, one result without a naming hook without a call. It
     // must stay what numberOperation gives such an op.
@@ -714,14 +905,16 @@ void OperationPrinterImpl::numberBlock(Block &block) {
           namePending();
           ValueName name;
           name.id = scopes.back().nextValue++;
-          valueNames.set(op.getResult(0).getAsOpaquePointer(), name);
+          setFirstResultName(op, name);
         } else {
-          collectHints(&op, asmInterface, *collected);
-          if (collected->size() == 1)
-            scopes.back().usedNames.prefetch(collected->front().second);
-          namePending();
-          std::swap(pendingHints, collected);
-          pending = &op;
+          if (count == kPendingOps)
+            nameOldest();
+          PendingOp &next = pendingOps[(begin + count) % kPendingOps];
+          next.op = &op;
+          collectHints(&op, asmInterface, next.hints);
+          if (next.hints.size() == 1)
+            scopes.back().usedNames.prefetch(next.hints.front().hash);
+          ++count;
         }
       }
       continue;
@@ -749,7 +942,7 @@ void OperationPrinterImpl::printOperation(Operation *op) {
     auto groups = resultGroups.empty() ? resultGroups.end() : resultGroups.find(op);
     if (groups == resultGroups.end()) {
       // One group of every result, the common case: `%name` or `%name:N`.
-      printResultName(op->getResult(0));
+      printFirstResultName(op);
       if (numResults > 1)
         os() << ':' << numResults;
       os() << " = ";
@@ -913,10 +1106,11 @@ void OperationPrinterImpl::printRegion(Region &region, bool printEntryBlockArgs,
     }
     isEntry = false;
     Operation *last = block.empty() ? nullptr : &block.back();
+    OpLookahead ahead(block);
     for (Operation &op : block) {
       if (!printBlockTerminators && &op == last && block.mightHaveTerminator())
         break;
-      valueNames.prefetchNextResult(op);
+      prefetchName(ahead.next());
       os() << '\n';
       indent = savedIndent + 2;
       os().indent(indent);

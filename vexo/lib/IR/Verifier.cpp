@@ -249,7 +249,10 @@ private:
 
   // Whether `value` dominates its use by `user`.
   bool dominatesUse(Value value, Operation *user) {
-    Block *defBlock = value.getParentBlock();
+    // The defining block as Value::getParentBlock finds it, without its call:
+    // this runs for every operand.
+    Operation *def = value.getDefiningOp();
+    Block *defBlock = def ? def->getBlock() : tarn::cast<BlockArgument>(value).getOwner();
     if (!defBlock)
       return false;
     Region *defRegion = defBlock->getParent();
@@ -262,9 +265,8 @@ private:
       return false;
     Block *useBlock = ancestor->getBlock();
     if (useBlock == defBlock) {
-      if (tarn::isa<BlockArgument>(value))
+      if (!def)
         return true;
-      Operation *def = value.getDefiningOp();
       if (def == ancestor)
         return false;
       // The order is the cheaper test; a graph region (a look through the
