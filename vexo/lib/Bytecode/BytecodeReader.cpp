@@ -31,6 +31,7 @@
 #include "tarn/SmallVector.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -106,17 +107,31 @@ private:
   std::optional<OperationName> owner;
 };
 
-// A resolved entry of the type and attribute table. What ops ask of most
-// entries (is it a location, a dictionary?) is answered once at resolution,
-// so reading an op does not touch the storage of its location and
-// attributes.
-struct Entry {
-  const void *handle = nullptr;
-  // How deep the type or attribute nests through other entries.
-  unsigned depth = 1;
-  EntryKind kind = EntryKind::Attribute;
-  bool isLocation = false;
-  bool isDictionary = false;
+// A resolved entry of the type and attribute table, one word per entry of
+// a file (nearly one per op): the storage of its type or attribute, with
+// what ops ask of most entries (its kind; is it a location, a dictionary?)
+// in the low bits that the storage's alignment leaves free. It is answered
+// once at resolution, so reading an op does not touch the storage of its
+// location and attributes. How deep an entry nests is kept apart
+// (`ReaderState::entryDepths`): only entries that refer to others read it.
+class Entry {
+public:
+  Entry() = default;
+  Entry(EntryKind kind, const void *handle, bool isLocation, bool isDictionary)
+      : bits(reinterpret_cast<uintptr_t>(handle) | (kind == EntryKind::Type ? kType : 0) |
+             (isLocation ? kLocation : 0) | (isDictionary ? kDictionary : 0)) {
+    assert(!(reinterpret_cast<uintptr_t>(handle) & kFlags) && "storage aligned to fewer than 8 bytes");
+  }
+  const void *handle() const { return reinterpret_cast<const void *>(bits & ~kFlags); }
+  EntryKind kind() const { return bits & kType ? EntryKind::Type : EntryKind::Attribute; }
+  bool isLocation() const { return bits & kLocation; }
+  bool isDictionary() const { return bits & kDictionary; }
+
+private:
+  static constexpr uintptr_t kType = 1, kLocation = 2, kDictionary = 4, kFlags = 7;
+  static_assert(alignof(TypeStorage) > kFlags && alignof(AttributeStorage) > kFlags,
+                "the flags need three free bits of every storage's address");
+  uintptr_t bits = 0;
 };
 
 // An op name of the file, with what reading its ops asks of it, looked up
@@ -146,19 +161,29 @@ public:
   // The entries, resolved in file order as the section is read: an entry
   // refers only to earlier ones, so resolving never recurses.
   std::vector<Entry> entries;
+  // How deep each entry nests through other entries, less one (at most
+  // kMaxEntryDepth, so a byte holds it).
+  std::vector<uint8_t> entryDepths;
+  static_assert(kMaxEntryDepth <= 256, "entry depths are kept in a byte");
+  unsigned depthOf(uint64_t index) const { return unsigned(entryDepths[size_t(index)]) + 1; }
+  void addEntry(Entry entry, unsigned depth) {
+    entries.push_back(entry);
+    entryDepths.push_back(uint8_t(depth - 1));
+  }
   // The sizes of the tables, kept where the ops read them for every index
   // they check; set once the table is read.
   uint64_t numOpNames = 0;
   uint64_t numEntries = 0;
 
   // Resolves the entry `index`, held in `bytes` at `offset` of the file.
-  LogicalResult resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved);
+  LogicalResult resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved,
+                             unsigned &depth);
   LogicalResult checkReadable(uint64_t index, size_t offset, bool isType, const void *handle);
   // The entries that nearly every file is made of, locations and integers,
   // decoded without the general decoder: true when `bytes` (the entry
   // `index`) is one of them, well formed. Anything else is left to
   // `resolveEntry`, which reports what is wrong.
-  bool resolveCommonEntry(uint64_t index, ArrayRef<uint8_t> bytes, Entry &resolved) {
+  bool resolveCommonEntry(uint64_t index, ArrayRef<uint8_t> bytes, Entry &resolved, unsigned &depth) {
     if (bytes.size() < 2 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
       return false;
     // The tag and the code, one byte each, are tested above: the fields
@@ -170,12 +195,11 @@ public:
     if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc))
       handle = resolveFileLineColLoc(entry);
     else if (bytes[1] == uint8_t(BuiltinAttrCode::Integer))
-      handle = resolveInteger(entry, index, resolved.depth);
+      handle = resolveInteger(entry, index, depth);
     if (!handle)
       return false;
-    resolved.kind = EntryKind::Attribute;
-    resolved.handle = handle;
-    resolved.isLocation = bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc);
+    resolved = Entry(EntryKind::Attribute, handle, bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc),
+                     /*isDictionary=*/false);
     return true;
   }
   // Loads the start of the context's lookup of the entry `index`, to be
@@ -193,9 +217,9 @@ public:
         vexo::detail::prefetchFileLineColLoc(getStringAttr(stringIndex), unsigned(line), unsigned(column));
     } else if (bytes[1] == uint8_t(BuiltinAttrCode::Integer)) {
       uint64_t typeIndex, rawValue;
-      if (!fields.readVarInt(typeIndex) || typeIndex >= resolved || entries[size_t(typeIndex)].kind != EntryKind::Type)
+      if (!fields.readVarInt(typeIndex) || typeIndex >= resolved || entries[size_t(typeIndex)].kind() != EntryKind::Type)
         return;
-      auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(entries[size_t(typeIndex)].handle));
+      auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(entries[size_t(typeIndex)].handle()));
       if (type && type.getWidth() <= 64 && fields.readIndexVarInt(rawValue)) {
         unsigned width = type.getWidth();
         uint64_t word = uint64_t(decodeZigZag(rawValue));
@@ -276,12 +300,12 @@ public:
     uint64_t index;
     if (failed(readIndex(reader, index, limit, kind == EntryKind::Type ? "type" : "attribute")))
       return failure();
-    const Entry &entry = entries[size_t(index)];
-    if (entry.kind != kind)
+    Entry entry = entries[size_t(index)];
+    if (entry.kind() != kind)
       return emitKindError(reader.offsetOf(start), index, kind);
-    handle = entry.handle;
+    handle = entry.handle();
     if (depth)
-      *depth = std::max(*depth, entry.depth);
+      *depth = std::max(*depth, depthOf(index));
     return success();
   }
   [[gnu::noinline, gnu::cold]] LogicalResult emitKindError(size_t offset, uint64_t index, EntryKind kind) {
@@ -302,25 +326,25 @@ public:
     return success();
   }
   // An attribute entry whose `flag` is set, as T.
-  template <bool Entry::*flag, typename T>
+  template <bool (Entry::*flag)() const, typename T>
   LogicalResult readFlaggedAttribute(EncodingReader &reader, T &result, const char *what) {
     const uint8_t *start = reader.position();
     uint64_t index;
     if (failed(readIndex(reader, index, numEntries, "attribute")))
       return failure();
-    const Entry &entry = entries[size_t(index)];
-    if (!(entry.*flag))
+    Entry entry = entries[size_t(index)];
+    if (!(entry.*flag)())
       return emitUnexpectedEntry(reader.offsetOf(start), what, entry);
-    result = T(static_cast<const AttributeStorage *>(entry.handle));
+    result = T(static_cast<const AttributeStorage *>(entry.handle()));
     return success();
   }
-  [[gnu::noinline, gnu::cold]] LogicalResult emitUnexpectedEntry(size_t offset, const char *what, const Entry &entry) {
+  [[gnu::noinline, gnu::cold]] LogicalResult emitUnexpectedEntry(size_t offset, const char *what, Entry entry) {
     InFlightDiagnostic diag = emitError(offset);
     diag << "expected " << what << ", but got: ";
-    if (entry.kind == EntryKind::Type)
-      diag << Type::getFromOpaquePointer(entry.handle);
+    if (entry.kind() == EntryKind::Type)
+      diag << Type::getFromOpaquePointer(entry.handle());
     else
-      diag << Attribute::getFromOpaquePointer(entry.handle);
+      diag << Attribute::getFromOpaquePointer(entry.handle());
     return diag;
   }
   LogicalResult readLocation(EncodingReader &reader, LocationAttr &result) {
@@ -361,10 +385,10 @@ public:
     uint64_t index = encoded - 1;
     if (index >= entryLimit)
       return state.emitError(offset) << "invalid attribute index " << index;
-    if (state.entries[index].kind != EntryKind::Attribute)
+    if (state.entries[index].kind() != EntryKind::Attribute)
       return state.emitError(offset) << "entry " << index << " is not an attribute";
-    result = Attribute::getFromOpaquePointer(state.entries[index].handle);
-    nestedDepth = std::max(nestedDepth, state.entries[index].depth);
+    result = Attribute::getFromOpaquePointer(state.entries[index].handle());
+    nestedDepth = std::max(nestedDepth, state.depthOf(index));
     return success();
   }
   LogicalResult readType(Type &result) override { return state.readType(reader, entryLimit, result, &nestedDepth); }
@@ -601,6 +625,7 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
     }
     vexo::detail::reserveUniquedStorage(state.context, locations, integers, others);
     state.entries.reserve(locations + integers + others);
+    state.entryDepths.reserve(locations + integers + others);
   }
   // Each entry's lookup is started `kLookAhead` entries before it is
   // resolved, so that the cache misses of a large table overlap.
@@ -617,16 +642,18 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
     if (!section.readBlob(bytes))
       return state.emitError(section.offsetOf(start)) << "entry " << i << " is longer than the data that remains";
     Entry entry;
-    if (!state.resolveCommonEntry(i, bytes, entry) &&
-        failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry)))
+    unsigned depth = 1;
+    if (!state.resolveCommonEntry(i, bytes, entry, depth) &&
+        failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry, depth)))
       return failure();
-    state.entries.push_back(entry);
+    state.addEntry(entry, depth);
   }
   state.numEntries = state.entries.size();
   return expectEnd(section, "the types and attributes section");
 }
 
-LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved) {
+LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved,
+                                       unsigned &depth) {
   EncodingReader entry(bytes, offset);
   uint8_t tag;
   if (!entry.readByte(tag))
@@ -676,8 +703,8 @@ LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes,
       return emitError(entry.offset()) << "unexpected bytes at the end of entry " << index;
     // Whatever walks these later (printers, verifiers) recurses: refuse
     // nesting beyond what the text parser accepts.
-    resolved.depth = reader.getNestedDepth() + 1;
-    if (resolved.depth > kMaxEntryDepth)
+    depth = reader.getNestedDepth() + 1;
+    if (depth > kMaxEntryDepth)
       return emitError(offset) << "types and attributes nested deeper than " << kMaxEntryDepth;
     break;
   }
@@ -686,12 +713,11 @@ LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes,
   }
   if (failed(checkReadable(index, offset, isType, handle)))
     return failure();
-  resolved.kind = kind;
-  resolved.handle = handle;
-  if (!isType) {
+  if (isType) {
+    resolved = Entry(kind, handle, /*isLocation=*/false, /*isDictionary=*/false);
+  } else {
     Attribute attr = Attribute::getFromOpaquePointer(handle);
-    resolved.isLocation = LocationAttr::classof(attr);
-    resolved.isDictionary = tarn::isa<DictionaryAttr>(attr);
+    resolved = Entry(kind, handle, LocationAttr::classof(attr), tarn::isa<DictionaryAttr>(attr));
   }
   return success();
 }
@@ -733,14 +759,15 @@ const void *ReaderState::resolveInteger(EncodingReader fields, uint64_t index, u
   uint64_t typeIndex, rawValue;
   if (!fields.readVarInt(typeIndex) || typeIndex >= index)
     return nullptr;
-  const Entry &typeEntry = entries[size_t(typeIndex)];
-  if (typeEntry.kind != EntryKind::Type || typeEntry.depth + 1 > kMaxEntryDepth)
+  Entry typeEntry = entries[size_t(typeIndex)];
+  unsigned typeDepth = depthOf(typeIndex);
+  if (typeEntry.kind() != EntryKind::Type || typeDepth + 1 > kMaxEntryDepth)
     return nullptr;
-  auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle));
+  auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle()));
   if (!type || type.getWidth() > 64 || !fields.readIndexVarInt(rawValue) || !fields.atEnd())
     return nullptr;
   int64_t value = decodeZigZag(rawValue);
-  depth = typeEntry.depth + 1;
+  depth = typeDepth + 1;
   return IntegerAttr::get(type, APInt(type.getWidth(), uint64_t(value), /*isSigned=*/true)).getAsOpaquePointer();
 }
 
