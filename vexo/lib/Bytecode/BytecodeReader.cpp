@@ -146,6 +146,21 @@ struct OpNameEntry {
   bool readsInPlace = false;
 };
 
+// A location or an integer entry, decoded but not yet looked up in the
+// context: the entries section decodes each entry once, a few entries
+// before it resolves it, so that the lookup can be started early.
+struct CommonEntry {
+  enum class Kind : uint8_t { None, Location, Integer };
+  Kind kind = Kind::None;
+  // A location's fields.
+  StringAttr filename;
+  unsigned line = 0, column = 0;
+  // An integer's type (of at most 64 bits), the entry's depth and the value.
+  IntegerType type;
+  unsigned depth = 1;
+  int64_t value = 0;
+};
+
 // What one read shares: the file's tables and where errors are reported.
 class ReaderState {
 public:
@@ -180,56 +195,38 @@ public:
                              unsigned &depth);
   LogicalResult checkReadable(uint64_t index, size_t offset, bool isType, const void *handle);
   // The entries that nearly every file is made of, locations and integers,
-  // decoded without the general decoder: true when `bytes` (the entry
-  // `index`) is one of them, well formed. Anything else is left to
-  // `resolveEntry`, which reports what is wrong.
-  bool resolveCommonEntry(uint64_t index, ArrayRef<uint8_t> bytes, Entry &resolved, unsigned &depth) {
-    if (bytes.size() < 2 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
-      return false;
-    // The tag and the code, one byte each, are tested above: the fields
-    // follow them.
-    static_assert(uint8_t(BuiltinAttrCode::FileLineColLoc) < 0x80 && uint8_t(BuiltinAttrCode::Integer) < 0x80,
-                  "the codes tested here are one-byte varints");
-    EncodingReader entry(ArrayRef<uint8_t>(bytes.data() + 2, bytes.size() - 2));
-    const void *handle = nullptr;
-    if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc))
-      handle = resolveFileLineColLoc(entry);
-    else if (bytes[1] == uint8_t(BuiltinAttrCode::Integer))
-      handle = resolveInteger(entry, index, depth);
-    if (!handle)
-      return false;
-    resolved = Entry(EntryKind::Attribute, handle, bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc),
-                     /*isDictionary=*/false);
-    return true;
+  // are decoded without the general decoder: true when `bytes` is one of
+  // them, well formed, with an integer's type among the first `typeLimit`
+  // entries. Anything else is left to `resolveEntry`, which reports what is
+  // wrong.
+  bool decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit, CommonEntry &decoded);
+  // The entry that `decoded` describes, looked up in the context.
+  Entry resolveCommonEntry(const CommonEntry &decoded, unsigned &depth) {
+    if (decoded.kind == CommonEntry::Kind::Location) {
+      depth = 1;
+      return Entry(EntryKind::Attribute,
+                   FileLineColLoc::get(decoded.filename, decoded.line, decoded.column).getAsOpaquePointer(),
+                   /*isLocation=*/true, /*isDictionary=*/false);
+    }
+    depth = decoded.depth;
+    IntegerType type = decoded.type;
+    return Entry(EntryKind::Attribute,
+                 IntegerAttr::get(type, APInt(type.getWidth(), uint64_t(decoded.value), /*isSigned=*/true))
+                     .getAsOpaquePointer(),
+                 /*isLocation=*/false, /*isDictionary=*/false);
   }
-  // Loads the start of the context's lookup of the entry `index`, to be
-  // resolved soon, if it is one of the common entries and its fields are
-  // known by now (an integer's type among the first `resolved` entries).
-  // Anything else, malformed included, is left alone: this is only a hint.
-  void prefetchCommonEntry(ArrayRef<uint8_t> bytes, size_t resolved) {
-    if (bytes.size() < 4 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
-      return;
-    EncodingReader fields(ArrayRef<uint8_t>(bytes.data() + 2, bytes.size() - 2));
-    if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc)) {
-      uint64_t stringIndex, line, column;
-      if (fields.readVarInt(stringIndex) && stringIndex < strings.size() && fields.readIndexVarInt(line) &&
-          fields.readVarInt(column))
-        vexo::detail::prefetchFileLineColLoc(getStringAttr(stringIndex), unsigned(line), unsigned(column));
-    } else if (bytes[1] == uint8_t(BuiltinAttrCode::Integer)) {
-      uint64_t typeIndex, rawValue;
-      if (!fields.readVarInt(typeIndex) || typeIndex >= resolved || entries[size_t(typeIndex)].kind() != EntryKind::Type)
-        return;
-      auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(entries[size_t(typeIndex)].handle()));
-      if (type && type.getWidth() <= 64 && fields.readIndexVarInt(rawValue)) {
-        unsigned width = type.getWidth();
-        uint64_t word = uint64_t(decodeZigZag(rawValue));
-        vexo::detail::prefetchIntegerAttr(type, width == 64 ? word : word & ((uint64_t(1) << width) - 1), width);
-      }
+  // Loads the start of the context's lookup of `decoded`, to be resolved
+  // soon. Only a hint: it changes nothing.
+  void prefetchCommonEntry(const CommonEntry &decoded) {
+    if (decoded.kind == CommonEntry::Kind::Location) {
+      vexo::detail::prefetchFileLineColLoc(decoded.filename, decoded.line, decoded.column);
+    } else {
+      unsigned width = decoded.type.getWidth();
+      uint64_t word = uint64_t(decoded.value);
+      vexo::detail::prefetchIntegerAttr(decoded.type, width == 64 ? word : word & ((uint64_t(1) << width) - 1),
+                                        width);
     }
   }
-  // Both take the fields of the entry, after its tag and code.
-  const void *resolveFileLineColLoc(EncodingReader fields);
-  const void *resolveInteger(EncodingReader fields, uint64_t index, unsigned &depth);
 
   // Errors reported through this reader, so that a hook that fails without
   // saying why still gets a diagnostic.
@@ -627,26 +624,45 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
     state.entries.reserve(locations + integers + others);
     state.entryDepths.reserve(locations + integers + others);
   }
-  // Each entry's lookup is started `kLookAhead` entries before it is
-  // resolved, so that the cache misses of a large table overlap.
+  // Each location and integer is decoded `kLookAhead` entries before it is
+  // resolved, through a second cursor, and its lookup started, so that the
+  // cache misses of a large table overlap; what was decoded is kept for its
+  // resolution. Once that cursor fails (the section is malformed) it stops,
+  // and the entries after are decoded as they are resolved.
   constexpr uint64_t kLookAhead = 8;
+  CommonEntry decodedAhead[kLookAhead];
   EncodingReader ahead = section;
-  ArrayRef<uint8_t> aheadBytes;
+  bool aheadInStep = true;
+  auto lookAhead = [&](uint64_t index) {
+    CommonEntry &decoded = decodedAhead[index % kLookAhead];
+    decoded.kind = CommonEntry::Kind::None;
+    ArrayRef<uint8_t> bytes;
+    if (!aheadInStep || !ahead.readBlob(bytes)) {
+      aheadInStep = false;
+      return;
+    }
+    if (state.decodeCommonEntry(bytes, state.entries.size(), decoded))
+      state.prefetchCommonEntry(decoded);
+  };
   for (uint64_t i = 0; i < kLookAhead && i < count; ++i)
-    ahead.readBlob(aheadBytes);
+    lookAhead(i);
   for (uint64_t i = 0; i < count; ++i) {
-    if (i + kLookAhead < count && ahead.readBlob(aheadBytes))
-      state.prefetchCommonEntry(aheadBytes, state.entries.size());
     const uint8_t *start = section.position();
     ArrayRef<uint8_t> bytes;
     if (!section.readBlob(bytes))
       return state.emitError(section.offsetOf(start)) << "entry " << i << " is longer than the data that remains";
+    // Decoded ahead, or else now: an integer whose type came less than
+    // `kLookAhead` entries before it could not be decoded ahead.
+    CommonEntry &decoded = decodedAhead[i % kLookAhead];
     Entry entry;
     unsigned depth = 1;
-    if (!state.resolveCommonEntry(i, bytes, entry, depth) &&
-        failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry, depth)))
+    if (decoded.kind != CommonEntry::Kind::None || state.decodeCommonEntry(bytes, i, decoded))
+      entry = state.resolveCommonEntry(decoded, depth);
+    else if (failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry, depth)))
       return failure();
     state.addEntry(entry, depth);
+    if (i + kLookAhead < count)
+      lookAhead(i + kLookAhead);
   }
   state.numEntries = state.entries.size();
   return expectEnd(section, "the types and attributes section");
@@ -740,35 +756,48 @@ LogicalResult ReaderState::checkReadable(uint64_t index, size_t offset, bool isT
 }
 
 // Nearly every entry of a file is the location of an op or a block
-// argument: a well-formed FileLineColLoc is decoded here, without the
-// general builtin decoder. Anything else (another kind, a bad field) answers
-// null and is left to the general decoder, which reports what is wrong.
-const void *ReaderState::resolveFileLineColLoc(EncodingReader fields) {
-  uint64_t stringIndex, line, column;
-  if (!fields.readVarInt(stringIndex) || stringIndex >= strings.size() || !fields.readIndexVarInt(line) ||
-      !fields.readVarInt(column) || !fields.atEnd() || line > UINT32_MAX || column > UINT32_MAX)
-    return nullptr;
-  return FileLineColLoc::get(getStringAttr(stringIndex), unsigned(line), unsigned(column)).getAsOpaquePointer();
-}
-
-// Constants make an integer entry each: a well-formed integer of at most 64
-// bits, of an integer type, is decoded here, as the general builtin decoder
-// would (the same value, type and depth). Anything else answers null and is
-// left to the general decoder, which reports what is wrong.
-const void *ReaderState::resolveInteger(EncodingReader fields, uint64_t index, unsigned &depth) {
+// argument, and constants make an integer entry each: a well-formed
+// FileLineColLoc, and a well-formed integer of at most 64 bits of an integer
+// type, are decoded here, as the general builtin decoder would (the same
+// fields, the same value, type and depth). Anything else (another kind, a
+// bad field) answers false and is left to the general decoder, which
+// reports what is wrong.
+bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit, CommonEntry &decoded) {
+  if (bytes.size() < 2 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
+    return false;
+  // The tag and the code, one byte each, are tested here: the fields follow
+  // them.
+  static_assert(uint8_t(BuiltinAttrCode::FileLineColLoc) < 0x80 && uint8_t(BuiltinAttrCode::Integer) < 0x80,
+                "the codes tested here are one-byte varints");
+  EncodingReader fields(ArrayRef<uint8_t>(bytes.data() + 2, bytes.size() - 2));
+  if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc)) {
+    uint64_t stringIndex, line, column;
+    if (!fields.readVarInt(stringIndex) || stringIndex >= strings.size() || !fields.readIndexVarInt(line) ||
+        !fields.readVarInt(column) || !fields.atEnd() || line > UINT32_MAX || column > UINT32_MAX)
+      return false;
+    decoded.kind = CommonEntry::Kind::Location;
+    decoded.filename = getStringAttr(stringIndex);
+    decoded.line = unsigned(line);
+    decoded.column = unsigned(column);
+    return true;
+  }
+  if (bytes[1] != uint8_t(BuiltinAttrCode::Integer))
+    return false;
   uint64_t typeIndex, rawValue;
-  if (!fields.readVarInt(typeIndex) || typeIndex >= index)
-    return nullptr;
+  if (!fields.readVarInt(typeIndex) || typeIndex >= typeLimit)
+    return false;
   Entry typeEntry = entries[size_t(typeIndex)];
   unsigned typeDepth = depthOf(typeIndex);
   if (typeEntry.kind() != EntryKind::Type || typeDepth + 1 > kMaxEntryDepth)
-    return nullptr;
+    return false;
   auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle()));
   if (!type || type.getWidth() > 64 || !fields.readIndexVarInt(rawValue) || !fields.atEnd())
-    return nullptr;
-  int64_t value = decodeZigZag(rawValue);
-  depth = typeDepth + 1;
-  return IntegerAttr::get(type, APInt(type.getWidth(), uint64_t(value), /*isSigned=*/true)).getAsOpaquePointer();
+    return false;
+  decoded.kind = CommonEntry::Kind::Integer;
+  decoded.type = type;
+  decoded.depth = typeDepth + 1;
+  decoded.value = decodeZigZag(rawValue);
+  return true;
 }
 
 //===----------------------------------------------------------------------===//
