@@ -320,6 +320,31 @@ private:
   ReadError error = ReadError::None;
 };
 
+// A varint of one to three bytes at `p`, before `end`, for decoders of
+// short records that know their end: below 2^21, as are the fields of
+// nearly every location and integer entry (indices, line and column
+// numbers, most values). False for a longer one, or at the end; `p` then
+// stays where it was.
+[[gnu::always_inline]] inline bool readShortVarInt(const uint8_t *&p, const uint8_t *end, uint64_t &value) {
+  size_t left = size_t(end - p);
+  if (left >= 1 && p[0] < 0x80) {
+    value = p[0];
+    p += 1;
+    return true;
+  }
+  if (left >= 2 && p[1] < 0x80) {
+    value = uint64_t(p[0] & 0x7f) | (uint64_t(p[1]) << 7);
+    p += 2;
+    return true;
+  }
+  if (left >= 3 && p[2] < 0x80) {
+    value = uint64_t(p[0] & 0x7f) | (uint64_t(p[1] & 0x7f) << 7) | (uint64_t(p[2]) << 14);
+    p += 3;
+    return true;
+  }
+  return false;
+}
+
 inline const char *describeReadError(ReadError error) {
   switch (error) {
   case ReadError::None: return "malformed data";

@@ -759,9 +759,9 @@ LogicalResult ReaderState::checkReadable(uint64_t index, size_t offset, bool isT
 // argument, and constants make an integer entry each: a well-formed
 // FileLineColLoc, and a well-formed integer of at most 64 bits of an integer
 // type, are decoded here, as the general builtin decoder would (the same
-// fields, the same value, type and depth). Anything else (another kind, a
-// bad field) answers false and is left to the general decoder, which
-// reports what is wrong.
+// fields, the same value, type and depth), when their fields are short
+// varints. Anything else (another kind, a bad or longer field) answers false
+// and is left to the general decoder, which reports what is wrong.
 bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit, CommonEntry &decoded) {
   if (bytes.size() < 2 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
     return false;
@@ -769,11 +769,12 @@ bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit,
   // them.
   static_assert(uint8_t(BuiltinAttrCode::FileLineColLoc) < 0x80 && uint8_t(BuiltinAttrCode::Integer) < 0x80,
                 "the codes tested here are one-byte varints");
-  EncodingReader fields(ArrayRef<uint8_t>(bytes.data() + 2, bytes.size() - 2));
+  const uint8_t *p = bytes.data() + 2, *end = bytes.data() + bytes.size();
   if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc)) {
+    // Short varints are below 2^21: the line and column fit in 32 bits.
     uint64_t stringIndex, line, column;
-    if (!fields.readVarInt(stringIndex) || stringIndex >= strings.size() || !fields.readIndexVarInt(line) ||
-        !fields.readVarInt(column) || !fields.atEnd() || line > UINT32_MAX || column > UINT32_MAX)
+    if (!readShortVarInt(p, end, stringIndex) || stringIndex >= strings.size() || !readShortVarInt(p, end, line) ||
+        !readShortVarInt(p, end, column) || p != end)
       return false;
     decoded.kind = CommonEntry::Kind::Location;
     decoded.filename = getStringAttr(stringIndex);
@@ -784,14 +785,14 @@ bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit,
   if (bytes[1] != uint8_t(BuiltinAttrCode::Integer))
     return false;
   uint64_t typeIndex, rawValue;
-  if (!fields.readVarInt(typeIndex) || typeIndex >= typeLimit)
+  if (!readShortVarInt(p, end, typeIndex) || typeIndex >= typeLimit)
     return false;
   Entry typeEntry = entries[size_t(typeIndex)];
   unsigned typeDepth = depthOf(typeIndex);
   if (typeEntry.kind() != EntryKind::Type || typeDepth + 1 > kMaxEntryDepth)
     return false;
   auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle()));
-  if (!type || type.getWidth() > 64 || !fields.readIndexVarInt(rawValue) || !fields.atEnd())
+  if (!type || type.getWidth() > 64 || !readShortVarInt(p, end, rawValue) || p != end)
     return false;
   decoded.kind = CommonEntry::Kind::Integer;
   decoded.type = type;
