@@ -7,6 +7,7 @@
 #include "tarn/ArrayRef.h"
 #include "tarn/StringRef.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -221,6 +222,13 @@ public:
     if (size > remaining())
       return fail(ReadError::CountTooLarge);
     return readBytes(size_t(size), out);
+  }
+
+  // Moves the cursor to `pos`, a position of this reader that a decoder
+  // working on the bytes themselves (see `readShortVarInt`) has reached.
+  void moveTo(const uint8_t *pos) {
+    assert(pos >= begin && pos <= end && "moved outside the reader");
+    cur = pos;
   }
 
   // Splits off the next `size` bytes as a reader of their own.

@@ -453,6 +453,7 @@ private:
   // IR.
   LogicalResult readIR(EncodingReader &section, Block *scratch);
   LogicalResult readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks, unsigned depth);
+  bool readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result);
   LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
   LogicalResult readValue(EncodingReader &reader, Value &value) {
     uint64_t id;
@@ -467,7 +468,7 @@ private:
   LogicalResult readForwardValue(uint64_t id, Value &value);
   // Values are defined in order; only a use read ahead of its definition
   // (a placeholder waits for it) takes the slow path.
-  LogicalResult defineValue(EncodingReader &reader, Value value) {
+  [[gnu::always_inline]] LogicalResult defineValue(EncodingReader &reader, Value value) {
     if (values.size() < numValues && forwardRefs.empty()) {
       values.push_back(value);
       return success();
@@ -475,7 +476,7 @@ private:
     return defineValueSlow(reader, value);
   }
   LogicalResult defineValueSlow(EncodingReader &reader, Value value);
-  LogicalResult readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
+  [[gnu::always_inline]] LogicalResult readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
                                LazyOperationState &opState, ScratchProperties &scratch, PropertyRef &properties);
   void applyDiscardableAttrs(Operation *op, DictionaryAttr attrs);
   void discard(Block *scratch);
@@ -838,7 +839,7 @@ LogicalResult BytecodeReader::defineValueSlow(EncodingReader &reader, Value valu
 // the scratch storage when the op has storage of its own (through the hook
 // that reads into it when the op has one, else through an operation state
 // that borrows it), else what the hook put into the state.
-LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
+inline LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
                                              LazyOperationState &opState, ScratchProperties &scratch,
                                              PropertyRef &properties) {
   OperationName name = opName.name;
@@ -895,8 +896,103 @@ void BytecodeReader::applyDiscardableAttrs(Operation *op, DictionaryAttr attrs) 
   op->setDiscardableAttrs(DictionaryAttr::getWithSorted(state.context, discardables));
 }
 
+// Nearly every op of a file has nothing but results, operands defined
+// before it and properties that its hooks read in place, and its fields are
+// short varints: such an op is read here, with the fields decoded straight
+// from the bytes, as `readOp` would read it. Anything else, or anything
+// wrong before the properties, answers false with nothing read or reported,
+// and `readOp` reads the op from its start. The results and operands, which
+// follow the properties, are checked before the properties are read, so
+// that the properties are read only where the record is sound to its end:
+// their errors are then the first of the record, as in `readOp`. True when
+// the op was read, or reading its properties or defining its results failed
+// (`result` tells).
+bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result) {
+  const uint8_t *p = reader.position(), *end = p + reader.remaining();
+  uint64_t nameIndex, locationIndex;
+  if (!readShortVarInt(p, end, nameIndex) || nameIndex >= state.numOpNames || p == end)
+    return false;
+  uint8_t mask = *p++;
+  const OpNameEntry &opName = state.opNames[size_t(nameIndex)];
+  if ((mask & ~(kOpHasResults | kOpHasOperands | kOpHasNativeProperties)) ||
+      ((mask & kOpHasNativeProperties) && !opName.readsInPlace))
+    return false;
+  if (!readShortVarInt(p, end, locationIndex) || locationIndex >= state.numEntries)
+    return false;
+  Entry location = state.entries[size_t(locationIndex)];
+  if (!location.isLocation())
+    return false;
+  const uint8_t *propertiesStart = p;
+  if (mask & kOpHasNativeProperties) {
+    uint64_t size;
+    if (!readShortVarInt(p, end, size) || size > uint64_t(end - p))
+      return false;
+    p += size;
+  }
+  // A count is bounded by the bytes that remain, as `readCount` bounds it.
+  uint64_t numResults = 0, numOperands = 0;
+  if (mask & kOpHasResults) {
+    if (!readShortVarInt(p, end, numResults) || numResults > uint64_t(end - p))
+      return false;
+    if (types.size() < numResults)
+      types.resize(size_t(numResults));
+    for (uint64_t i = 0; i < numResults; ++i) {
+      uint64_t typeIndex;
+      if (!readShortVarInt(p, end, typeIndex) || typeIndex >= state.numEntries)
+        return false;
+      Entry type = state.entries[size_t(typeIndex)];
+      if (type.kind() != EntryKind::Type)
+        return false;
+      types[size_t(i)] = Type::getFromOpaquePointer(type.handle());
+    }
+  }
+  if (mask & kOpHasOperands) {
+    if (!readShortVarInt(p, end, numOperands) || numOperands > uint64_t(end - p))
+      return false;
+    if (operands.size() < numOperands)
+      operands.resize(size_t(numOperands));
+    for (uint64_t i = 0; i < numOperands; ++i) {
+      // Only values defined already: a use ahead of its definition goes the
+      // general way.
+      uint64_t id;
+      if (!readShortVarInt(p, end, id) || id >= values.size())
+        return false;
+      operands[size_t(i)] = values[size_t(id)];
+    }
+  }
+
+  auto loc = LocationAttr(static_cast<const AttributeStorage *>(location.handle()));
+  ScratchProperties scratchProperties(propertiesStorage);
+  PropertyRef properties;
+  if (mask & kOpHasNativeProperties) {
+    reader.moveTo(propertiesStart);
+    LazyOperationState unused;
+    if (failed(readProperties(reader, opName, loc, unused, scratchProperties, properties))) {
+      result = failure();
+      return true;
+    }
+  }
+  reader.moveTo(p);
+  Operation *op = Operation::createFromArrays(loc, opName.name, ArrayRef<Type>(types.data(), size_t(numResults)),
+                                              ArrayRef<Value>(operands.data(), size_t(numOperands)), emptyDictionary,
+                                              properties, {}, 0);
+  // The op holds a copy: nested ops may reuse the storage.
+  scratchProperties.reset();
+  block->push_back(op);
+  result = success();
+  for (unsigned i = 0, e = op->getNumResults(); i < e; ++i)
+    if (failed(defineValue(reader, op->getResult(i)))) {
+      result = failure();
+      break;
+    }
+  return true;
+}
+
 LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks,
                                      unsigned depth) {
+  LogicalResult simple = success();
+  if (readSimpleOp(reader, block, simple))
+    return simple;
   // Offsets are worked out only for errors.
   const uint8_t *opStart = reader.position();
   uint64_t nameIndex;
