@@ -159,6 +159,8 @@ struct CommonEntry {
   IntegerType type;
   unsigned depth = 1;
   int64_t value = 0;
+  // Where the entry ends in the section.
+  const uint8_t *next = nullptr;
 };
 
 // What one read shares: the file's tables and where errors are reported.
@@ -604,17 +606,17 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
   // count them first (only the entries that are there, so a forged count
   // reserves nothing) and let the context's tables, and the entry table,
   // grow once.
+  // Only a hint: the count stops at an entry longer than 2 MiB (a
+  // length of more than three bytes), or at a malformed one.
   {
-    EncodingReader scan = section;
+    const uint8_t *p = section.position(), *end = p + section.remaining();
     size_t locations = 0, integers = 0, others = 0;
-    ArrayRef<uint8_t> bytes;
-    for (uint64_t i = 0; i < count && scan.readBlob(bytes); ++i) {
+    uint64_t size;
+    for (uint64_t i = 0; i < count && readShortVarInt(p, end, size) && size <= uint64_t(end - p); ++i, p += size) {
       // A location takes at least five bytes (tag, code, file, line and
       // column), an integer four (tag, code, type and value).
-      uint8_t code = bytes.size() >= 4 && bytes[0] == makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin)
-                         ? bytes[1]
-                         : 0xFF;
-      if (code == uint8_t(BuiltinAttrCode::FileLineColLoc) && bytes.size() >= 5)
+      uint8_t code = size >= 4 && p[0] == makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin) ? p[1] : 0xFF;
+      if (code == uint8_t(BuiltinAttrCode::FileLineColLoc) && size >= 5)
         ++locations;
       else if (code == uint8_t(BuiltinAttrCode::Integer))
         ++integers;
@@ -642,25 +644,33 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
       aheadInStep = false;
       return;
     }
-    if (state.decodeCommonEntry(bytes, state.entries.size(), decoded))
+    if (state.decodeCommonEntry(bytes, state.entries.size(), decoded)) {
+      decoded.next = ahead.position();
       state.prefetchCommonEntry(decoded);
+    }
   };
   for (uint64_t i = 0; i < kLookAhead && i < count; ++i)
     lookAhead(i);
   for (uint64_t i = 0; i < count; ++i) {
-    const uint8_t *start = section.position();
-    ArrayRef<uint8_t> bytes;
-    if (!section.readBlob(bytes))
-      return state.emitError(section.offsetOf(start)) << "entry " << i << " is longer than the data that remains";
-    // Decoded ahead, or else now: an integer whose type came less than
-    // `kLookAhead` entries before it could not be decoded ahead.
     CommonEntry &decoded = decodedAhead[i % kLookAhead];
     Entry entry;
     unsigned depth = 1;
-    if (decoded.kind != CommonEntry::Kind::None || state.decodeCommonEntry(bytes, i, decoded))
+    if (decoded.kind != CommonEntry::Kind::None) {
+      // The look-ahead read this entry, from where the cursor stands.
+      section.moveTo(decoded.next);
       entry = state.resolveCommonEntry(decoded, depth);
-    else if (failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry, depth)))
-      return failure();
+    } else {
+      const uint8_t *start = section.position();
+      ArrayRef<uint8_t> bytes;
+      if (!section.readBlob(bytes))
+        return state.emitError(section.offsetOf(start)) << "entry " << i << " is longer than the data that remains";
+      // Not decoded ahead: an integer whose type came less than
+      // `kLookAhead` entries before it, or another kind.
+      if (state.decodeCommonEntry(bytes, i, decoded))
+        entry = state.resolveCommonEntry(decoded, depth);
+      else if (failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry, depth)))
+        return failure();
+    }
     state.addEntry(entry, depth);
     if (i + kLookAhead < count)
       lookAhead(i + kLookAhead);
