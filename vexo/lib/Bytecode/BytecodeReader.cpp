@@ -479,7 +479,8 @@ private:
   }
   LogicalResult defineValueSlow(EncodingReader &reader, Value value);
   [[gnu::always_inline]] LogicalResult readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
-                               LazyOperationState &opState, ScratchProperties &scratch, PropertyRef &properties);
+                               LazyOperationState &opState, ScratchProperties &scratch, PropertyRef &properties,
+                               void *into = nullptr);
   void applyDiscardableAttrs(Operation *op, DictionaryAttr attrs);
   void discard(Block *scratch);
 
@@ -848,10 +849,12 @@ LogicalResult BytecodeReader::defineValueSlow(EncodingReader &reader, Value valu
 // Reads the properties of an op that is about to be made into `properties`:
 // the scratch storage when the op has storage of its own (through the hook
 // that reads into it when the op has one, else through an operation state
-// that borrows it), else what the hook put into the state.
+// that borrows it), else what the hook put into the state. With `into`, the
+// default properties of an op made already whose hook reads in place, the
+// hook reads into them instead.
 inline LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
-                                             LazyOperationState &opState, ScratchProperties &scratch,
-                                             PropertyRef &properties) {
+                                                    LazyOperationState &opState, ScratchProperties &scratch,
+                                                    PropertyRef &properties, void *into) {
   OperationName name = opName.name;
   const auto *hooks = opName.hooks;
   size_t offset = reader.offset();
@@ -866,8 +869,9 @@ inline LogicalResult BytecodeReader::readProperties(EncodingReader &reader, cons
   unsigned errorsBefore = state.numErrors;
   LogicalResult result = success();
   if (opName.readsInPlace) {
-    properties = scratch.make(name);
-    result = hooks->readPropertiesInPlace(dialectReader, properties.getData());
+    if (!into)
+      properties = scratch.make(name);
+    result = hooks->readPropertiesInPlace(dialectReader, into ? into : properties.getData());
   } else {
     OperationState &propertiesState = opState.emplace(loc, name);
     if (opName.hasPropertiesStorage)
@@ -914,9 +918,10 @@ void BytecodeReader::applyDiscardableAttrs(Operation *op, DictionaryAttr attrs) 
 // and `readOp` reads the op from its start. The results and operands, which
 // follow the properties, are checked before the properties are read, so
 // that the properties are read only where the record is sound to its end:
-// their errors are then the first of the record, as in `readOp`. True when
-// the op was read, or reading its properties or defining its results failed
-// (`result` tells).
+// their errors are then the first of the record, as in `readOp`, and they
+// are read into the op itself, made first (and destroyed if they fail). True
+// when the op was read, or reading its properties or defining its results
+// failed (`result` tells).
 bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result) {
   const uint8_t *p = reader.position(), *end = p + reader.remaining();
   uint64_t nameIndex, locationIndex;
@@ -972,22 +977,22 @@ bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalR
   }
 
   auto loc = LocationAttr(static_cast<const AttributeStorage *>(location.handle()));
-  ScratchProperties scratchProperties(propertiesStorage);
-  PropertyRef properties;
+  Operation *op = Operation::createFromArrays(loc, opName.name, ArrayRef<Type>(types.data(), size_t(numResults)),
+                                              ArrayRef<Value>(operands.data(), size_t(numOperands)), emptyDictionary,
+                                              PropertyRef(), {}, 0);
   if (mask & kOpHasNativeProperties) {
     reader.moveTo(propertiesStart);
-    LazyOperationState unused;
-    if (failed(readProperties(reader, opName, loc, unused, scratchProperties, properties))) {
+    ScratchProperties unusedScratch(propertiesStorage);
+    LazyOperationState unusedState;
+    PropertyRef unusedProperties;
+    if (failed(readProperties(reader, opName, loc, unusedState, unusedScratch, unusedProperties,
+                              op->getPropertiesData()))) {
+      op->destroy();
       result = failure();
       return true;
     }
   }
   reader.moveTo(p);
-  Operation *op = Operation::createFromArrays(loc, opName.name, ArrayRef<Type>(types.data(), size_t(numResults)),
-                                              ArrayRef<Value>(operands.data(), size_t(numOperands)), emptyDictionary,
-                                              properties, {}, 0);
-  // The op holds a copy: nested ops may reuse the storage.
-  scratchProperties.reset();
   block->push_back(op);
   result = success();
   for (unsigned i = 0, e = op->getNumResults(); i < e; ++i)
