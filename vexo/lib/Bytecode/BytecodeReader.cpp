@@ -479,8 +479,8 @@ private:
   }
   LogicalResult defineValueSlow(EncodingReader &reader, Value value);
   [[gnu::always_inline]] LogicalResult readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
-                               LazyOperationState &opState, ScratchProperties &scratch, PropertyRef &properties,
-                               void *into = nullptr);
+                                                      LazyOperationState &opState, ScratchProperties &scratch,
+                                                      PropertyRef &properties, void *into = nullptr);
   void applyDiscardableAttrs(Operation *op, DictionaryAttr attrs);
   void discard(Block *scratch);
 
@@ -606,9 +606,8 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
   // Nearly every entry becomes a new location or attribute of the context:
   // count them first (only the entries that are there, so a forged count
   // reserves nothing) and let the context's tables, and the entry table,
-  // grow once.
-  // Only a hint: the count stops at an entry longer than 2 MiB (a
-  // length of more than three bytes), or at a malformed one.
+  // grow once. Only a hint: the count stops at an entry longer than 2 MiB
+  // (a length of more than three bytes), or at a malformed one.
   {
     const uint8_t *p = section.position(), *end = p + section.remaining();
     size_t locations = 0, integers = 0, others = 0;
@@ -914,8 +913,8 @@ void BytecodeReader::applyDiscardableAttrs(Operation *op, DictionaryAttr attrs) 
 // before it and properties that its hooks read in place, and its fields are
 // short varints: such an op is read here, with the fields decoded straight
 // from the bytes, as `readOp` would read it. Anything else, or anything
-// wrong before the properties, answers false with nothing read or reported,
-// and `readOp` reads the op from its start. The results and operands, which
+// wrong before the properties, answers false with nothing consumed, made or
+// reported, and `readOp` reads the op from its start. The results and operands, which
 // follow the properties, are checked before the properties are read, so
 // that the properties are read only where the record is sound to its end:
 // their errors are then the first of the record, as in `readOp`, and they
