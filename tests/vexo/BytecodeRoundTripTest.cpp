@@ -206,6 +206,50 @@ TEST_P(BytecodeRoundTripTest, SegmentSizesAndOptionalPropertiesReadBack) {
   root->destroy();
 }
 
+// Locations and integers, nearly every entry of a large file, have a
+// decoder of their own for fields of up to three bytes; longer fields,
+// wider integers and the 200 file names (indices of two bytes) must read
+// back the same through either path.
+TEST_P(BytecodeRoundTripTest, LocationsAndIntegersReadBackAtEveryFieldLength) {
+  BytecodeTestContext writeCtx;
+  VEXOContext *ctx = writeCtx.get();
+  IRBuilder ir(ctx);
+  Operation *root = ir.op(nullptr, "test.root", {}, {}, {}, {}, 1);
+  Block *body = ir.block(root->getRegion(0));
+  const uint64_t fieldLimits[] = {0, 1, 127, 128, 16383, 16384, (1u << 21) - 1, 1u << 21, (1u << 28) + 3, UINT32_MAX};
+  const int64_t values[] = {0, -1, 63, -64, 64, 8191, -8192, 8192, (1 << 20) - 1, -(1 << 20), 1 << 20,
+                            INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
+  unsigned fileNumber = 0;
+  for (uint64_t line : fieldLimits) {
+    for (uint64_t column : fieldLimits) {
+      Location loc = FileLineColLoc::get(ctx, "file" + std::to_string(fileNumber++ % 200) + ".vexo", unsigned(line),
+                                         unsigned(column));
+      ir.op(body, "test.located", {}, {}, {}, {}, 0, loc);
+    }
+  }
+  for (unsigned width : {1u, 8u, 21u, 32u, 64u, 65u, 128u}) {
+    std::vector<NamedAttribute> attrs;
+    for (int64_t value : values)
+      attrs.push_back(ir.named("v" + std::to_string(attrs.size()),
+                               IntegerAttr::get(IntegerType::get(ctx, width), APInt(width, uint64_t(value), true))));
+    ir.op(body, "test.integers", {}, {}, attrs);
+  }
+  std::string expected = describeIR(root);
+  FailureOr<std::string> bytes = writeToString(root, GetParam());
+  root->destroy();
+  ASSERT_TRUE(succeeded(bytes));
+
+  BytecodeTestContext readCtx;
+  Block block;
+  ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(readCtx.get()))))
+      << testing::PrintToString(readCtx.diagnostics.getMessages());
+  ASSERT_EQ(block.getOperations().size(), 1u);
+  EXPECT_EQ(describeIR(&block.front()), expected);
+  FailureOr<std::string> again = writeToString(&block.front(), GetParam());
+  ASSERT_TRUE(succeeded(again));
+  EXPECT_EQ(*again, *bytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothVersions, BytecodeRoundTripTest, testing::Values(int64_t(5), int64_t(6)));
 
 TEST(BytecodeVersionTest, TheVersionsDifferOnlyInTheSegmentForm) {

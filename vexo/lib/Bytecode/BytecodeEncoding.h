@@ -7,6 +7,7 @@
 #include "tarn/ArrayRef.h"
 #include "tarn/StringRef.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -223,6 +224,13 @@ public:
     return readBytes(size_t(size), out);
   }
 
+  // Moves the cursor to `pos`, a position of this reader that a decoder
+  // working on the bytes themselves (see `readShortVarInt`) has reached.
+  void moveTo(const uint8_t *pos) {
+    assert(pos >= begin && pos <= end && "moved outside the reader");
+    cur = pos;
+  }
+
   // Splits off the next `size` bytes as a reader of their own.
   bool readSubReader(size_t size, EncodingReader &sub) {
     size_t subOffset = offset();
@@ -319,6 +327,31 @@ private:
   size_t baseOffset = 0;
   ReadError error = ReadError::None;
 };
+
+// A varint of one to three bytes at `p`, before `end`, for decoders of
+// short records that know their end: below 2^21, as are the fields of
+// nearly every location and integer entry (indices, line and column
+// numbers, most values). False for a longer one, or at the end; `p` then
+// stays where it was.
+[[gnu::always_inline]] inline bool readShortVarInt(const uint8_t *&p, const uint8_t *end, uint64_t &value) {
+  size_t left = size_t(end - p);
+  if (left >= 1 && p[0] < 0x80) {
+    value = p[0];
+    p += 1;
+    return true;
+  }
+  if (left >= 2 && p[1] < 0x80) {
+    value = uint64_t(p[0] & 0x7f) | (uint64_t(p[1]) << 7);
+    p += 2;
+    return true;
+  }
+  if (left >= 3 && p[2] < 0x80) {
+    value = uint64_t(p[0] & 0x7f) | (uint64_t(p[1] & 0x7f) << 7) | (uint64_t(p[2]) << 14);
+    p += 3;
+    return true;
+  }
+  return false;
+}
 
 inline const char *describeReadError(ReadError error) {
   switch (error) {

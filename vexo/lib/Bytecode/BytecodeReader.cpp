@@ -31,6 +31,7 @@
 #include "tarn/SmallVector.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -106,17 +107,31 @@ private:
   std::optional<OperationName> owner;
 };
 
-// A resolved entry of the type and attribute table. What ops ask of most
-// entries (is it a location, a dictionary?) is answered once at resolution,
-// so reading an op does not touch the storage of its location and
-// attributes.
-struct Entry {
-  const void *handle = nullptr;
-  // How deep the type or attribute nests through other entries.
-  unsigned depth = 1;
-  EntryKind kind = EntryKind::Attribute;
-  bool isLocation = false;
-  bool isDictionary = false;
+// A resolved entry of the type and attribute table, one word per entry of
+// a file (nearly one per op): the storage of its type or attribute, with
+// what ops ask of most entries (its kind; is it a location, a dictionary?)
+// in the low bits that the storage's alignment leaves free. It is answered
+// once at resolution, so reading an op does not touch the storage of its
+// location and attributes. How deep an entry nests is kept apart
+// (`ReaderState::entryDepths`): only entries that refer to others read it.
+class Entry {
+public:
+  Entry() = default;
+  Entry(EntryKind kind, const void *handle, bool isLocation, bool isDictionary)
+      : bits(reinterpret_cast<uintptr_t>(handle) | (kind == EntryKind::Type ? kType : 0) |
+             (isLocation ? kLocation : 0) | (isDictionary ? kDictionary : 0)) {
+    assert(!(reinterpret_cast<uintptr_t>(handle) & kFlags) && "storage aligned to fewer than 8 bytes");
+  }
+  const void *handle() const { return reinterpret_cast<const void *>(bits & ~kFlags); }
+  EntryKind kind() const { return bits & kType ? EntryKind::Type : EntryKind::Attribute; }
+  bool isLocation() const { return bits & kLocation; }
+  bool isDictionary() const { return bits & kDictionary; }
+
+private:
+  static constexpr uintptr_t kType = 1, kLocation = 2, kDictionary = 4, kFlags = 7;
+  static_assert(alignof(TypeStorage) > kFlags && alignof(AttributeStorage) > kFlags,
+                "the flags need three free bits of every storage's address");
+  uintptr_t bits = 0;
 };
 
 // An op name of the file, with what reading its ops asks of it, looked up
@@ -129,6 +144,23 @@ struct OpNameEntry {
   // size), and whether its hooks read into that storage directly.
   bool hasPropertiesStorage = false;
   bool readsInPlace = false;
+};
+
+// A location or an integer entry, decoded but not yet looked up in the
+// context: the entries section decodes each entry once, a few entries
+// before it resolves it, so that the lookup can be started early.
+struct CommonEntry {
+  enum class Kind : uint8_t { None, Location, Integer };
+  Kind kind = Kind::None;
+  // A location's fields.
+  StringAttr filename;
+  unsigned line = 0, column = 0;
+  // An integer's type (of at most 64 bits), the entry's depth and the value.
+  IntegerType type;
+  unsigned depth = 1;
+  int64_t value = 0;
+  // Where the entry ends in the section.
+  const uint8_t *next = nullptr;
 };
 
 // What one read shares: the file's tables and where errors are reported.
@@ -146,66 +178,57 @@ public:
   // The entries, resolved in file order as the section is read: an entry
   // refers only to earlier ones, so resolving never recurses.
   std::vector<Entry> entries;
+  // How deep each entry nests through other entries, less one (at most
+  // kMaxEntryDepth, so a byte holds it).
+  std::vector<uint8_t> entryDepths;
+  static_assert(kMaxEntryDepth <= 256, "entry depths are kept in a byte");
+  unsigned depthOf(uint64_t index) const { return unsigned(entryDepths[size_t(index)]) + 1; }
+  void addEntry(Entry entry, unsigned depth) {
+    entries.push_back(entry);
+    entryDepths.push_back(uint8_t(depth - 1));
+  }
   // The sizes of the tables, kept where the ops read them for every index
   // they check; set once the table is read.
   uint64_t numOpNames = 0;
   uint64_t numEntries = 0;
 
   // Resolves the entry `index`, held in `bytes` at `offset` of the file.
-  LogicalResult resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved);
+  LogicalResult resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved,
+                             unsigned &depth);
   LogicalResult checkReadable(uint64_t index, size_t offset, bool isType, const void *handle);
   // The entries that nearly every file is made of, locations and integers,
-  // decoded without the general decoder: true when `bytes` (the entry
-  // `index`) is one of them, well formed. Anything else is left to
-  // `resolveEntry`, which reports what is wrong.
-  bool resolveCommonEntry(uint64_t index, ArrayRef<uint8_t> bytes, Entry &resolved) {
-    if (bytes.size() < 2 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
-      return false;
-    // The tag and the code, one byte each, are tested above: the fields
-    // follow them.
-    static_assert(uint8_t(BuiltinAttrCode::FileLineColLoc) < 0x80 && uint8_t(BuiltinAttrCode::Integer) < 0x80,
-                  "the codes tested here are one-byte varints");
-    EncodingReader entry(ArrayRef<uint8_t>(bytes.data() + 2, bytes.size() - 2));
-    const void *handle = nullptr;
-    if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc))
-      handle = resolveFileLineColLoc(entry);
-    else if (bytes[1] == uint8_t(BuiltinAttrCode::Integer))
-      handle = resolveInteger(entry, index, resolved.depth);
-    if (!handle)
-      return false;
-    resolved.kind = EntryKind::Attribute;
-    resolved.handle = handle;
-    resolved.isLocation = bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc);
-    return true;
+  // are decoded without the general decoder: true when `bytes` is one of
+  // them, well formed, with an integer's type among the first `typeLimit`
+  // entries. Anything else is left to `resolveEntry`, which reports what is
+  // wrong.
+  bool decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit, CommonEntry &decoded);
+  // The entry that `decoded` describes, looked up in the context.
+  Entry resolveCommonEntry(const CommonEntry &decoded, unsigned &depth) {
+    if (decoded.kind == CommonEntry::Kind::Location) {
+      depth = 1;
+      return Entry(EntryKind::Attribute,
+                   FileLineColLoc::get(decoded.filename, decoded.line, decoded.column).getAsOpaquePointer(),
+                   /*isLocation=*/true, /*isDictionary=*/false);
+    }
+    depth = decoded.depth;
+    IntegerType type = decoded.type;
+    return Entry(EntryKind::Attribute,
+                 IntegerAttr::get(type, APInt(type.getWidth(), uint64_t(decoded.value), /*isSigned=*/true))
+                     .getAsOpaquePointer(),
+                 /*isLocation=*/false, /*isDictionary=*/false);
   }
-  // Loads the start of the context's lookup of the entry `index`, to be
-  // resolved soon, if it is one of the common entries and its fields are
-  // known by now (an integer's type among the first `resolved` entries).
-  // Anything else, malformed included, is left alone: this is only a hint.
-  void prefetchCommonEntry(ArrayRef<uint8_t> bytes, size_t resolved) {
-    if (bytes.size() < 4 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
-      return;
-    EncodingReader fields(ArrayRef<uint8_t>(bytes.data() + 2, bytes.size() - 2));
-    if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc)) {
-      uint64_t stringIndex, line, column;
-      if (fields.readVarInt(stringIndex) && stringIndex < strings.size() && fields.readIndexVarInt(line) &&
-          fields.readVarInt(column))
-        vexo::detail::prefetchFileLineColLoc(getStringAttr(stringIndex), unsigned(line), unsigned(column));
-    } else if (bytes[1] == uint8_t(BuiltinAttrCode::Integer)) {
-      uint64_t typeIndex, rawValue;
-      if (!fields.readVarInt(typeIndex) || typeIndex >= resolved || entries[size_t(typeIndex)].kind != EntryKind::Type)
-        return;
-      auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(entries[size_t(typeIndex)].handle));
-      if (type && type.getWidth() <= 64 && fields.readIndexVarInt(rawValue)) {
-        unsigned width = type.getWidth();
-        uint64_t word = uint64_t(decodeZigZag(rawValue));
-        vexo::detail::prefetchIntegerAttr(type, width == 64 ? word : word & ((uint64_t(1) << width) - 1), width);
-      }
+  // Loads the start of the context's lookup of `decoded`, to be resolved
+  // soon. Only a hint: it changes nothing.
+  void prefetchCommonEntry(const CommonEntry &decoded) {
+    if (decoded.kind == CommonEntry::Kind::Location) {
+      vexo::detail::prefetchFileLineColLoc(decoded.filename, decoded.line, decoded.column);
+    } else {
+      unsigned width = decoded.type.getWidth();
+      uint64_t word = uint64_t(decoded.value);
+      vexo::detail::prefetchIntegerAttr(decoded.type, width == 64 ? word : word & ((uint64_t(1) << width) - 1),
+                                        width);
     }
   }
-  // Both take the fields of the entry, after its tag and code.
-  const void *resolveFileLineColLoc(EncodingReader fields);
-  const void *resolveInteger(EncodingReader fields, uint64_t index, unsigned &depth);
 
   // Errors reported through this reader, so that a hook that fails without
   // saying why still gets a diagnostic.
@@ -276,12 +299,12 @@ public:
     uint64_t index;
     if (failed(readIndex(reader, index, limit, kind == EntryKind::Type ? "type" : "attribute")))
       return failure();
-    const Entry &entry = entries[size_t(index)];
-    if (entry.kind != kind)
+    Entry entry = entries[size_t(index)];
+    if (entry.kind() != kind)
       return emitKindError(reader.offsetOf(start), index, kind);
-    handle = entry.handle;
+    handle = entry.handle();
     if (depth)
-      *depth = std::max(*depth, entry.depth);
+      *depth = std::max(*depth, depthOf(index));
     return success();
   }
   [[gnu::noinline, gnu::cold]] LogicalResult emitKindError(size_t offset, uint64_t index, EntryKind kind) {
@@ -302,25 +325,25 @@ public:
     return success();
   }
   // An attribute entry whose `flag` is set, as T.
-  template <bool Entry::*flag, typename T>
+  template <bool (Entry::*flag)() const, typename T>
   LogicalResult readFlaggedAttribute(EncodingReader &reader, T &result, const char *what) {
     const uint8_t *start = reader.position();
     uint64_t index;
     if (failed(readIndex(reader, index, numEntries, "attribute")))
       return failure();
-    const Entry &entry = entries[size_t(index)];
-    if (!(entry.*flag))
+    Entry entry = entries[size_t(index)];
+    if (!(entry.*flag)())
       return emitUnexpectedEntry(reader.offsetOf(start), what, entry);
-    result = T(static_cast<const AttributeStorage *>(entry.handle));
+    result = T(static_cast<const AttributeStorage *>(entry.handle()));
     return success();
   }
-  [[gnu::noinline, gnu::cold]] LogicalResult emitUnexpectedEntry(size_t offset, const char *what, const Entry &entry) {
+  [[gnu::noinline, gnu::cold]] LogicalResult emitUnexpectedEntry(size_t offset, const char *what, Entry entry) {
     InFlightDiagnostic diag = emitError(offset);
     diag << "expected " << what << ", but got: ";
-    if (entry.kind == EntryKind::Type)
-      diag << Type::getFromOpaquePointer(entry.handle);
+    if (entry.kind() == EntryKind::Type)
+      diag << Type::getFromOpaquePointer(entry.handle());
     else
-      diag << Attribute::getFromOpaquePointer(entry.handle);
+      diag << Attribute::getFromOpaquePointer(entry.handle());
     return diag;
   }
   LogicalResult readLocation(EncodingReader &reader, LocationAttr &result) {
@@ -361,10 +384,10 @@ public:
     uint64_t index = encoded - 1;
     if (index >= entryLimit)
       return state.emitError(offset) << "invalid attribute index " << index;
-    if (state.entries[index].kind != EntryKind::Attribute)
+    if (state.entries[index].kind() != EntryKind::Attribute)
       return state.emitError(offset) << "entry " << index << " is not an attribute";
-    result = Attribute::getFromOpaquePointer(state.entries[index].handle);
-    nestedDepth = std::max(nestedDepth, state.entries[index].depth);
+    result = Attribute::getFromOpaquePointer(state.entries[index].handle());
+    nestedDepth = std::max(nestedDepth, state.depthOf(index));
     return success();
   }
   LogicalResult readType(Type &result) override { return state.readType(reader, entryLimit, result, &nestedDepth); }
@@ -432,6 +455,7 @@ private:
   // IR.
   LogicalResult readIR(EncodingReader &section, Block *scratch);
   LogicalResult readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks, unsigned depth);
+  bool readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result);
   LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
   LogicalResult readValue(EncodingReader &reader, Value &value) {
     uint64_t id;
@@ -446,7 +470,7 @@ private:
   LogicalResult readForwardValue(uint64_t id, Value &value);
   // Values are defined in order; only a use read ahead of its definition
   // (a placeholder waits for it) takes the slow path.
-  LogicalResult defineValue(EncodingReader &reader, Value value) {
+  [[gnu::always_inline]] LogicalResult defineValue(EncodingReader &reader, Value value) {
     if (values.size() < numValues && forwardRefs.empty()) {
       values.push_back(value);
       return success();
@@ -454,8 +478,9 @@ private:
     return defineValueSlow(reader, value);
   }
   LogicalResult defineValueSlow(EncodingReader &reader, Value value);
-  LogicalResult readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
-                               LazyOperationState &opState, ScratchProperties &scratch, PropertyRef &properties);
+  [[gnu::always_inline]] LogicalResult readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
+                                                      LazyOperationState &opState, ScratchProperties &scratch,
+                                                      PropertyRef &properties, void *into = nullptr);
   void applyDiscardableAttrs(Operation *op, DictionaryAttr attrs);
   void discard(Block *scratch);
 
@@ -581,18 +606,17 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
   // Nearly every entry becomes a new location or attribute of the context:
   // count them first (only the entries that are there, so a forged count
   // reserves nothing) and let the context's tables, and the entry table,
-  // grow once.
+  // grow once. Only a hint: the count stops at an entry longer than 2 MiB
+  // (a length of more than three bytes), or at a malformed one.
   {
-    EncodingReader scan = section;
+    const uint8_t *p = section.position(), *end = p + section.remaining();
     size_t locations = 0, integers = 0, others = 0;
-    ArrayRef<uint8_t> bytes;
-    for (uint64_t i = 0; i < count && scan.readBlob(bytes); ++i) {
+    uint64_t size;
+    for (uint64_t i = 0; i < count && readShortVarInt(p, end, size) && size <= uint64_t(end - p); ++i, p += size) {
       // A location takes at least five bytes (tag, code, file, line and
       // column), an integer four (tag, code, type and value).
-      uint8_t code = bytes.size() >= 4 && bytes[0] == makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin)
-                         ? bytes[1]
-                         : 0xFF;
-      if (code == uint8_t(BuiltinAttrCode::FileLineColLoc) && bytes.size() >= 5)
+      uint8_t code = size >= 4 && p[0] == makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin) ? p[1] : 0xFF;
+      if (code == uint8_t(BuiltinAttrCode::FileLineColLoc) && size >= 5)
         ++locations;
       else if (code == uint8_t(BuiltinAttrCode::Integer))
         ++integers;
@@ -601,32 +625,62 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
     }
     vexo::detail::reserveUniquedStorage(state.context, locations, integers, others);
     state.entries.reserve(locations + integers + others);
+    state.entryDepths.reserve(locations + integers + others);
   }
-  // Each entry's lookup is started `kLookAhead` entries before it is
-  // resolved, so that the cache misses of a large table overlap.
+  // Each location and integer is decoded `kLookAhead` entries before it is
+  // resolved, through a second cursor, and its lookup started, so that the
+  // cache misses of a large table overlap; what was decoded is kept for its
+  // resolution. Once that cursor fails (the section is malformed) it stops,
+  // and the entries after are decoded as they are resolved.
   constexpr uint64_t kLookAhead = 8;
+  CommonEntry decodedAhead[kLookAhead];
   EncodingReader ahead = section;
-  ArrayRef<uint8_t> aheadBytes;
-  for (uint64_t i = 0; i < kLookAhead && i < count; ++i)
-    ahead.readBlob(aheadBytes);
-  for (uint64_t i = 0; i < count; ++i) {
-    if (i + kLookAhead < count && ahead.readBlob(aheadBytes))
-      state.prefetchCommonEntry(aheadBytes, state.entries.size());
-    const uint8_t *start = section.position();
+  bool aheadInStep = true;
+  auto lookAhead = [&](uint64_t index) {
+    CommonEntry &decoded = decodedAhead[index % kLookAhead];
+    decoded.kind = CommonEntry::Kind::None;
     ArrayRef<uint8_t> bytes;
-    if (!section.readBlob(bytes))
-      return state.emitError(section.offsetOf(start)) << "entry " << i << " is longer than the data that remains";
+    if (!aheadInStep || !ahead.readBlob(bytes)) {
+      aheadInStep = false;
+      return;
+    }
+    if (state.decodeCommonEntry(bytes, state.entries.size(), decoded)) {
+      decoded.next = ahead.position();
+      state.prefetchCommonEntry(decoded);
+    }
+  };
+  for (uint64_t i = 0; i < kLookAhead && i < count; ++i)
+    lookAhead(i);
+  for (uint64_t i = 0; i < count; ++i) {
+    CommonEntry &decoded = decodedAhead[i % kLookAhead];
     Entry entry;
-    if (!state.resolveCommonEntry(i, bytes, entry) &&
-        failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry)))
-      return failure();
-    state.entries.push_back(entry);
+    unsigned depth = 1;
+    if (decoded.kind != CommonEntry::Kind::None) {
+      // The look-ahead read this entry, from where the cursor stands.
+      section.moveTo(decoded.next);
+      entry = state.resolveCommonEntry(decoded, depth);
+    } else {
+      const uint8_t *start = section.position();
+      ArrayRef<uint8_t> bytes;
+      if (!section.readBlob(bytes))
+        return state.emitError(section.offsetOf(start)) << "entry " << i << " is longer than the data that remains";
+      // Not decoded ahead: an integer whose type came less than
+      // `kLookAhead` entries before it, or another kind.
+      if (state.decodeCommonEntry(bytes, i, decoded))
+        entry = state.resolveCommonEntry(decoded, depth);
+      else if (failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry, depth)))
+        return failure();
+    }
+    state.addEntry(entry, depth);
+    if (i + kLookAhead < count)
+      lookAhead(i + kLookAhead);
   }
   state.numEntries = state.entries.size();
   return expectEnd(section, "the types and attributes section");
 }
 
-LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved) {
+LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved,
+                                       unsigned &depth) {
   EncodingReader entry(bytes, offset);
   uint8_t tag;
   if (!entry.readByte(tag))
@@ -676,8 +730,8 @@ LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes,
       return emitError(entry.offset()) << "unexpected bytes at the end of entry " << index;
     // Whatever walks these later (printers, verifiers) recurses: refuse
     // nesting beyond what the text parser accepts.
-    resolved.depth = reader.getNestedDepth() + 1;
-    if (resolved.depth > kMaxEntryDepth)
+    depth = reader.getNestedDepth() + 1;
+    if (depth > kMaxEntryDepth)
       return emitError(offset) << "types and attributes nested deeper than " << kMaxEntryDepth;
     break;
   }
@@ -686,12 +740,11 @@ LogicalResult ReaderState::resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes,
   }
   if (failed(checkReadable(index, offset, isType, handle)))
     return failure();
-  resolved.kind = kind;
-  resolved.handle = handle;
-  if (!isType) {
+  if (isType) {
+    resolved = Entry(kind, handle, /*isLocation=*/false, /*isDictionary=*/false);
+  } else {
     Attribute attr = Attribute::getFromOpaquePointer(handle);
-    resolved.isLocation = LocationAttr::classof(attr);
-    resolved.isDictionary = tarn::isa<DictionaryAttr>(attr);
+    resolved = Entry(kind, handle, LocationAttr::classof(attr), tarn::isa<DictionaryAttr>(attr));
   }
   return success();
 }
@@ -714,34 +767,49 @@ LogicalResult ReaderState::checkReadable(uint64_t index, size_t offset, bool isT
 }
 
 // Nearly every entry of a file is the location of an op or a block
-// argument: a well-formed FileLineColLoc is decoded here, without the
-// general builtin decoder. Anything else (another kind, a bad field) answers
-// null and is left to the general decoder, which reports what is wrong.
-const void *ReaderState::resolveFileLineColLoc(EncodingReader fields) {
-  uint64_t stringIndex, line, column;
-  if (!fields.readVarInt(stringIndex) || stringIndex >= strings.size() || !fields.readIndexVarInt(line) ||
-      !fields.readVarInt(column) || !fields.atEnd() || line > UINT32_MAX || column > UINT32_MAX)
-    return nullptr;
-  return FileLineColLoc::get(getStringAttr(stringIndex), unsigned(line), unsigned(column)).getAsOpaquePointer();
-}
-
-// Constants make an integer entry each: a well-formed integer of at most 64
-// bits, of an integer type, is decoded here, as the general builtin decoder
-// would (the same value, type and depth). Anything else answers null and is
-// left to the general decoder, which reports what is wrong.
-const void *ReaderState::resolveInteger(EncodingReader fields, uint64_t index, unsigned &depth) {
+// argument, and constants make an integer entry each: a well-formed
+// FileLineColLoc, and a well-formed integer of at most 64 bits of an integer
+// type, are decoded here, as the general builtin decoder would (the same
+// fields, the same value, type and depth), when their fields are short
+// varints. Anything else (another kind, a bad or longer field) answers false
+// and is left to the general decoder, which reports what is wrong.
+bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit, CommonEntry &decoded) {
+  if (bytes.size() < 2 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
+    return false;
+  // The tag and the code, one byte each, are tested here: the fields follow
+  // them.
+  static_assert(uint8_t(BuiltinAttrCode::FileLineColLoc) < 0x80 && uint8_t(BuiltinAttrCode::Integer) < 0x80,
+                "the codes tested here are one-byte varints");
+  const uint8_t *p = bytes.data() + 2, *end = bytes.data() + bytes.size();
+  if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc)) {
+    // Short varints are below 2^21: the line and column fit in 32 bits.
+    uint64_t stringIndex, line, column;
+    if (!readShortVarInt(p, end, stringIndex) || stringIndex >= strings.size() || !readShortVarInt(p, end, line) ||
+        !readShortVarInt(p, end, column) || p != end)
+      return false;
+    decoded.kind = CommonEntry::Kind::Location;
+    decoded.filename = getStringAttr(stringIndex);
+    decoded.line = unsigned(line);
+    decoded.column = unsigned(column);
+    return true;
+  }
+  if (bytes[1] != uint8_t(BuiltinAttrCode::Integer))
+    return false;
   uint64_t typeIndex, rawValue;
-  if (!fields.readVarInt(typeIndex) || typeIndex >= index)
-    return nullptr;
-  const Entry &typeEntry = entries[size_t(typeIndex)];
-  if (typeEntry.kind != EntryKind::Type || typeEntry.depth + 1 > kMaxEntryDepth)
-    return nullptr;
-  auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle));
-  if (!type || type.getWidth() > 64 || !fields.readIndexVarInt(rawValue) || !fields.atEnd())
-    return nullptr;
-  int64_t value = decodeZigZag(rawValue);
-  depth = typeEntry.depth + 1;
-  return IntegerAttr::get(type, APInt(type.getWidth(), uint64_t(value), /*isSigned=*/true)).getAsOpaquePointer();
+  if (!readShortVarInt(p, end, typeIndex) || typeIndex >= typeLimit)
+    return false;
+  Entry typeEntry = entries[size_t(typeIndex)];
+  unsigned typeDepth = depthOf(typeIndex);
+  if (typeEntry.kind() != EntryKind::Type || typeDepth + 1 > kMaxEntryDepth)
+    return false;
+  auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle()));
+  if (!type || type.getWidth() > 64 || !readShortVarInt(p, end, rawValue) || p != end)
+    return false;
+  decoded.kind = CommonEntry::Kind::Integer;
+  decoded.type = type;
+  decoded.depth = typeDepth + 1;
+  decoded.value = decodeZigZag(rawValue);
+  return true;
 }
 
 //===----------------------------------------------------------------------===//
@@ -780,10 +848,12 @@ LogicalResult BytecodeReader::defineValueSlow(EncodingReader &reader, Value valu
 // Reads the properties of an op that is about to be made into `properties`:
 // the scratch storage when the op has storage of its own (through the hook
 // that reads into it when the op has one, else through an operation state
-// that borrows it), else what the hook put into the state.
-LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
-                                             LazyOperationState &opState, ScratchProperties &scratch,
-                                             PropertyRef &properties) {
+// that borrows it), else what the hook put into the state. With `into`, the
+// default properties of an op made already whose hook reads in place, the
+// hook reads into them instead.
+inline LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
+                                                    LazyOperationState &opState, ScratchProperties &scratch,
+                                                    PropertyRef &properties, void *into) {
   OperationName name = opName.name;
   const auto *hooks = opName.hooks;
   size_t offset = reader.offset();
@@ -798,8 +868,9 @@ LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNam
   unsigned errorsBefore = state.numErrors;
   LogicalResult result = success();
   if (opName.readsInPlace) {
-    properties = scratch.make(name);
-    result = hooks->readPropertiesInPlace(dialectReader, properties.getData());
+    if (!into)
+      properties = scratch.make(name);
+    result = hooks->readPropertiesInPlace(dialectReader, into ? into : properties.getData());
   } else {
     OperationState &propertiesState = opState.emplace(loc, name);
     if (opName.hasPropertiesStorage)
@@ -838,8 +909,104 @@ void BytecodeReader::applyDiscardableAttrs(Operation *op, DictionaryAttr attrs) 
   op->setDiscardableAttrs(DictionaryAttr::getWithSorted(state.context, discardables));
 }
 
+// Nearly every op of a file has nothing but results, operands defined
+// before it and properties that its hooks read in place, and its fields are
+// short varints: such an op is read here, with the fields decoded straight
+// from the bytes, as `readOp` would read it. Anything else, or anything
+// wrong before the properties, answers false with nothing consumed, made or
+// reported, and `readOp` reads the op from its start. The results and operands, which
+// follow the properties, are checked before the properties are read, so
+// that the properties are read only where the record is sound to its end:
+// their errors are then the first of the record, as in `readOp`, and they
+// are read into the op itself, made first (and destroyed if they fail). True
+// when the op was read, or reading its properties or defining its results
+// failed (`result` tells).
+bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result) {
+  const uint8_t *p = reader.position(), *end = p + reader.remaining();
+  uint64_t nameIndex, locationIndex;
+  if (!readShortVarInt(p, end, nameIndex) || nameIndex >= state.numOpNames || p == end)
+    return false;
+  uint8_t mask = *p++;
+  const OpNameEntry &opName = state.opNames[size_t(nameIndex)];
+  if ((mask & ~(kOpHasResults | kOpHasOperands | kOpHasNativeProperties)) ||
+      ((mask & kOpHasNativeProperties) && !opName.readsInPlace))
+    return false;
+  if (!readShortVarInt(p, end, locationIndex) || locationIndex >= state.numEntries)
+    return false;
+  Entry location = state.entries[size_t(locationIndex)];
+  if (!location.isLocation())
+    return false;
+  const uint8_t *propertiesStart = p;
+  if (mask & kOpHasNativeProperties) {
+    uint64_t size;
+    if (!readShortVarInt(p, end, size) || size > uint64_t(end - p))
+      return false;
+    p += size;
+  }
+  // A count is bounded by the bytes that remain, as `readCount` bounds it.
+  uint64_t numResults = 0, numOperands = 0;
+  if (mask & kOpHasResults) {
+    if (!readShortVarInt(p, end, numResults) || numResults > uint64_t(end - p))
+      return false;
+    if (types.size() < numResults)
+      types.resize(size_t(numResults));
+    for (uint64_t i = 0; i < numResults; ++i) {
+      uint64_t typeIndex;
+      if (!readShortVarInt(p, end, typeIndex) || typeIndex >= state.numEntries)
+        return false;
+      Entry type = state.entries[size_t(typeIndex)];
+      if (type.kind() != EntryKind::Type)
+        return false;
+      types[size_t(i)] = Type::getFromOpaquePointer(type.handle());
+    }
+  }
+  if (mask & kOpHasOperands) {
+    if (!readShortVarInt(p, end, numOperands) || numOperands > uint64_t(end - p))
+      return false;
+    if (operands.size() < numOperands)
+      operands.resize(size_t(numOperands));
+    for (uint64_t i = 0; i < numOperands; ++i) {
+      // Only values defined already: a use ahead of its definition goes the
+      // general way.
+      uint64_t id;
+      if (!readShortVarInt(p, end, id) || id >= values.size())
+        return false;
+      operands[size_t(i)] = values[size_t(id)];
+    }
+  }
+
+  auto loc = LocationAttr(static_cast<const AttributeStorage *>(location.handle()));
+  Operation *op = Operation::createFromArrays(loc, opName.name, ArrayRef<Type>(types.data(), size_t(numResults)),
+                                              ArrayRef<Value>(operands.data(), size_t(numOperands)), emptyDictionary,
+                                              PropertyRef(), {}, 0);
+  if (mask & kOpHasNativeProperties) {
+    reader.moveTo(propertiesStart);
+    ScratchProperties unusedScratch(propertiesStorage);
+    LazyOperationState unusedState;
+    PropertyRef unusedProperties;
+    if (failed(readProperties(reader, opName, loc, unusedState, unusedScratch, unusedProperties,
+                              op->getPropertiesData()))) {
+      op->destroy();
+      result = failure();
+      return true;
+    }
+  }
+  reader.moveTo(p);
+  block->push_back(op);
+  result = success();
+  for (unsigned i = 0, e = op->getNumResults(); i < e; ++i)
+    if (failed(defineValue(reader, op->getResult(i)))) {
+      result = failure();
+      break;
+    }
+  return true;
+}
+
 LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks,
                                      unsigned depth) {
+  LogicalResult simple = success();
+  if (readSimpleOp(reader, block, simple))
+    return simple;
   // Offsets are worked out only for errors.
   const uint8_t *opStart = reader.position();
   uint64_t nameIndex;
