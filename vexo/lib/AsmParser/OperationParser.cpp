@@ -1168,13 +1168,17 @@ ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> opera
   return success();
 }
 
-ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, TypeRange types, SMLoc loc,
-                                         tarn::SmallVectorImpl<Value> &result) {
+// Both resolveOperands with one type per operand: `Types` is a TypeRange or
+// an array of types.
+template <typename Types>
+static ParseResult resolveEachOperand(OpAsmParser &asmParser, tarn::ArrayRef<UnresolvedOperand> operands,
+                                      const Types &types, SMLoc loc, tarn::SmallVectorImpl<Value> &result) {
   if (operands.size() != types.size())
-    return emitError(loc) << "number of operands and types do not match: got " << unsigned(operands.size())
-                          << " operands and " << unsigned(types.size()) << " types";
+    return asmParser.emitError(loc) << "number of operands and types do not match: got "
+                                    << unsigned(operands.size()) << " operands and " << unsigned(types.size())
+                                    << " types";
   result.reserve(result.size() + operands.size());
-  OperationParser &parser = getOperationParser();
+  OperationParser &parser = asmParser.getOperationParser();
   for (size_t i = 0; i < operands.size(); ++i) {
     Value value = parser.resolveSSAUse(operands[i], types[i]);
     if (!value)
@@ -1182,6 +1186,16 @@ ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> opera
     result.push_back(value);
   }
   return success();
+}
+
+ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, TypeRange types, SMLoc loc,
+                                         tarn::SmallVectorImpl<Value> &result) {
+  return resolveEachOperand(*this, operands, types, loc, result);
+}
+
+ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, tarn::ArrayRef<Type> types,
+                                         SMLoc loc, tarn::SmallVectorImpl<Value> &result) {
+  return resolveEachOperand(*this, operands, types, loc, result);
 }
 
 ParseResult OpAsmParser::parseArgument(Argument &result, bool allowType, bool allowAttrs) {
@@ -1251,7 +1265,7 @@ ParseResult OpAsmParser::parseSuccessorAndUseList(Block *&dest, tarn::SmallVecto
   SMLoc loc = getCurrentLocation();
   if (parseOperandList(uses) || parseColonTypeList(types) || parseRParen())
     return failure();
-  return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(uses), TypeRange(tarn::ArrayRef<Type>(types)), loc,
+  return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(uses), tarn::ArrayRef<Type>(types), loc,
                          operands);
 }
 
