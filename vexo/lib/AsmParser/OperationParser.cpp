@@ -640,7 +640,10 @@ ParseResult OperationParser::parseOperation() {
     auto parseResultName = [&]() -> ParseResult {
       if (getToken().isNot(Token::percent_identifier))
         return emitWrongTokenError("expected valid ssa identifier");
-      ResultGroup group{getTokenSpelling(), 1, getLoc(), getToken().getNumberedName()};
+      // Made in place: a group made aside and then copied is stored field
+      // by field and loaded back in wider words, which stalls the store
+      // forwarding. A failure returns from the whole op.
+      ResultGroup &group = groups.emplace_back(getTokenSpelling(), 1u, getLoc(), getToken().getNumberedName());
       if (!group.numberedName)
         nameScopes.back().named.prefetch(group.name);
       consumeToken();
@@ -653,7 +656,6 @@ ParseResult OperationParser::parseOperation() {
         consumeToken();
       }
       numResults += group.count;
-      groups.push_back(group);
       return success();
     };
     // The list of names read directly: nearly every op binds one.
@@ -753,11 +755,12 @@ Operation *OperationParser::parseGenericOperation() {
 
 ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &result, SMLoc nameLoc) {
   tarn::SmallVector<UnresolvedOperand, 4> operands;
+  // Read in place (see OpAsmParser::parseOperandList).
   auto parseOperandElement = [&]() -> ParseResult {
-    UnresolvedOperand operand;
-    if (parseSSAUse(operand))
+    if (parseSSAUse(operands.emplace_back())) {
+      operands.pop_back();
       return failure();
-    operands.push_back(operand);
+    }
     return success();
   };
   if (getToken().isNot(Token::l_paren))
@@ -1118,11 +1121,14 @@ ParseResult OpAsmParser::parseOperandList(tarn::SmallVectorImpl<UnresolvedOperan
                                           bool allowResultNumber, int requiredOperandCount) {
   SMLoc startLoc = getCurrentLocation();
   size_t before = result.size();
+  // Each operand is read in place: one read into a local and then copied
+  // is stored field by field and loaded back in wider words at once, which
+  // stalls the store forwarding. A failed one is dropped again.
   auto parseElement = [&]() -> ParseResult {
-    UnresolvedOperand operand;
-    if (parseOperand(operand, allowResultNumber))
+    if (parseOperand(result.emplace_back(), allowResultNumber)) {
+      result.pop_back();
       return failure();
-    result.push_back(operand);
+    }
     return success();
   };
   if (delimiter == Delimiter::None) {
