@@ -643,7 +643,11 @@ ParseResult OperationParser::parseOperation() {
       // Made in place: a group made aside and then copied is stored field
       // by field and loaded back in wider words, which stalls the store
       // forwarding. A failure returns from the whole op.
-      ResultGroup &group = groups.emplace_back(getTokenSpelling(), 1u, getLoc(), getToken().getNumberedName());
+      ResultGroup &group = groups.emplace_back();
+      group.name = getTokenSpelling();
+      group.count = 1;
+      group.loc = getLoc();
+      group.numberedName = getToken().getNumberedName();
       if (!group.numberedName)
         nameScopes.back().named.prefetch(group.name);
       consumeToken();
