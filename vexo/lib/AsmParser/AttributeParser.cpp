@@ -9,6 +9,7 @@
 // range for attribute". A hexadecimal literal with a float type gives the
 // float's bits.
 #include "Parser.h"
+#include "../IR/StorageReserve.h"
 
 #include "vexo/IR/Dialect.h"
 #include "vexo/IR/VEXOContext.h"
@@ -178,24 +179,41 @@ static bool fitsIntegerWord(uint64_t magnitude, bool negative, unsigned width,
   return magnitude <= (signedness == IntegerType::Signed ? signedMax : unsignedMax);
 }
 
-Attribute Parser::buildIntegerAttr(const Token &tok, bool negative, Type type, SMLoc loc) {
-  // Most literals are decimal, of at most 18 digits (below 2^63), for an
-  // integer type of at most 64 bits: their value and range check need no
-  // APInt. The attribute and the messages are those of the general path
-  // below, which takes every other literal.
+// The magnitude of a decimal integer token of at most 18 digits (below
+// 2^63), the literals that need no APInt; nothing for any other.
+static std::optional<uint64_t> getSmallDecimalValue(const Token &tok) {
+  StringRef digits = tok.getSpelling();
+  if (digits.size() > 18 || (digits.size() > 2 && digits[1] == 'x'))
+    return std::nullopt;
+  uint64_t magnitude = 0;
+  for (char c : digits)
+    magnitude = magnitude * 10 + uint64_t(c - '0');
+  return magnitude;
+}
+
+// The one word of the integer attribute of `width` bits (1 to 64) that a
+// literal of `magnitude` makes, negated when `negative`: the word that the
+// context's table of integers keys it by.
+static uint64_t getLiteralWord(uint64_t magnitude, bool negative, unsigned width) {
+  uint64_t word = negative ? 0 - magnitude : magnitude;
+  return width == 64 ? word : word & ((uint64_t(1) << width) - 1);
+}
+
+Attribute Parser::buildIntegerAttr(const Token &tok, bool negative, Type type, SMLoc loc,
+                                   std::optional<uint64_t> decimal) {
+  // Most literals are decimal, of at most 18 digits, for an integer type of
+  // at most 64 bits: their value and range check need no APInt. The
+  // attribute and the messages are those of the general path below, which
+  // takes every other literal.
   if (auto intType = tarn::dyn_cast<IntegerType>(type)) {
-    StringRef digits = tok.getSpelling();
     unsigned width = intType.getWidth();
-    bool hex = digits.size() > 2 && digits[1] == 'x';
-    if (!hex && digits.size() <= 18 && width >= 1 && width <= 64) {
-      uint64_t magnitude = 0;
-      for (char c : digits)
-        magnitude = magnitude * 10 + uint64_t(c - '0');
-      if (!fitsIntegerWord(magnitude, negative, width, intType.getSignedness())) {
+    if (decimal && width >= 1 && width <= 64) {
+      if (!fitsIntegerWord(*decimal, negative, width, intType.getSignedness())) {
         (void)emitError(loc, "integer constant out of range for attribute");
         return nullptr;
       }
-      return IntegerAttr::get(type, tarn::APInt(width, negative ? 0 - magnitude : magnitude));
+      state.lastLiteralType = intType;
+      return IntegerAttr::get(type, tarn::APInt(width, getLiteralWord(*decimal, negative, width)));
     }
   }
   unsigned width = 0;
@@ -215,13 +233,23 @@ Attribute Parser::buildIntegerAttr(const Token &tok, bool negative, Type type, S
 Attribute Parser::parseDecOrHexAttr(Type type, bool negative) {
   Token tok = getToken();
   SMLoc loc = getLoc();
+  std::optional<uint64_t> decimal = getSmallDecimalValue(tok);
+  // In a large function nearly every new integer misses the cache in the
+  // context's table of integers, and the type that completes the key comes
+  // after the literal (`7 : i32`). The load of the slot is started here, for
+  // the type of the last literal, so that it runs while the type is read.
+  // Only a hint: another type, or a value out of range, changes nothing.
+  if (decimal && state.lastLiteralType) {
+    unsigned width = state.lastLiteralType.getWidth();
+    detail::prefetchIntegerAttr(state.lastLiteralType, getLiteralWord(*decimal, negative, width), width);
+  }
   consumeToken(Token::integer);
   Type literalType = parseLiteralType(type, LiteralFallback::I64);
   if (!literalType)
     return nullptr;
   // Integer types first: telling a float type costs a test per float kind.
   if (tarn::isa<IntegerType>(literalType))
-    return buildIntegerAttr(tok, negative, literalType, loc);
+    return buildIntegerAttr(tok, negative, literalType, loc, decimal);
   if (auto floatType = tarn::dyn_cast<FloatType>(literalType)) {
     if (!tok.getSpelling().starts_with("0x")) {
       (void)emitError(loc, "unexpected decimal integer literal for a floating point value");
@@ -232,7 +260,7 @@ Attribute Parser::parseDecOrHexAttr(Type type, bool negative) {
       return nullptr;
     return FloatAttr::get(literalType, value);
   }
-  return buildIntegerAttr(tok, negative, literalType, loc);
+  return buildIntegerAttr(tok, negative, literalType, loc, decimal);
 }
 
 Attribute Parser::parseFloatAttr(Type type, bool negative) {

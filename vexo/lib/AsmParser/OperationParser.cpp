@@ -640,7 +640,14 @@ ParseResult OperationParser::parseOperation() {
     auto parseResultName = [&]() -> ParseResult {
       if (getToken().isNot(Token::percent_identifier))
         return emitWrongTokenError("expected valid ssa identifier");
-      ResultGroup group{getTokenSpelling(), 1, getLoc(), getToken().getNumberedName()};
+      // Made in place: a group made aside and then copied is stored field
+      // by field and loaded back in wider words, which stalls the store
+      // forwarding. A failure returns from the whole op.
+      ResultGroup &group = groups.emplace_back();
+      group.name = getTokenSpelling();
+      group.count = 1;
+      group.loc = getLoc();
+      group.numberedName = getToken().getNumberedName();
       if (!group.numberedName)
         nameScopes.back().named.prefetch(group.name);
       consumeToken();
@@ -653,7 +660,6 @@ ParseResult OperationParser::parseOperation() {
         consumeToken();
       }
       numResults += group.count;
-      groups.push_back(group);
       return success();
     };
     // The list of names read directly: nearly every op binds one.
@@ -753,11 +759,12 @@ Operation *OperationParser::parseGenericOperation() {
 
 ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &result, SMLoc nameLoc) {
   tarn::SmallVector<UnresolvedOperand, 4> operands;
+  // Read in place (see OpAsmParser::parseOperandList).
   auto parseOperandElement = [&]() -> ParseResult {
-    UnresolvedOperand operand;
-    if (parseSSAUse(operand))
+    if (parseSSAUse(operands.emplace_back())) {
+      operands.pop_back();
       return failure();
-    operands.push_back(operand);
+    }
     return success();
   };
   if (getToken().isNot(Token::l_paren))
@@ -1118,11 +1125,14 @@ ParseResult OpAsmParser::parseOperandList(tarn::SmallVectorImpl<UnresolvedOperan
                                           bool allowResultNumber, int requiredOperandCount) {
   SMLoc startLoc = getCurrentLocation();
   size_t before = result.size();
+  // Each operand is read in place: one read into a local and then copied
+  // is stored field by field and loaded back in wider words at once, which
+  // stalls the store forwarding. A failed one is dropped again.
   auto parseElement = [&]() -> ParseResult {
-    UnresolvedOperand operand;
-    if (parseOperand(operand, allowResultNumber))
+    if (parseOperand(result.emplace_back(), allowResultNumber)) {
+      result.pop_back();
       return failure();
-    result.push_back(operand);
+    }
     return success();
   };
   if (delimiter == Delimiter::None) {
@@ -1168,13 +1178,17 @@ ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> opera
   return success();
 }
 
-ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, TypeRange types, SMLoc loc,
-                                         tarn::SmallVectorImpl<Value> &result) {
+// Both resolveOperands with one type per operand: `Types` is a TypeRange or
+// an array of types.
+template <typename Types>
+static ParseResult resolveEachOperand(OpAsmParser &asmParser, tarn::ArrayRef<UnresolvedOperand> operands,
+                                      const Types &types, SMLoc loc, tarn::SmallVectorImpl<Value> &result) {
   if (operands.size() != types.size())
-    return emitError(loc) << "number of operands and types do not match: got " << unsigned(operands.size())
-                          << " operands and " << unsigned(types.size()) << " types";
+    return asmParser.emitError(loc) << "number of operands and types do not match: got "
+                                    << unsigned(operands.size()) << " operands and " << unsigned(types.size())
+                                    << " types";
   result.reserve(result.size() + operands.size());
-  OperationParser &parser = getOperationParser();
+  OperationParser &parser = asmParser.getOperationParser();
   for (size_t i = 0; i < operands.size(); ++i) {
     Value value = parser.resolveSSAUse(operands[i], types[i]);
     if (!value)
@@ -1182,6 +1196,16 @@ ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> opera
     result.push_back(value);
   }
   return success();
+}
+
+ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, TypeRange types, SMLoc loc,
+                                         tarn::SmallVectorImpl<Value> &result) {
+  return resolveEachOperand(*this, operands, types, loc, result);
+}
+
+ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, tarn::ArrayRef<Type> types,
+                                         SMLoc loc, tarn::SmallVectorImpl<Value> &result) {
+  return resolveEachOperand(*this, operands, types, loc, result);
 }
 
 ParseResult OpAsmParser::parseArgument(Argument &result, bool allowType, bool allowAttrs) {
@@ -1251,7 +1275,7 @@ ParseResult OpAsmParser::parseSuccessorAndUseList(Block *&dest, tarn::SmallVecto
   SMLoc loc = getCurrentLocation();
   if (parseOperandList(uses) || parseColonTypeList(types) || parseRParen())
     return failure();
-  return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(uses), TypeRange(tarn::ArrayRef<Type>(types)), loc,
+  return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(uses), tarn::ArrayRef<Type>(types), loc,
                          operands);
 }
 

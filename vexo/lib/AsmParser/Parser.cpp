@@ -72,10 +72,14 @@ Location Parser::getEncodedSourceLocation(SMLoc loc) {
 }
 
 Location Parser::getOperationLocation(SMLoc nameLoc) {
-  Location location = getEncodedSourceLocation(nameLoc);
-  auto fileLoc = tarn::cast<FileLineColLoc>(location);
-  vexo::detail::prefetchFileLineColLoc(state.sourceName, fileLoc.getLine() + 1, fileLoc.getColumn());
-  return location;
+  // The same location as getEncodedSourceLocation gives, with the line and
+  // column at hand for the prefetch.
+  const char *ptr = nameLoc.getPointer();
+  if (!state.lines.contains(ptr))
+    return getEncodedSourceLocation(nameLoc);
+  auto [line, column] = state.lines.getLineAndColumn(ptr);
+  vexo::detail::prefetchFileLineColLoc(state.sourceName, line + 1, column);
+  return FileLineColLoc::get(state.sourceName, line, column);
 }
 
 InFlightDiagnostic Parser::emitError(const tarn::Twine &message) { return emitError(getLoc(), message); }

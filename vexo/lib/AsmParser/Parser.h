@@ -123,6 +123,9 @@ struct ParserState {
   Type integerTypes[3][129] = {};
   tarn::SmallVector<Type, 4> lastFunctionInputs, lastFunctionResults;
   Type lastFunctionType;
+  // The type of the last literal of an integer type of at most 64 bits: the
+  // guess for the next literal's type, whose `: T` follows the literal.
+  IntegerType lastLiteralType;
   // Operation names by their spelling in the text (quotes included).
   tarn::DenseMap<tarn::StringRef, OperationName> operationNames;
   CustomOperationNameCache customOperationNames;
@@ -275,8 +278,10 @@ private:
   // as `fallback` says.
   enum class LiteralFallback { I64, F64 };
   Type parseLiteralType(Type type, LiteralFallback fallback);
-  // An integer attribute of `type` from an integer token.
-  Attribute buildIntegerAttr(const Token &tok, bool negative, Type type, tarn::SMLoc loc);
+  // An integer attribute of `type` from an integer token; `decimal` is its
+  // magnitude when it is decimal and below 2^63.
+  Attribute buildIntegerAttr(const Token &tok, bool negative, Type type, tarn::SMLoc loc,
+                             std::optional<uint64_t> decimal);
 
   // `!ns.rest<...>` or `#ns.rest<...>` (the token is current), or an alias
   // `!name` / `#name` looked up in `aliases`. After the body,
