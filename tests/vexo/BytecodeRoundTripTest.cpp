@@ -162,6 +162,22 @@ ModuleOp buildSample(VEXOContext *context) {
 
 class BytecodeRoundTripTest : public testing::TestWithParam<int64_t> {};
 
+// Reads `bytes` into a fresh context, as another process would: the one op
+// read must describe as `expected`, with no diagnostic, and writing it at
+// `version` must give the same bytes.
+void expectReadsBackAs(const std::string &bytes, const std::string &expected, int64_t version) {
+  BytecodeTestContext readCtx;
+  Block block;
+  ASSERT_TRUE(succeeded(readBytecodeFile(bytes, &block, ParserConfig(readCtx.get()))))
+      << testing::PrintToString(readCtx.diagnostics.getMessages());
+  ASSERT_EQ(block.getOperations().size(), 1u);
+  EXPECT_EQ(describeIR(&block.front()), expected);
+  EXPECT_TRUE(readCtx.diagnostics.getMessages().empty());
+  FailureOr<std::string> again = writeToString(&block.front(), version);
+  ASSERT_TRUE(succeeded(again));
+  EXPECT_EQ(*again, bytes);
+}
+
 TEST_P(BytecodeRoundTripTest, EverythingReadsBackUnchanged) {
   BytecodeTestContext writeCtx;
   ModuleOp module = buildSample(writeCtx.get());
@@ -169,20 +185,7 @@ TEST_P(BytecodeRoundTripTest, EverythingReadsBackUnchanged) {
   FailureOr<std::string> bytes = writeToString(module, GetParam());
   module->destroy();
   ASSERT_TRUE(succeeded(bytes)) << testing::PrintToString(writeCtx.diagnostics.getMessages());
-
-  // Read into a fresh context, as another process would.
-  BytecodeTestContext readCtx;
-  Block block;
-  ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(readCtx.get()))))
-      << testing::PrintToString(readCtx.diagnostics.getMessages());
-  ASSERT_EQ(block.getOperations().size(), 1u);
-  EXPECT_EQ(describeIR(&block.front()), expected);
-  EXPECT_TRUE(readCtx.diagnostics.getMessages().empty());
-
-  // Writing what was read gives the same bytes.
-  FailureOr<std::string> again = writeToString(&block.front(), GetParam());
-  ASSERT_TRUE(succeeded(again));
-  EXPECT_EQ(*again, *bytes);
+  expectReadsBackAs(*bytes, expected, GetParam());
 }
 
 TEST_P(BytecodeRoundTripTest, SegmentSizesAndOptionalPropertiesReadBack) {
@@ -238,16 +241,7 @@ TEST_P(BytecodeRoundTripTest, LocationsAndIntegersReadBackAtEveryFieldLength) {
   FailureOr<std::string> bytes = writeToString(root, GetParam());
   root->destroy();
   ASSERT_TRUE(succeeded(bytes));
-
-  BytecodeTestContext readCtx;
-  Block block;
-  ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(readCtx.get()))))
-      << testing::PrintToString(readCtx.diagnostics.getMessages());
-  ASSERT_EQ(block.getOperations().size(), 1u);
-  EXPECT_EQ(describeIR(&block.front()), expected);
-  FailureOr<std::string> again = writeToString(&block.front(), GetParam());
-  ASSERT_TRUE(succeeded(again));
-  EXPECT_EQ(*again, *bytes);
+  expectReadsBackAs(*bytes, expected, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothVersions, BytecodeRoundTripTest, testing::Values(int64_t(5), int64_t(6)));

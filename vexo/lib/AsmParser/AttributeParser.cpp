@@ -240,8 +240,8 @@ Attribute Parser::parseDecOrHexAttr(Type type, bool negative) {
   // the type of the last literal, so that it runs while the type is read.
   // Only a hint: another type, or a value out of range, changes nothing.
   if (decimal && state.lastLiteralType) {
-    unsigned width = state.lastLiteralType.getWidth();
-    detail::prefetchIntegerAttr(state.lastLiteralType, getLiteralWord(*decimal, negative, width), width);
+    detail::prefetchIntegerAttr(state.lastLiteralType, negative ? 0 - *decimal : *decimal,
+                                state.lastLiteralType.getWidth());
   }
   consumeToken(Token::integer);
   Type literalType = parseLiteralType(type, LiteralFallback::I64);

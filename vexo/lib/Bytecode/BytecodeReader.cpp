@@ -223,10 +223,7 @@ public:
     if (decoded.kind == CommonEntry::Kind::Location) {
       vexo::detail::prefetchFileLineColLoc(decoded.filename, decoded.line, decoded.column);
     } else {
-      unsigned width = decoded.type.getWidth();
-      uint64_t word = uint64_t(decoded.value);
-      vexo::detail::prefetchIntegerAttr(decoded.type, width == 64 ? word : word & ((uint64_t(1) << width) - 1),
-                                        width);
+      vexo::detail::prefetchIntegerAttr(decoded.type, uint64_t(decoded.value), decoded.type.getWidth());
     }
   }
 

@@ -135,8 +135,10 @@ IntegerAttr IntegerAttr::get(VEXOContext *context, const tarn::APSInt &value) {
   IntegerType type = IntegerType::get(context, value.getBitWidth(), value.isUnsigned() ? IntegerType::Unsigned : IntegerType::Signed);
   return get(type, tarn::APInt(value));
 }
-void detail::prefetchIntegerAttr(Type type, uint64_t word, unsigned width) {
+void detail::prefetchIntegerAttr(Type type, uint64_t bits, unsigned width) {
   detail::VEXOContextImpl &impl = type.getDialect().getContext()->getImpl();
+  // The word an APInt of `width` bits keeps, which the table hashes.
+  uint64_t word = width >= 64 ? bits : bits & ((uint64_t(1) << width) - 1);
   if (!impl.uniquer.isLocking())
     impl.integerAttrs.prefetch(hashWordInteger(type, word, width));
 }

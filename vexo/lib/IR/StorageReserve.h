@@ -18,12 +18,13 @@ namespace detail {
 // more integer attributes and `attributes` more other types and attributes.
 void reserveUniquedStorage(VEXOContext *context, size_t locations, size_t integers, size_t attributes);
 
-// Hints that the location or the one-word integer attribute of width
-// `width` (that of `type`) will be asked for soon: the start of its lookup
-// is loaded into the cache. They change nothing, and do nothing while the
-// context is shared between threads.
+// Hints that the location, or the integer attribute of `type` (of `width`
+// bits, at most 64) whose value is the low `width` bits of `bits`, will be
+// asked for soon: the start of its lookup is loaded into the cache. They
+// change nothing, and do nothing while the context is shared between
+// threads.
 void prefetchFileLineColLoc(StringAttr filename, unsigned line, unsigned column);
-void prefetchIntegerAttr(Type type, uint64_t word, unsigned width);
+void prefetchIntegerAttr(Type type, uint64_t bits, unsigned width);
 
 } // namespace detail
 } // namespace vexo
