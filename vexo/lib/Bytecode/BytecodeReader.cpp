@@ -216,8 +216,8 @@ public:
   uint64_t lastIntegerTypeIndex = ~uint64_t(0);
   IntegerType lastIntegerType;
   unsigned lastIntegerTypeDepth = 0;
-  // Hashes the key of `decoded` and starts loading the start of its lookup,
-  // to be resolved soon.
+  // Hashes the key of `decoded`, to be resolved soon, and starts its
+  // lookup: the slot where the probe begins is loaded meanwhile.
   [[gnu::always_inline]] void startLookup(CommonEntry &decoded) {
     if (decoded.kind == CommonEntry::Kind::Location)
       decoded.hash = vexo::detail::startFileLineColLoc(context, decoded.filename, decoded.line, decoded.column);
@@ -643,10 +643,10 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
   // Each location and integer is decoded `kLookAhead` entries before it is
   // resolved, through a second cursor, and its lookup started, so that the
   // cache misses of a large table overlap; what was decoded is kept for its
-  // resolution. Once that cursor fails (the section is malformed) it stops,
-  // and the entries after are decoded as they are resolved.
-  // The look-ahead walks the bytes itself, as the count above does: an
-  // entry length of more than three bytes stops it too.
+  // resolution. The second cursor walks the bytes itself, as the count
+  // above does; once it fails (the section is malformed, or an entry is
+  // longer than 2 MiB) it stops, and the entries after are decoded as they
+  // are resolved.
   constexpr uint64_t kLookAhead = 8;
   CommonEntry decodedAhead[kLookAhead];
   const uint8_t *ahead = section.position(), *const sectionEnd = ahead + section.remaining();
