@@ -324,6 +324,70 @@ TEST(BytecodeReaderTest, UnregisteredOperationsNeedPermission) {
       << messages[0];
 }
 
+// The reader looks its locations and integers up with a hash computed a few
+// entries ahead, and checks the integer type and the file name of a run of
+// entries once: what it reads must be the context's own storage, the very
+// attribute that FileLineColLoc::get and IntegerAttr::get give, whether the
+// context held it before the read or not. Integer types that change from
+// entry to entry (one bit, signed, unsigned, 64 bits) and file names that
+// alternate and repeat take each of those checks both ways.
+TEST(BytecodeReaderTest, LocationsAndIntegersAreTheContextsOwnStorage) {
+  struct Key {
+    unsigned width;
+    IntegerType::SignednessSemantics signedness;
+    int64_t value;
+    const char *file;
+    unsigned line, column;
+  };
+  const IntegerType::SignednessSemantics kinds[] = {IntegerType::Signless, IntegerType::Signed,
+                                                    IntegerType::Unsigned};
+  const unsigned widths[] = {1, 8, 16, 32, 64};
+  std::vector<Key> keys;
+  for (unsigned i = 0; i < 60; ++i) {
+    // Runs of one type and of one file, of different lengths.
+    unsigned width = widths[(i / 3) % 5];
+    int64_t value = width == 1 ? int64_t(i & 1) : int64_t(i * 977) - 20000;
+    keys.push_back({width, kinds[(i / 4) % 3], value, i % 7 < 4 ? "a.vexo" : "b.vexo", 1 + i * 300, i % 9});
+  }
+  auto integerOf = [](VEXOContext *ctx, const Key &key) {
+    IntegerType type = IntegerType::get(ctx, key.width, key.signedness);
+    return IntegerAttr::get(type, APInt(key.width, uint64_t(key.value), /*isSigned=*/true));
+  };
+  auto locationOf = [](VEXOContext *ctx, const Key &key) {
+    return FileLineColLoc::get(ctx, key.file, key.line, key.column);
+  };
+
+  BytecodeTestContext writeCtx;
+  IRBuilder ir(writeCtx.get());
+  Operation *root = ir.op(nullptr, "test.root", {}, {}, {}, {}, 1);
+  Block *body = ir.block(root->getRegion(0));
+  for (const Key &key : keys)
+    ir.op(body, "test.constant", {}, {}, {ir.named("value", integerOf(writeCtx.get(), key))}, {}, 0,
+          locationOf(writeCtx.get(), key));
+  FailureOr<std::string> bytes = writeToString(root, 6);
+  root->destroy();
+  ASSERT_TRUE(succeeded(bytes));
+
+  BytecodeTestContext readCtx;
+  VEXOContext *ctx = readCtx.get();
+  // Every third key is in the reading context already.
+  for (size_t i = 0; i < keys.size(); i += 3) {
+    (void)integerOf(ctx, keys[i]);
+    (void)locationOf(ctx, keys[i]);
+  }
+  Block block;
+  ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(ctx))))
+      << testing::PrintToString(readCtx.diagnostics.getMessages());
+  Block &readBody = block.front().getRegion(0).front();
+  ASSERT_EQ(readBody.getOperations().size(), keys.size());
+  size_t i = 0;
+  for (Operation &op : readBody) {
+    const Key &key = keys[i++];
+    EXPECT_EQ(op.getAttr("value"), Attribute(integerOf(ctx, key))) << "op " << i - 1;
+    EXPECT_EQ(op.getLoc(), Location(locationOf(ctx, key))) << "op " << i - 1;
+  }
+}
+
 // A count that claims more items than the file could hold is refused
 // before anything is allocated for it.
 TEST(BytecodeReaderTest, ForgedCountsAreRefused) {

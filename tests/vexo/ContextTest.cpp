@@ -179,3 +179,46 @@ TEST(ContextTest, OpNamesBelongToTheirContext) {
     EXPECT_EQ(OperationName(text, context.get()).getStringRef(), "x.third");
   }
 }
+
+// The text parser starts the lookup of the next line's location and of each
+// integer literal (for the type of the literal before it) ahead of time, and
+// an op or literal that has the key it started is looked up with the hash it
+// computed then. Guessed right or wrong (a line at another column, a line
+// skipped, a literal of another type), what it makes must be the context's
+// own storage: the very attribute that FileLineColLoc::get and
+// IntegerAttr::get give.
+TEST(ContextTest, ParsedLocationsAndIntegersAreTheContextsOwnStorage) {
+  const char *text = "\"test.c\"() {v = 5 : i32} : () -> ()\n"
+                     "\"test.c\"() {v = 6 : i32} : () -> ()\n"
+                     "  \"test.c\"() {v = -7 : si16} : () -> ()\n"
+                     "\n"
+                     "\"test.c\"() {v = 1 : i1} : () -> ()\n"
+                     "\"test.c\"() {v = 255 : ui8} : () -> ()\n"
+                     "\"test.c\"() {v = -1 : i64} : () -> ()\n"
+                     "\"test.c\"() {v = 5 : i32} : () -> ()\n";
+  const unsigned lines[] = {1, 2, 3, 5, 6, 7, 8}, columns[] = {1, 1, 3, 1, 1, 1, 1};
+  VEXOContext context;
+  context.allowUnregisteredDialects();
+  // One of the integers and one of the locations are in the context before
+  // the parse.
+  IntegerAttr six = IntegerAttr::get(IntegerType::get(&context, 32), 6);
+  CapturingDiagnosticHandler handler(&context);
+  Block block;
+  ASSERT_TRUE(tarn::succeeded(parseSourceString(text, &block, ParserConfig(&context))));
+  EXPECT_TRUE(handler.getMessages().empty());
+  ASSERT_EQ(block.getOperations().size(), 7u);
+  size_t i = 0;
+  for (Operation &op : block) {
+    auto loc = tarn::dyn_cast<FileLineColLoc>(op.getLoc());
+    ASSERT_TRUE(loc) << "op " << i;
+    EXPECT_EQ(loc.getLine(), lines[i]) << "op " << i;
+    EXPECT_EQ(loc.getColumn(), columns[i]) << "op " << i;
+    EXPECT_EQ(loc, FileLineColLoc::get(loc.getFilename(), lines[i], columns[i])) << "op " << i;
+    auto value = tarn::dyn_cast<IntegerAttr>(op.getAttr("v"));
+    ASSERT_TRUE(value) << "op " << i;
+    EXPECT_EQ(value, IntegerAttr::get(value.getType(), value.getValue())) << "op " << i;
+    ++i;
+  }
+  EXPECT_EQ(block.front().getNextNode()->getAttr("v"), Attribute(six));
+  EXPECT_EQ(block.front().getAttr("v"), block.back().getAttr("v"));
+}

@@ -9,7 +9,7 @@
 // range for attribute". A hexadecimal literal with a float type gives the
 // float's bits.
 #include "Parser.h"
-#include "../IR/StorageReserve.h"
+#include "../IR/UniquedLookup.h"
 
 #include "vexo/IR/Dialect.h"
 #include "vexo/IR/VEXOContext.h"
@@ -213,7 +213,13 @@ Attribute Parser::buildIntegerAttr(const Token &tok, bool negative, Type type, S
         return nullptr;
       }
       state.lastLiteralType = intType;
-      return IntegerAttr::get(type, tarn::APInt(width, getLiteralWord(*decimal, negative, width)));
+      uint64_t word = getLiteralWord(*decimal, negative, width);
+      // The same attribute as IntegerAttr::get gives, looked up with the
+      // hash of the key that parseDecOrHexAttr started, if it is this key.
+      const ParserState::StartedLiteral &started = state.startedLiteral;
+      if (intType == started.type && word == started.word)
+        return detail::lookUpWordInteger(getContext(), intType, word, width, started.hash);
+      return IntegerAttr::get(type, tarn::APInt(width, word));
     }
   }
   unsigned width = 0;
@@ -239,9 +245,11 @@ Attribute Parser::parseDecOrHexAttr(Type type, bool negative) {
   // after the literal (`7 : i32`). The load of the slot is started here, for
   // the type of the last literal, so that it runs while the type is read.
   // Only a hint: another type, or a value out of range, changes nothing.
+  state.startedLiteral.type = IntegerType();
   if (decimal && state.lastLiteralType) {
-    detail::prefetchIntegerAttr(state.lastLiteralType, negative ? 0 - *decimal : *decimal,
-                                state.lastLiteralType.getWidth());
+    IntegerType guess = state.lastLiteralType;
+    uint64_t word = getLiteralWord(*decimal, negative, guess.getWidth());
+    state.startedLiteral = {guess, word, detail::startWordInteger(getContext(), guess, word, guess.getWidth())};
   }
   consumeToken(Token::integer);
   Type literalType = parseLiteralType(type, LiteralFallback::I64);

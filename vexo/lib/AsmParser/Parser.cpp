@@ -1,7 +1,7 @@
 // The shared machinery of the parser: tokens, locations, errors, lists,
 // the nesting limit and numbers.
 #include "Parser.h"
-#include "../IR/StorageReserve.h"
+#include "../IR/UniquedLookup.h"
 
 #include "tarn/APFloat.h"
 #include "tarn/StringExtras.h"
@@ -78,8 +78,15 @@ Location Parser::getOperationLocation(SMLoc nameLoc) {
   if (!state.lines.contains(ptr))
     return getEncodedSourceLocation(nameLoc);
   auto [line, column] = state.lines.getLineAndColumn(ptr);
-  vexo::detail::prefetchFileLineColLoc(state.sourceName, line + 1, column);
-  return FileLineColLoc::get(state.sourceName, line, column);
+  // The same location as FileLineColLoc::get gives, looked up with the hash
+  // of the last op's guess if this is the place it guessed.
+  ParserState::StartedLocation started = state.startedLocation;
+  StringAttr file = state.sourceName;
+  VEXOContext *context = getContext();
+  state.startedLocation = {true, line + 1, column, vexo::detail::startFileLineColLoc(context, file, line + 1, column)};
+  if (started.started && line == started.line && column == started.column)
+    return vexo::detail::lookUpFileLineCol(context, file, line, column, started.hash);
+  return FileLineColLoc::get(file, line, column);
 }
 
 InFlightDiagnostic Parser::emitError(const tarn::Twine &message) { return emitError(getLoc(), message); }

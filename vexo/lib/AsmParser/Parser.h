@@ -126,6 +126,21 @@ struct ParserState {
   // The type of the last literal of an integer type of at most 64 bits: the
   // guess for the next literal's type, whose `: T` follows the literal.
   IntegerType lastLiteralType;
+  // The location whose lookup the last op started (the next line at its
+  // column), with its hash: an op at that place is looked up with the hash
+  // instead of hashing again.
+  struct StartedLocation {
+    bool started = false;
+    unsigned line = 0, column = 0;
+    uint64_t hash = 0;
+  } startedLocation;
+  // The key whose lookup the literal being read started (the last literal's
+  // type and the literal's word), with its hash: the literal's attribute, if
+  // it has that key, is looked up with the hash instead of hashing again.
+  struct StartedLiteral {
+    IntegerType type;
+    uint64_t word = 0, hash = 0;
+  } startedLiteral;
   // Operation names by their spelling in the text (quotes included).
   tarn::DenseMap<tarn::StringRef, OperationName> operationNames;
   CustomOperationNameCache customOperationNames;

@@ -16,6 +16,7 @@
 #include "BuiltinBytecode.h"
 #include "BytecodeEncoding.h"
 #include "../IR/StorageReserve.h"
+#include "../IR/UniquedLookup.h"
 
 #include "vexo/AsmParser/AsmParser.h"
 #include "vexo/Bytecode/BytecodeImplementation.h"
@@ -155,10 +156,13 @@ struct CommonEntry {
   // A location's fields.
   StringAttr filename;
   unsigned line = 0, column = 0;
-  // An integer's type (of at most 64 bits), the entry's depth and the value.
+  // An integer's type (of `width` bits, at most 64), the entry's depth and
+  // the value: its low `width` bits, as an APInt of the type keeps them.
   IntegerType type;
-  unsigned depth = 1;
-  int64_t value = 0;
+  unsigned width = 0, depth = 1;
+  uint64_t word = 0;
+  // The hash of the key, from the start of its lookup.
+  uint64_t hash = 0;
   // Where the entry ends in the section.
   const uint8_t *next = nullptr;
 };
@@ -200,31 +204,43 @@ public:
   // are decoded without the general decoder: true when `bytes` is one of
   // them, well formed, with an integer's type among the first `typeLimit`
   // entries. Anything else is left to `resolveEntry`, which reports what is
-  // wrong.
-  bool decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit, CommonEntry &decoded);
-  // The entry that `decoded` describes, looked up in the context.
-  Entry resolveCommonEntry(const CommonEntry &decoded, unsigned &depth) {
+  // wrong. Inline: it runs for nearly every entry.
+  [[gnu::always_inline]] inline bool decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit,
+                                                       CommonEntry &decoded);
+  // What `decodeCommonEntry` decoded last, checked once for the entries
+  // that share it (the locations of a file mostly name one file, its
+  // integers mostly have one type): the string index of the last location's
+  // file, and the entry index, type and depth of the last integer's type.
+  uint64_t lastFilenameIndex = ~uint64_t(0);
+  StringAttr lastFilename;
+  uint64_t lastIntegerTypeIndex = ~uint64_t(0);
+  IntegerType lastIntegerType;
+  unsigned lastIntegerTypeDepth = 0;
+  // Hashes the key of `decoded`, to be resolved soon, and starts its
+  // lookup: the slot where the probe begins is loaded meanwhile.
+  [[gnu::always_inline]] void startLookup(CommonEntry &decoded) {
+    if (decoded.kind == CommonEntry::Kind::Location)
+      decoded.hash = vexo::detail::startFileLineColLoc(context, decoded.filename, decoded.line, decoded.column);
+    else
+      decoded.hash = vexo::detail::startWordInteger(context, decoded.type, decoded.word, decoded.width);
+  }
+  // The entry that `decoded` describes, its lookup started, looked up in the
+  // context: the same storage as `FileLineColLoc::get` and
+  // `IntegerAttr::get` give.
+  [[gnu::always_inline]] Entry resolveCommonEntry(const CommonEntry &decoded, unsigned &depth) {
     if (decoded.kind == CommonEntry::Kind::Location) {
       depth = 1;
       return Entry(EntryKind::Attribute,
-                   FileLineColLoc::get(decoded.filename, decoded.line, decoded.column).getAsOpaquePointer(),
+                   vexo::detail::lookUpFileLineCol(context, decoded.filename, decoded.line, decoded.column,
+                                                   decoded.hash)
+                       .getAsOpaquePointer(),
                    /*isLocation=*/true, /*isDictionary=*/false);
     }
     depth = decoded.depth;
-    IntegerType type = decoded.type;
     return Entry(EntryKind::Attribute,
-                 IntegerAttr::get(type, APInt(type.getWidth(), uint64_t(decoded.value), /*isSigned=*/true))
+                 vexo::detail::lookUpWordInteger(context, decoded.type, decoded.word, decoded.width, decoded.hash)
                      .getAsOpaquePointer(),
                  /*isLocation=*/false, /*isDictionary=*/false);
-  }
-  // Loads the start of the context's lookup of `decoded`, to be resolved
-  // soon. Only a hint: it changes nothing.
-  void prefetchCommonEntry(const CommonEntry &decoded) {
-    if (decoded.kind == CommonEntry::Kind::Location) {
-      vexo::detail::prefetchFileLineColLoc(decoded.filename, decoded.line, decoded.column);
-    } else {
-      vexo::detail::prefetchIntegerAttr(decoded.type, uint64_t(decoded.value), decoded.type.getWidth());
-    }
   }
 
   // Errors reported through this reader, so that a hook that fails without
@@ -627,23 +643,26 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
   // Each location and integer is decoded `kLookAhead` entries before it is
   // resolved, through a second cursor, and its lookup started, so that the
   // cache misses of a large table overlap; what was decoded is kept for its
-  // resolution. Once that cursor fails (the section is malformed) it stops,
-  // and the entries after are decoded as they are resolved.
+  // resolution. The second cursor walks the bytes itself, as the count
+  // above does; once it fails (the section is malformed, or an entry is
+  // longer than 2 MiB) it stops, and the entries after are decoded as they
+  // are resolved.
   constexpr uint64_t kLookAhead = 8;
   CommonEntry decodedAhead[kLookAhead];
-  EncodingReader ahead = section;
-  bool aheadInStep = true;
-  auto lookAhead = [&](uint64_t index) {
+  const uint8_t *ahead = section.position(), *const sectionEnd = ahead + section.remaining();
+  auto lookAhead = [&](uint64_t index) __attribute__((always_inline)) {
     CommonEntry &decoded = decodedAhead[index % kLookAhead];
     decoded.kind = CommonEntry::Kind::None;
-    ArrayRef<uint8_t> bytes;
-    if (!aheadInStep || !ahead.readBlob(bytes)) {
-      aheadInStep = false;
+    uint64_t size;
+    if (!ahead || !readShortVarInt(ahead, sectionEnd, size) || size > uint64_t(sectionEnd - ahead)) {
+      ahead = nullptr;
       return;
     }
+    ArrayRef<uint8_t> bytes(ahead, size_t(size));
+    ahead += size;
     if (state.decodeCommonEntry(bytes, state.entries.size(), decoded)) {
-      decoded.next = ahead.position();
-      state.prefetchCommonEntry(decoded);
+      decoded.next = ahead;
+      state.startLookup(decoded);
     }
   };
   for (uint64_t i = 0; i < kLookAhead && i < count; ++i)
@@ -663,9 +682,10 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
         return state.emitError(section.offsetOf(start)) << "entry " << i << " is longer than the data that remains";
       // Not decoded ahead: an integer whose type came less than
       // `kLookAhead` entries before it, or another kind.
-      if (state.decodeCommonEntry(bytes, i, decoded))
+      if (state.decodeCommonEntry(bytes, i, decoded)) {
+        state.startLookup(decoded);
         entry = state.resolveCommonEntry(decoded, depth);
-      else if (failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry, depth)))
+      } else if (failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry, depth)))
         return failure();
     }
     state.addEntry(entry, depth);
@@ -770,7 +790,7 @@ LogicalResult ReaderState::checkReadable(uint64_t index, size_t offset, bool isT
 // fields, the same value, type and depth), when their fields are short
 // varints. Anything else (another kind, a bad or longer field) answers false
 // and is left to the general decoder, which reports what is wrong.
-bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit, CommonEntry &decoded) {
+inline bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit, CommonEntry &decoded) {
   if (bytes.size() < 2 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
     return false;
   // The tag and the code, one byte each, are tested here: the fields follow
@@ -781,11 +801,17 @@ bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit,
   if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc)) {
     // Short varints are below 2^21: the line and column fit in 32 bits.
     uint64_t stringIndex, line, column;
-    if (!readShortVarInt(p, end, stringIndex) || stringIndex >= strings.size() || !readShortVarInt(p, end, line) ||
+    if (!readShortVarInt(p, end, stringIndex) || !readShortVarInt(p, end, line) ||
         !readShortVarInt(p, end, column) || p != end)
       return false;
+    if (stringIndex != lastFilenameIndex) {
+      if (stringIndex >= strings.size())
+        return false;
+      lastFilenameIndex = stringIndex;
+      lastFilename = getStringAttr(stringIndex);
+    }
     decoded.kind = CommonEntry::Kind::Location;
-    decoded.filename = getStringAttr(stringIndex);
+    decoded.filename = lastFilename;
     decoded.line = unsigned(line);
     decoded.column = unsigned(column);
     return true;
@@ -793,19 +819,33 @@ bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit,
   if (bytes[1] != uint8_t(BuiltinAttrCode::Integer))
     return false;
   uint64_t typeIndex, rawValue;
-  if (!readShortVarInt(p, end, typeIndex) || typeIndex >= typeLimit)
+  if (!readShortVarInt(p, end, typeIndex))
     return false;
-  Entry typeEntry = entries[size_t(typeIndex)];
-  unsigned typeDepth = depthOf(typeIndex);
-  if (typeEntry.kind() != EntryKind::Type || typeDepth + 1 > kMaxEntryDepth)
+  // `typeLimit` only grows from call to call: the last integer's type is
+  // below it still.
+  if (typeIndex != lastIntegerTypeIndex) {
+    if (typeIndex >= typeLimit)
+      return false;
+    Entry typeEntry = entries[size_t(typeIndex)];
+    unsigned typeDepth = depthOf(typeIndex);
+    if (typeEntry.kind() != EntryKind::Type || typeDepth + 1 > kMaxEntryDepth)
+      return false;
+    auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle()));
+    if (!type || type.getWidth() > 64)
+      return false;
+    lastIntegerTypeIndex = typeIndex;
+    lastIntegerType = type;
+    lastIntegerTypeDepth = typeDepth;
+  }
+  if (!readShortVarInt(p, end, rawValue) || p != end)
     return false;
-  auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle()));
-  if (!type || type.getWidth() > 64 || !readShortVarInt(p, end, rawValue) || p != end)
-    return false;
+  unsigned width = lastIntegerType.getWidth();
+  uint64_t word = uint64_t(decodeZigZag(rawValue));
   decoded.kind = CommonEntry::Kind::Integer;
-  decoded.type = type;
-  decoded.depth = typeDepth + 1;
-  decoded.value = decodeZigZag(rawValue);
+  decoded.type = lastIntegerType;
+  decoded.width = width;
+  decoded.depth = lastIntegerTypeDepth + 1;
+  decoded.word = width == 64 ? word : word & ((uint64_t(1) << width) - 1);
   return true;
 }
 

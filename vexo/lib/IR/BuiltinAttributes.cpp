@@ -3,6 +3,7 @@
 
 #include "AttributeDetail.h"
 #include "StorageReserve.h"
+#include "UniquedLookup.h"
 #include "VEXOContextImpl.h"
 
 #include "vexo/IR/Dialect.h"
@@ -60,37 +61,17 @@ unsigned getStorageWidth(Type type) {
 // hashes it in a few instructions and keeps 8 bytes of table per attribute;
 // a wider one in the general table.
 namespace {
-// The hash of a one-word value `word` of `width` bits and `type`.
-uint64_t hashWordInteger(Type type, uint64_t word, unsigned width) {
-  uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(type.getAsOpaquePointer())) * 0x9E3779B97F4A7C15ull;
-  hash ^= (word + width) * 0xC2B2AE3D27D4EB4Full;
-  hash ^= hash >> 29;
-  return hash * 0x165667B19E3779F9ull;
-}
-
-// A one-word value in the context's table of integers (through
-// `findUniqued`).
-[[gnu::always_inline]] inline detail::IntegerAttrStorage *findWordInteger(VEXOContext *context, Type type,
-                                                                             const tarn::APInt *value) {
-  uint64_t word = value->getZExtValue();
-  unsigned width = value->getBitWidth();
-  uint64_t hash = hashWordInteger(type, word, width);
-  using Storage = detail::IntegerAttrStorage;
-  return context->getImpl().integerAttrs.find(
-      hash,
-      [&](const Storage &candidate) {
-        return candidate.type == type && candidate.value.getBitWidth() == width &&
-               candidate.value.getZExtValue() == word;
-      },
-      [&](void *memory) { return new (memory) Storage(type, *value); });
+[[gnu::always_inline]] inline IntegerAttr lookUpWordInteger(VEXOContext *context, Type type,
+                                                            const tarn::APInt &value) {
+  uint64_t word = value.getZExtValue();
+  unsigned width = value.getBitWidth();
+  return detail::lookUpWordInteger(context, type, word, width, detail::hashWordInteger(type, word, width), &value);
 }
 
 IntegerAttr getUniquedInteger(Type type, const tarn::APInt &value) {
   if (!value.isSingleWord())
     return IntegerAttr::Base::get(type.getContext(), type, value);
-  VEXOContext *context = type.getDialect().getContext();
-  detail::VEXOContextImpl &impl = context->getImpl();
-  return IntegerAttr(detail::findUniqued<findWordInteger>(impl.uniquer, impl.integerAttrs, context, type, &value));
+  return lookUpWordInteger(type.getDialect().getContext(), type, value);
 }
 
 // Every other case of `IntegerAttr::get(Type, const APInt &)`: index types,
@@ -125,8 +106,7 @@ IntegerAttr IntegerAttr::get(Type type, const tarn::APInt &value) {
     if (i32 && &type.getAbstractType() == &i32.getAbstractType()) {
       unsigned width = static_cast<const detail::IntegerTypeStorage *>(type.getImpl())->width;
       if (value.getBitWidth() == width && width > 1 && value.isSingleWord())
-        return IntegerAttr(
-            detail::findUniqued<findWordInteger>(impl.uniquer, impl.integerAttrs, context, type, &value));
+        return lookUpWordInteger(context, type, value);
     }
   }
   return getIntegerInGeneral(type, value);
@@ -135,12 +115,10 @@ IntegerAttr IntegerAttr::get(VEXOContext *context, const tarn::APSInt &value) {
   IntegerType type = IntegerType::get(context, value.getBitWidth(), value.isUnsigned() ? IntegerType::Unsigned : IntegerType::Signed);
   return get(type, tarn::APInt(value));
 }
-void detail::prefetchIntegerAttr(Type type, uint64_t bits, unsigned width) {
-  detail::VEXOContextImpl &impl = type.getDialect().getContext()->getImpl();
+void detail::prefetchIntegerAttr(IntegerType type, uint64_t bits, unsigned width) {
   // The word an APInt of `width` bits keeps, which the table hashes.
   uint64_t word = width >= 64 ? bits : bits & ((uint64_t(1) << width) - 1);
-  if (!impl.uniquer.isLocking())
-    impl.integerAttrs.prefetch(hashWordInteger(type, word, width));
+  (void)startWordInteger(type.getDialect().getContext(), type, word, width);
 }
 
 Type IntegerAttr::getType() const { return getImpl()->type; }

@@ -3,6 +3,7 @@
 
 #include "AttributeDetail.h"
 #include "StorageReserve.h"
+#include "UniquedLookup.h"
 #include "VEXOContextImpl.h"
 
 #include "vexo/IR/BuiltinAttributes.h"
@@ -20,37 +21,13 @@ bool LocationAttr::classof(Attribute attr) { return tarn::isa<FileLineColLoc, Un
 FileLineColLoc FileLineColLoc::get(VEXOContext *context, tarn::StringRef filename, unsigned line, unsigned column) {
   return get(StringAttr::get(context, filename), line, column);
 }
-namespace {
-uint64_t hashFileLineCol(StringAttr filename, unsigned line, unsigned column) {
-  uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(filename.getAsOpaquePointer())) * 0x9E3779B97F4A7C15ull;
-  h ^= ((uint64_t(line) << 32) | column) * 0xC2B2AE3D27D4EB4Full;
-  return h ^ (h >> 29);
-}
-
-// The location in the context's table of locations (through `findUniqued`).
-[[gnu::always_inline]] inline detail::FileLineColLocStorage *findFileLineCol(VEXOContext *context, StringAttr filename,
-                                                                             unsigned line, unsigned column) {
-  using Storage = detail::FileLineColLocStorage;
-  return context->getImpl().fileLineColLocs.find(
-      hashFileLineCol(filename, line, column),
-      [&](const Storage &candidate) {
-        return candidate.filename == filename && candidate.line == line && candidate.column == column;
-      },
-      [&](void *memory) { return new (memory) Storage(filename, line, column); });
-}
-} // namespace
-
 FileLineColLoc FileLineColLoc::get(StringAttr filename, unsigned line, unsigned column) {
-  VEXOContext *context = filename.getDialect().getContext();
-  detail::VEXOContextImpl &impl = context->getImpl();
-  return FileLineColLoc(
-      detail::findUniqued<findFileLineCol>(impl.uniquer, impl.fileLineColLocs, context, filename, line, column));
+  return detail::lookUpFileLineCol(filename.getDialect().getContext(), filename, line, column,
+                                   detail::hashFileLineCol(filename, line, column));
 }
 
 void detail::prefetchFileLineColLoc(StringAttr filename, unsigned line, unsigned column) {
-  detail::VEXOContextImpl &impl = filename.getDialect().getContext()->getImpl();
-  if (!impl.uniquer.isLocking())
-    impl.fileLineColLocs.prefetch(hashFileLineCol(filename, line, column));
+  (void)startFileLineColLoc(filename.getDialect().getContext(), filename, line, column);
 }
 
 StringAttr FileLineColLoc::getFilename() const { return getImpl()->filename; }

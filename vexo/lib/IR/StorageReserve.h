@@ -10,21 +10,22 @@
 
 namespace vexo {
 class VEXOContext;
+class IntegerType;
 class StringAttr;
-class Type;
 namespace detail {
 
 // Makes room for `locations` more file-line-column locations, `integers`
 // more integer attributes and `attributes` more other types and attributes.
 void reserveUniquedStorage(VEXOContext *context, size_t locations, size_t integers, size_t attributes);
 
-// Hints that the location, or the integer attribute of `type` (of `width`
-// bits, at most 64) whose value is the low `width` bits of `bits`, will be
-// asked for soon: the start of its lookup is loaded into the cache. They
-// change nothing, and do nothing while the context is shared between
-// threads.
+// Hints that the location, or the integer attribute of the integer `type`
+// (of `width` bits, at most 64) whose value is the low `width` bits of
+// `bits`, will be asked for soon: the start of its lookup is loaded into the
+// cache. They change nothing, and do nothing while the context is shared
+// between threads. (The lookups themselves, started ahead, are in
+// UniquedLookup.h.)
 void prefetchFileLineColLoc(StringAttr filename, unsigned line, unsigned column);
-void prefetchIntegerAttr(Type type, uint64_t bits, unsigned width);
+void prefetchIntegerAttr(IntegerType type, uint64_t bits, unsigned width);
 
 } // namespace detail
 } // namespace vexo

@@ -54,8 +54,10 @@ public:
 
   // The storage that `matches` accepts among those of `hash`, else a new one
   // that `make(memory)` constructs. Needs `hasRoom()` and the uniquer's lock.
+  // Always inlined: each lookup (see UniquedLookup.h) is a probe fitted to
+  // its key, with no call.
   template <typename MatchFn, typename MakeFn>
-  Storage *find(uint64_t hash, const MatchFn &matches, const MakeFn &make) {
+  [[gnu::always_inline]] Storage *find(uint64_t hash, const MatchFn &matches, const MakeFn &make) {
     // The slot comes from the tag too, so growing needs no storage reads.
     uint32_t tag = uint32_t(hash >> 32);
     Slot *table = slots.data();
@@ -144,7 +146,7 @@ template <auto Find, typename Table, typename... Args>
   return Find(context, args...);
 }
 template <auto Find, typename Table, typename... Args>
-inline auto findUniqued(StorageUniquer &uniquer, Table &table, VEXOContext *context, Args... args) {
+[[gnu::always_inline]] inline auto findUniqued(StorageUniquer &uniquer, Table &table, VEXOContext *context, Args... args) {
   // The table is read only after the lock test: with threading on, only
   // under the lock.
   if (uniquer.isLocking() || !table.hasRoom()) [[unlikely]]
