@@ -535,6 +535,12 @@ private:
   SmallVector<Block *, 2> successors;
   // The storage of `ScratchProperties`.
   std::vector<uint64_t> propertiesStorage;
+  // The reader that in-place hooks read an op's properties through, made
+  // once the entries are known: each op only points `propertiesBytes` at
+  // its own bytes (hooks read nothing but their own properties, so one
+  // reader serves every op).
+  EncodingReader propertiesBytes;
+  std::optional<EncodingReaderImpl> propertiesReader;
 };
 
 LogicalResult BytecodeReader::readHeader(EncodingReader &file) {
@@ -918,12 +924,11 @@ LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNam
 // their length stands in the file: their errors are reported from there.
 LogicalResult BytecodeReader::readPropertiesInPlace(const OpNameEntry &opName, ArrayRef<uint8_t> bytes, size_t offset,
                                                     void *properties) {
-  EncodingReader propertiesReader(bytes, offset);
-  EncodingReaderImpl dialectReader(state, propertiesReader, state.numEntries, EncodingReaderImpl::Depth::Untracked);
+  propertiesBytes = EncodingReader(bytes, offset);
   unsigned errorsBefore = state.numErrors;
-  if (failed(opName.hooks->readPropertiesInPlace(dialectReader, properties)))
+  if (failed(opName.hooks->readPropertiesInPlace(*propertiesReader, properties)))
     return emitPropertiesFailure(opName.name, offset, errorsBefore);
-  return expectEnd(propertiesReader, "the properties of an operation");
+  return expectEnd(propertiesBytes, "the properties of an operation");
 }
 
 // A hook that failed without saying why still gets a diagnostic.
@@ -1016,13 +1021,15 @@ bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalR
       return false;
     if (operands.size() < numOperands)
       operands.resize(size_t(numOperands));
+    // Only values defined already: a use ahead of its definition goes the
+    // general way.
+    const Value *defined = values.data();
+    uint64_t numDefined = values.size();
     for (uint64_t i = 0; i < numOperands; ++i) {
-      // Only values defined already: a use ahead of its definition goes the
-      // general way.
       uint64_t id;
-      if (!readShortVarInt(p, end, id) || id >= values.size())
+      if (!readShortVarInt(p, end, id) || id >= numDefined)
         return false;
-      operands[size_t(i)] = values[size_t(id)];
+      operands[size_t(i)] = defined[size_t(id)];
     }
   }
 
@@ -1260,6 +1267,7 @@ LogicalResult BytecodeReader::read(Block *block) {
       failed(readOpNames(sections[unsigned(SectionID::OpNames)])) ||
       failed(readEntries(sections[unsigned(SectionID::Entries)])))
     return failure();
+  propertiesReader.emplace(state, propertiesBytes, state.numEntries, EncodingReaderImpl::Depth::Untracked);
 
   forwardRefName = OperationName("builtin.unresolved_bytecode_value", state.context);
   emptyDictionary = DictionaryAttr::getWithSorted(state.context, {});
