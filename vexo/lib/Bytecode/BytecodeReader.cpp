@@ -970,10 +970,9 @@ void BytecodeReader::applyDiscardableAttrs(Operation *op, DictionaryAttr attrs) 
 // results and operands, which follow the properties, are checked before the
 // properties are read, so that the properties are read only where the record
 // is sound to its end: their errors are then the first of the record, as in
-// `readGeneralOp`, and they
-// are read into the op itself, made first (and destroyed if they fail). True
-// when the op was read, or reading its properties or defining its results
-// failed (`result` tells).
+// `readGeneralOp`, and they are read into the op itself, made first (and
+// destroyed if they fail). True when the op was read, or reading its
+// properties or defining its results failed (`result` tells).
 bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result) {
   const uint8_t *p = reader.position(), *end = p + reader.remaining();
   uint64_t nameIndex, locationIndex;

@@ -47,6 +47,13 @@ size_t getAllocationSize(unsigned numResults, size_t operandAreaWords, size_t pr
          numSuccessors * sizeof(BlockOperand) + numRegions * sizeof(Region);
 }
 
+// What the general form of creation gives an op without attributes: the
+// context's empty dictionary.
+DictionaryAttr getEmptyDictionary(VEXOContext *context) {
+  detail::VEXOContextImpl &impl = context->getImpl();
+  return impl.emptyDictionary ? impl.emptyDictionary : DictionaryAttr::getWithSorted(context, {});
+}
+
 // The context's operation allocator, locked while the context is
 // multithreaded.
 class LockedOperationAllocator {
@@ -152,12 +159,7 @@ Operation *Operation::createFromArrays(Location location, OperationName name, ta
                                        PropertyRef properties, tarn::ArrayRef<Block *> successors,
                                        unsigned numRegions) {
   Operation *op = createParts(location, name, resultTypes, operands, properties, successors, numRegions);
-  if (!discardableAttrs) {
-    // What the general form gives an op without attributes.
-    detail::VEXOContextImpl &impl = location.getContext()->getImpl();
-    discardableAttrs = impl.emptyDictionary ? impl.emptyDictionary : DictionaryAttr::getWithSorted(op->getContext(), {});
-  }
-  op->discardableAttrs = discardableAttrs;
+  op->discardableAttrs = discardableAttrs ? discardableAttrs : getEmptyDictionary(name.getContext());
   return op;
 }
 
@@ -165,11 +167,7 @@ Operation *Operation::createFromArrays(Location location, OperationName name, ta
                                        tarn::ArrayRef<Value> operands, DictionaryAttr discardableAttrs) {
   // The general form's parts, fixed: the compiler drops what they leave out.
   Operation *op = createParts(location, name, resultTypes, operands, PropertyRef(), BlockRange(), 0);
-  if (!discardableAttrs) {
-    detail::VEXOContextImpl &impl = name.getContext()->getImpl();
-    discardableAttrs = impl.emptyDictionary ? impl.emptyDictionary : DictionaryAttr::getWithSorted(op->getContext(), {});
-  }
-  op->discardableAttrs = discardableAttrs;
+  op->discardableAttrs = discardableAttrs ? discardableAttrs : getEmptyDictionary(name.getContext());
   return op;
 }
 
