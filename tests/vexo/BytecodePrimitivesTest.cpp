@@ -470,6 +470,72 @@ TEST(BytecodePrimitivesTest, UnreadPropertyBytesAreRefused) {
       << messages[0];
 }
 
+// Attribute indices of one, two and three bytes read back as the
+// attributes written, in order: more than 2^14 entries need all three.
+TEST(BytecodePrimitivesTest, AttributeIndicesOfEveryLengthReadBack) {
+  HookRoundTrip harness;
+  Builder b(harness.context());
+  std::vector<Attribute> written;
+  for (int i = 0; i < 17000; ++i)
+    written.push_back(b.getI32IntegerAttr(i));
+  std::vector<Attribute> read;
+  LogicalResult result = harness.roundTrip(
+      [&](DialectBytecodeWriter &writer) {
+        for (Attribute attr : written)
+          writer.writeAttribute(attr);
+      },
+      [&](DialectBytecodeReader &reader, HookOp::Properties &) -> LogicalResult {
+        for (size_t i = 0; i < written.size(); ++i) {
+          Attribute attr;
+          if (failed(reader.readAttribute(attr)))
+            return failure();
+          read.push_back(attr);
+        }
+        return success();
+      });
+  EXPECT_TRUE(succeeded(result)) << (harness.messages().empty() ? "" : harness.messages()[0]);
+  EXPECT_EQ(read, written);
+}
+
+// What a property reader's attribute read refuses, and how it says so: an
+// index past the entries (of two, three or five bytes), an entry that is a
+// type, and an index missing at the end of the properties.
+TEST(BytecodePrimitivesTest, BadAttributeIndicesInPropertiesAreReported) {
+  using ContextWriteFn = std::function<void(DialectBytecodeWriter &, VEXOContext *)>;
+  struct Case {
+    const char *name;
+    ContextWriteFn write;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"a two-byte index past the entries", [](DialectBytecodeWriter &writer, VEXOContext *) { writer.writeVarInt(1000); },
+       ": attribute index 1000 out of range ("},
+      {"a three-byte index past the entries",
+       [](DialectBytecodeWriter &writer, VEXOContext *) { writer.writeVarInt(20000); },
+       ": attribute index 20000 out of range ("},
+      {"an index longer than three bytes",
+       [](DialectBytecodeWriter &writer, VEXOContext *) { writer.writeVarInt(uint64_t(1) << 30); },
+       ": attribute index 1073741824 out of range ("},
+      {"a type entry",
+       [](DialectBytecodeWriter &writer, VEXOContext *context) { writer.writeType(IntegerType::get(context, 7)); },
+       " is not an attribute"},
+      {"no index at all", [](DialectBytecodeWriter &, VEXOContext *) {}, ": unexpected end of data"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HookRoundTrip harness;
+    VEXOContext *context = harness.context();
+    LogicalResult result = harness.roundTrip(
+        [&](DialectBytecodeWriter &writer) { c.write(writer, context); },
+        [](DialectBytecodeReader &reader, HookOp::Properties &props) { return reader.readAttribute(props.payload); });
+    EXPECT_TRUE(failed(result));
+    std::vector<std::string> messages = harness.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("malformed bytecode at offset ", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+  }
+}
+
 // What the generated readers do with a version-5 segment array that is too
 // long: the message goes out unchanged and the read fails.
 TEST(BytecodePrimitivesTest, ReaderErrorsCarryTheirTextUnchanged) {

@@ -369,11 +369,13 @@ public:
 
 // The reader handed to op property hooks and to entry decoders. References
 // to entries must lie below `entryLimit`, which keeps the entry table free
-// of cycles.
+// of cycles. An entry decoder's reader keeps the depth of the entries read
+// (`getNestedDepth`); an op's properties need none.
 class EncodingReaderImpl final : public DialectBytecodeReader {
 public:
-  EncodingReaderImpl(ReaderState &state, EncodingReader &reader, uint64_t entryLimit)
-      : state(state), reader(reader), entryLimit(entryLimit) {}
+  enum class Depth : bool { Untracked, Tracked };
+  EncodingReaderImpl(ReaderState &state, EncodingReader &reader, uint64_t entryLimit, Depth depth = Depth::Tracked)
+      : state(state), reader(reader), entryLimit(entryLimit), tracksDepth(depth == Depth::Tracked) {}
 
   InFlightDiagnostic emitError(const Twine &message) const override {
     ++state.numErrors;
@@ -382,8 +384,24 @@ public:
   int64_t getBytecodeVersion() const override { return state.version; }
   VEXOContext *getContext() const override { return state.context; }
 
+  // Nearly every attribute read (the attributes of an op's properties)
+  // names an attribute entry by an index of at most three bytes: it is taken
+  // here, straight from the bytes. Anything else goes to `readAnyAttribute`,
+  // which reads the same index the general way and reports what is wrong.
   LogicalResult readAttribute(Attribute &result) override {
-    return state.readAttribute(reader, entryLimit, result, &nestedDepth);
+    const uint8_t *p = reader.position(), *end = p + reader.remaining();
+    uint64_t index;
+    if (readShortVarInt(p, end, index) && index < entryLimit) {
+      Entry entry = state.entries[size_t(index)];
+      if (entry.kind() == EntryKind::Attribute) {
+        reader.moveTo(p);
+        if (tracksDepth)
+          nestedDepth = std::max(nestedDepth, state.depthOf(index));
+        result = Attribute::getFromOpaquePointer(entry.handle());
+        return success();
+      }
+    }
+    return readAnyAttribute(result);
   }
   LogicalResult readOptionalAttribute(Attribute &result) override {
     size_t offset = reader.offset();
@@ -400,10 +418,11 @@ public:
     if (state.entries[index].kind() != EntryKind::Attribute)
       return state.emitError(offset) << "entry " << index << " is not an attribute";
     result = Attribute::getFromOpaquePointer(state.entries[index].handle());
-    nestedDepth = std::max(nestedDepth, state.depthOf(index));
+    if (tracksDepth)
+      nestedDepth = std::max(nestedDepth, state.depthOf(index));
     return success();
   }
-  LogicalResult readType(Type &result) override { return state.readType(reader, entryLimit, result, &nestedDepth); }
+  LogicalResult readType(Type &result) override { return state.readType(reader, entryLimit, result, depthSink()); }
   LogicalResult readVarInt(uint64_t &result) override { return state.readVarInt(reader, result); }
   LogicalResult readSignedVarInt(int64_t &result) override {
     if (!reader.readSignedVarInt(result))
@@ -431,9 +450,15 @@ protected:
   uint64_t remainingBytes() const override { return reader.remaining(); }
 
 private:
+  [[gnu::noinline]] LogicalResult readAnyAttribute(Attribute &result) {
+    return state.readAttribute(reader, entryLimit, result, depthSink());
+  }
+  unsigned *depthSink() { return tracksDepth ? &nestedDepth : nullptr; }
+
   ReaderState &state;
   EncodingReader &reader;
   uint64_t entryLimit;
+  bool tracksDepth;
   unsigned nestedDepth = 0;
 };
 
@@ -467,8 +492,18 @@ private:
 
   // IR.
   LogicalResult readIR(EncodingReader &section, Block *scratch);
-  LogicalResult readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks, unsigned depth);
-  bool readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result);
+  // An op: by the fast path when it can, else the general way. The fast
+  // path has a small frame of its own, so that the ops it reads do not pay
+  // for the general reader's.
+  LogicalResult readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks, unsigned depth) {
+    LogicalResult simple = success();
+    if (readSimpleOp(reader, block, simple))
+      return simple;
+    return readGeneralOp(reader, block, regionBlocks, depth);
+  }
+  [[gnu::noinline]] bool readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result);
+  [[gnu::noinline]] LogicalResult readGeneralOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks,
+                                                unsigned depth);
   LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
   LogicalResult readValue(EncodingReader &reader, Value &value) {
     uint64_t id;
@@ -491,9 +526,12 @@ private:
     return defineValueSlow(reader, value);
   }
   LogicalResult defineValueSlow(EncodingReader &reader, Value value);
-  [[gnu::always_inline]] LogicalResult readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
-                                                      LazyOperationState &opState, ScratchProperties &scratch,
-                                                      PropertyRef &properties, void *into = nullptr);
+  LogicalResult readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
+                               LazyOperationState &opState, ScratchProperties &scratch, PropertyRef &properties);
+  LogicalResult readPropertiesInPlace(const OpNameEntry &opName, ArrayRef<uint8_t> bytes, size_t offset,
+                                      void *properties);
+  [[gnu::noinline, gnu::cold]] LogicalResult emitPropertiesFailure(OperationName name, size_t offset,
+                                                                   unsigned errorsBefore);
   void applyDiscardableAttrs(Operation *op, DictionaryAttr attrs);
   void discard(Block *scratch);
 
@@ -513,6 +551,12 @@ private:
   SmallVector<Block *, 2> successors;
   // The storage of `ScratchProperties`.
   std::vector<uint64_t> propertiesStorage;
+  // The reader that in-place hooks read an op's properties through, made
+  // once the entries are known: each op only points `propertiesBytes` at
+  // its own bytes (hooks read nothing but their own properties, so one
+  // reader serves every op).
+  EncodingReader propertiesBytes;
+  std::optional<EncodingReaderImpl> propertiesReader;
 };
 
 LogicalResult BytecodeReader::readHeader(EncodingReader &file) {
@@ -885,12 +929,10 @@ LogicalResult BytecodeReader::defineValueSlow(EncodingReader &reader, Value valu
 // Reads the properties of an op that is about to be made into `properties`:
 // the scratch storage when the op has storage of its own (through the hook
 // that reads into it when the op has one, else through an operation state
-// that borrows it), else what the hook put into the state. With `into`, the
-// default properties of an op made already whose hook reads in place, the
-// hook reads into them instead.
-inline LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
-                                                    LazyOperationState &opState, ScratchProperties &scratch,
-                                                    PropertyRef &properties, void *into) {
+// that borrows it), else what the hook put into the state.
+LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
+                                             LazyOperationState &opState, ScratchProperties &scratch,
+                                             PropertyRef &properties) {
   OperationName name = opName.name;
   const auto *hooks = opName.hooks;
   size_t offset = reader.offset();
@@ -900,27 +942,40 @@ inline LogicalResult BytecodeReader::readProperties(EncodingReader &reader, cons
   if (!hooks)
     return state.emitError(offset) << "operation '" << name.getStringRef()
                                    << "' has properties in the file but cannot read them";
-  EncodingReader propertiesReader(bytes, offset);
-  EncodingReaderImpl dialectReader(state, propertiesReader, state.numEntries);
-  unsigned errorsBefore = state.numErrors;
-  LogicalResult result = success();
   if (opName.readsInPlace) {
-    if (!into)
-      properties = scratch.make(name);
-    result = hooks->readPropertiesInPlace(dialectReader, into ? into : properties.getData());
-  } else {
-    OperationState &propertiesState = opState.emplace(loc, name);
-    if (opName.hasPropertiesStorage)
-      propertiesState.borrowProperties(scratch.make(name));
-    result = hooks->readProperties(dialectReader, propertiesState);
-    properties = propertiesState.getRawProperties();
+    properties = scratch.make(name);
+    return readPropertiesInPlace(opName, bytes, offset, properties.getData());
   }
-  if (failed(result)) {
-    if (state.numErrors == errorsBefore)
-      return state.emitError(offset) << "cannot read the properties of '" << name.getStringRef() << "'";
-    return failure();
-  }
+  EncodingReader propertiesReader(bytes, offset);
+  EncodingReaderImpl dialectReader(state, propertiesReader, state.numEntries, EncodingReaderImpl::Depth::Untracked);
+  unsigned errorsBefore = state.numErrors;
+  OperationState &propertiesState = opState.emplace(loc, name);
+  if (opName.hasPropertiesStorage)
+    propertiesState.borrowProperties(scratch.make(name));
+  LogicalResult result = hooks->readProperties(dialectReader, propertiesState);
+  properties = propertiesState.getRawProperties();
+  if (failed(result))
+    return emitPropertiesFailure(name, offset, errorsBefore);
   return expectEnd(propertiesReader, "the properties of an operation");
+}
+
+// The properties `bytes` of an op whose hooks read in place, read into
+// `properties`, default properties of the op's class. `offset` is where
+// their length stands in the file: their errors are reported from there.
+LogicalResult BytecodeReader::readPropertiesInPlace(const OpNameEntry &opName, ArrayRef<uint8_t> bytes, size_t offset,
+                                                    void *properties) {
+  propertiesBytes = EncodingReader(bytes, offset);
+  unsigned errorsBefore = state.numErrors;
+  if (failed(opName.hooks->readPropertiesInPlace(*propertiesReader, properties)))
+    return emitPropertiesFailure(opName.name, offset, errorsBefore);
+  return expectEnd(propertiesBytes, "the properties of an operation");
+}
+
+// A hook that failed without saying why still gets a diagnostic.
+LogicalResult BytecodeReader::emitPropertiesFailure(OperationName name, size_t offset, unsigned errorsBefore) {
+  if (state.numErrors == errorsBefore)
+    return state.emitError(offset) << "cannot read the properties of '" << name.getStringRef() << "'";
+  return failure();
 }
 
 // The writer stores an op's discardable attributes as they are, so the
@@ -949,15 +1004,15 @@ void BytecodeReader::applyDiscardableAttrs(Operation *op, DictionaryAttr attrs) 
 // Nearly every op of a file has nothing but results, operands defined
 // before it and properties that its hooks read in place, and its fields are
 // short varints: such an op is read here, with the fields decoded straight
-// from the bytes, as `readOp` would read it. Anything else, or anything
-// wrong before the properties, answers false with nothing consumed, made or
-// reported, and `readOp` reads the op from its start. The results and operands, which
-// follow the properties, are checked before the properties are read, so
-// that the properties are read only where the record is sound to its end:
-// their errors are then the first of the record, as in `readOp`, and they
-// are read into the op itself, made first (and destroyed if they fail). True
-// when the op was read, or reading its properties or defining its results
-// failed (`result` tells).
+// from the bytes, as `readGeneralOp` would read it. Anything else, or
+// anything wrong before the properties, answers false with nothing consumed,
+// made or reported, and `readGeneralOp` reads the op from its start. The
+// results and operands, which follow the properties, are checked before the
+// properties are read, so that the properties are read only where the record
+// is sound to its end: their errors are then the first of the record, as in
+// `readGeneralOp`, and they are read into the op itself, made first (and
+// destroyed if they fail). True when the op was read, or reading its
+// properties or defining its results failed (`result` tells).
 bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result) {
   const uint8_t *p = reader.position(), *end = p + reader.remaining();
   uint64_t nameIndex, locationIndex;
@@ -973,11 +1028,14 @@ bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalR
   Entry location = state.entries[size_t(locationIndex)];
   if (!location.isLocation())
     return false;
+  // The properties' length stands at `propertiesStart`, their bytes follow.
   const uint8_t *propertiesStart = p;
+  ArrayRef<uint8_t> properties;
   if (mask & kOpHasNativeProperties) {
     uint64_t size;
     if (!readShortVarInt(p, end, size) || size > uint64_t(end - p))
       return false;
+    properties = ArrayRef<uint8_t>(p, size_t(size));
     p += size;
   }
   // A count is bounded by the bytes that remain, as `readCount` bounds it.
@@ -1002,31 +1060,26 @@ bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalR
       return false;
     if (operands.size() < numOperands)
       operands.resize(size_t(numOperands));
+    // Only values defined already: a use ahead of its definition goes the
+    // general way.
+    const Value *defined = values.data();
+    uint64_t numDefined = values.size();
     for (uint64_t i = 0; i < numOperands; ++i) {
-      // Only values defined already: a use ahead of its definition goes the
-      // general way.
       uint64_t id;
-      if (!readShortVarInt(p, end, id) || id >= values.size())
+      if (!readShortVarInt(p, end, id) || id >= numDefined)
         return false;
-      operands[size_t(i)] = values[size_t(id)];
+      operands[size_t(i)] = defined[size_t(id)];
     }
   }
 
   auto loc = LocationAttr(static_cast<const AttributeStorage *>(location.handle()));
   Operation *op = Operation::createFromArrays(loc, opName.name, ArrayRef<Type>(types.data(), size_t(numResults)),
-                                              ArrayRef<Value>(operands.data(), size_t(numOperands)), emptyDictionary,
-                                              PropertyRef(), {}, 0);
-  if (mask & kOpHasNativeProperties) {
-    reader.moveTo(propertiesStart);
-    ScratchProperties unusedScratch(propertiesStorage);
-    LazyOperationState unusedState;
-    PropertyRef unusedProperties;
-    if (failed(readProperties(reader, opName, loc, unusedState, unusedScratch, unusedProperties,
-                              op->getPropertiesData()))) {
-      op->destroy();
-      result = failure();
-      return true;
-    }
+                                              ArrayRef<Value>(operands.data(), size_t(numOperands)), emptyDictionary);
+  if ((mask & kOpHasNativeProperties) &&
+      failed(readPropertiesInPlace(opName, properties, reader.offsetOf(propertiesStart), op->getPropertiesData()))) {
+    op->destroy();
+    result = failure();
+    return true;
   }
   reader.moveTo(p);
   block->push_back(op);
@@ -1039,11 +1092,8 @@ bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalR
   return true;
 }
 
-LogicalResult BytecodeReader::readOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks,
-                                     unsigned depth) {
-  LogicalResult simple = success();
-  if (readSimpleOp(reader, block, simple))
-    return simple;
+LogicalResult BytecodeReader::readGeneralOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks,
+                                            unsigned depth) {
   // Offsets are worked out only for errors.
   const uint8_t *opStart = reader.position();
   uint64_t nameIndex;
@@ -1256,6 +1306,7 @@ LogicalResult BytecodeReader::read(Block *block) {
       failed(readOpNames(sections[unsigned(SectionID::OpNames)])) ||
       failed(readEntries(sections[unsigned(SectionID::Entries)])))
     return failure();
+  propertiesReader.emplace(state, propertiesBytes, state.numEntries, EncodingReaderImpl::Depth::Untracked);
 
   forwardRefName = OperationName("builtin.unresolved_bytecode_value", state.context);
   emptyDictionary = DictionaryAttr::getWithSorted(state.context, {});

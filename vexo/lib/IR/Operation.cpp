@@ -47,6 +47,13 @@ size_t getAllocationSize(unsigned numResults, size_t operandAreaWords, size_t pr
          numSuccessors * sizeof(BlockOperand) + numRegions * sizeof(Region);
 }
 
+// What the general form of creation gives an op without attributes: the
+// context's empty dictionary.
+DictionaryAttr getEmptyDictionary(VEXOContext *context) {
+  detail::VEXOContextImpl &impl = context->getImpl();
+  return impl.emptyDictionary ? impl.emptyDictionary : DictionaryAttr::getWithSorted(context, {});
+}
+
 // The context's operation allocator, locked while the context is
 // multithreaded.
 class LockedOperationAllocator {
@@ -99,7 +106,10 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
                              "' has too many regions or operands or too large properties");
   size_t operandAreaWords = numOperands ? size_t(numOperands) * kOperandWords : 1;
   size_t size = getAllocationSize(numResults, operandAreaWords, propertiesSize, numSuccessors, numRegions);
-  char *memory = static_cast<char *>(LockedOperationAllocator(location.getContext())->allocate(size));
+  // The allocator is the context's of the name: the name's description is
+  // at hand, where the location's storage may not be in the cache. `destroy`
+  // frees through the same.
+  char *memory = static_cast<char *>(LockedOperationAllocator(name.getContext())->allocate(size));
   if (!memory)
     tarn::report_fatal_error("out of memory creating an operation");
   Operation *op = new (memory + getResultsSize(numResults))
@@ -149,12 +159,15 @@ Operation *Operation::createFromArrays(Location location, OperationName name, ta
                                        PropertyRef properties, tarn::ArrayRef<Block *> successors,
                                        unsigned numRegions) {
   Operation *op = createParts(location, name, resultTypes, operands, properties, successors, numRegions);
-  if (!discardableAttrs) {
-    // What the general form gives an op without attributes.
-    detail::VEXOContextImpl &impl = location.getContext()->getImpl();
-    discardableAttrs = impl.emptyDictionary ? impl.emptyDictionary : DictionaryAttr::getWithSorted(op->getContext(), {});
-  }
-  op->discardableAttrs = discardableAttrs;
+  op->discardableAttrs = discardableAttrs ? discardableAttrs : getEmptyDictionary(name.getContext());
+  return op;
+}
+
+Operation *Operation::createFromArrays(Location location, OperationName name, tarn::ArrayRef<Type> resultTypes,
+                                       tarn::ArrayRef<Value> operands, DictionaryAttr discardableAttrs) {
+  // The general form's parts, fixed: the compiler drops what they leave out.
+  Operation *op = createParts(location, name, resultTypes, operands, PropertyRef(), BlockRange(), 0);
+  op->discardableAttrs = discardableAttrs ? discardableAttrs : getEmptyDictionary(name.getContext());
   return op;
 }
 
@@ -245,7 +258,7 @@ void Operation::destroy() {
   // Results hold nothing to destroy once their uses are gone.
   char *memory = reinterpret_cast<char *>(this) - getResultsSize(numResults);
   size_t size = getAllocationSize(numResults, operandAreaWords, getPropertiesStorageSize(), numSuccessors, numRegions);
-  VEXOContext *context = getContext();
+  VEXOContext *context = name.getContext();
   this->~Operation();
   LockedOperationAllocator(context)->deallocate(memory, size);
 }

@@ -48,6 +48,11 @@ public:
   static Operation *createFromArrays(Location location, OperationName name, tarn::ArrayRef<Type> resultTypes,
                                      tarn::ArrayRef<Value> operands, DictionaryAttr discardableAttrs,
                                      PropertyRef properties, tarn::ArrayRef<Block *> successors, unsigned numRegions);
+  // The same for an op without successors or regions whose properties (if
+  // it has any) are the defaults: nearly every op of a function, which a
+  // reader makes by the thousand. Fewer parts to pass and to test per op.
+  static Operation *createFromArrays(Location location, OperationName name, tarn::ArrayRef<Type> resultTypes,
+                                     tarn::ArrayRef<Value> operands, DictionaryAttr discardableAttrs);
 
   // Unlinks (when in a block) and destroys the op with its regions. The
   // results must have no uses left.
