@@ -204,7 +204,7 @@ class TraitTableTest(unittest.TestCase):
         self.assertEqual(traits[-2:], ["::vexo::OpTrait::SingleBlock", terminator])
         for listed in ([terminator], [terminator, "SingleBlock"], ["SingleBlock", "IsTerminator", terminator]):
             with self.subTest(listed):
-                with self.assertRaisesRegex(QytError, r"t.test \(TestOp\): .*YieldOp>::Impl follows 'SingleBlock'"):
+                with self.assertRaisesRegex(QytError, r"t.test \(TestOp\): .*YieldOp>::Impl must follow 'SingleBlock' directly"):
                     trait_list(make_op(traits=listed), DIALECT)
 
     def test_dialect_availability_interfaces_are_known(self):

@@ -168,8 +168,8 @@ def trait_list(op, dialect):
     implicit_terminator = f"{OP_TRAIT}SingleBlockImplicitTerminator<"
     for i, trait in enumerate(own):
         if trait.startswith(implicit_terminator) and (i == 0 or own[i - 1] != OP_TRAIT + "SingleBlock"):
-            raise QytError(f"{op.where()}: {trait} follows 'SingleBlock' in the trait list (the one-block check "
-                           "and the body accessors are that trait's)")
+            raise QytError(f"{op.where()}: {trait} must follow 'SingleBlock' directly in the trait list (the "
+                           "one-block check and the body accessors are that trait's)")
     traits = structural_traits(op) + own
     seen = set()
     for trait in traits:
