@@ -1,6 +1,7 @@
 // The driver's two workloads in the SPIR-V dialect, N operations in one
-// `spirv.func` inside a `spirv.module` (bench/make-workloads writes the same
-// functions as files, for the driver and the standard tools):
+// `spirv.func` inside a `spirv.module`, as bench/make-workloads writes them
+// (its --print mode; the script is the one generator of their text, for the
+// driver's files and for these benchmarks alike):
 //   arith:     integer arithmetic (IAdd, ISub, IMul, BitwiseXor in turn),
 //              each op on the two previous results;
 //   constants: N distinct `spirv.Constant K : i32`.
@@ -18,6 +19,7 @@
 
 #include "spirv/SPIRVDialect.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -27,23 +29,21 @@ namespace {
 
 enum class Workload { Arith, Constants };
 
+// The text that `make-workloads --print` writes; empty when the script
+// cannot be run or fails, which the benchmarks report as a text that does
+// not parse.
 std::string makeText(Workload workload, int64_t numOps) {
-  std::string text = "spirv.module Logical GLSL450 requires #spirv.vce<v1.0, [Shader, Linkage], []> {\n";
-  text.reserve(size_t(numOps) * 48);
-  auto name = [](int64_t i) { return i < 0 ? std::string(i == -2 ? "%arg0" : "%arg1") : "%" + std::to_string(i); };
-  if (workload == Workload::Arith) {
-    static const char *kOps[] = {"IAdd", "ISub", "IMul", "BitwiseXor"};
-    text += "  spirv.func @f(%arg0: i32, %arg1: i32) -> i32 \"None\" {\n";
-    for (int64_t i = 0; i < numOps; ++i)
-      text += "    " + name(i) + " = spirv." + kOps[i % 4] + " " + name(i - 2) + ", " + name(i - 1) + " : i32\n";
-    text += "    spirv.ReturnValue " + name(numOps - 1) + " : i32\n";
-  } else {
-    text += "  spirv.func @f() -> i32 \"None\" {\n";
-    for (int64_t i = 0; i < numOps; ++i)
-      text += "    %cst" + std::to_string(i) + "_i32 = spirv.Constant " + std::to_string(i) + " : i32\n";
-    text += "    spirv.ReturnValue %cst" + std::to_string(numOps - 1) + "_i32 : i32\n";
-  }
-  text += "  }\n}\n";
+  std::string command = std::string(VEXO_BENCH_MAKE_WORKLOADS) + " --print " +
+                        (workload == Workload::Arith ? "arith" : "constants") + " -n " + std::to_string(numOps);
+  std::string text;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return text;
+  char buffer[1 << 16];
+  for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+    text.append(buffer, read);
+  if (pclose(pipe) != 0)
+    text.clear();
   return text;
 }
 

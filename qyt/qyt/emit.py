@@ -72,9 +72,20 @@ def generated_banner(source):
 
 
 def write_file(path, text):
-    """Writes `text` to `path`, creating its folder."""
-    folder = os.path.dirname(path)
-    if folder:
-        os.makedirs(folder, exist_ok=True)
-    with open(path, "w", encoding="utf-8") as out:
+    """Writes `text` to `path`, creating its folder. A file that already
+    holds `text` is left alone, time stamp included, so that the build
+    rebuilds nothing when a change to qyt or to a definition leaves the
+    generated code as it was; a changed file is replaced whole (written
+    beside it, then renamed), so no reader sees it half written."""
+    try:
+        with open(path, encoding="utf-8") as current:
+            if current.read() == text:
+                return
+    except (FileNotFoundError, UnicodeDecodeError):
+        pass
+    folder = os.path.dirname(os.path.abspath(path))
+    os.makedirs(folder, exist_ok=True)
+    partial = path + ".tmp"
+    with open(partial, "w", encoding="utf-8") as out:
         out.write(text)
+    os.replace(partial, path)

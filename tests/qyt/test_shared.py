@@ -4,8 +4,8 @@ table of known traits and the short type names of builder parameters."""
 import unittest
 
 from qyt_test_support import (ANY, DIALECT, FLAT, I32, VARIADIC_ANY, VECTOR, Builder, Dialect, HasParent, InferRule,
-                              QytError, attr, function_body, header_of, infer_rule, operand, optional_operand,
-                              result, shared, source_of, variadic_operand)
+                              QytError, SingleBlockImplicitTerminator, attr, function_body, header_of, infer_rule,
+                              operand, optional_operand, result, shared, source_of, variadic_operand)
 from qyt_test_support import make_op as make_formatted_op
 from qyt.ops import Subsystem
 from qyt.ops import emit_ops
@@ -197,6 +197,15 @@ class TraitTableTest(unittest.TestCase):
             with self.subTest(name):
                 with self.assertRaisesRegex(QytError, rf"t.test \(TestOp\): unknown trait '{name}' .*add a new one"):
                     trait_list(make_op(traits=[name]), DIALECT)
+
+    def test_implicit_terminator_follows_single_block(self):
+        terminator = SingleBlockImplicitTerminator("::vexo::t::YieldOp")
+        traits = trait_list(make_op(traits=["SingleBlock", terminator]), DIALECT)
+        self.assertEqual(traits[-2:], ["::vexo::OpTrait::SingleBlock", terminator])
+        for listed in ([terminator], [terminator, "SingleBlock"], ["SingleBlock", "IsTerminator", terminator]):
+            with self.subTest(listed):
+                with self.assertRaisesRegex(QytError, r"t.test \(TestOp\): .*YieldOp>::Impl must follow 'SingleBlock' directly"):
+                    trait_list(make_op(traits=listed), DIALECT)
 
     def test_dialect_availability_interfaces_are_known(self):
         dialect = Dialect("t", "vexo::t", "TOps", availability_interfaces=["::vexo::t::QueryInterface::Trait"])

@@ -1,7 +1,8 @@
 // The build regenerates enumeration tables exactly when their definitions
-// or the generator change. The test drives a scratch CMake project that uses
-// this tree's cmake/Qyt.cmake on a copy of qyt, so that it can edit both
-// without touching the sources.
+// or the generator change, and a regeneration that gives the same text
+// leaves the file, and what is built from it, alone. The test drives a
+// scratch CMake project that uses this tree's cmake/Qyt.cmake on a copy of
+// qyt, so that it can edit both without touching the sources.
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,11 @@ protected:
               "set(gen ${CMAKE_BINARY_DIR}/gen)\n"
               "qyt_generate_enums(${CMAKE_SOURCE_DIR}/Defs.py HEADER ${gen}/Enums.h.inc SOURCE ${gen}/Enums.cpp\n"
               "  HEADER_INCLUDE Enums.h.inc)\n"
-              "add_custom_target(generate ALL DEPENDS ${gen}/Enums.h.inc ${gen}/Enums.cpp)\n");
+              "add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/built-from-header\n"
+              "  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/built-from-header\n"
+              "  DEPENDS ${gen}/Enums.h.inc)\n"
+              "add_custom_target(generate ALL DEPENDS ${gen}/Enums.h.inc ${gen}/Enums.cpp\n"
+              "  ${CMAKE_BINARY_DIR}/built-from-header)\n");
     writeFile(defs(), "from qyt.enums import Definitions\n"
                       "defs = Definitions(namespace=\"rebuild\")\n"
                       "Mode = defs.plain_enum(\"Mode\", \"Device 1, Workgroup 2\")\n");
@@ -68,6 +73,8 @@ protected:
   fs::path defs() const { return work / "src" / "Defs.py"; }
   fs::path header() const { return work / "build" / "gen" / "Enums.h.inc"; }
   fs::path source() const { return work / "build" / "gen" / "Enums.cpp"; }
+  // What the build makes from the header: remade whenever the header changes.
+  fs::path dependent() const { return work / "build" / "built-from-header"; }
 
   int run(const std::string &command) const {
     return std::system((command + " >> '" + (work / "log.txt").string() + "' 2>&1").c_str());
@@ -110,6 +117,31 @@ TEST_F(GeneratorRebuildTest, RegeneratesWhenDefinitionsOrGeneratorChange) {
   appendFile(work / "qyt" / "qyt" / "cpp" / "EnumLookup.inc", "\n// edited\n");
   ASSERT_EQ(build(), 0) << log();
   EXPECT_NE(readFile(source()).find("// edited"), std::string::npos);
+}
+
+TEST_F(GeneratorRebuildTest, RegenerationWithTheSameTextTouchesNothing) {
+  ASSERT_EQ(configure(), 0) << log();
+  ASSERT_EQ(build(), 0) << log();
+  const std::string text = readFile(header());
+  const fs::file_time_type headerTime = fs::last_write_time(header());
+  const fs::file_time_type sourceTime = fs::last_write_time(source());
+  const fs::file_time_type dependentTime = fs::last_write_time(dependent());
+
+  // qyt runs again after a change to one of its modules, and writes what
+  // the files already hold: neither they nor what depends on them change.
+  appendFile(work / "qyt" / "qyt" / "enums_cpp.py", "\n# a comment\n");
+  ASSERT_EQ(build(), 0) << log();
+  EXPECT_EQ(readFile(header()), text);
+  EXPECT_EQ(fs::last_write_time(header()), headerTime);
+  EXPECT_EQ(fs::last_write_time(source()), sourceTime);
+  EXPECT_EQ(fs::last_write_time(dependent()), dependentTime);
+  EXPECT_FALSE(fs::exists(header().string() + ".tmp"));
+
+  // A change of the text still reaches the file and its dependents.
+  appendFile(defs(), "Extra = defs.plain_enum(\"Extra\", \"Subgroup 3\")\n");
+  ASSERT_EQ(build(), 0) << log();
+  EXPECT_NE(readFile(header()).find("Subgroup = 3,"), std::string::npos);
+  EXPECT_NE(fs::last_write_time(dependent()), dependentTime);
 }
 
 TEST_F(GeneratorRebuildTest, BadDefinitionsFailTheBuildWithTheirError) {

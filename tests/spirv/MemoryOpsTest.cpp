@@ -265,6 +265,35 @@ TEST_F(MemoryOpsTest, MemoryOperandAccessorsSetAndClear) {
   EXPECT_TRUE(load->getAttrs().empty());
 }
 
+// An alignment attribute of another width, set through the API, reads as
+// the low 32 bits of its integer (zero-extended from a narrower one), also
+// past 64 bits; the alignment interface answers from that reading, and
+// verification refuses the attribute.
+TEST_F(MemoryOpsTest, AlignmentOfAnyWidthReadsItsLowThirtyTwoBits) {
+  Value ptr = value("!spirv.ptr<f32, Function>");
+  const uint64_t eightAbove64[] = {0x0000000500000008ull, 0x1ull};
+  const uint64_t zeroAbove64[] = {0xFFFFFFFF00000000ull, 0x1ull};
+  const struct {
+    IntegerAttr attr;
+    uint32_t low;
+  } cases[] = {
+      {b.getIntegerAttr(b.getIntegerType(16), int64_t(-1)), 0xFFFFu},
+      {b.getIntegerAttr(b.getIntegerType(64), int64_t(0x0000000500000008)), 8u},
+      {b.getIntegerAttr(b.getIntegerType(128), tarn::APInt(128, eightAbove64)), 8u},
+      {b.getIntegerAttr(b.getIntegerType(128), tarn::APInt(128, zeroAbove64)), 0u},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.low);
+    auto load = LoadOp::create(b, loc(), ptr, access(MemoryAccess::Aligned), c.attr);
+    EXPECT_EQ(load.getAlignment(), std::optional<uint32_t>(c.low));
+    tarn::MaybeAlign align = AlignmentAttrOpInterface(load.getOperation()).getMaybeAlign();
+    EXPECT_EQ(align ? align->value() : 0, c.low == 8u ? 8u : 0u);
+    EXPECT_EQ(verifyErrors(load), Strings{"'spirv.Load' op attribute 'alignment' failed to satisfy constraint: 32-bit "
+                                          "signless integer attribute whose value is positive and whose value is a "
+                                          "power of two > 0"});
+  }
+}
+
 TEST_F(MemoryOpsTest, MemoryAccessRuleOnBuiltLoadsAndStores) {
   Value ptr = value("!spirv.ptr<f32, Function>");
   Value v = value("f32");

@@ -155,6 +155,7 @@ TEST(OpInventoryTest, RegisteredClassesAnswerAsTheInventorySays) {
   const std::map<std::string, std::function<bool(const RegisteredOperationName &)>> queries = {
       {"IsCommutative", [](auto &op) { return op.template hasTrait<OpTrait::IsCommutative>(); }},
       {"IsTerminator", [](auto &op) { return op.template hasTrait<OpTrait::IsTerminator>(); }},
+      {"SingleBlock", [](auto &op) { return op.template hasTrait<OpTrait::SingleBlock>(); }},
       {"ConstantLike", [](auto &op) { return op.template hasTrait<OpTrait::ConstantLike>(); }},
       {"SameOperandsAndResultType",
        [](auto &op) { return op.template hasTrait<OpTrait::SameOperandsAndResultType>(); }},

@@ -258,6 +258,19 @@ TEST_F(TosaDataOpsTest, AxisIsTheLowThirtyTwoBitsAndSetsAsI32) {
                                        "value is 5"});
   max.setAxis(1);
   EXPECT_EQ(verifyErrors(max), Strings{});
+
+  // An attribute of another width, set through the API, reads as its low 32
+  // bits too, wider than 64 bits included; verification refuses it.
+  const uint64_t words[] = {0xFFFFFFFF00000002ull, 0x7ull};
+  for (IntegerAttr wide : {b.getIntegerAttr(b.getIntegerType(64), int64_t(0x0000000300000002)),
+                           b.getIntegerAttr(b.getIntegerType(128), tarn::APInt(128, words))}) {
+    SCOPED_TRACE(tarn::cast<IntegerType>(wide.getType()).getWidth());
+    max.setAxisAttr(wide);
+    EXPECT_EQ(max.getAxis(), 2u);
+    EXPECT_EQ(verifyErrors(max), Strings{"'spirv.Tosa.ReduceMax' op attribute 'axis' failed to satisfy constraint: "
+                                         "32-bit signless integer attribute whose value is non-negative whose "
+                                         "maximum value is 5"});
+  }
 }
 
 TEST_F(TosaDataOpsTest, PermsClearedByAnAttributeOfAnotherKind) {

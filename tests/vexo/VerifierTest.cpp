@@ -4,6 +4,7 @@
 #include "TestDialect.h"
 
 #include "vexo/IR/Verifier.h"
+#include "vexo/Interfaces/InferTypeOpInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,40 @@ TEST_F(VerifierTest, DiscardableDialectAttributesGoToTheHookInSortedOrder) {
   EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"bad test attribute"});
   // The hook failure stops the op before its traits.
   EXPECT_EQ(test::verificationLog().back(), "attr:test.bad");
+}
+
+// The region check of result-type inference compares the inferred types
+// with the op's, and reports an inference that fails as well: the hooks
+// themselves fail without a message.
+TEST_F(VerifierTest, InferredResultTypeCheckReportsMismatchesAndFailedInference) {
+  OperationState state(loc, "test.ordered");
+  state.addTypes(builder.getI32Type());
+  Operation *op = builder.create(state);
+  auto capture = [&](detail::InferReturnTypesFn infer) {
+    CapturingDiagnosticHandler handler(&context);
+    lastResult = detail::verifyInferredResultTypes(op, infer);
+    return handler.getMessages();
+  };
+  auto fails = [](VEXOContext *, std::optional<Location>, ValueRange, DictionaryAttr, PropertyRef, RegionRange,
+                  tarn::SmallVectorImpl<Type> &) { return tarn::failure(); };
+  auto infersI32 = [](VEXOContext *context, std::optional<Location>, ValueRange, DictionaryAttr, PropertyRef,
+                      RegionRange, tarn::SmallVectorImpl<Type> &inferred) {
+    inferred.assign(1, IntegerType::get(context, 32));
+    return tarn::success();
+  };
+  auto infersTwo = [](VEXOContext *context, std::optional<Location>, ValueRange, DictionaryAttr, PropertyRef,
+                      RegionRange, tarn::SmallVectorImpl<Type> &inferred) {
+    inferred.assign(2, IntegerType::get(context, 64));
+    return tarn::success();
+  };
+
+  EXPECT_TRUE(capture(infersI32).empty());
+  EXPECT_TRUE(tarn::succeeded(lastResult));
+  EXPECT_EQ(capture(fails), std::vector<std::string>{"'test.ordered' op failed to infer result type(s)"});
+  EXPECT_TRUE(tarn::failed(lastResult));
+  EXPECT_EQ(capture(infersTwo), std::vector<std::string>{"'test.ordered' op inferred type(s) 'i64', 'i64' are "
+                                                         "incompatible with return type(s) of operation 'i32'"});
+  EXPECT_TRUE(tarn::failed(lastResult));
 }
 
 TEST_F(VerifierTest, BlocksOfRegisteredOpsNeedTerminators) {

@@ -12,6 +12,7 @@ changes, so unchanged generated code does not rebuild.
 import os
 import sys
 
+from ..emit import write_file
 from ..loader import load_definitions
 from .emit_ops import generate_header, generate_source
 from .errors import QytError
@@ -25,21 +26,6 @@ def load_subsystem(path, include_dirs=()):
     subsystem = load_definitions(path, Subsystem)
     subsystem.path = path
     return subsystem
-
-
-def write_if_changed(path, text):
-    try:
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except FileNotFoundError:
-        pass
-    folder = os.path.dirname(os.path.abspath(path))
-    os.makedirs(folder, exist_ok=True)
-    tmp = path + ".tmp"
-    with open(tmp, "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(tmp, path)
 
 
 def add_arguments(parser):
@@ -59,5 +45,5 @@ def run(args):
         source = generate_source(subsystem, source_name, args.header_include or os.path.basename(args.out_header))
     except QytError as error:
         raise QytError(f"{args.defs}: {error}") from None
-    write_if_changed(args.out_header, header)
-    write_if_changed(args.out_source, source)
+    write_file(args.out_header, header)
+    write_file(args.out_source, source)

@@ -21,7 +21,8 @@ the operation inventory (see inventory.py). Outputs are rewritten only when
 their text changes.
 """
 
-from .command import load_subsystem, write_if_changed
+from ..emit import write_file
+from .command import load_subsystem
 from .emit_ops import generate_header_list, generate_registration
 from .errors import QytError
 from .inventory import check_checkers, check_unique_ops, generate_inventory
@@ -49,9 +50,9 @@ def run(args):
     check_checkers(subsystems)
     dialect = subsystems[0].dialect
     includes = [i if i.startswith(("<", '"')) else f'"{i}"' for i in args.include]
-    write_if_changed(args.out, generate_registration(subsystems, dialect, args.function, includes))
+    write_file(args.out, generate_registration(subsystems, dialect, args.function, includes))
     if args.out_header_list:
         paths = [args.header_path.replace("{subsystem}", s.name) for s in subsystems]
-        write_if_changed(args.out_header_list, generate_header_list(paths))
+        write_file(args.out_header_list, generate_header_list(paths))
     if args.out_inventory:
-        write_if_changed(args.out_inventory, generate_inventory(subsystems, dialect))
+        write_file(args.out_inventory, generate_inventory(subsystems, dialect))

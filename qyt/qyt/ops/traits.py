@@ -165,6 +165,11 @@ def trait_list(op, dialect):
     bytecode = "::vexo::BytecodeOpInterface::Trait"
     if op.has_properties and bytecode not in own:
         own.insert(own.index(invariants) + 1, bytecode)
+    implicit_terminator = f"{OP_TRAIT}SingleBlockImplicitTerminator<"
+    for i, trait in enumerate(own):
+        if trait.startswith(implicit_terminator) and (i == 0 or own[i - 1] != OP_TRAIT + "SingleBlock"):
+            raise QytError(f"{op.where()}: {trait} must follow 'SingleBlock' directly in the trait list (the "
+                           "one-block check and the body accessors are that trait's)")
     traits = structural_traits(op) + own
     seen = set()
     for trait in traits:

@@ -69,7 +69,7 @@ define(Op("EXTSpecConstantCompositeReplicateOp", "spirv.EXT.SpecConstantComposit
 define(Op("SpecConstantOperationOp", "spirv.SpecConstantOperation",
           results=[result("result", C.AnyNonToken)],
           regions=[region("body", sized_region(1))],
-          traits=[SingleBlockImplicitTerminator("::vexo::spirv::YieldOp"), "OpInvariants"] + C.PURE
+          traits=["SingleBlock", SingleBlockImplicitTerminator("::vexo::spirv::YieldOp"), "OpInvariants"] + C.PURE
           + [AVAILABILITY],
           predicates=[C.InFunctionLikeBlock],
           hand=["parse", "verifyRegions"]))

@@ -5,9 +5,11 @@ using namespace vexo;
 
 tarn::LogicalResult detail::verifyInferredResultTypes(Operation *op, InferReturnTypesFn inferFn) {
   tarn::SmallVector<Type, 4> inferred;
+  // The inference hooks fail without a message (a builder turns their
+  // failure into a fatal error); here the failure is the op's, and says so.
   if (tarn::failed(inferFn(op->getContext(), op->getLoc(), op->getOperands(), op->getAttrDictionary(),
                            op->getPropertiesStorage(), op->getRegions(), inferred)))
-    return tarn::failure();
+    return op->emitOpError() << "failed to infer result type(s)";
   TypeRange actual = op->getResultTypes();
   if (TypeRange(inferred) == actual)
     return tarn::success();

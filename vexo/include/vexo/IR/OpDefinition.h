@@ -645,9 +645,12 @@ public:
   void push_back(Operation *op) { getBody()->push_back(op); }
 };
 // Every block ends in a TerminatorOpType op (checked in the region pass).
+// An op lists SingleBlock right before it: that trait holds the one-block
+// check and the body accessors, so that an op has one SingleBlock base and
+// `hasTrait<SingleBlock>` answers for it.
 template <typename TerminatorOpType> class SingleBlockImplicitTerminator {
 public:
-  template <typename ConcreteType> class Impl : public SingleBlock<ConcreteType> {
+  template <typename ConcreteType> class Impl : public TraitBase<ConcreteType, Impl> {
   public:
     using ImplicitTerminatorOpT = TerminatorOpType;
     static tarn::LogicalResult verifyRegionTrait(Operation *op) {

@@ -18,7 +18,8 @@ using InferReturnTypesFn = tarn::LogicalResult (*)(VEXOContext *, std::optional<
                                                    DictionaryAttr, PropertyRef, RegionRange,
                                                    tarn::SmallVectorImpl<Type> &);
 // "'OP' op inferred type(s) 'A', 'B' are incompatible with return type(s)
-// of operation 'C'" when the inferred and actual types differ.
+// of operation 'C'" when the inferred and actual types differ, "'OP' op
+// failed to infer result type(s)" when the inference itself fails.
 tarn::LogicalResult verifyInferredResultTypes(Operation *op, InferReturnTypesFn inferFn);
 
 struct InferTypeOpInterfaceTraits {
