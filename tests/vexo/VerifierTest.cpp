@@ -259,6 +259,56 @@ TEST_F(VerifierTest, ChangesClearTheVerifiedMark) {
   }
 }
 
+// Appending an op at the end of a block, as the readers build blocks, keeps
+// what any insert keeps: the ancestors verify again, and a valid op
+// numbering goes on from the last op (an invalid one stays invalid).
+TEST_F(VerifierTest, AppendingAnOpClearsTheMarkAndKeepsTheNumbering) {
+  Operation *region = makeRegionOp(1);
+  Block &body = region->getRegion(0).front();
+  builder.setInsertionPointToEnd(&body);
+  Value x = constant(1);
+  builder.create<test::AddOp>(loc, x, x);
+  Operation *ret = builder.create<test::ReturnOp>(loc);
+  ASSERT_TRUE(verifyAndCollect().empty());
+  ASSERT_TRUE(region->isKnownVerified() && module->isKnownVerified());
+  body.recomputeOpOrder();
+
+  auto detachedConstant = [&](int32_t value) {
+    OpBuilder detached(&context);
+    Operation *op = detached.create<test::ConstantOp>(loc, detached.getI32IntegerAttr(value)).getOperation();
+    EXPECT_EQ(op->getBlock(), nullptr);
+    return op;
+  };
+  Operation *appended = detachedConstant(2);
+  body.push_back(appended);
+  EXPECT_EQ(appended->getBlock(), &body);
+  EXPECT_EQ(&body.back(), appended);
+  EXPECT_EQ(appended->getPrevNode(), ret);
+  EXPECT_EQ(ret->getNextNode(), appended);
+  EXPECT_FALSE(region->isKnownVerified());
+  EXPECT_FALSE(module->isKnownVerified());
+  EXPECT_TRUE(body.isOpOrderValid());
+  EXPECT_TRUE(ret->isBeforeInBlock(appended));
+  EXPECT_FALSE(appended->isBeforeInBlock(ret));
+
+  body.invalidateOpOrder();
+  Operation *second = detachedConstant(3);
+  body.push_back(second);
+  EXPECT_FALSE(body.isOpOrderValid());
+  EXPECT_TRUE(appended->isBeforeInBlock(second));
+  EXPECT_TRUE(body.isOpOrderValid());
+
+  // Into an empty block: the op is both ends of the list.
+  Block *empty = new Block();
+  region->getRegion(0).push_back(empty);
+  Operation *only = detachedConstant(4);
+  empty->push_back(only);
+  EXPECT_EQ(&empty->front(), only);
+  EXPECT_EQ(&empty->back(), only);
+  EXPECT_EQ(only->getPrevNode(), nullptr);
+  EXPECT_EQ(only->getNextNode(), nullptr);
+}
+
 TEST_F(VerifierTest, DominanceAcrossBlocksAndRegions) {
   // entry -> (left | right) -> join; a value of `left` used in `join`
   // does not dominate it, one of `entry` does.

@@ -47,6 +47,8 @@ private:
   // Appending keeps the op numbering valid; anything else renumbers later.
   // Either change means the block's parent op must verify again.
   void noteInserted(Operation *op);
+  // noteInserted for an op linked last, inline (defined with Operation).
+  void noteAppended(Operation *op);
   void noteRemoved(Operation *op);
   static constexpr const char *kAlreadyLinkedError = "inserting an operation that is already in a block";
   static constexpr const char *kNotLinkedHereError = "removing an operation from a block it is not in";

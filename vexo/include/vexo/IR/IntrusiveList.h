@@ -5,11 +5,16 @@
 //   static NodeT *&nextOf(NodeT *), *&prevOf(NodeT *);
 //   static OwnerT *&ownerOf(NodeT *);
 //   void noteInserted(NodeT *);          // after a node is linked in
+//   void noteAppended(NodeT *);          // the same, for a node linked last
 //   static void destroy(NodeT *);        // erases an unlinked node
 //   static constexpr const char *kAlreadyLinkedError, *kNotLinkedHereError;
-// The linking members are compiled once per list, in its source file.
+// The linking members are compiled once per list, in its source file, but
+// for push_back, inline: readers build their lists front to back, a node
+// at a time.
 #ifndef VEXO_IR_INTRUSIVELIST_H
 #define VEXO_IR_INTRUSIVELIST_H
+
+#include "tarn/ErrorHandling.h"
 
 #include <cstddef>
 #include <iterator>
@@ -76,7 +81,21 @@ public:
 
   // Links `node` (which must be in no list) before `pos`.
   iterator insert(iterator pos, NodeT *node);
-  void push_back(NodeT *node) { insert(end(), node); }
+  // What insert(end(), node) does, with its steps for an empty `pos`.
+  void push_back(NodeT *node) {
+    if (DerivedT::ownerOf(node))
+      tarn::report_fatal_error(DerivedT::kAlreadyLinkedError);
+    NodeT *prev = tail;
+    DerivedT::prevOf(node) = prev;
+    DerivedT::nextOf(node) = nullptr;
+    if (prev)
+      DerivedT::nextOf(prev) = node;
+    else
+      head = node;
+    tail = node;
+    DerivedT::ownerOf(node) = owner;
+    static_cast<DerivedT *>(this)->noteAppended(node);
+  }
   void push_front(NodeT *node) { insert(begin(), node); }
   // Unlinks `node` without destroying it.
   void remove(NodeT *node);

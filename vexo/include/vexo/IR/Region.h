@@ -25,6 +25,7 @@ private:
   static void destroy(Block *block) { delete block; }
   // A region that gains or loses a block must verify again.
   void noteInserted(Block *) { noteChanged(); }
+  void noteAppended(Block *) { noteChanged(); }
   void noteRemoved(Block *) { noteChanged(); }
   void noteChanged();
   static constexpr const char *kAlreadyLinkedError = "inserting a block that is already in a region";
