@@ -2,7 +2,6 @@
 #include "vexo/IR/BuiltinAttributes.h"
 
 #include "AttributeDetail.h"
-#include "StorageReserve.h"
 #include "UniquedLookup.h"
 #include "VEXOContextImpl.h"
 
@@ -61,8 +60,7 @@ unsigned getStorageWidth(Type type) {
 // hashes it in a few instructions and keeps 8 bytes of table per attribute;
 // a wider one in the general table.
 namespace {
-[[gnu::always_inline]] inline IntegerAttr lookUpWordInteger(VEXOContext *context, Type type,
-                                                            const tarn::APInt &value) {
+[[gnu::always_inline]] inline IntegerAttr getWordInteger(VEXOContext *context, Type type, const tarn::APInt &value) {
   uint64_t word = value.getZExtValue();
   unsigned width = value.getBitWidth();
   return detail::lookUpWordInteger(context, type, word, width, detail::hashWordInteger(type, word, width), &value);
@@ -71,7 +69,7 @@ namespace {
 IntegerAttr getUniquedInteger(Type type, const tarn::APInt &value) {
   if (!value.isSingleWord())
     return IntegerAttr::Base::get(type.getContext(), type, value);
-  return lookUpWordInteger(type.getDialect().getContext(), type, value);
+  return getWordInteger(type.getDialect().getContext(), type, value);
 }
 
 // Every other case of `IntegerAttr::get(Type, const APInt &)`: index types,
@@ -106,7 +104,7 @@ IntegerAttr IntegerAttr::get(Type type, const tarn::APInt &value) {
     if (i32 && &type.getAbstractType() == &i32.getAbstractType()) {
       unsigned width = static_cast<const detail::IntegerTypeStorage *>(type.getImpl())->width;
       if (value.getBitWidth() == width && width > 1 && value.isSingleWord())
-        return lookUpWordInteger(context, type, value);
+        return getWordInteger(context, type, value);
     }
   }
   return getIntegerInGeneral(type, value);
@@ -114,11 +112,6 @@ IntegerAttr IntegerAttr::get(Type type, const tarn::APInt &value) {
 IntegerAttr IntegerAttr::get(VEXOContext *context, const tarn::APSInt &value) {
   IntegerType type = IntegerType::get(context, value.getBitWidth(), value.isUnsigned() ? IntegerType::Unsigned : IntegerType::Signed);
   return get(type, tarn::APInt(value));
-}
-void detail::prefetchIntegerAttr(IntegerType type, uint64_t bits, unsigned width) {
-  // The word an APInt of `width` bits keeps, which the table hashes.
-  uint64_t word = width >= 64 ? bits : bits & ((uint64_t(1) << width) - 1);
-  (void)startWordInteger(type.getDialect().getContext(), type, word, width);
 }
 
 Type IntegerAttr::getType() const { return getImpl()->type; }

@@ -2,7 +2,6 @@
 #include "vexo/IR/Location.h"
 
 #include "AttributeDetail.h"
-#include "StorageReserve.h"
 #include "UniquedLookup.h"
 #include "VEXOContextImpl.h"
 
@@ -24,10 +23,6 @@ FileLineColLoc FileLineColLoc::get(VEXOContext *context, tarn::StringRef filenam
 FileLineColLoc FileLineColLoc::get(StringAttr filename, unsigned line, unsigned column) {
   return detail::lookUpFileLineCol(filename.getDialect().getContext(), filename, line, column,
                                    detail::hashFileLineCol(filename, line, column));
-}
-
-void detail::prefetchFileLineColLoc(StringAttr filename, unsigned line, unsigned column) {
-  (void)startFileLineColLoc(filename.getDialect().getContext(), filename, line, column);
 }
 
 StringAttr FileLineColLoc::getFilename() const { return getImpl()->filename; }

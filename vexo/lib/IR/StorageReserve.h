@@ -6,26 +6,17 @@
 #define VEXO_LIB_IR_STORAGERESERVE_H
 
 #include <cstddef>
-#include <cstdint>
 
 namespace vexo {
 class VEXOContext;
-class IntegerType;
-class StringAttr;
 namespace detail {
 
 // Makes room for `locations` more file-line-column locations, `integers`
 // more integer attributes and `attributes` more other types and attributes.
 void reserveUniquedStorage(VEXOContext *context, size_t locations, size_t integers, size_t attributes);
 
-// Hints that the location, or the integer attribute of the integer `type`
-// (of `width` bits, at most 64) whose value is the low `width` bits of
-// `bits`, will be asked for soon: the start of its lookup is loaded into the
-// cache. They change nothing, and do nothing while the context is shared
-// between threads. (The lookups themselves, started ahead, are in
-// UniquedLookup.h.)
-void prefetchFileLineColLoc(StringAttr filename, unsigned line, unsigned column);
-void prefetchIntegerAttr(IntegerType type, uint64_t bits, unsigned width);
+// Readers that know which location or integer they will ask for next start
+// its lookup ahead of time through UniquedLookup.h.
 
 } // namespace detail
 } // namespace vexo
