@@ -21,6 +21,7 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,23 +55,57 @@ template <typename... DialectTs> struct Session {
 };
 
 // The text of a workload and its bytecode, and how to make a context that
-// reads them.
+// reads them. `error` says why the inputs cannot be used (no text, a text
+// that does not parse, IR that does not write); it is empty when they can.
 struct ReadInputs {
   ReadInputs(std::string workloadText, ContextFactory factory)
       : text(std::move(workloadText)), makeContext(factory) {
+    if (text.empty()) {
+      error = "the workload has no text (its generator could not run)";
+      return;
+    }
     std::unique_ptr<VEXOContext> context = makeContext();
     Block block;
-    if (tarn::failed(parseSourceString(text, &block, ParserConfig(context.get()), "bench")))
+    if (tarn::failed(parseSourceString(text, &block, ParserConfig(context.get()), "bench"))) {
+      error = "the workload text does not parse";
       return;
+    }
     tarn::raw_string_ostream os(bytecode);
     if (tarn::failed(writeBytecodeToFile(&block, os)))
-      bytecode.clear();
+      error = "the workload does not write as bytecode";
     os.flush();
   }
   std::string text;
   std::string bytecode;
+  std::string error;
   ContextFactory makeContext;
 };
+
+// Marks `state` as failed when `inputs` cannot be used; true when they can.
+inline bool usable(benchmark::State &state, const ReadInputs &inputs) {
+  if (inputs.error.empty())
+    return true;
+  state.SkipWithError(inputs.error.c_str());
+  return false;
+}
+
+// The text of the driver's workload `name` ("arith" or "constants") at
+// `numOps` operations, as `bench/make-workloads --print` writes it (the one
+// generator of that text); empty when the script cannot be run or fails.
+inline std::string driverWorkloadText(const char *name, int64_t numOps) {
+  std::string command =
+      std::string(VEXO_BENCH_MAKE_WORKLOADS) + " --print " + name + " -n " + std::to_string(numOps);
+  std::string text;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return text;
+  char buffer[1 << 16];
+  for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+    text.append(buffer, read);
+  if (pclose(pipe) != 0)
+    text.clear();
+  return text;
+}
 
 // The inputs of workload `key` at `numOps` operations, made by `makeText`;
 // the last ones asked for are kept, as a benchmark runs one size at a time.
@@ -111,6 +146,8 @@ template <typename ReadFn> void timeReads(benchmark::State &state, ContextFactor
 
 // Text to IR.
 inline void benchParse(benchmark::State &state, const ReadInputs &inputs) {
+  if (!usable(state, inputs))
+    return;
   timeReads(state, inputs.makeContext, [&](VEXOContext *context, Block *block) {
     return tarn::succeeded(parseSourceString(inputs.text, block, ParserConfig(context), "bench"));
   });
@@ -118,6 +155,8 @@ inline void benchParse(benchmark::State &state, const ReadInputs &inputs) {
 
 // Bytecode of the same IR to IR.
 inline void benchReadBytecode(benchmark::State &state, const ReadInputs &inputs) {
+  if (!usable(state, inputs))
+    return;
   timeReads(state, inputs.makeContext, [&](VEXOContext *context, Block *block) {
     return tarn::succeeded(readBytecodeFile(inputs.bytecode, block, ParserConfig(context), "bench"));
   });
@@ -126,10 +165,12 @@ inline void benchReadBytecode(benchmark::State &state, const ReadInputs &inputs)
 
 // IR to bytecode in memory.
 inline void benchWriteBytecode(benchmark::State &state, const ReadInputs &inputs) {
+  if (!usable(state, inputs))
+    return;
   std::unique_ptr<VEXOContext> context = inputs.makeContext();
   Block block;
   if (tarn::failed(parseSourceString(inputs.text, &block, ParserConfig(context.get()), "bench"))) {
-    state.SkipWithError("the text does not parse");
+    state.SkipWithError("the workload text does not parse");
     return;
   }
   for (auto _ : state) {

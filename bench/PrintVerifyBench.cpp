@@ -1,9 +1,9 @@
-// Verification and printing of the two SPIR-V workloads of the driver
-// comparison, built in memory: one spirv.func of N operations, either
-//   arith:     a chain of integer arithmetic (spirv.IAdd, IMul, ISub, ...,
-//              each using the previous result), or
-//   constants: N distinct `spirv.Constant K : i32` (each printed with a hint
-//              name of its own, `%cK_i32`),
+// Verification and printing of the driver's two SPIR-V workloads, the text
+// that bench/make-workloads writes for the driver comparison (see
+// SPIRVWorkloadBench.cpp): one spirv.func of N operations, either
+//   arith:     integer arithmetic (IAdd, ISub, IMul, BitwiseXor in turn),
+//              each op on the two previous results, or
+//   constants: N distinct `spirv.Constant K : i32`,
 // then a spirv.ReturnValue. Counters: operations per second, and for the
 // generic print the heap the context keeps afterwards per operation (what
 // a print leaves behind for the rest of the context's life; it should be
@@ -34,35 +34,20 @@ namespace {
 
 enum class Workload { Arith, Constants };
 
-std::string makeFunction(Workload workload, int64_t numOps) {
-  std::string text = "spirv.module Logical GLSL450 {\n"
-                     "  spirv.func @f(%a: i32, %b: i32) -> i32 \"None\" {\n";
-  text.reserve(size_t(numOps) * 48);
-  if (workload == Workload::Arith) {
-    static const char *const kOps[] = {"IAdd", "IMul", "ISub", "BitwiseXor", "BitwiseAnd", "BitwiseOr"};
-    std::string previous = "%a";
-    for (int64_t i = 0; i < numOps; ++i) {
-      std::string name = "%" + std::to_string(i);
-      text += "    " + name + " = spirv." + kOps[i % 6] + " " + previous + ", %b : i32\n";
-      previous = name;
-    }
-    text += "    spirv.ReturnValue " + previous + " : i32\n  }\n}\n";
-    return text;
-  }
-  for (int64_t i = 0; i < numOps; ++i)
-    text += "    %c" + std::to_string(i) + " = spirv.Constant " + std::to_string(i) + " : i32\n";
-  text += "    spirv.ReturnValue %c0 : i32\n  }\n}\n";
-  return text;
-}
-
 using Session = bench::Session<spirv::SPIRVDialect>;
 
 // A session holding the workload `state` names, or null (with the
 // benchmark marked as failed).
 std::unique_ptr<Session> prepare(benchmark::State &state) {
+  std::string text = bench::driverWorkloadText(Workload(state.range(0)) == Workload::Arith ? "arith" : "constants",
+                                               state.range(1));
+  if (text.empty()) {
+    state.SkipWithError("the workload has no text (its generator could not run)");
+    return nullptr;
+  }
   auto session = std::make_unique<Session>();
-  if (!session->parse(makeFunction(Workload(state.range(0)), state.range(1)))) {
-    state.SkipWithError("parse failed");
+  if (!session->parse(text)) {
+    state.SkipWithError("the workload text does not parse");
     return nullptr;
   }
   return session;

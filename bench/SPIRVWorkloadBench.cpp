@@ -19,7 +19,6 @@
 
 #include "spirv/SPIRVDialect.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -29,22 +28,8 @@ namespace {
 
 enum class Workload { Arith, Constants };
 
-// The text that `make-workloads --print` writes; empty when the script
-// cannot be run or fails, which the benchmarks report as a text that does
-// not parse.
 std::string makeText(Workload workload, int64_t numOps) {
-  std::string command = std::string(VEXO_BENCH_MAKE_WORKLOADS) + " --print " +
-                        (workload == Workload::Arith ? "arith" : "constants") + " -n " + std::to_string(numOps);
-  std::string text;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return text;
-  char buffer[1 << 16];
-  for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-    text.append(buffer, read);
-  if (pclose(pipe) != 0)
-    text.clear();
-  return text;
+  return bench::driverWorkloadText(workload == Workload::Arith ? "arith" : "constants", numOps);
 }
 
 std::unique_ptr<VEXOContext> makeContext() {
