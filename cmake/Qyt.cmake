@@ -13,63 +13,29 @@ get_filename_component(QYT_DIR ${QYT_DIR} ABSOLUTE)
 # regenerates everything it made.
 file(GLOB_RECURSE QYT_SOURCES CONFIGURE_DEPENDS ${QYT_DIR}/*.py ${QYT_DIR}/qyt/cpp/*)
 
-# qyt_generate_enums(<defs> HEADER <file> SOURCE <file> HEADER_INCLUDE <path>)
-# writes the enumeration declarations to HEADER and their tables to SOURCE;
-# SOURCE includes the header as HEADER_INCLUDE.
-function(qyt_generate_enums defs)
-  cmake_parse_arguments(ARG "" "HEADER;SOURCE;HEADER_INCLUDE" "" ${ARGN})
-  get_filename_component(defs ${defs} ABSOLUTE)
-  add_custom_command(
-    OUTPUT ${ARG_HEADER} ${ARG_SOURCE}
-    COMMAND ${Python3_EXECUTABLE} -B ${QYT_DIR}/qyt.py enums --defs ${defs}
-            --out-header ${ARG_HEADER} --out-source ${ARG_SOURCE} --header-include ${ARG_HEADER_INCLUDE}
-    DEPENDS ${defs} ${QYT_SOURCES}
-    COMMENT "Generating enumerations from ${defs}"
-    VERBATIM)
-endfunction()
-
-# qyt_generate_enum_attrs(<table> HEADER <file> SOURCE <file> HEADER_INCLUDE <path>
-#                         [DEPENDS <file>...])
-# writes the enum attribute classes of the table: their declarations to
-# HEADER and their members to SOURCE, which includes HEADER_INCLUDE (the
-# header that includes HEADER). DEPENDS names the enum definitions that the
-# table imports.
-function(qyt_generate_enum_attrs defs)
-  cmake_parse_arguments(ARG "" "HEADER;SOURCE;HEADER_INCLUDE" "DEPENDS" ${ARGN})
-  get_filename_component(defs ${defs} ABSOLUTE)
-  add_custom_command(
-    OUTPUT ${ARG_HEADER} ${ARG_SOURCE}
-    COMMAND ${Python3_EXECUTABLE} -B ${QYT_DIR}/qyt.py enum-attrs --defs ${defs}
-            --out-header ${ARG_HEADER} --out-source ${ARG_SOURCE} --header-include ${ARG_HEADER_INCLUDE}
-    DEPENDS ${defs} ${ARG_DEPENDS} ${QYT_SOURCES}
-    COMMENT "Generating enum attributes from ${defs}"
-    VERBATIM)
-endfunction()
-
-# qyt_generate_param_attrs(<table> HEADER <file> SOURCE <file> HEADER_INCLUDE <path>)
-# writes the parameter-struct attribute classes of the table: their
-# declarations to HEADER and their storages and members to SOURCE, which
-# includes HEADER_INCLUDE (the header that includes HEADER).
-function(qyt_generate_param_attrs defs)
-  cmake_parse_arguments(ARG "" "HEADER;SOURCE;HEADER_INCLUDE" "" ${ARGN})
-  get_filename_component(defs ${defs} ABSOLUTE)
-  add_custom_command(
-    OUTPUT ${ARG_HEADER} ${ARG_SOURCE}
-    COMMAND ${Python3_EXECUTABLE} -B ${QYT_DIR}/qyt.py param-attrs --defs ${defs}
-            --out-header ${ARG_HEADER} --out-source ${ARG_SOURCE} --header-include ${ARG_HEADER_INCLUDE}
-    DEPENDS ${defs} ${QYT_SOURCES}
-    COMMENT "Generating parameter-struct attributes from ${defs}"
-    VERBATIM)
-endfunction()
-
-# qyt_generate_ops(<defs> HEADER <file> SOURCE <file> HEADER_INCLUDE <path>
-#                  [INCLUDE_DIRS <dir>...] [DEPENDS <file>...])
-# writes the operation classes of the subsystem that <defs> defines: their
-# declarations to HEADER and their members to SOURCE, which includes the
-# header as HEADER_INCLUDE. Definition files import modules from their own
-# folder and from INCLUDE_DIRS; DEPENDS names those modules.
-function(qyt_generate_ops defs)
+# qyt_generate(<kind> <defs> HEADER <file> SOURCE <file> HEADER_INCLUDE <path>
+#              [INCLUDE_DIRS <dir>...] [DEPENDS <file>...])
+# runs the qyt command <kind> on the definition file <defs>: `enums` (the
+# enumeration declarations and their tables), `enum-attrs` (the enum
+# attribute classes of a table), `param-attrs` (the parameter-struct
+# attribute classes of a table) or `ops` (the operation classes of one
+# subsystem). The declarations go to HEADER and the members to SOURCE,
+# which includes HEADER_INCLUDE (the generated header, or the public header
+# that includes it). Definition files import modules from their own folder
+# and from INCLUDE_DIRS; DEPENDS names the definition files they import.
+function(qyt_generate kind defs)
   cmake_parse_arguments(ARG "" "HEADER;SOURCE;HEADER_INCLUDE" "INCLUDE_DIRS;DEPENDS" ${ARGN})
+  if(kind STREQUAL "enums")
+    set(description "enumerations")
+  elseif(kind STREQUAL "enum-attrs")
+    set(description "enum attributes")
+  elseif(kind STREQUAL "param-attrs")
+    set(description "parameter-struct attributes")
+  elseif(kind STREQUAL "ops")
+    set(description "operation classes")
+  else()
+    message(FATAL_ERROR "qyt_generate: unknown kind '${kind}' (enums, enum-attrs, param-attrs or ops)")
+  endif()
   get_filename_component(defs ${defs} ABSOLUTE)
   set(include_args)
   foreach(dir ${ARG_INCLUDE_DIRS})
@@ -77,10 +43,10 @@ function(qyt_generate_ops defs)
   endforeach()
   add_custom_command(
     OUTPUT ${ARG_HEADER} ${ARG_SOURCE}
-    COMMAND ${Python3_EXECUTABLE} -B ${QYT_DIR}/qyt.py ops --defs ${defs} ${include_args}
+    COMMAND ${Python3_EXECUTABLE} -B ${QYT_DIR}/qyt.py ${kind} --defs ${defs} ${include_args}
             --out-header ${ARG_HEADER} --out-source ${ARG_SOURCE} --header-include ${ARG_HEADER_INCLUDE}
     DEPENDS ${defs} ${ARG_DEPENDS} ${QYT_SOURCES}
-    COMMENT "Generating operation classes from ${defs}"
+    COMMENT "Generating ${description} from ${defs}"
     VERBATIM)
 endfunction()
 

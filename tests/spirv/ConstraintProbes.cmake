@@ -6,7 +6,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/Qyt.cmake)
 
 set(probe_dir ${CMAKE_CURRENT_BINARY_DIR}/spirv-probes)
 file(GLOB spirv_defs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/spirv/defs/*.py)
-qyt_generate_ops(${CMAKE_CURRENT_LIST_DIR}/defs/ConstraintProbes.py
+qyt_generate(ops ${CMAKE_CURRENT_LIST_DIR}/defs/ConstraintProbes.py
   HEADER ${probe_dir}/ConstraintProbes.h SOURCE ${probe_dir}/ConstraintProbes.cpp
   HEADER_INCLUDE ConstraintProbes.h
   INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/spirv/defs DEPENDS ${spirv_defs})

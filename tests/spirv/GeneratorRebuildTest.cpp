@@ -53,7 +53,7 @@ protected:
               "project(QytRebuild NONE)\n"
               "include(${QYT_CMAKE})\n"
               "set(gen ${CMAKE_BINARY_DIR}/gen)\n"
-              "qyt_generate_enums(${CMAKE_SOURCE_DIR}/Defs.py HEADER ${gen}/Enums.h.inc SOURCE ${gen}/Enums.cpp\n"
+              "qyt_generate(enums ${CMAKE_SOURCE_DIR}/Defs.py HEADER ${gen}/Enums.h.inc SOURCE ${gen}/Enums.cpp\n"
               "  HEADER_INCLUDE Enums.h.inc)\n"
               "add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/built-from-header\n"
               "  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/built-from-header\n"
