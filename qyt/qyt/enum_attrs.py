@@ -15,11 +15,18 @@ enumerations:
         ScopeAttr      Scope        plain  scope     SPIRV_ScopeAttr
     ''')
 
+and names the enumerations whose values hand-written operation syntax
+stores, by default, under the mnemonic of their class:
+
+    attrs.op_syntax_names("Scope StorageClass")
+
 Each class is named after its enumeration with "Attr" appended; its kind
 (plain or bit) must be the enumeration's; its registered name is the dialect
 name, ".", and the mnemonic; the definition name is what the parameter
 failure message of its parser names. The header (OUT.h.inc) declares the
-storage types, the classes and their list `EnumAttributeClasses`; the source
+storage types, the classes and their list `EnumAttributeClasses`, and for
+each enumeration of `op_syntax_names` the specialisation of
+`DefaultAttributeName` that gives its mnemonic; the source
 defines their members. The shared parser and the dispatch are hand-written
 beside the header that PATH names, which the source includes.
 """
@@ -45,6 +52,8 @@ class EnumAttr:
         self.kind = kind
         self.mnemonic = mnemonic
         self.definition_name = definition_name
+        # Operation syntax stores the enumeration under the mnemonic by default.
+        self.op_syntax_name = False
 
 
 class EnumAttrDefinitions:
@@ -68,6 +77,17 @@ class EnumAttrDefinitions:
             self._add(*columns)
         if count is not None and len(self.attrs) != count:
             raise QytError(f"the table has {len(self.attrs)} rows, but the definition says {count}")
+
+    def op_syntax_names(self, text):
+        """Marks the enumerations named in `text` (blank-separated) as stored
+        by operation syntax under the mnemonic of their class."""
+        for name in text.split():
+            attr = next((attr for attr in self.attrs if attr.enum.name == name), None)
+            if attr is None:
+                raise QytError(f"op_syntax_names: '{name}' has no row in the table")
+            if attr.op_syntax_name:
+                raise QytError(f"op_syntax_names: '{name}' is named twice")
+            attr.op_syntax_name = True
 
     def _add(self, cls, enum_name, kind, mnemonic, definition_name):
         context = f"row {cls}"
@@ -111,7 +131,21 @@ def generate_header(defs, source_name):
     return attr_tables.write_header(
         defs, source_name, "// Included by the enum attribute header, after the shared storage and syntax.",
         storages, _emit_class, "// Every enum attribute class, in the declaration order of the enumerations.",
-        "EnumAttributeClasses")
+        "EnumAttributeClasses", after=lambda w: _emit_op_syntax_names(w, defs))
+
+
+def _emit_op_syntax_names(w, defs):
+    stored = [attr for attr in defs.attrs if attr.op_syntax_name]
+    if not stored:
+        return
+    w.line()
+    w.line(f"namespace {defs.namespace} {{")
+    w.line("// The names under which operation syntax stores these enumerations by default.")
+    for attr in stored:
+        w.line(f"template <> struct DefaultAttributeName<{attr.enum.name}> {{")
+        w.line(f"  static constexpr ::tarn::StringLiteral value = {quote(attr.mnemonic)};")
+        w.line("};")
+    w.line(f"}} // namespace {defs.namespace}")
 
 
 def _emit_class(w, defs, attr):

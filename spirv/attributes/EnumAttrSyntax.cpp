@@ -43,23 +43,6 @@ std::optional<uint32_t> parseNames(AsmParser &parser, const detail::EnumAttrSynt
   return accumulated;
 }
 
-template <typename... AttrTs>
-tarn::OptionalParseResult parseOneOf(AttributeClassList<AttrTs...>, tarn::StringRef mnemonic, AsmParser &parser,
-                                     Type type, Attribute &result) {
-  bool found = ((mnemonic == AttrTs::mnemonic && (result = AttrTs::parse(parser, type), true)) || ...);
-  if (!found)
-    return std::nullopt;
-  return tarn::ParseResult(tarn::success(bool(result)));
-}
-
-template <typename AttrT> void printWithMnemonic(AttrT attr, AsmPrinter &printer) {
-  printer.getStream() << AttrT::mnemonic;
-  attr.print(printer);
-}
-
-template <typename... AttrTs> bool printOneOf(AttributeClassList<AttrTs...>, Attribute attr, AsmPrinter &printer) {
-  return ((tarn::isa<AttrTs>(attr) && (printWithMnemonic(tarn::cast<AttrTs>(attr), printer), true)) || ...);
-}
 
 } // namespace
 
@@ -98,11 +81,11 @@ void detail::printEnumAttrValue(AsmPrinter &printer, const EnumAttrSyntax &synta
 
 tarn::OptionalParseResult parseEnumAttribute(tarn::StringRef mnemonic, AsmParser &parser, Type type,
                                              Attribute &result) {
-  return parseOneOf(EnumAttributeClasses(), mnemonic, parser, type, result);
+  return detail::parseOneOf(EnumAttributeClasses(), mnemonic, parser, type, result);
 }
 
 bool printEnumAttribute(Attribute attr, AsmPrinter &printer) {
-  return printOneOf(EnumAttributeClasses(), attr, printer);
+  return detail::printOneOf(EnumAttributeClasses(), attr, printer);
 }
 
 } // namespace vexo::spirv

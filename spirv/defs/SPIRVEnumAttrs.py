@@ -63,3 +63,10 @@ TosaExtResizeModeTypeAttr              TosaExtResizeModeType          plain  tos
 TosaExtNaNPropagationModeTypeAttr      TosaExtNaNPropagationModeType  plain  tosa_ext_nan_propagation_mode_type  SPIRV_TosaExtNaNPropagationModeAttr
 TosaExtRoundingModeTypeAttr            TosaExtRoundingModeType        plain  tosa_ext_rounding_mode_type         SPIRV_TosaExtRoundingModeAttr
 """, count=44)
+
+# Hand-written operation syntax stores these enumerations under the mnemonic
+# of their class unless it names another attribute.
+attrs.op_syntax_names("""
+    AddressingModel ExecutionMode ExecutionModel FunctionControl ImageOperands LoopControl MemoryModel
+    SelectionControl StorageClass
+""")

@@ -17,28 +17,6 @@ using namespace vexo::spirv;
 namespace {
 
 //===----------------------------------------------------------------------===//
-// Dispatch over the parameter-struct classes
-//===----------------------------------------------------------------------===//
-
-template <typename... AttrTs>
-tarn::OptionalParseResult parseOneOf(AttributeClassList<AttrTs...>, tarn::StringRef mnemonic, AsmParser &parser,
-                                     Type type, Attribute &result) {
-  bool found = ((mnemonic == AttrTs::mnemonic && (result = AttrTs::parse(parser, type), true)) || ...);
-  if (!found)
-    return std::nullopt;
-  return tarn::ParseResult(tarn::success(bool(result)));
-}
-
-template <typename AttrT> void printWithMnemonic(AttrT attr, AsmPrinter &printer) {
-  printer.getStream() << AttrT::mnemonic;
-  attr.print(printer);
-}
-
-template <typename... AttrTs> bool printOneOf(AttributeClassList<AttrTs...>, Attribute attr, AsmPrinter &printer) {
-  return ((tarn::isa<AttrTs>(attr) && (printWithMnemonic(tarn::cast<AttrTs>(attr), printer), true)) || ...);
-}
-
-//===----------------------------------------------------------------------===//
 // Reading the hand-written bodies
 //===----------------------------------------------------------------------===//
 
@@ -278,7 +256,7 @@ Attribute SPIRVDialect::parseAttribute(DialectAsmParser &parser, Type type) cons
     return {};
   Attribute result;
   if (parseEnumAttribute(mnemonic, parser, type, result).has_value() ||
-      parseOneOf(ParamAttributeClasses(), mnemonic, parser, type, result).has_value())
+      detail::parseOneOf(ParamAttributeClasses(), mnemonic, parser, type, result).has_value())
     return result;
   if (mnemonic == TargetEnvAttr::getKindName())
     return parseTargetEnvAttr(parser);
@@ -291,7 +269,7 @@ Attribute SPIRVDialect::parseAttribute(DialectAsmParser &parser, Type type) cons
 }
 
 void SPIRVDialect::printAttribute(Attribute attr, DialectAsmPrinter &printer) const {
-  if (printEnumAttribute(attr, printer) || printOneOf(ParamAttributeClasses(), attr, printer))
+  if (printEnumAttribute(attr, printer) || detail::printOneOf(ParamAttributeClasses(), attr, printer))
     return;
   if (auto targetEnv = tarn::dyn_cast<TargetEnvAttr>(attr))
     return print(targetEnv, printer);

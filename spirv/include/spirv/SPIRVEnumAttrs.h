@@ -26,7 +26,36 @@ namespace vexo::spirv {
 // A list of attribute classes, for registering and dispatching over them.
 template <typename... AttrTs> struct AttributeClassList {};
 
+// The name under which hand-written operation syntax stores an enumeration
+// by default: the mnemonic of its attribute class. Only the enumerations
+// that spirv/defs/SPIRVEnumAttrs.py lists have one (the generated header
+// below specialises this); using another is a compile error.
+template <typename EnumClass> struct DefaultAttributeName;
+
 namespace detail {
+
+// Reads the body of the attribute whose class in the list has `mnemonic`
+// into `result`; no value when no class has it. The dialect's dispatch over
+// its enum and parameter-struct attribute classes.
+template <typename... AttrTs>
+tarn::OptionalParseResult parseOneOf(AttributeClassList<AttrTs...>, tarn::StringRef mnemonic, AsmParser &parser,
+                                     Type type, Attribute &result) {
+  bool found = ((mnemonic == AttrTs::mnemonic && (result = AttrTs::parse(parser, type), true)) || ...);
+  if (!found)
+    return std::nullopt;
+  return tarn::ParseResult(tarn::success(bool(result)));
+}
+
+// Prints `attr`, mnemonic and body, when its class is in the list; false
+// when it is not.
+template <typename... AttrTs> bool printOneOf(AttributeClassList<AttrTs...>, Attribute attr, AsmPrinter &printer) {
+  auto print = [&](auto typed) {
+    printer.getStream() << decltype(typed)::mnemonic;
+    typed.print(printer);
+    return true;
+  };
+  return ((tarn::isa<AttrTs>(attr) && print(tarn::cast<AttrTs>(attr))) || ...);
+}
 
 // The storage of every enum attribute: the 32-bit value, which is the key.
 // Each class has its own storage type (`ScopeAttrStorage`) derived from this.

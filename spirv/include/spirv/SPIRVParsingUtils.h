@@ -4,6 +4,7 @@
 #ifndef SPIRV_SPIRVPARSINGUTILS_H
 #define SPIRV_SPIRVPARSINGUTILS_H
 
+#include "spirv/SPIRVEnumAttrs.h"
 #include "spirv/SPIRVEnums.h"
 
 #include "vexo/IR/AsmParser.h"
@@ -18,37 +19,8 @@
 
 namespace vexo::spirv {
 
-// The name under which operation syntax stores an enumeration by default.
-// Only the enumerations below have one; using another is a compile error.
-template <typename EnumClass> struct DefaultAttributeName;
-template <> struct DefaultAttributeName<LoopControl> {
-  static constexpr tarn::StringLiteral value = "loop_control";
-};
-template <> struct DefaultAttributeName<SelectionControl> {
-  static constexpr tarn::StringLiteral value = "selection_control";
-};
-template <> struct DefaultAttributeName<StorageClass> {
-  static constexpr tarn::StringLiteral value = "storage_class";
-};
-template <> struct DefaultAttributeName<ImageOperands> {
-  static constexpr tarn::StringLiteral value = "image_operands";
-};
-template <> struct DefaultAttributeName<ExecutionModel> {
-  static constexpr tarn::StringLiteral value = "execution_model";
-};
-template <> struct DefaultAttributeName<ExecutionMode> {
-  static constexpr tarn::StringLiteral value = "execution_mode";
-};
-template <> struct DefaultAttributeName<FunctionControl> {
-  static constexpr tarn::StringLiteral value = "function_control";
-};
-template <> struct DefaultAttributeName<AddressingModel> {
-  static constexpr tarn::StringLiteral value = "addressing_model";
-};
-template <> struct DefaultAttributeName<MemoryModel> {
-  static constexpr tarn::StringLiteral value = "memory_model";
-};
-
+// The name under which operation syntax stores an enumeration by default
+// (see DefaultAttributeName).
 template <typename EnumClass> constexpr tarn::StringRef attributeName() {
   return DefaultAttributeName<EnumClass>::value;
 }
