@@ -104,6 +104,7 @@ struct Options {
   bool verifyDiagnostics = false;
   bool checkOnly = false;
   int64_t bytecodeVersion = kBytecodeCurrentVersion;
+  uint64_t inlineBudget = InlinerConfig::kDefaultGrowthBudget;
   bool help = false;
   bool version = false;
 };
@@ -144,7 +145,11 @@ void printUsage(tarn::raw_ostream &os) {
      << "options:\n"
      << "  -o FILE" << std::string(30 - 7, ' ') << "write the output to FILE (default: standard output)\n"
      << "  --bytecode-version=N" << std::string(30 - 20, ' ') << "the bytecode version to write (default: "
-     << kBytecodeCurrentVersion << ")\n";
+     << kBytecodeCurrentVersion << ")\n"
+     << "  --inline-budget=N" << std::string(30 - 17, ' ')
+     << "with --inline, copy at most N operations into callers in all; the calls past it are kept, with a "
+        "warning (default: "
+     << InlinerConfig::kDefaultGrowthBudget << ")\n";
   for (const FlagOption &flag : kFlags) {
     if (!flag.help)
       continue;
@@ -200,6 +205,12 @@ int parseCommandLine(int argc, char **argv, Options &options) {
           options.bytecodeVersion > kBytecodeCurrentVersion)
         return usageError("invalid bytecode version '" + value.str() + "': the writer writes versions " +
                           std::to_string(kBytecodeMinimumVersion) + " to " + std::to_string(kBytecodeCurrentVersion));
+      continue;
+    }
+    if (arg.starts_with("--inline-budget=")) {
+      StringRef value = arg.drop_front(StringRef("--inline-budget=").size());
+      if (value.getAsInteger(10, options.inlineBudget))
+        return usageError("invalid inline budget '" + value.str() + "': expected a count of operations");
       continue;
     }
     const FlagOption *match = nullptr;
@@ -363,7 +374,9 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
   if (transform) {
     if (options.inlineCalls) {
       InlinerInterface inliner(&context);
-      inlineCalls(top, inliner);
+      InlinerConfig config;
+      config.growthBudget = options.inlineBudget;
+      inlineCalls(top, inliner, config);
     }
     if (options.canonicalize) {
       RewritePatternSet patterns(&context);

@@ -38,7 +38,7 @@ def main():
     check("version", status == 0 and out.startswith("vexo-spirv ") and out.count("\n") == 1, out)
 
     for args in (["--bogus"], ["a.vexo", "b.vexo"], ["-o"], ["--bytecode-version=4"], ["--bytecode-version=x"],
-                 ["--check", "-o", "out.vexo"]):
+                 ["--check", "-o", "out.vexo"], ["--inline-budget=-1"], ["--inline-budget=x"], ["--inline-budget="]):
         status, out, err = run(driver, args)
         check("usage %s" % args, status == 2 and out == "" and "Try 'vexo-spirv --help'." in err, err)
     status, _, err = run(driver, ["--emit-bytecode", "--bytecode-version=7", "-"])
@@ -87,6 +87,39 @@ def main():
     for transform in ("--canonicalize", "--inline"):
         status, out, err = run(driver, ["--no-verify", transform, "-"], invalid)
         check("--no-verify %s verifies first" % transform, status == 1 and out == "" and "error:" in err, out + err)
+
+    # Inlining never nests regions deeper than the readers take: a callee of
+    # 200 nested selections called from inside 100 is kept, with a warning at
+    # the call, and what is printed reads back, as text and as bytecode. A
+    # callee of 150 nested selections goes in.
+    def selections(depth, inner):
+        return "spirv.vexo.selection {\n  spirv.BranchConditional %c, ^bb1, ^bb2\n^bb1:\n" * depth + inner + \
+            "  spirv.Branch ^bb2\n^bb2:\n  spirv.vexo.merge\n}\n" * depth
+
+    def deep_module(callee_depth):
+        return ('spirv.module Logical GLSL450 {\n'
+                '  spirv.func @callee() "None" {\n    %c = spirv.Constant true\n' + selections(callee_depth, "") +
+                '    spirv.Return\n  }\n'
+                '  spirv.func @caller() "None" {\n    %c = spirv.Constant true\n' +
+                selections(100, "spirv.FunctionCall @callee() : () -> ()\n") + '    spirv.Return\n  }\n}\n').encode()
+
+    call_line = 3 + 7 * 200 + 4 + 3 * 100 + 1
+    for callee_depth, kept in ((200, True), (150, False)):
+        name = "inline depth %d" % callee_depth
+        source = deep_module(callee_depth)
+        status, out, err = run(driver, ["--inline", "-"], source)
+        check(name, status == 0 and ("spirv.FunctionCall @callee" in out) == kept, err[:300])
+        warning = ("<stdin>:%d:1: warning: call not inlined: the body of @callee would nest regions deeper than 256"
+                   " levels\n" % call_line)
+        check(name + " warning", err.startswith(warning) if kept else err == "", err[:300])
+        status, again, err = run(driver, ["-"], out.encode())
+        check(name + " reads back", status == 0 and again == out, err[:300])
+        proc = subprocess.run([driver, "--inline", "--emit-bytecode", "-"], input=source, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60)
+        check(name + " bytecode", proc.returncode == 0, proc.stderr[:300])
+        read = subprocess.run([driver, "-"], input=proc.stdout, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=60)
+        check(name + " bytecode reads back", read.returncode == 0 and read.stdout.decode() == out, read.stderr[:300])
 
     # Inputs that must end at once: a literal of 10 million digits (converting
     # it would take quadratic time) and a million nested pointer types (the

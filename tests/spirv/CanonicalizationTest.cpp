@@ -18,6 +18,7 @@
 #include "vexo/IR/Location.h"
 #include "vexo/IR/PatternMatch.h"
 #include "vexo/Transforms/Canonicalize.h"
+#include "vexo/Transforms/FoldUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,98 @@ TEST_F(CanonicalizationTest, AnAnswerThatCannotBeMaterialisedLeavesTheIR) {
   Operation *kept = keep->getOperand(0).getDefiningOp();
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->getName().getStringRef(), "spirv.IAdd");
+}
+
+// The op a spec constant operation wraps would fold (to a constant, to an
+// operand), but it is part of the op's fixed shape: neither the folder nor
+// the greedy driver takes it out of its region, and the IR stays valid. The
+// same ops outside fold, and a spec constant operation nobody uses goes as
+// a whole.
+TEST_F(CanonicalizationTest, TheWrappedOpOfASpecConstantOperationStaysInPlace) {
+  Operation *first = parse("spirv.module Logical GLSL450 {\n"
+                           "  spirv.func @spec() -> i32 \"None\" {\n"
+                           "    %v = spirv.Constant dense<[1.0, 2.0]> : vector<2xf32>\n"
+                           "    %zero = spirv.Constant 0 : i32\n"
+                           "    %x = spirv.SpecConstantOperation wraps \"spirv.CompositeExtract\"(%v) "
+                           "<{indices = [1 : i32]}> : (vector<2xf32>) -> f32\n"
+                           "    %y = spirv.SpecConstantOperation wraps \"spirv.IAdd\"(%zero, %zero) "
+                           ": (i32, i32) -> i32\n"
+                           "    %z = spirv.SpecConstantOperation wraps \"spirv.IAdd\"(%y, %zero) "
+                           ": (i32, i32) -> i32\n"
+                           "    %unused = spirv.SpecConstantOperation wraps \"spirv.ISub\"(%y, %zero) "
+                           ": (i32, i32) -> i32\n"
+                           "    %w = spirv.CompositeExtract %v[1 : i32] : vector<2xf32>\n"
+                           "    \"spirv.Keep\"(%x, %w) : (f32, f32) -> ()\n"
+                           "    spirv.ReturnValue %z : i32\n"
+                           "  }\n"
+                           "}\n");
+  ASSERT_NE(first, nullptr) << joinedErrors();
+  ASSERT_TRUE(tarn::succeeded(verify(first))) << joinedErrors();
+  std::vector<SpecConstantOperationOp> specs;
+  first->walk([&](SpecConstantOperationOp op) { specs.push_back(op); });
+  ASSERT_EQ(specs.size(), 4u);
+
+  // The folder asked directly: each wrapped op would fold, and is refused.
+  OperationFolder folder(getContext());
+  for (SpecConstantOperationOp spec : specs) {
+    Operation *wrapped = &spec.getBody().front().front();
+    EXPECT_TRUE(tarn::failed(folder.tryToFold(wrapped))) << wrapped->getName().getStringRef().str();
+    EXPECT_EQ(spec.getBody().front().getOperations().size(), 2u);
+  }
+  EXPECT_TRUE(tarn::succeeded(verify(first))) << joinedErrors();
+  // Nor does it make constants for use inside one.
+  EXPECT_FALSE(folder.getOrCreateConstant(&specs[0].getBody().front(), getContext()->getLoadedDialect("spirv"),
+                                          i32(7), IntegerType::get(getContext(), 32), UnknownLoc::get(getContext())));
+
+  bool changed = false;
+  EXPECT_TRUE(tarn::succeeded(canonicalize(first, GreedyRewriteConfig(), &changed)));
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(tarn::succeeded(verify(first))) << joinedErrors();
+  std::vector<std::string> wrapped;
+  first->walk([&](SpecConstantOperationOp op) {
+    EXPECT_EQ(op.getBody().front().getOperations().size(), 2u);
+    wrapped.push_back(op.getBody().front().front().getName().getStringRef().str());
+  });
+  EXPECT_EQ(wrapped, (std::vector<std::string>{"spirv.CompositeExtract", "spirv.IAdd", "spirv.IAdd"}));
+  // The extract outside became the constant 2.0.
+  Operation *keep = nullptr;
+  first->walk([&](Operation *op) {
+    if (op->getName().getStringRef() == "spirv.Keep")
+      keep = op;
+  });
+  ASSERT_NE(keep, nullptr);
+  EXPECT_TRUE(tarn::isa<SpecConstantOperationOp>(keep->getOperand(0).getDefiningOp()));
+  auto folded = tarn::dyn_cast_or_null<ConstantOp>(keep->getOperand(1).getDefiningOp());
+  ASSERT_TRUE(folded);
+  EXPECT_EQ(folded.getValue(), attr("2.0 : f32"));
+}
+
+// Rewriting an op with fixed region contents itself, or one of its
+// regions, changes nothing inside it.
+TEST_F(CanonicalizationTest, ASpecConstantOperationAsTheScopeKeepsItsWrappedOp) {
+  Operation *first = parse("spirv.module Logical GLSL450 {\n"
+                           "  spirv.func @spec() -> i32 \"None\" {\n"
+                           "    %zero = spirv.Constant 0 : i32\n"
+                           "    %y = spirv.SpecConstantOperation wraps \"spirv.IAdd\"(%zero, %zero) "
+                           ": (i32, i32) -> i32\n"
+                           "    spirv.ReturnValue %y : i32\n"
+                           "  }\n"
+                           "}\n");
+  ASSERT_NE(first, nullptr) << joinedErrors();
+  SpecConstantOperationOp spec;
+  first->walk([&](SpecConstantOperationOp op) { spec = op; });
+  ASSERT_TRUE(spec);
+  RewritePatternSet patterns(getContext());
+  populateCanonicalizationPatterns(getContext(), patterns);
+  FrozenRewritePatternSet frozen(std::move(patterns));
+  bool changed = true;
+  EXPECT_TRUE(tarn::succeeded(applyPatternsGreedily(spec.getOperation(), frozen, GreedyRewriteConfig(), &changed)));
+  EXPECT_FALSE(changed);
+  changed = true;
+  EXPECT_TRUE(tarn::succeeded(applyPatternsGreedily(spec.getBody(), frozen, GreedyRewriteConfig(), &changed)));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(spec.getBody().front().getOperations().size(), 2u);
+  EXPECT_TRUE(tarn::succeeded(verify(first))) << joinedErrors();
 }
 
 //===----------------------------------------------------------------------===//

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 using namespace vexo;
 using namespace vexo::rwtest;
@@ -313,6 +314,176 @@ TEST_F(InlinerTest, InlineCallsKeepsTheCallsOfRecursiveCallablesAndSaysSo) {
                                       "call not inlined: @ping is recursive", "call not inlined: @self is recursive"}));
   for (const CapturedDiagnostic &diag : diagnostics.getDiagnostics())
     EXPECT_EQ(diag.severity, DiagnosticSeverity::Warning);
+}
+
+// A body a block of which ends in an op of no registered class: the
+// inliner cannot tell whether it returns, so the call stays, through
+// inlineCall (which fails and changes nothing) and through inlineCalls
+// (which says so at the call, once, and goes on with the other calls).
+TEST_F(InlinerTest, BodiesEndingInAnUnknownOpAreLeftCalled) {
+  CapturingDiagnosticHandler diagnostics(ctx);
+  FuncOp mystery = ir.makeFunc("mystery", {ir.i32()}, {ir.i32()});
+  Value negated = NegOp::create(ir.builder, ir.unknownLoc, mystery.getBody().getArgument(0));
+  OperationState state(ir.unknownLoc, "rwtest.mystery");
+  state.addOperands(negated);
+  ir.builder.create(state);
+  // @branches(c) { cond_br c, ^a, ^b  ^a: return  ^b: "rwtest.other"() }
+  FuncOp branches = ir.makeFunc("branches", {ir.i32()});
+  Block *a = new Block(), *b = new Block();
+  branches->getRegion(0).push_back(a);
+  branches->getRegion(0).push_back(b);
+  CondBranchOp::create(ir.builder, ir.unknownLoc, branches.getBody().getArgument(0), a, b);
+  ir.builder.setInsertionPointToEnd(a);
+  ReturnOp::create(ir.builder, ir.unknownLoc, {});
+  ir.builder.setInsertionPointToEnd(b);
+  ir.builder.create(OperationState(ir.unknownLoc, "rwtest.other"));
+  makeNegCallee();
+
+  FuncOp caller = ir.makeFunc("caller", {ir.i32()});
+  Value x = caller.getBody().getArgument(0);
+  CallOp first = CallOp::create(ir.builder, ir.loc(1), "mystery", TypeRange(ir.i32()), x);
+  PrintOp::create(ir.builder, ir.unknownLoc, first->getResults());
+  CallOp second = CallOp::create(ir.builder, ir.loc(2), "branches", {}, x);
+  CallOp third = CallOp::create(ir.builder, ir.loc(3), "neg", TypeRange(ir.i32()), x);
+  PrintOp::create(ir.builder, ir.unknownLoc, third->getResults());
+  ReturnOp::create(ir.builder, ir.unknownLoc, {});
+  Block &callerBody = caller.getBody();
+
+  EXPECT_TRUE(tarn::failed(inlineInto(first, mystery)));
+  EXPECT_TRUE(tarn::failed(inlineInto(second, branches)));
+  EXPECT_EQ(caller->getRegion(0).getBlocks().size(), 1u);
+  EXPECT_EQ(RewriteTestIR::opNames(callerBody),
+            (std::vector<std::string>{"rwtest.call", "rwtest.print", "rwtest.call", "rwtest.call", "rwtest.print",
+                                      "rwtest.return"}));
+  EXPECT_TRUE(diagnostics.getMessages().empty());
+
+  EXPECT_EQ(inlineCalls(ir.module, inliner), 1u);
+  EXPECT_EQ(RewriteTestIR::opNames(callerBody),
+            (std::vector<std::string>{"rwtest.call", "rwtest.print", "rwtest.call", "rwtest.neg", "rwtest.print",
+                                      "rwtest.return"}));
+  EXPECT_EQ(diagnostics.getMessages(),
+            (std::vector<std::string>{
+                "call not inlined: @mystery ends a block with 'rwtest.mystery', which the inliner does not know",
+                "call not inlined: @branches ends a block with 'rwtest.other', which the inliner does not know"}));
+  ASSERT_EQ(diagnostics.getDiagnostics().size(), 2u);
+  EXPECT_EQ(diagnostics.getDiagnostics()[0].line, 1u);
+  EXPECT_EQ(diagnostics.getDiagnostics()[1].line, 2u);
+  for (const CapturedDiagnostic &diag : diagnostics.getDiagnostics())
+    EXPECT_EQ(diag.severity, DiagnosticSeverity::Warning);
+}
+
+// A single block that does not end in a return (here an op that is no
+// terminator at all) keeps its end: the call's results come from a
+// continuation block instead of from the block's last op.
+TEST_F(InlinerTest, ASingleBlockThatEndsInNoReturnContinuesInABlockOfItsOwn) {
+  FuncOp callee = ir.makeFunc("stop", {ir.i32()}, {ir.i32()});
+  PrintOp::create(ir.builder, ir.unknownLoc, callee.getBody().getArgument(0));
+  CallOp call = makeCaller("stop", ir.i32());
+  Block *callBlock = call->getBlock();
+  ASSERT_TRUE(tarn::succeeded(inlineInto(call, callee)));
+  EXPECT_EQ(RewriteTestIR::opNames(*callBlock), (std::vector<std::string>{"rwtest.print"}));
+  Block *continuation = callBlock->getNextNode();
+  ASSERT_NE(continuation, nullptr);
+  EXPECT_EQ(continuation->getNumArguments(), 1u);
+  EXPECT_EQ(RewriteTestIR::opNames(*continuation), (std::vector<std::string>{"rwtest.print", "rwtest.return"}));
+  EXPECT_EQ(continuation->front().getOperand(0), Value(continuation->getArgument(0)));
+}
+
+// `depth` "rwtest.region" ops, each in the one before; the builder then
+// inserts in the innermost.
+static void nestRegions(RewriteTestIR &ir, unsigned depth) {
+  for (unsigned i = 0; i != depth; ++i) {
+    RegionOp region = RegionOp::create(ir.builder, ir.unknownLoc);
+    ir.builder.setInsertionPointToStart(&region.getBody());
+  }
+}
+
+// The call sits in 100 regions inside the function inside the module (102
+// regions around it); a body whose ops reach `calleeDepth` regions below
+// it goes in while the sum stays within the readers' limit of 256.
+TEST_F(InlinerTest, InlineCallsKeepsACallWhoseBodyWouldNestTooDeep) {
+  struct Row {
+    unsigned calleeDepth;
+    bool inlined;
+  };
+  for (Row row : {Row{154, true}, Row{155, false}}) {
+    RewriteTestIR local;
+    InlinerInterface localInliner(&local.context);
+    CapturingDiagnosticHandler diagnostics(&local.context);
+    FuncOp deep = local.makeFunc("deep", {});
+    nestRegions(local, row.calleeDepth);
+    PrintOp::create(local.builder, local.unknownLoc, {});
+    local.builder.setInsertionPointToEnd(&deep.getBody());
+    ReturnOp::create(local.builder, local.unknownLoc, {});
+    local.makeFunc("caller", {});
+    nestRegions(local, 100);
+    CallOp::create(local.builder, local.loc(7), "deep", {}, {});
+
+    EXPECT_EQ(inlineCalls(local.module, localInliner), row.inlined ? 1u : 0u) << row.calleeDepth;
+    EXPECT_EQ(countCalls(local.module), row.inlined ? 0u : 1u) << row.calleeDepth;
+    unsigned deepest = 0;
+    local.module->walk([&](Operation *op) {
+      unsigned depth = 0;
+      for (Operation *parent = op->getParentOp(); parent; parent = parent->getParentOp())
+        ++depth;
+      deepest = std::max(deepest, depth + (op->getNumRegions() ? 1u : 0u));
+    });
+    EXPECT_LE(deepest, 256u) << row.calleeDepth;
+    if (row.inlined) {
+      EXPECT_EQ(deepest, 256u);
+      EXPECT_TRUE(diagnostics.getMessages().empty());
+      continue;
+    }
+    EXPECT_EQ(diagnostics.getMessages(),
+              (std::vector<std::string>{"call not inlined: the body of @deep would nest regions deeper than 256 levels"}));
+    ASSERT_EQ(diagnostics.getDiagnostics().size(), 1u);
+    EXPECT_EQ(diagnostics.getDiagnostics()[0].line, 7u);
+    EXPECT_EQ(diagnostics.getDiagnostics()[0].severity, DiagnosticSeverity::Warning);
+  }
+}
+
+// @name(x) { r = call @callee(x); s = call @callee(r); return s }
+static FuncOp makeDoubler(RewriteTestIR &ir, tarn::StringRef name, tarn::StringRef callee, unsigned line) {
+  FuncOp func = ir.makeFunc(name, {ir.i32()}, {ir.i32()});
+  CallOp first = CallOp::create(ir.builder, ir.loc(line), callee, TypeRange(ir.i32()), func.getBody().getArgument(0));
+  CallOp second = CallOp::create(ir.builder, ir.loc(line + 1), callee, TypeRange(ir.i32()), first->getResults());
+  ReturnOp::create(ir.builder, ir.unknownLoc, second->getResults());
+  return func;
+}
+
+// Ten functions each calling the next twice ask for 2^9 copies of the
+// last. Callees go first: f8 takes two copies of @neg's two ops (4 copied
+// in all), f7 two of f8's three (10), f6 two of f7's five (20); f5's first
+// call would copy f6's nine and pass a budget of 20. It stays, with every
+// call after it, and one warning says so.
+TEST_F(InlinerTest, InlineCallsStopsAtItsGrowthBudgetWithOneWarning) {
+  CapturingDiagnosticHandler diagnostics(ctx);
+  for (unsigned i = 0; i != 9; ++i)
+    makeDoubler(ir, "f" + std::to_string(i), i == 8 ? "neg" : "f" + std::to_string(i + 1), 10 * (i + 1));
+  makeNegCallee();
+  InlinerConfig config;
+  config.growthBudget = 20;
+  EXPECT_EQ(inlineCalls(ir.module, inliner, config), 6u);
+  EXPECT_EQ(countCalls(ir.module), 12u);
+  EXPECT_EQ(diagnostics.getMessages(),
+            (std::vector<std::string>{"call not inlined: the body of @f6 would take inlining past its budget of 20 "
+                                      "copied operations; this call and the calls left are kept"}));
+  ASSERT_EQ(diagnostics.getDiagnostics().size(), 1u);
+  EXPECT_EQ(diagnostics.getDiagnostics()[0].line, 60u) << "the first call of f5";
+  EXPECT_TRUE(tarn::succeeded(verify(ir.module)));
+
+  // Under the default budget the whole chain goes in.
+  RewriteTestIR full;
+  InlinerInterface fullInliner(&full.context);
+  CapturingDiagnosticHandler fullDiagnostics(&full.context);
+  for (unsigned i = 0; i != 9; ++i)
+    makeDoubler(full, "f" + std::to_string(i), i == 8 ? "neg" : "f" + std::to_string(i + 1), 10 * (i + 1));
+  FuncOp neg = full.makeFunc("neg", {full.i32()}, {full.i32()});
+  Value result = NegOp::create(full.builder, full.unknownLoc, neg.getBody().getArgument(0));
+  ReturnOp::create(full.builder, full.unknownLoc, result);
+  EXPECT_EQ(inlineCalls(full.module, fullInliner), 18u);
+  EXPECT_EQ(countCalls(full.module), 0u);
+  EXPECT_TRUE(fullDiagnostics.getMessages().empty());
 }
 
 } // namespace

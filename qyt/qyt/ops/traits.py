@@ -28,7 +28,7 @@ PLAIN_TRAITS = {
     "SingleBlock", "IsIsolatedFromAbove", "SymbolTable", "AutomaticAllocationScope", "ConstantLike",
     "AlwaysSpeculatableImplTrait", "SameTypeOperands", "SameOperandsAndResultShape",
     "SameOperandsAndResultType", "AttrSizedOperandSegments", "Elementwise", "Scalarizable", "Vectorizable",
-    "Tensorizable", "HasOnlyGraphRegion", "HasRecursiveMemoryEffects",
+    "Tensorizable", "HasOnlyGraphRegion", "HasRecursiveMemoryEffects", "FixedRegionContents",
 }
 
 # Short names of interfaces, each installed through its `Trait`.
@@ -75,6 +75,7 @@ TRAIT_HEADERS = {
     "::vexo::SymbolOpInterface::Trait": "vexo/IR/SymbolTable.h",
     "::vexo::SymbolUserOpInterface::Trait": "vexo/IR/SymbolTable.h",
     "::vexo::OpTrait::SymbolTable": "vexo/IR/SymbolTable.h",
+    "::vexo::OpTrait::FixedRegionContents": "vexo/IR/FixedRegionContents.h",
     "::vexo::AlignmentAttrOpInterface::Trait": "vexo/Interfaces/AlignmentAttrInterface.h",
 }
 

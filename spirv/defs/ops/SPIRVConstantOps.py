@@ -70,7 +70,7 @@ define(Op("SpecConstantOperationOp", "spirv.SpecConstantOperation",
           results=[result("result", C.AnyNonToken)],
           regions=[region("body", sized_region(1))],
           traits=["SingleBlock", SingleBlockImplicitTerminator("::vexo::spirv::YieldOp"), "OpInvariants"] + C.PURE
-          + [AVAILABILITY],
+          + ["FixedRegionContents", AVAILABILITY],
           predicates=[C.InFunctionLikeBlock],
           hand=["parse", "verifyRegions"]))
 

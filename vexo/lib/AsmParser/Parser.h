@@ -13,6 +13,7 @@
 #include "vexo/IR/BuiltinAttributes.h"
 #include "vexo/IR/BuiltinTypes.h"
 #include "vexo/IR/Diagnostics.h"
+#include "vexo/IR/NestingLimits.h"
 #include "vexo/Parser/Parser.h"
 
 #include "tarn/DenseMap.h"
@@ -97,9 +98,10 @@ private:
 struct ParserState {
   ParserState(tarn::StringRef source, const ParserConfig &config, tarn::StringRef sourceName, unsigned firstLine);
 
-  // The deepest nesting of regions, types and attributes accepted; deeper
-  // input is refused with a diagnostic instead of overflowing the stack.
-  static constexpr unsigned kMaxNestingDepth = 256;
+  // The deepest nesting of regions, types and attributes accepted (regions
+  // alone nest as deep as the bytecode and the inliner allow); deeper input
+  // is refused with a diagnostic instead of overflowing the stack.
+  static constexpr unsigned kMaxNestingDepth = kMaxRegionNestingDepth;
 
   Lexer lex;
   Token curToken;

@@ -4,6 +4,8 @@
 #ifndef VEXO_LIB_BYTECODE_BYTECODEENCODING_H
 #define VEXO_LIB_BYTECODE_BYTECODEENCODING_H
 
+#include "vexo/IR/NestingLimits.h"
+
 #include "tarn/ArrayRef.h"
 #include "tarn/StringRef.h"
 
@@ -67,9 +69,10 @@ enum OpMask : uint8_t {
   kOpKnownMaskBits = (1 << 7) - 1,
 };
 
-// Regions nest at most this deep; deeper files are refused rather than
-// risking the stack of the reader or of whatever walks the IR later.
-inline constexpr unsigned kMaxRegionDepth = 256;
+// Regions nest at most this deep (the limit the text parser and the
+// inliner share); deeper files are refused rather than risking the stack of
+// the reader or of whatever walks the IR later.
+inline constexpr unsigned kMaxRegionDepth = kMaxRegionNestingDepth;
 // Types and attributes nest through entries at most this deep.
 inline constexpr unsigned kMaxEntryDepth = 256;
 

@@ -2,6 +2,7 @@
 // a round changes nothing.
 #include "vexo/Transforms/GreedyPatternRewriteDriver.h"
 
+#include "vexo/IR/FixedRegionContents.h"
 #include "vexo/Transforms/FoldUtils.h"
 
 #include <unordered_map>
@@ -60,7 +61,10 @@ public:
       : PatternRewriter(context), patterns(patterns), config(config), folder(context, this), scopeOp(scopeOp),
         scopeRegion(scopeRegion) {
     setListener(static_cast<RewriterBase::Listener *>(this));
-    folder.setScope(scopeOp ? scopeOp : scopeRegion->getParentOp());
+    Operation *scopeParent = scopeOp ? scopeOp : scopeRegion->getParentOp();
+    folder.setScope(scopeParent);
+    scopeIsFixed = scopeParent && (scopeParent->hasTrait<OpTrait::FixedRegionContents>() ||
+                                   isInFixedRegionContents(scopeParent));
   }
 
   LogicalResult run(bool *changed);
@@ -93,6 +97,9 @@ private:
   OperationFolder folder;
   Operation *scopeOp;
   Region *scopeRegion;
+  // Whether the scope lies in (or is) an op with fixed region contents:
+  // then nothing in it is touched.
+  bool scopeIsFixed = false;
   Worklist worklist;
   std::unordered_map<const void *, std::vector<const RewritePattern *>> patternCache;
   bool changedThisRound = false;
@@ -124,14 +131,23 @@ LogicalResult GreedyPatternRewriteDriver::run(bool *changed) {
 bool GreedyPatternRewriteDriver::processRound() {
   worklist.clear();
   // Pre-order, pushed in reverse so that ops come off in pre-order:
-  // definitions before their uses, parents before their nested ops.
+  // definitions before their uses, parents before their nested ops. The
+  // ops inside an op with fixed region contents are left out: only the op
+  // as a whole is rewritten.
   std::vector<Operation *> ops;
   auto collect = [&](Region &region) {
     for (Block &block : region)
       for (Operation &op : block)
-        op.walk<WalkOrder::PreOrder>([&](Operation *nested) { ops.push_back(nested); });
+        op.walk<WalkOrder::PreOrder>([&](Operation *nested) {
+          ops.push_back(nested);
+          return nested->getNumRegions() != 0 && nested->hasTrait<OpTrait::FixedRegionContents>()
+                     ? WalkResult::skip()
+                     : WalkResult::advance();
+        });
   };
-  if (scopeOp) {
+  if (scopeIsFixed) {
+    // Nothing in the scope may change.
+  } else if (scopeOp) {
     for (Region &region : scopeOp->getRegions())
       collect(region);
   } else {
@@ -185,7 +201,10 @@ const std::vector<const RewritePattern *> &GreedyPatternRewriteDriver::getPatter
   return patternCache.emplace(name.getAsOpaquePointer(), patterns.getPatternsFor(name)).first->second;
 }
 
+// Within the scope, and inside no op with fixed region contents.
 bool GreedyPatternRewriteDriver::isInScope(Operation *op) const {
+  if (scopeIsFixed)
+    return false;
   for (Region *region = op->getParentRegion(); region;) {
     if (region == scopeRegion)
       return true;
@@ -194,6 +213,8 @@ bool GreedyPatternRewriteDriver::isInScope(Operation *op) const {
       return false;
     if (parent == scopeOp)
       return true;
+    if (parent->hasTrait<OpTrait::FixedRegionContents>())
+      return false;
     region = parent->getParentRegion();
   }
   return false;

@@ -2,6 +2,7 @@
 #include "vexo/Transforms/FoldUtils.h"
 
 #include "vexo/IR/Dialect.h"
+#include "vexo/IR/FixedRegionContents.h"
 
 #include "tarn/Hashing.h"
 
@@ -57,6 +58,10 @@ struct OperationFolder::Impl {
 // nearest one whose parent op is (or might be) isolated from above, or the
 // outermost one.
 Region *OperationFolder::Impl::getInsertionRegion(Block *block) const {
+  // A block inside an op with fixed region contents takes no constants.
+  if (Operation *owner = block->getParentOp();
+      owner && (owner->hasTrait<OpTrait::FixedRegionContents>() || isInFixedRegionContents(owner)))
+    return nullptr;
   Region *region = block->getParent();
   while (region) {
     Operation *parent = region->getParentOp();
@@ -146,6 +151,9 @@ bool OperationFolder::isKnownConstant(Operation *op) const { return impl->keysOf
 LogicalResult OperationFolder::tryToFold(Operation *op, bool *inPlaceUpdate) {
   if (inPlaceUpdate)
     *inPlaceUpdate = false;
+  // An op that is part of a fixed shape is neither replaced nor moved.
+  if (isInFixedRegionContents(op))
+    return tarn::failure();
   if (op->hasTrait<OpTrait::ConstantLike>()) {
     if (op->getNumOperands() != 0 || op->getNumResults() != 1 || isKnownConstant(op))
       return tarn::failure();

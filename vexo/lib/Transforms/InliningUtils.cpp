@@ -3,6 +3,7 @@
 #include "vexo/Transforms/InliningUtils.h"
 
 #include "vexo/IR/Dialect.h"
+#include "vexo/IR/NestingLimits.h"
 #include "vexo/IR/SymbolTable.h"
 #include "vexo/IR/VEXOContext.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -198,9 +200,20 @@ static tarn::SmallVector<Block *, 4> cloneBody(Region *src, Region *dest, Region
   return clones;
 }
 
+// The first block of `src` that ends in an op of no registered class: the
+// inliner cannot tell whether such an op leaves the body (and so cannot
+// rewrite it into a branch or take its results), nor whether it ends the
+// block at all. Null when there is none.
+static Operation *findUnknownBlockEnd(Region *src) {
+  for (Block &block : *src)
+    if (!block.empty() && !block.back().isRegistered())
+      return &block.back();
+  return nullptr;
+}
+
 // The checks that need no hook: operand and result counts and types, a body
-// whose blocks all end in an op, whose entry is no branch target, and which
-// does not hold the call.
+// whose blocks all end in an op of a registered class, whose entry is no
+// branch target, and which does not hold the call.
 static bool canInlineStructurally(Operation *call, CallOpInterface callOp, CallableOpInterface callable,
                                   Region *src) {
   if (!src || src->empty() || !call->getBlock() || !call->getParentRegion())
@@ -213,6 +226,8 @@ static bool canInlineStructurally(Operation *call, CallOpInterface callOp, Calla
   for (Block &block : *src)
     if (block.empty())
       return false;
+  if (findUnknownBlockEnd(src))
+    return false;
   tarn::ArrayRef<Type> resultTypes = callable.getResultTypes();
   if (resultTypes.size() != call->getNumResults())
     return false;
@@ -281,7 +296,10 @@ static LogicalResult inlineCallWithMapping(InlinerInterface &interface, CallOpIn
       result.replaceAllUsesExcept(handled, handled.getDefiningOp());
   }
 
-  bool singleBlock = src->hasOneBlock() &&
+  // Only a body that ends in a return goes straight into the call's block:
+  // one that ends otherwise (in an op that does not come back, say) keeps
+  // its end and continues in a block of its own.
+  bool singleBlock = src->hasOneBlock() && entry->back().hasTrait<OpTrait::ReturnLike>() &&
                      interface.allowSingleBlockOptimization(callOp, tarn::make_range(src->begin(), src->end()));
   if (singleBlock) {
     if (clone) {
@@ -489,24 +507,83 @@ private:
 
 } // namespace
 
-unsigned vexo::inlineCalls(Operation *root, InlinerInterface &interface) {
+namespace {
+
+// What inlining a body copies: how many ops, and how many regions deep
+// below the call they reach (an op holding regions reaching one further,
+// into them).
+struct BodyExtent {
+  uint64_t ops = 0;
+  unsigned depth = 0;
+};
+
+} // namespace
+
+static BodyExtent measureBody(Region *body) {
+  BodyExtent extent;
+  // An explicit stack: the body may nest as deep as the readers allow.
+  std::vector<std::pair<Region *, unsigned>> pending{{body, 0}};
+  while (!pending.empty()) {
+    auto [region, depth] = pending.back();
+    pending.pop_back();
+    for (Block &block : *region) {
+      for (Operation &op : block) {
+        ++extent.ops;
+        unsigned reach = op.getNumRegions() ? depth + 1 : depth;
+        extent.depth = std::max(extent.depth, reach);
+        for (Region &nested : op.getRegions())
+          pending.push_back({&nested, depth + 1});
+      }
+    }
+  }
+  return extent;
+}
+
+// The regions around `op`, up to and with the outermost op's own. Counting
+// the outermost op's region errs by one on the safe side when that op is
+// the container of a file's top-level ops.
+static unsigned regionDepthOf(Operation *op) {
+  unsigned depth = 0;
+  for (Operation *parent = op->getParentOp(); parent; parent = parent->getParentOp())
+    ++depth;
+  return depth;
+}
+
+static tarn::StringRef calleeName(Operation *callee) {
+  StringAttr name = SymbolTable::getSymbolName(callee);
+  return name ? name.getValue() : tarn::StringRef("?");
+}
+
+unsigned vexo::inlineCalls(Operation *root, InlinerInterface &interface, const InlinerConfig &config) {
   SymbolTableCollection symbolTables;
   CallGraph graph(root, symbolTables);
   // Calls copied in with a body join the work list, so that what a callee
   // calls is inlined too. A recursive callee is never inlined: the copies
   // of its calls would call it again. Every inlined callee therefore calls
   // only callables further down an acyclic graph, and the list runs out.
-  // The calls kept for recursion are said once each, in the order of the
-  // IR; the copies of them that inlining makes say nothing new.
-  for (Operation *call : graph.calls())
-    if (Operation *callee = graph.resolve(call); callee && graph.isRecursive(callee)) {
-      StringAttr name = SymbolTable::getSymbolName(callee);
-      call->emitWarning() << "call not inlined: @" << (name ? name.getValue() : tarn::StringRef("?"))
-                          << " is recursive";
+  // The calls kept for recursion, or for a body the inliner cannot handle,
+  // are said once each, in the order of the IR; the copies of them that
+  // inlining makes say nothing new.
+  for (Operation *call : graph.calls()) {
+    Operation *callee = graph.resolve(call);
+    if (!callee)
+      continue;
+    if (graph.isRecursive(callee)) {
+      call->emitWarning() << "call not inlined: @" << calleeName(callee) << " is recursive";
+      continue;
     }
+    Region *body = CallableOpInterface(callee).getCallableRegion();
+    if (Operation *end = body ? findUnknownBlockEnd(body) : nullptr)
+      call->emitWarning() << "call not inlined: @" << calleeName(callee) << " ends a block with '"
+                          << end->getName().getStringRef() << "', which the inliner does not know";
+  }
   std::deque<Operation *> work;
   for (Operation *call : graph.callsCalleesFirst())
     work.push_back(call);
+  // The calls kept for depth, by location and callee, so that the copies
+  // of one such call add no warning of their own.
+  std::set<std::pair<const void *, Operation *>> keptForDepth;
+  uint64_t copied = 0;
   unsigned inlinedCount = 0;
   while (!work.empty()) {
     Operation *op = work.front();
@@ -516,9 +593,25 @@ unsigned vexo::inlineCalls(Operation *root, InlinerInterface &interface) {
       continue;
     CallableOpInterface callable(callee);
     Region *body = callable.getCallableRegion();
-    IRMapping mapping;
-    if (!body || tarn::failed(inlineCallWithMapping(interface, CallOpInterface(op), callable, body, true, mapping)))
+    if (!body)
       continue;
+    BodyExtent extent = measureBody(body);
+    if (regionDepthOf(op) + extent.depth > kMaxRegionNestingDepth) {
+      if (keptForDepth.insert({op->getLoc().getAsOpaquePointer(), callee}).second)
+        op->emitWarning() << "call not inlined: the body of @" << calleeName(callee)
+                          << " would nest regions deeper than " << kMaxRegionNestingDepth << " levels";
+      continue;
+    }
+    if (extent.ops > config.growthBudget - copied) {
+      op->emitWarning() << "call not inlined: the body of @" << calleeName(callee)
+                        << " would take inlining past its budget of " << config.growthBudget
+                        << " copied operations; this call and the calls left are kept";
+      break;
+    }
+    IRMapping mapping;
+    if (tarn::failed(inlineCallWithMapping(interface, CallOpInterface(op), callable, body, true, mapping)))
+      continue;
+    copied += extent.ops;
     ++inlinedCount;
     // Only the copies of calls are looked up: the copy of the body's
     // terminator is gone once the call's results are replaced.

@@ -11,6 +11,9 @@
 // region whose parent op is isolated from above (or the outermost region),
 // and live at the start of that region's entry block, in the order they were
 // first met, so that they dominate every use in the region.
+//
+// An op inside an op with FixedRegionContents is not folded (nor, when a
+// constant, filed or moved), and no constant is made for use there.
 #ifndef VEXO_TRANSFORMS_FOLDUTILS_H
 #define VEXO_TRANSFORMS_FOLDUTILS_H
 
@@ -52,7 +55,8 @@ public:
   void clear();
 
   // A constant of `value` and `type` made by `dialect` for use in `block`:
-  // the known one, or a new one; null when the dialect cannot make it.
+  // the known one, or a new one; null when the dialect cannot make it, or
+  // when `block` lies inside an op with FixedRegionContents.
   Value getOrCreateConstant(Block *block, Dialect *dialect, Attribute value, Type type, Location loc);
 
   // Whether `op` is a constant the folder knows.

@@ -15,7 +15,8 @@
 // defining its operands back (they may have become dead). A round that
 // changed something is followed by another, up to `maxIterations` rounds
 // (10 by default). A round that changes nothing costs time linear in the
-// size of the IR.
+// size of the IR. The ops inside an op with FixedRegionContents never go on
+// the worklist: that op is rewritten only as a whole.
 #ifndef VEXO_TRANSFORMS_GREEDYPATTERNREWRITEDRIVER_H
 #define VEXO_TRANSFORMS_GREEDYPATTERNREWRITEDRIVER_H
 

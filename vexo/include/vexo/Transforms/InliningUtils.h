@@ -18,6 +18,7 @@
 #include "tarn/LogicalResult.h"
 #include "tarn/STLExtras.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 namespace vexo {
@@ -120,20 +121,41 @@ private:
 // another number of operands or results than the callee has arguments and
 // results, when a result type differs (results are never converted) or an
 // argument cannot be converted, or when the body is empty, has a block
-// without ops, contains the call, or has an entry block that is a branch
-// target.
+// without ops or one that ends in an op of no registered class, contains
+// the call, or has an entry block that is a branch target.
+// Step 3 applies only to a block that ends in a ReturnLike op; any other
+// single block goes as in step 4.
 tarn::LogicalResult inlineCall(InlinerInterface &interface, CallOpInterface call, CallableOpInterface callable,
                                Region *src, bool shouldCloneInlinedRegion = true);
+
+struct InlinerConfig {
+  // The operations that inlining may copy into callers in all (each
+  // inlined body counts with every op nested in it). Far more than any real
+  // module asks for: it bounds inputs whose calls multiply, such as a chain
+  // of functions each calling the next twice.
+  static constexpr uint64_t kDefaultGrowthBudget = 1000000;
+  uint64_t growthBudget = kDefaultGrowthBudget;
+};
 
 // Inlines, in the ops nested in `root`, every call whose callee resolves
 // through the symbol tables to a callable with a body, to a fixed point:
 // the calls that a body brings in are inlined too, whatever the order of
 // the callables. Answers how many calls were inlined. Calls that cannot be
-// inlined are left as they are. A callable on a cycle of calls (one that
-// calls itself, directly or through others) is never inlined, so that the
-// work ends: each of its calls found under `root` at the start is kept with
-// the warning "call not inlined: @name is recursive".
-unsigned inlineCalls(Operation *root, InlinerInterface &interface);
+// inlined are left as they are. These are kept with a warning at the call:
+// - a call of a callable on a cycle of calls (one that calls itself,
+//   directly or through others), so that the work ends: "call not inlined:
+//   @name is recursive";
+// - a call of a callable a block of whose body ends in an op of no
+//   registered class, which the inliner cannot rewrite;
+// - a call whose inlined body would nest regions deeper than
+//   kMaxRegionNestingDepth (vexo/IR/NestingLimits.h), which neither the
+//   text nor the bytecode reader would take back;
+// - once the next body would take the operations copied past
+//   `config.growthBudget`, that call and every call left (one warning).
+// The first two are said once for each such call found under `root` at the
+// start, the third once per call location; the copies that inlining makes
+// say nothing new.
+unsigned inlineCalls(Operation *root, InlinerInterface &interface, const InlinerConfig &config = InlinerConfig());
 
 } // namespace vexo
 
