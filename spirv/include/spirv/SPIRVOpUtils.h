@@ -75,10 +75,9 @@ tarn::LogicalResult verifyPhysicalStorageBufferDecorations(Operation *op, Type v
 // (element count times element width). 0 for any other type.
 uint32_t getBitWidth(Type type);
 // The integer held by a "spirv.Constant" with an integer value, as 32 bits:
-// an unsigned type's value zero-extended, any other sign-extended. Fails,
-// leaving `value` alone, for anything else and for a value that 32 bits
-// cannot hold (unsigned: above 2^32 - 1; otherwise outside the signed
-// range). Reports nothing.
+// an unsigned type's value zero-extended, any other sign-extended, and a
+// wider value cut to its low 32 bits (`4294967300 : i64` is 4). Fails,
+// leaving `value` alone, for anything else. Reports nothing.
 tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value);
 // The answer of AlignmentAttrOpInterface from an alignment property: the
 // alignment when it is present, nonzero and a power of two, else none.
