@@ -83,7 +83,9 @@ tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value);
 // alignment when it is present, nonzero and a power of two, else none.
 tarn::MaybeAlign toMaybeAlign(std::optional<uint32_t> alignment);
 // A cluster size, when there is one, comes from an integer "spirv.Constant"
-// whose low 32 bits, read unsigned, are a power of two.
+// whose value, read in 32 bits as extractValueFromConstOp reads it and taken
+// unsigned, is a power of two: `128 : ui8` passes, `-128 : i8` does not. The
+// rotate and the non-uniform reductions read their cluster sizes here.
 tarn::LogicalResult verifyClusterSize(Operation *op, Value clusterSize);
 // The two scopes of a non-uniform group: Workgroup or Subgroup.
 inline bool isWorkgroupOrSubgroupScope(Scope scope) {
