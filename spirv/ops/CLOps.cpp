@@ -53,7 +53,10 @@ tarn::ParseResult CLPrintfOp::parse(OpAsmParser &parser, OperationState &state) 
   if (parser.parseOperandList(arguments) || parser.parseOptionalAttrDict(state.attributes) ||
       parser.parseColon() || parser.parseType(formatType))
     return tarn::failure();
-  if (tarn::succeeded(parser.parseOptionalComma()) && parser.parseTypeList(argumentTypes))
+  // A comma after the format type starts one or more argument types.
+  if (tarn::succeeded(parser.parseOptionalComma()) && parser.parseCommaSeparatedList([&]() -> tarn::ParseResult {
+        return parser.parseType(argumentTypes.emplace_back());
+      }))
     return tarn::failure();
   if (parser.parseArrow() || parser.parseType(resultType))
     return tarn::failure();

@@ -5,7 +5,6 @@
 #include "spirv/SPIRVOpsBase.h"
 #include "spirv/SPIRVGroupOps.h.inc"
 #include "spirv/SPIRVNonUniformReductionOps.h.inc"
-#include "spirv/SPIRVConstantOps.h.inc"
 #include "spirv/SPIRVParsingUtils.h"
 
 #include "vexo/IR/BuiltinAttributes.h"
@@ -77,19 +76,6 @@ void INTELSubgroupBlockWriteOp::print(OpAsmPrinter &printer) {
 // Non-uniform reductions
 //===----------------------------------------------------------------------===//
 
-namespace {
-// The low 32 bits, read unsigned, of the integer that a "spirv.Constant"
-// defines: only they are tested, whatever the constant's width, so a value
-// wider than 32 bits is cut to them rather than refused.
-std::optional<uint32_t> getConstantLowBits(Operation *definition) {
-  auto constant = tarn::dyn_cast_or_null<ConstantOp>(definition);
-  auto integer = constant ? tarn::dyn_cast_or_null<IntegerAttr>(constant.getValue()) : IntegerAttr();
-  if (!integer)
-    return std::nullopt;
-  return uint32_t(integer.getValue().getZExtValue());
-}
-} // namespace
-
 // `ClusteredReduce` needs a cluster size; a cluster size, with any group
 // operation, is a constant power of two. Relies on the invariants for
 // everything else, but refuses a missing group operation rather than read it.
@@ -101,11 +87,5 @@ tarn::LogicalResult vexo::spirv::verifyGroupNonUniformArithmeticOp(Operation *op
       return op->emitOpError("cluster size operand must be provided for 'ClusteredReduce' group operation");
     return tarn::success();
   }
-  std::optional<uint32_t> size = getConstantLowBits(op->getOperand(1).getDefiningOp());
-  if (!size)
-    return op->emitOpError("cluster size operand must come from a constant op");
-  uint32_t x = *size;
-  if ((x ^ (x - 1)) <= x - 1)
-    return op->emitOpError("cluster size operand must be a power of two");
-  return tarn::success();
+  return verifyClusterSize(op, op->getOperand(1));
 }

@@ -161,18 +161,11 @@ tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value) {
   if (!integer)
     return tarn::failure();
   // An unsigned type's bits read zero-extended (`128 : ui8` is 128), every
-  // other type's sign-extended; a value that needs more than 32 bits is
-  // refused rather than cut.
+  // other type's sign-extended (`-128 : i8` is -128); a wider value is cut
+  // to its low 32 bits.
   tarn::APInt bits = integer.getValue();
-  if (integer.getType().isUnsignedInteger()) {
-    if (!bits.isIntN(32))
-      return tarn::failure();
-    value = int32_t(uint32_t(bits.getZExtValue()));
-    return tarn::success();
-  }
-  if (!bits.isSignedIntN(32))
-    return tarn::failure();
-  value = int32_t(bits.getSExtValue());
+  tarn::APInt low = integer.getType().isUnsignedInteger() ? bits.zextOrTrunc(32) : bits.sextOrTrunc(32);
+  value = int32_t(uint32_t(low.getZExtValue()));
   return tarn::success();
 }
 

@@ -438,22 +438,22 @@ OpFoldResult BitcastOp::fold(FoldAdaptor) {
 
 namespace {
 // The element of the constant composite `attr` at `indices`: through array
-// attributes level by level, then one index into an elements attribute;
-// null where the constant has no such element.
+// attributes level by level, then one index into an elements attribute,
+// dense or sparse (where an element that a sparse constant does not list is
+// zero); null where the constant has no such element.
 Attribute extractCompositeElement(Attribute attr, tarn::ArrayRef<uint32_t> indices) {
   if (!attr)
     return Attribute();
   if (indices.empty())
     return attr;
   if (auto elements = tarn::dyn_cast<ElementsAttr>(attr)) {
-    auto dense = tarn::dyn_cast<DenseElementsAttr>(attr);
-    if (indices.size() != 1 || !dense)
+    if (indices.size() != 1)
       return Attribute();
-    if (dense.isSplat())
-      return dense.getSplatValue<Attribute>();
-    if (indices[0] >= uint64_t(dense.getNumElements()))
+    if (elements.isSplat())
+      return elements.getElementAttr(0);
+    if (indices[0] >= uint64_t(elements.getNumElements()))
       return Attribute();
-    return dense.getValues<Attribute>()[indices[0]];
+    return elements.getElementAttr(indices[0]);
   }
   if (auto array = tarn::dyn_cast<ArrayAttr>(attr)) {
     if (indices[0] >= array.size())

@@ -123,7 +123,7 @@ TEST_F(NonUniformOpsTest, RotateAddsTheClusterSizeOnlyWhenThereIsOne) {
                     "but found 2"});
 }
 
-TEST_F(NonUniformOpsTest, ClusterSizeReadsUnsignedConstantsZeroExtended) {
+TEST_F(NonUniformOpsTest, ClusterSizeReadsUnsignedConstantsZeroExtendedAndCutsWideOnes) {
   Value v = value("f32");
   Value delta = value("i32");
   const struct {
@@ -138,8 +138,11 @@ TEST_F(NonUniformOpsTest, ClusterSizeReadsUnsignedConstantsZeroExtended) {
       {"-128 : i8", {"'spirv.GroupNonUniformRotateKHR' op cluster size operand must be a power of two"}},
       {"0 : i32", {"'spirv.GroupNonUniformRotateKHR' op cluster size operand must be a power of two"}},
       {"6 : ui8", {"'spirv.GroupNonUniformRotateKHR' op cluster size operand must be a power of two"}},
-      // More than 32 bits are not cut down to them.
-      {"4294967296 : i64", {"'spirv.GroupNonUniformRotateKHR' op cluster size operand must come from a constant op"}},
+      // Wider values are cut to their low 32 bits.
+      {"4294967300 : i64", {}},
+      {"4294967300 : ui64", {}},
+      {"2147483648 : i64", {}},
+      {"4294967296 : i64", {"'spirv.GroupNonUniformRotateKHR' op cluster size operand must be a power of two"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.size);

@@ -148,6 +148,19 @@ TEST_F(OpUtilsTest, ExtractsTheIntegerOfAConstant) {
       {"2147483648 : ui64", INT32_MIN},
       {"4294967295 : ui64", -1},
       {"12 : index", 12},
+      // Signless and signed types are read sign-extended.
+      {"-128 : i8", -128},
+      {"-128 : si8", -128},
+      {"-32768 : i16", -32768},
+      // A wider value is cut to its low 32 bits.
+      {"2147483648 : i64", INT32_MIN},
+      {"4294967296 : i64", 0},
+      {"4294967300 : i64", 4},
+      {"4294967300 : ui64", 4},
+      {"-2147483649 : i64", INT32_MAX},
+      {"4294967296 : ui64", 0},
+      {"18446744073709551615 : ui64", -1},
+      {"36893488147419103236 : i128", 4},
   };
   for (const auto &[value, expected] : cases) {
     SCOPED_TRACE(value);
@@ -161,18 +174,13 @@ TEST_F(OpUtilsTest, ExtractsTheIntegerOfAConstant) {
   }
 }
 
-TEST_F(OpUtilsTest, RefusesWhatIsNoIntegerConstantOfThirtyTwoBits) {
+TEST_F(OpUtilsTest, RefusesWhatIsNoIntegerConstant) {
   const char *cases[] = {
       "\"spirv.Constant\"() {value = 1.5 : f32} : () -> f32",
       "\"spirv.Constant\"() {value = dense<[1, 2]> : vector<2xi32>} : () -> vector<2xi32>",
       "\"spirv.Constant\"() : () -> i32",
       "\"spirv.SpecConstant\"() {value = 4 : i32} : () -> i32",
       "\"test.constant\"() {value = 4 : i32} : () -> i32",
-      // Values that 32 bits cannot hold are not cut down to them.
-      "\"spirv.Constant\"() {value = 2147483648 : i64} : () -> i64",
-      "\"spirv.Constant\"() {value = 4294967296 : i64} : () -> i64",
-      "\"spirv.Constant\"() {value = -2147483649 : i64} : () -> i64",
-      "\"spirv.Constant\"() {value = 4294967296 : ui64} : () -> ui64",
   };
   for (const char *text : cases) {
     SCOPED_TRACE(text);

@@ -290,6 +290,44 @@ TEST_F(TypesAttributesTest, DenseElements) {
   EXPECT_TRUE(tarn::failed(floats.tryGetValues<tarn::APInt>()));
 }
 
+TEST_F(TypesAttributesTest, SparseElementsAnswerEveryElement) {
+  Type i32 = b.getI32Type(), f32 = b.getF32Type();
+  auto sparse = [&](tarn::ArrayRef<int64_t> shape, Type element, tarn::ArrayRef<int64_t> indices,
+                    tarn::ArrayRef<Attribute> values) {
+    int64_t count = int64_t(values.size());
+    return SparseElementsAttr::get(
+        ShapedType(RankedTensorType::get(shape, element)),
+        DenseElementsAttr::get(ShapedType(RankedTensorType::get({count, int64_t(shape.size())}, b.getI64Type())),
+                               indices),
+        DenseElementsAttr::get(ShapedType(RankedTensorType::get({count}, element)), values));
+  };
+  // 2x3 with [1, 1] = 5 and [0, 2] = 6; the same index listed twice keeps
+  // the later value, as the full list of elements does.
+  SparseElementsAttr ints = sparse({2, 3}, i32, {1, 1, 0, 2, 0, 2},
+                                   {b.getI32IntegerAttr(5), b.getI32IntegerAttr(9), b.getI32IntegerAttr(6)});
+  const std::pair<int64_t, int32_t> cases[] = {{0, 0}, {2, 6}, {3, 0}, {4, 5}, {5, 0}};
+  tarn::SmallVector<tarn::APInt, 6> all;
+  ASSERT_TRUE(tarn::succeeded(ints.getAPIntValues(all)));
+  for (const auto &[index, value] : cases) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(ints.getElementAttr(index), Attribute(b.getI32IntegerAttr(value)));
+    EXPECT_EQ(tarn::cast<ElementsAttr>(Attribute(ints)).getElementAttr(index), ints.getElementAttr(index));
+    EXPECT_EQ(all[size_t(index)].getSExtValue(), value);
+  }
+  // Unlisted float elements are 0.0 of the element type.
+  SparseElementsAttr floats = sparse({3}, f32, {2}, {b.getF32FloatAttr(1.5f)});
+  EXPECT_EQ(floats.getElementAttr(2), Attribute(b.getF32FloatAttr(1.5f)));
+  EXPECT_EQ(floats.getElementAttr(0), Attribute(b.getF32FloatAttr(0.0f)));
+  // A listed index outside the shape leaves no element readable.
+  SparseElementsAttr outside = sparse({3}, i32, {3}, {b.getI32IntegerAttr(1)});
+  EXPECT_FALSE(outside.getElementAttr(0));
+  all.clear();
+  EXPECT_TRUE(tarn::failed(outside.getAPIntValues(all)));
+  // Dense elements answer the same lookup through the interface.
+  DenseElementsAttr dense = DenseElementsAttr::get(ShapedType(VectorType::get({3}, i32)), tarn::ArrayRef<int32_t>{1, 2, 3});
+  EXPECT_EQ(tarn::cast<ElementsAttr>(Attribute(dense)).getElementAttr(1), Attribute(b.getI32IntegerAttr(2)));
+}
+
 TEST_F(TypesAttributesTest, ZeroAttrs) {
   EXPECT_EQ(Attribute(b.getZeroAttr(b.getI32Type())), Attribute(b.getI32IntegerAttr(0)));
   EXPECT_EQ(Attribute(b.getZeroAttr(b.getI1Type())), Attribute(b.getBoolAttr(false)));

@@ -123,6 +123,7 @@ define(Op("TosaConcatOp", "spirv.Tosa.Concat",
                       axis_below_rank("output"), C.InGraphBlock],
           availability=C.TOSA_AVAILABILITY,
           format=T.syntax([("axis", T.Axis)], [("input1", VariadicTensor)]),
+          resolve_operands_at_name=True,
           hand=["verify"],
           extra_decls="""\
 // The types of the inputs, in operand order.
@@ -141,7 +142,7 @@ def reduction(cls, mnemonic, value, has_nan_mode, pure):
                 operands=[("input", value)], result=("output", value),
                 predicates=[T.same_element_type("input", "output"), same_rank("input", "output"),
                             axis_below_rank("input"), REDUCTION_SHAPE],
-                pure=pure)
+                pure=pure, resolve_operands_at_name=True)
 
 
 for op in rows(reduction, [
@@ -239,14 +240,14 @@ define(T.op("TosaSelectOp", "Select",
             result=("output", SelectValue),
             predicates=[T.same_element_type("true_value", "false_value", "output"),
                         same_rank("condition", "true_value", "false_value", "output")],
-            pure=True, verify=True, extra_traits=["SelectLikeOpInterface"]))
+            pure=True, verify=True, extra_traits=["SelectLikeOpInterface"], resolve_operands_at_name=True))
 
 # --- reverse ---------------------------------------------------------------------------------------
 
 define(T.op("TosaReverseOp", "Reverse",
             attrs=[("axis", T.Axis)], operands=[("input1", Tensor)], result=("output", Tensor),
             predicates=[same_type("input1", "output"), axis_below_rank("input1")],
-            pure=True, **INFER_FIRST_OPERAND_TYPE))
+            pure=True, resolve_operands_at_name=True, **INFER_FIRST_OPERAND_TYPE))
 
 # --- reshape, slice and tile ----------------------------------------------------------------------
 

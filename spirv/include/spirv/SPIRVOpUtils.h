@@ -75,16 +75,17 @@ tarn::LogicalResult verifyPhysicalStorageBufferDecorations(Operation *op, Type v
 // (element count times element width). 0 for any other type.
 uint32_t getBitWidth(Type type);
 // The integer held by a "spirv.Constant" with an integer value, as 32 bits:
-// an unsigned type's value zero-extended, any other sign-extended. Fails,
-// leaving `value` alone, for anything else and for a value that 32 bits
-// cannot hold (unsigned: above 2^32 - 1; otherwise outside the signed
-// range). Reports nothing.
+// an unsigned type's value zero-extended, any other sign-extended, and a
+// wider value cut to its low 32 bits (`4294967300 : i64` is 4). Fails,
+// leaving `value` alone, for anything else. Reports nothing.
 tarn::LogicalResult extractValueFromConstOp(Operation *op, int32_t &value);
 // The answer of AlignmentAttrOpInterface from an alignment property: the
 // alignment when it is present, nonzero and a power of two, else none.
 tarn::MaybeAlign toMaybeAlign(std::optional<uint32_t> alignment);
 // A cluster size, when there is one, comes from an integer "spirv.Constant"
-// whose low 32 bits, read unsigned, are a power of two.
+// whose value, read in 32 bits as extractValueFromConstOp reads it and taken
+// unsigned, is a power of two: `128 : ui8` passes, `-128 : i8` does not. The
+// rotate and the non-uniform reductions read their cluster sizes here.
 tarn::LogicalResult verifyClusterSize(Operation *op, Value clusterSize);
 // The two scopes of a non-uniform group: Workgroup or Subgroup.
 inline bool isWorkgroupOrSubgroupScope(Scope scope) {

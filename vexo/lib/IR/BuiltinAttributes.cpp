@@ -491,29 +491,67 @@ ShapedType SparseElementsAttr::getType() const { return ShapedType(getImpl()->ty
 DenseIntElementsAttr SparseElementsAttr::getIndices() const { return DenseIntElementsAttr(getImpl()->indices.getImpl()); }
 DenseElementsAttr SparseElementsAttr::getValues() const { return DenseElementsAttr(getImpl()->values.getImpl()); }
 
+namespace {
+// The row-major position of the `n`th listed index of `sparse`, or -1 when
+// it lies outside the shape.
+int64_t getSparseFlatIndex(SparseElementsAttr sparse, int64_t n) {
+  ShapedType type = sparse.getType();
+  tarn::ArrayRef<int64_t> shape = type.getShape();
+  DenseIntElementsAttr indices = sparse.getIndices();
+  int64_t rank = int64_t(shape.size());
+  int64_t flat = 0;
+  for (int64_t d = 0; d < rank; ++d) {
+    int64_t index = indices.getElementAPInt(n * rank + d).getSExtValue();
+    if (__builtin_mul_overflow(flat, shape[size_t(d)], &flat) || __builtin_add_overflow(flat, index, &flat))
+      return -1;
+  }
+  return flat < 0 || flat >= type.getNumElements() ? -1 : flat;
+}
+
+// The number of listed indices of `sparse`.
+int64_t getSparseIndexCount(SparseElementsAttr sparse) {
+  int64_t rank = sparse.getType().getRank();
+  return rank ? sparse.getIndices().getNumElements() / rank : sparse.getValues().getNumElements();
+}
+} // namespace
+
 tarn::LogicalResult SparseElementsAttr::getAPIntValues(tarn::SmallVectorImpl<tarn::APInt> &out) const {
   DenseElementsAttr values = getValues();
   if (!values.isIntOrIndexElements())
     return tarn::failure();
   ShapedType type = getType();
-  tarn::ArrayRef<int64_t> shape = type.getShape();
   int64_t total = type.getNumElements();
   unsigned width = getElementBitWidth(type.getElementType());
   size_t first = out.size();
   for (int64_t i = 0; i < total; ++i)
     out.push_back(tarn::APInt(width, 0));
-  DenseIntElementsAttr indices = getIndices();
-  size_t rank = shape.size();
-  int64_t count = rank ? indices.getNumElements() / int64_t(rank) : values.getNumElements();
-  for (int64_t n = 0; n < count; ++n) {
-    int64_t flat = 0;
-    for (size_t d = 0; d < rank; ++d)
-      flat = flat * shape[d] + indices.getElementAPInt(n * int64_t(rank) + int64_t(d)).getSExtValue();
-    if (flat < 0 || flat >= total)
+  for (int64_t n = 0, count = getSparseIndexCount(*this); n < count; ++n) {
+    int64_t flat = getSparseFlatIndex(*this, n);
+    if (flat < 0)
       return tarn::failure();
     out[first + size_t(flat)] = values.getElementAPInt(n);
   }
   return tarn::success();
+}
+
+Attribute SparseElementsAttr::getElementAttr(int64_t index) const {
+  DenseElementsAttr values = getValues();
+  Attribute found;
+  for (int64_t n = 0, count = getSparseIndexCount(*this); n < count; ++n) {
+    int64_t flat = getSparseFlatIndex(*this, n);
+    if (flat < 0)
+      return Attribute();
+    if (flat == index)
+      found = values.getElementAttr(n);
+  }
+  if (found)
+    return found;
+  Type elementType = getType().getElementType();
+  if (values.isStringElements())
+    return StringAttr::get("", elementType);
+  if (tarn::isa<FloatType>(elementType))
+    return FloatAttr::get(elementType, 0.0);
+  return IntegerAttr::get(elementType, int64_t(0));
 }
 
 //===----------------------------------------------------------------------===//

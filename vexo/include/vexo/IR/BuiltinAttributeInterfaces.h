@@ -31,12 +31,17 @@ struct ElementsAttrInterfaceTraits {
     // All elements as integers, in row-major order; failure when the
     // elements are not integers.
     virtual tarn::LogicalResult getAPIntValues(Attribute attr, tarn::SmallVectorImpl<tarn::APInt> &out) const = 0;
+    // Element `index` (row-major) as an attribute.
+    virtual Attribute getElementAttr(Attribute attr, int64_t index) const = 0;
   };
   template <typename ConcreteAttr> struct Model : Concept {
     ShapedType getShapedType(Attribute attr) const override { return tarn::cast<ConcreteAttr>(attr).getType(); }
     bool isSplat(Attribute attr) const override { return tarn::cast<ConcreteAttr>(attr).isSplat(); }
     tarn::LogicalResult getAPIntValues(Attribute attr, tarn::SmallVectorImpl<tarn::APInt> &out) const override {
       return tarn::cast<ConcreteAttr>(attr).getAPIntValues(out);
+    }
+    Attribute getElementAttr(Attribute attr, int64_t index) const override {
+      return tarn::cast<ConcreteAttr>(attr).getElementAttr(index);
     }
   };
 };
@@ -58,6 +63,10 @@ public:
   int64_t size() const { return getNumElements(); }
   bool empty() const { return getNumElements() == 0; }
   bool isSplat() const { return getImpl()->isSplat(*this); }
+  // Element `index` (row-major, below getNumElements()) as an attribute of
+  // the element type, dense or sparse alike; null when the attribute cannot
+  // tell it.
+  Attribute getElementAttr(int64_t index) const { return getImpl()->getElementAttr(*this, index); }
   // The elements as T; failure when they are not of that kind. Only
   // tarn::APInt is offered.
   template <typename T> tarn::FailureOr<tarn::SmallVector<T, 0>> tryGetValues() const {

@@ -426,6 +426,11 @@ public:
   int64_t getNumElements() const { return getType().getNumElements(); }
   // All elements, zero where no index names them.
   tarn::LogicalResult getAPIntValues(tarn::SmallVectorImpl<tarn::APInt> &out) const;
+  // Element `index` (row-major) as an attribute of the element type: the
+  // value listed last for that position, or zero (an empty string for
+  // string elements) where no index names it. Null when a listed index lies
+  // outside the shape.
+  Attribute getElementAttr(int64_t index) const;
 };
 
 // A dense array of one scalar kind: bool, i8, i16, i32, i64, f32 or f64.
