@@ -520,7 +520,8 @@ int main(int argc, char **argv) {
   bool first = true;
   std::vector<Chunk> chunks = splitInput(buffer, options.splitInputFile && !isBytecode(buffer));
   for (const Chunk &chunk : chunks) {
-    if (!first)
+    // --check prints nothing but diagnostics, separators included.
+    if (!first && !options.checkOnly)
       *out << kSplitMarker << '\n';
     first = false;
     // Keep the output and the diagnostics in order when both go to one place.

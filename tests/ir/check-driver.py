@@ -81,6 +81,13 @@ def main():
     status, out, err = run(driver, ["--allow-unregistered-dialect", "--check", "-"], b'"t.a"(%9) : (i32) -> ()\n')
     check("--check reports errors", status == 1 and out == "" and "undeclared SSA value name" in err, err)
 
+    # With chunks, --check still prints nothing: no separators either.
+    split_check = ["--allow-unregistered-dialect", "--split-input-file", "--check", "-"]
+    status, out, err = run(driver, split_check, module + SEPARATOR.encode() + module)
+    check("--check prints no separators", status == 0 and out == "" and err == "", out + err)
+    status, out, err = run(driver, split_check, module + SEPARATOR.encode() + b'"t.c"(%9) : (i32) -> ()\n')
+    check("--check of chunks reports errors", status == 1 and out == "" and "<stdin>:3:7: error:" in err, out + err)
+
     # Transformations run only on IR that verifies, also under --no-verify.
     invalid = b'spirv.module Logical GLSL450 {\n  spirv.func @f(%a: i32) -> f32 "None" {\n' \
               b'    spirv.ReturnValue %a : i32\n  }\n}\n'
