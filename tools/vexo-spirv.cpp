@@ -104,6 +104,7 @@ struct Options {
   bool verifyDiagnostics = false;
   bool checkOnly = false;
   int64_t bytecodeVersion = kBytecodeCurrentVersion;
+  bool bytecodeVersionGiven = false;
   bool help = false;
   bool version = false;
 };
@@ -200,6 +201,7 @@ int parseCommandLine(int argc, char **argv, Options &options) {
           options.bytecodeVersion > kBytecodeCurrentVersion)
         return usageError("invalid bytecode version '" + value.str() + "': the writer writes versions " +
                           std::to_string(kBytecodeMinimumVersion) + " to " + std::to_string(kBytecodeCurrentVersion));
+      options.bytecodeVersionGiven = true;
       continue;
     }
     const FlagOption *match = nullptr;
@@ -214,6 +216,12 @@ int parseCommandLine(int argc, char **argv, Options &options) {
     return usageError("--check prints nothing: it cannot be combined with -o or --emit-bytecode");
   if (options.emitBytecode && options.splitInputFile)
     return usageError("--emit-bytecode cannot be combined with --split-input-file");
+  // An option that changes nothing on its own is a mistake on the command
+  // line, not something to ignore.
+  if (options.glClamp && !options.canonicalize)
+    return usageError("--gl-clamp has no effect without --canonicalize");
+  if (options.bytecodeVersionGiven && !options.emitBytecode)
+    return usageError("--bytecode-version has no effect without --emit-bytecode");
   return -1;
 }
 

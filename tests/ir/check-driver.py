@@ -45,6 +45,12 @@ def main():
     check("bytecode version message", status == 2 and err.startswith(
         "vexo-spirv: invalid bytecode version '7': the writer writes versions 5 to 6\n"), err)
 
+    # An option that would change nothing without another one is refused.
+    for args, message in ((["--gl-clamp", "-"], "--gl-clamp has no effect without --canonicalize"),
+                          (["--bytecode-version=5", "-"], "--bytecode-version has no effect without --emit-bytecode")):
+        status, out, err = run(driver, args, b'%0 = "t.a"() : () -> i32\n')
+        check("usage %s" % args, status == 2 and out == "" and err == "vexo-spirv: %s\nTry 'vexo-spirv --help'.\n" % message,
+              err)
     status, _, err = run(driver, ["/nonexistent/input.vexo"])
     check("unreadable input", status == 1 and "cannot read '/nonexistent/input.vexo'" in err, err)
 
