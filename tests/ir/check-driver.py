@@ -174,6 +174,14 @@ def main():
         status, out, err = run(driver, ["--no-verify", transform, "-"], invalid)
         check("--no-verify %s verifies first" % transform, status == 1 and out == "" and "error:" in err, out + err)
 
+    # Binary input that is not bytecode: its bytes are shown escaped under
+    # the diagnostic, never raw.
+    proc = subprocess.run([driver, "--allow-unregistered-dialect", "-"], input=b'"t.a"() : () -> \x89\xfe\x01\n',
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    check("binary input is escaped", proc.returncode == 1 and proc.stderr.isascii()
+          and proc.stderr.endswith(b'\n"t.a"() : () -> \\x89\\xfe\\x01\n' + b" " * 16 + b"^\n"),
+          proc.stderr.decode("latin-1"))
+
     # Inputs that must end at once: a literal of 10 million digits (converting
     # it would take quadratic time) and a million nested pointer types (the
     # nesting limit must fire before the whole body is scanned at each level);
