@@ -20,7 +20,10 @@
 //
 // Output to a file (-o) goes to a temporary file beside it, renamed into
 // place only when the run succeeds: a failing run leaves an existing target
-// as it was (also when the target is the input).
+// as it was (also when the target is the input), and a run ended by
+// SIGTERM, SIGINT or SIGHUP removes the temporary file. When the target's
+// directory takes no new file but the target can be written, the output is
+// kept in memory and written over the target once the run has succeeded.
 //
 // The IR and context of the last chunk are not freed: the process exits
 // right after, and freeing every operation one by one would cost a good part
@@ -59,7 +62,9 @@
 #include "tarn/StringRef.h"
 #include "tarn/raw_ostream.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +74,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -105,6 +111,7 @@ struct Options {
   bool checkOnly = false;
   int64_t bytecodeVersion = kBytecodeCurrentVersion;
   uint64_t inlineBudget = InlinerConfig::kDefaultGrowthBudget;
+  bool bytecodeVersionGiven = false;
   bool help = false;
   bool version = false;
 };
@@ -205,6 +212,7 @@ int parseCommandLine(int argc, char **argv, Options &options) {
           options.bytecodeVersion > kBytecodeCurrentVersion)
         return usageError("invalid bytecode version '" + value.str() + "': the writer writes versions " +
                           std::to_string(kBytecodeMinimumVersion) + " to " + std::to_string(kBytecodeCurrentVersion));
+      options.bytecodeVersionGiven = true;
       continue;
     }
     if (arg.starts_with("--inline-budget=")) {
@@ -225,6 +233,12 @@ int parseCommandLine(int argc, char **argv, Options &options) {
     return usageError("--check prints nothing: it cannot be combined with -o or --emit-bytecode");
   if (options.emitBytecode && options.splitInputFile)
     return usageError("--emit-bytecode cannot be combined with --split-input-file");
+  // An option that changes nothing on its own is a mistake on the command
+  // line, not something to ignore.
+  if (options.glClamp && !options.canonicalize)
+    return usageError("--gl-clamp has no effect without --canonicalize");
+  if (options.bytecodeVersionGiven && !options.emitBytecode)
+    return usageError("--bytecode-version has no effect without --emit-bytecode");
   return -1;
 }
 
@@ -409,10 +423,73 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
   return true;
 }
 
+// The temporary output file that a signal ending the run removes: set
+// while the file exists, read by the handler (an atomic pointer, safe to
+// read there).
+std::atomic<const char *> temporaryToRemove{nullptr};
+
+// Removes the temporary output, then lets the signal end the process as it
+// would have: SA_RESETHAND has restored the default disposition, and the
+// re-raised signal is delivered when the handler returns, so the exit
+// status shows it. Only async-signal-safe calls.
+extern "C" void removeTemporaryOnSignal(int signal) {
+  if (const char *path = temporaryToRemove.load())
+    ::unlink(path);
+  ::raise(signal);
+}
+
+constexpr int kCleanupSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Installs the handler for the signals that end a run from outside; a
+// signal the driver was started to ignore (under nohup) stays ignored.
+void installSignalCleanup() {
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  for (int signal : kCleanupSignals) {
+    struct sigaction old;
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+      continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = removeTemporaryOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    (void)::sigaction(signal, &action, nullptr);
+  }
+}
+
+// Blocks the cleanup signals while it lives, so that the temporary file and
+// the pointer the handler reads change together.
+class CleanupSignalsBlocked {
+public:
+  CleanupSignalsBlocked() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal : kCleanupSignals)
+      sigaddset(&blocked, signal);
+    (void)::sigprocmask(SIG_BLOCK, &blocked, &previous);
+  }
+  ~CleanupSignalsBlocked() { (void)::sigprocmask(SIG_SETMASK, &previous, nullptr); }
+  CleanupSignalsBlocked(const CleanupSignalsBlocked &) = delete;
+  CleanupSignalsBlocked &operator=(const CleanupSignalsBlocked &) = delete;
+
+private:
+  sigset_t previous;
+};
+
 // Where the output goes: standard output, or a file written through a
 // temporary file beside it that replaces the file only on commit(). A
 // target that exists and is not a regular file (a device such as
-// /dev/null, a pipe) is written directly.
+// /dev/null, a pipe) is written directly. A run ended by SIGTERM, SIGINT or
+// SIGHUP removes the temporary file.
+//
+// When no temporary file can be made beside an existing target (its
+// directory is not writable) but the target itself is, the output is kept in
+// memory and written over the target on commit(): a failing run still leaves
+// the target as it was, and only a failure while writing the target itself
+// (a full disk, a signal during that write) can leave it partly written.
 class OutputFile {
 public:
   // Opens the output; on failure returns null and sets `error`.
@@ -437,10 +514,23 @@ public:
       output->target = resolved;
       std::free(resolved);
     }
-    output->temporary = output->target + ".tmp-XXXXXX";
-    int fd = ::mkstemp(output->temporary.data());
+    installSignalCleanup();
+    int fd;
+    int mkstempError;
+    {
+      CleanupSignalsBlocked blocked;
+      output->temporary = output->target + ".tmp-XXXXXX";
+      fd = ::mkstemp(output->temporary.data());
+      mkstempError = errno;
+      if (fd >= 0)
+        temporaryToRemove.store(output->temporary.c_str());
+      else
+        output->temporary.clear();
+    }
     if (fd < 0) {
-      error = std::strerror(errno);
+      if (exists && (mkstempError == EACCES || mkstempError == EPERM) && output->openInPlace(error))
+        return output;
+      error = std::strerror(mkstempError);
       return nullptr;
     }
     // The mode a new file would get, or the one the replaced file has.
@@ -458,17 +548,23 @@ public:
   }
 
   ~OutputFile() {
+    if (inPlaceFd >= 0)
+      ::close(inPlaceFd);
     if (!temporary.empty()) {
       stream.reset();
+      CleanupSignalsBlocked blocked;
       ::unlink(temporary.c_str());
+      temporaryToRemove.store(nullptr);
     }
   }
 
-  tarn::raw_ostream &os() { return *stream; }
+  tarn::raw_ostream &os() { return memoryStream ? static_cast<tarn::raw_ostream &>(*memoryStream) : *stream; }
 
   // Flushes and closes the output and moves it into place; false (with a
   // message) when writing failed.
   bool commit(StringRef shownPath) {
+    if (inPlaceFd >= 0)
+      return commitInPlace(shownPath);
     stream->close();
     if (stream->has_error()) {
       tarn::errs() << "vexo-spirv: error writing '" << shownPath << "'\n";
@@ -476,19 +572,66 @@ public:
     }
     if (temporary.empty())
       return true;
+    CleanupSignalsBlocked blocked;
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
       tarn::errs() << "vexo-spirv: cannot write '" << shownPath << "': " << std::strerror(errno) << '\n';
       return false;
     }
+    temporaryToRemove.store(nullptr);
     temporary.clear();
     return true;
   }
 
 private:
   OutputFile() = default;
+
+  // Opens the existing target for writing in place, without truncating it;
+  // false (with `error`) when it cannot be written either.
+  bool openInPlace(std::string &error) {
+    inPlaceFd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (inPlaceFd < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    memoryStream = std::make_unique<tarn::raw_string_ostream>(inMemory);
+    return true;
+  }
+
+  // Writes the output kept in memory over the target, then cuts the target
+  // to its length.
+  bool commitInPlace(StringRef shownPath) {
+    const char *data = inMemory.data();
+    size_t left = inMemory.size();
+    off_t offset = 0;
+    bool ok = true;
+    while (ok && left > 0) {
+      ssize_t written = ::pwrite(inPlaceFd, data, left, offset);
+      if (written < 0 && errno == EINTR)
+        continue;
+      ok = written > 0;
+      if (ok) {
+        data += written;
+        left -= size_t(written);
+        offset += written;
+      }
+    }
+    ok = ok && ::ftruncate(inPlaceFd, off_t(inMemory.size())) == 0;
+    int closeResult = ::close(inPlaceFd);
+    inPlaceFd = -1;
+    if (!ok || closeResult != 0) {
+      tarn::errs() << "vexo-spirv: cannot write '" << shownPath << "': " << std::strerror(errno) << '\n';
+      return false;
+    }
+    return true;
+  }
+
   std::unique_ptr<tarn::raw_fd_ostream> stream;
   std::string target;    // the file replaced on commit, or empty
   std::string temporary; // the file written until then, or empty
+  // Writing in place: the target, open, and the output kept until commit().
+  int inPlaceFd = -1;
+  std::string inMemory;
+  std::unique_ptr<tarn::raw_string_ostream> memoryStream;
 };
 
 } // namespace
@@ -533,7 +676,8 @@ int main(int argc, char **argv) {
   bool first = true;
   std::vector<Chunk> chunks = splitInput(buffer, options.splitInputFile && !isBytecode(buffer));
   for (const Chunk &chunk : chunks) {
-    if (!first)
+    // --check prints nothing but diagnostics, separators included.
+    if (!first && !options.checkOnly)
       *out << kSplitMarker << '\n';
     first = false;
     // Keep the output and the diagnostics in order when both go to one place.

@@ -175,6 +175,8 @@ tarn::ParseResult ConstantOp::parse(OpAsmParser &parser, OperationState &result)
   if (parser.parseAttribute(value, Type(), getValueAttrName(result.name), result.attributes))
     return tarn::failure();
   Type type;
+  // Whether the type is the value's own, with no type written after it.
+  bool typeOfValue = true;
   // An integer, the common case, is told without the interface lookup; its
   // type (integer or index) is its result type, so none of the checks for a
   // trailing type below applies to it.
@@ -186,11 +188,25 @@ tarn::ParseResult ConstantOp::parse(OpAsmParser &parser, OperationState &result)
       type = typed.getType();
     // An attribute without a type of its own, or a builtin tensor standing
     // for a SPIR-V composite, names the result type after a colon.
-    if (tarn::isa<NoneType, RankedTensorType, UnrankedTensorType>(type) && parser.parseColonType(type))
-      return tarn::failure();
-    if (tarn::isa<TensorArmType>(type) && tarn::succeeded(parser.parseOptionalColon()) && parser.parseType(type))
-      return tarn::failure();
+    if (tarn::isa<NoneType, RankedTensorType, UnrankedTensorType>(type)) {
+      if (parser.parseColonType(type))
+        return tarn::failure();
+      typeOfValue = false;
+    }
+    // A tensorArm type, the value's or the one just read, may be named again.
+    if (tarn::isa<TensorArmType>(type)) {
+      if (tarn::succeeded(parser.parseOptionalColon()) && parser.parseType(type))
+        return tarn::failure();
+      typeOfValue = false;
+    }
   }
+  // A value with a type of its own (`true`, `1 : i32`, `1.5 : f32`) takes no
+  // further type; a colon here would otherwise be read as the start of the
+  // next operation and reported as such.
+  tarn::SMLoc colonLoc = parser.getCurrentLocation();
+  if (typeOfValue && tarn::succeeded(parser.parseOptionalColon()))
+    return parser.emitError(colonLoc) << "unexpected type after a value of type " << type
+                                      << ": the value's type is the constant's type";
   if (parser.parseOptionalAttrDict(result))
     return tarn::failure();
   result.types.push_back(type);

@@ -3,7 +3,9 @@
 #include "tarn/raw_ostream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace tarn {
 
@@ -145,6 +147,31 @@ constexpr size_t kMaxExcerptBytes = 1024;
 
 bool isControlByte(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
 
+bool isContinuationByte(unsigned char c) { return (c & 0xc0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence of a printable character
+// that starts at `text[pos]` (a byte of 0x80 or above), or 0 when there is
+// none: a stray or cut-off byte, an overlong form, a surrogate, a code point
+// beyond U+10FFFF, or a C1 control (U+0080 to U+009F).
+size_t printableUTF8Length(StringRef text, size_t pos) {
+  unsigned char lead = static_cast<unsigned char>(text[pos]);
+  size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+  if (length == 0 || pos + length > text.size())
+    return 0;
+  uint32_t codePoint = lead & (0x7f >> length);
+  for (size_t i = 1; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[pos + i]);
+    if (!isContinuationByte(c))
+      return 0;
+    codePoint = codePoint << 6 | (c & 0x3f);
+  }
+  static constexpr uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (codePoint < smallest[length] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff) ||
+      codePoint < 0xa0)
+    return 0;
+  return length;
+}
+
 // The excerpt of `lineText` that a diagnostic at 0-based `column` shows,
 // with the caret column and the ranges moved into it.
 struct LineExcerpt {
@@ -167,16 +194,24 @@ LineExcerpt excerptLine(StringRef lineText, size_t column, ArrayRef<std::pair<un
   if (begin > 0)
     excerpt.text += ellipsis.str();
   static constexpr char hexDigits[] = "0123456789abcdef";
+  // Control bytes and bytes that are not part of a printable UTF-8
+  // character (binary input, a character cut by the window) are escaped.
+  StringRef window = lineText.slice(0, end);
   for (size_t i = begin; i < end; ++i) {
     shown[i - begin] = unsigned(excerpt.text.size());
     unsigned char c = static_cast<unsigned char>(lineText[i]);
-    if (isControlByte(c)) {
+    size_t length = c >= 0x80 ? printableUTF8Length(window, i) : 1;
+    if (isControlByte(c) || length == 0) {
       excerpt.text += "\\x";
       excerpt.text += hexDigits[c >> 4];
       excerpt.text += hexDigits[c & 15];
-    } else {
-      excerpt.text += char(c);
+      continue;
     }
+    // The bytes of one character all map to its start.
+    excerpt.text.append(lineText.data() + i, length);
+    for (size_t k = 1; k < length; ++k)
+      shown[i + k - begin] = shown[i - begin];
+    i += length - 1;
   }
   shown[end - begin] = unsigned(excerpt.text.size());
   if (end < lineText.size())
@@ -243,17 +278,35 @@ void SMDiagnostic::print(raw_ostream &os, bool showLine) const {
   os << lineText << '\n';
 
   // The caret line keeps the source line's tabs, so that the caret stays
-  // under its column however tabs are displayed; ranges are underlined.
-  size_t width = caretColumn;
+  // under its column however tabs are displayed; ranges are underlined. A
+  // character of several UTF-8 bytes takes one column: `columnOf` maps a
+  // byte offset of the line to its column.
+  std::vector<unsigned> columns;
+  if (std::any_of(lineText.begin(), lineText.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    columns.resize(lineText.size() + 1);
+    unsigned starts = 0; // characters begun so far
+    for (size_t i = 0; i < lineText.size(); ++i) {
+      if (!isContinuationByte(static_cast<unsigned char>(lineText[i])))
+        ++starts;
+      columns[i] = starts ? starts - 1 : 0;
+    }
+    columns[lineText.size()] = starts;
+  }
+  auto columnOf = [&](size_t offset) -> size_t {
+    if (columns.empty())
+      return offset;
+    return offset < columns.size() ? columns[offset] : columns.back() + (offset - lineText.size());
+  };
+  size_t width = columnOf(caretColumn - 1) + 1;
   for (const auto &range : ranges)
-    width = std::max<size_t>(width, range.second);
+    width = std::max(width, columnOf(range.second));
   std::string marks(width, ' ');
-  for (size_t i = 0; i < width && i < lineText.size(); ++i)
+  for (size_t i = 0; i < lineText.size() && columnOf(i) < width; ++i)
     if (lineText[i] == '\t')
-      marks[i] = '\t';
+      marks[columnOf(i)] = '\t';
   for (const auto &range : ranges)
-    std::fill(marks.begin() + range.first, marks.begin() + range.second, '~');
-  marks[caretColumn - 1] = '^';
+    std::fill(marks.begin() + columnOf(range.first), marks.begin() + columnOf(range.second), '~');
+  marks[columnOf(caretColumn - 1)] = '^';
   marks.erase(marks.find_last_not_of(' ') + 1);
   os << marks << '\n';
 }

@@ -7,9 +7,11 @@ must end at once with a short diagnostic (a huge literal, deep nesting),
 and --verify-diagnostics checking each chunk's diagnostics against its own
 expectations."""
 import os
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 SEPARATOR = "// -----\n"
 
@@ -17,6 +19,38 @@ SEPARATOR = "// -----\n"
 def run(driver, args, stdin=b""):
     proc = subprocess.run([driver] + args, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     return proc.returncode, proc.stdout.decode(), proc.stderr.decode()
+
+
+def check_output_in_place(driver, module, as_other, check):
+    with tempfile.TemporaryDirectory() as folder:
+        os.chmod(folder, 0o755)
+        locked = os.path.join(folder, "locked")
+        os.mkdir(locked)
+        output = os.path.join(locked, "out.vexo")
+        old_text = b"// a longer text than the output that replaces it\n" * 3
+        with open(output, "wb") as f:
+            f.write(old_text)
+        os.chmod(output, 0o666)
+        os.chmod(locked, 0o555)
+
+        def locked_run(stdin):
+            proc = subprocess.run([driver, "--allow-unregistered-dialect", "-o", output, "-"], input=stdin,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60, **as_other)
+            return proc.returncode, proc.stderr.decode()
+
+        try:
+            status, err = locked_run(b'"t.a"(%9) : (i32) -> ()\n')
+            check("-o in place keeps its target on failure",
+                  status == 1 and open(output, "rb").read() == old_text and os.listdir(locked) == ["out.vexo"], err)
+            status, err = locked_run(module)
+            check("-o in place", status == 0 and err == "" and open(output, "rb").read() == module
+                  and os.listdir(locked) == ["out.vexo"], err)
+            os.chmod(output, 0o444)
+            status, err = locked_run(module)
+            check("-o unwritable target",
+                  status == 1 and err == "vexo-spirv: cannot write '%s': Permission denied\n" % output, err)
+        finally:
+            os.chmod(locked, 0o755)
 
 
 def main():
@@ -45,6 +79,12 @@ def main():
     check("bytecode version message", status == 2 and err.startswith(
         "vexo-spirv: invalid bytecode version '7': the writer writes versions 5 to 6\n"), err)
 
+    # An option that would change nothing without another one is refused.
+    for args, message in ((["--gl-clamp", "-"], "--gl-clamp has no effect without --canonicalize"),
+                          (["--bytecode-version=5", "-"], "--bytecode-version has no effect without --emit-bytecode")):
+        status, out, err = run(driver, args, b'%0 = "t.a"() : () -> i32\n')
+        check("usage %s" % args, status == 2 and out == "" and err == "vexo-spirv: %s\nTry 'vexo-spirv --help'.\n" % message,
+              err)
     status, _, err = run(driver, ["/nonexistent/input.vexo"])
     check("unreadable input", status == 1 and "cannot read '/nonexistent/input.vexo'" in err, err)
 
@@ -76,10 +116,56 @@ def main():
         status, out, err = run(driver, ["--allow-unregistered-dialect", "--", dashed])
         check("--", status == 0 and out == module.decode(), err)
 
+    # A run ended by a signal removes its temporary output file, leaves the
+    # target as it was, and ends with that signal. The input is large enough
+    # for the run to last past the moment its temporary file appears.
+    large = b'"t.a"() : () -> ()\n' * 1_000_000
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        with tempfile.TemporaryDirectory() as folder:
+            output = os.path.join(folder, "out.vexo")
+            with open(output, "wb") as f:
+                f.write(module)
+            source = os.path.join(folder, "large.vexo")
+            with open(source, "wb") as f:
+                f.write(large)
+            proc = subprocess.Popen([driver, "--allow-unregistered-dialect", "-o", output, source],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 30
+            seen = False
+            while not seen and proc.poll() is None and time.monotonic() < deadline:
+                seen = any(name.startswith("out.vexo.tmp-") for name in os.listdir(folder))
+            if seen:
+                proc.send_signal(signum)
+            status = proc.wait(timeout=60)
+            check("%s removes the temporary" % signum.name,
+                  seen and status == -signum and sorted(os.listdir(folder)) == ["large.vexo", "out.vexo"]
+                  and open(output, "rb").read() == module,
+                  "seen=%s status=%s files=%s" % (seen, status, os.listdir(folder)))
+
+    # A writable target in a directory that takes no new file is written in
+    # place, and only when the run succeeds. As root the driver runs as
+    # nobody, for whom the directory's permissions hold.
+    as_other = {"user": 65534} if os.geteuid() == 0 else {}
+    try:
+        usable = subprocess.run([driver, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                timeout=60, **as_other).returncode == 0
+    except OSError:
+        usable = False
+    if usable:
+        check_output_in_place(driver, module, as_other, check)
+    else:
+        print("skipped the checks of -o in a read-only directory: the driver does not run as user nobody")
+
     status, out, err = run(driver, ["--allow-unregistered-dialect", "--check", "-"], module)
     check("--check prints nothing on success", status == 0 and out == "" and err == "", out + err)
     status, out, err = run(driver, ["--allow-unregistered-dialect", "--check", "-"], b'"t.a"(%9) : (i32) -> ()\n')
     check("--check reports errors", status == 1 and out == "" and "undeclared SSA value name" in err, err)
+    # With chunks, --check still prints nothing: no separators either.
+    split_check = ["--allow-unregistered-dialect", "--split-input-file", "--check", "-"]
+    status, out, err = run(driver, split_check, module + SEPARATOR.encode() + module)
+    check("--check prints no separators", status == 0 and out == "" and err == "", out + err)
+    status, out, err = run(driver, split_check, module + SEPARATOR.encode() + b'"t.c"(%9) : (i32) -> ()\n')
+    check("--check of chunks reports errors", status == 1 and out == "" and "<stdin>:3:7: error:" in err, out + err)
 
     # Transformations run only on IR that verifies, also under --no-verify.
     invalid = b'spirv.module Logical GLSL450 {\n  spirv.func @f(%a: i32) -> f32 "None" {\n' \
@@ -120,6 +206,14 @@ def main():
         read = subprocess.run([driver, "-"], input=proc.stdout, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=60)
         check(name + " bytecode reads back", read.returncode == 0 and read.stdout.decode() == out, read.stderr[:300])
+
+    # Binary input that is not bytecode: its bytes are shown escaped under
+    # the diagnostic, never raw.
+    proc = subprocess.run([driver, "--allow-unregistered-dialect", "-"], input=b'"t.a"() : () -> \x89\xfe\x01\n',
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    check("binary input is escaped", proc.returncode == 1 and proc.stderr.isascii()
+          and proc.stderr.endswith(b'\n"t.a"() : () -> \\x89\\xfe\\x01\n' + b" " * 16 + b"^\n"),
+          proc.stderr.decode("latin-1"))
 
     # Inputs that must end at once: a literal of 10 million digits (converting
     # it would take quadratic time) and a million nested pointer types (the

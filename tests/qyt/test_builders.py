@@ -2,9 +2,10 @@
 
 import unittest
 
-from qyt_test_support import (ANY, BOOL, DIALECT, FLAT, I32, STRING, VARIADIC_ANY, Builder, QytError, attr,
-                              function_body, header_of, infer_operand_type, make_op, operand, optional_operand,
-                              result, shared, source_of, successor, variadic_operand, variadic_result)
+from qyt_test_support import (ANY, BOOL, DIALECT, FLAT, I32, I32_ATTR, STRING, VARIADIC_ANY, Builder, QytError, attr,
+                              function_body, header_of, infer_operand_type, make_op, operand, optional_attr,
+                              optional_operand, result, shared, source_of, successor, variadic_operand,
+                              variadic_result)
 from qyt.ops.builders import BuilderSet
 from qyt.ops.traits import trait_list
 
@@ -14,6 +15,7 @@ def build_params(op):
     return [tuple(p[0] for p in o.params) for o in BuilderSet(op).overloads]
 
 
+LOAD_FORMAT = "$ptr attr-dict `:` type($ptr) `->` type($value)"
 GENERIC = ("::vexo::TypeRange", "::vexo::ValueRange", "::tarn::ArrayRef<::vexo::NamedAttribute>")
 
 
@@ -81,6 +83,45 @@ class OverloadTest(unittest.TestCase):
         # The typed form (StringAttr) reads like the hand-written one called without its default.
         self.assertNotIn(("::vexo::StringAttr",), params)
         self.assertIn(("::vexo::TypeRange", "::vexo::StringAttr"), params)
+
+    def test_trailing_optional_attributes_may_be_left_out(self):
+        def declared(op, kind):
+            return next(o for o in BuilderSet(op).overloads if o.kind == kind).declaration_params()
+
+        # The optional attributes at the end take a null default; one before a
+        # required attribute does not.
+        op = make_op(cls="LoadLikeOp", args=[operand("ptr", ANY), optional_attr("name", STRING),
+                                             optional_attr("align", I32_ATTR)], results=[result("value", ANY)],
+                     format=LOAD_FORMAT)
+        self.assertEqual(declared(op, "typed"), ["::vexo::Type value", "::vexo::Value ptr",
+                                                 "::vexo::StringAttr name = {}", "::vexo::IntegerAttr align = {}"])
+        self.assertEqual(declared(op, "collective")[2:], ["::vexo::StringAttr name = {}",
+                                                          "::vexo::IntegerAttr align = {}"])
+        header = header_of(op)
+        self.assertIn("static LoadLikeOp create(::vexo::OpBuilder &builder, ::vexo::Location location, "
+                      "::vexo::Type value, ::vexo::Value ptr, ::vexo::StringAttr name = {}, "
+                      "::vexo::IntegerAttr align = {});", header)
+        self.assertIn("void LoadLikeOp::build(::vexo::OpBuilder &builder, ::vexo::OperationState &state, "
+                      "::vexo::Type value, ::vexo::Value ptr, ::vexo::StringAttr name, ::vexo::IntegerAttr align)",
+                      source_of(op))
+        op = make_op(cls="MixedOp", args=[optional_attr("name", STRING), attr("align", I32_ATTR),
+                                          optional_attr("sym", FLAT)])
+        self.assertEqual(declared(op, "typed"), ["::vexo::StringAttr name", "::vexo::IntegerAttr align",
+                                                 "::vexo::FlatSymbolRefAttr sym = {}"])
+        # Before a successor no default is given.
+        op = make_op(cls="BranchLikeOp", args=[optional_attr("name", STRING)], successors=[successor("dest")],
+                     traits=["IsTerminator"])
+        self.assertEqual(declared(op, "typed"), ["::vexo::StringAttr name", "::vexo::Block *dest"])
+
+    def test_defaults_that_would_read_like_another_builder_are_left_out(self):
+        op = make_op(cls="LoadLikeOp", args=[operand("ptr", ANY), optional_attr("name", STRING)],
+                     results=[result("value", ANY)], format=LOAD_FORMAT,
+                     builders=[Builder(("::vexo::Type", "value"), ("::vexo::Value", "ptr"))])
+        params = [(o.kind, o.declaration_params()) for o in BuilderSet(op).overloads]
+        self.assertIn(("hand", ["::vexo::Type value", "::vexo::Value ptr"]), params)
+        self.assertIn(("typed", ["::vexo::Type value", "::vexo::Value ptr", "::vexo::StringAttr name"]), params)
+        self.assertIn(("collective", ["::vexo::TypeRange resultTypes", "::vexo::Value ptr",
+                                      "::vexo::StringAttr name = {}"]), params)
 
     def test_each_build_has_two_creates(self):
         op = make_op(cls="AddrOp", args=[attr("variable", FLAT)], results=[result("pointer", ANY)],

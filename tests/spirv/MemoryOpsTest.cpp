@@ -232,6 +232,28 @@ TEST_F(MemoryOpsTest, LoadBuiltFromItsPointerReadsThePointee) {
   EXPECT_TRUE(plain->getAttrs().empty());
 }
 
+// The memory operands may be left out, from the pointer alone or with the
+// result type; the alignment alone may be left out after the access.
+TEST_F(MemoryOpsTest, LoadBuildersLeaveTheMemoryOperandsOut) {
+  Value ptr = value("!spirv.ptr<f32, Function>");
+  auto fromPointer = LoadOp::create(b, loc(), ptr);
+  auto typed = LoadOp::create(b, loc(), b.getF32Type(), ptr);
+  ImplicitLocOpBuilder implicit(loc(), b);
+  auto implicitLoc = LoadOp::create(implicit, ptr);
+  for (LoadOp load : {fromPointer, typed, implicitLoc}) {
+    EXPECT_EQ(load.getType(), b.getF32Type());
+    EXPECT_EQ(load.getPtr(), ptr);
+    EXPECT_TRUE(load->getAttrs().empty());
+    EXPECT_EQ(verifyErrors(load), Strings{});
+  }
+  auto volatileLoad = LoadOp::create(b, loc(), ptr, access(MemoryAccess::Volatile));
+  EXPECT_EQ(volatileLoad.getMemoryAccess(), std::optional<MemoryAccess>(MemoryAccess::Volatile));
+  EXPECT_FALSE(volatileLoad.getAlignmentAttr());
+  auto store = StoreOp::create(b, loc(), ptr, value("f32"));
+  EXPECT_TRUE(store->getAttrs().empty());
+  EXPECT_EQ(verifyErrors(store), Strings{});
+}
+
 TEST_F(MemoryOpsTest, StoreBuiltFromNamedAttributesSplitsPropertiesFromDiscardables) {
   Value ptr = value("!spirv.ptr<f32, Function>");
   Value v = value("f32");

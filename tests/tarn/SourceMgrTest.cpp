@@ -130,6 +130,40 @@ TEST_F(SourceMgrTest, ControlBytesAreEscaped) {
   EXPECT_EQ(out, "input.vexo:1:9: error: bad\na\\x1b[2J\tb\\x01c\n        \t~~~~~^\n");
 }
 
+// Bytes that are not part of a printable UTF-8 character (binary input, a
+// stray continuation byte, an overlong form, a surrogate, a C1 control, a
+// sequence cut short) are shown escaped; a printable character of several
+// bytes is kept and takes one column, so the caret and ranges stay under
+// their text.
+TEST_F(SourceMgrTest, BytesThatAreNoPrintableCharacterAreEscaped) {
+  const struct {
+    std::string line;
+    unsigned column; // 0-based byte offset of the caret
+    std::string shown, caret;
+  } cases[] = {
+      {"\xff\xfe x", 3, "\\xff\\xfe x", "         ^"},
+      {"a\x80" "b", 2, "a\\x80b", "     ^"},
+      {"\xc0\xaf!", 2, "\\xc0\\xaf!", "        ^"},
+      {"\xed\xa0\x80!", 3, "\\xed\\xa0\\x80!", "            ^"},
+      {"\xc2\x85!", 2, "\\xc2\\x85!", "        ^"},
+      {"x \xe2\x82", 0, "x \\xe2\\x82", "^"},
+      {"\"h\xc3\xa9\" bad", 6, "\"h\xc3\xa9\" bad", "     ^"},
+      {"\"h\xc3\xa9\" bad", 2, "\"h\xc3\xa9\" bad", "  ^"},
+      {"\xe2\x82\xac\xf0\x9f\x98\x80\t!", 8, "\xe2\x82\xac\xf0\x9f\x98\x80\t!", "  \t^"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.shown);
+    unsigned id = add(c.line);
+    EXPECT_EQ(message(at(id, c.column), SourceMgr::Error, "bad"),
+              "input.vexo:1:" + std::to_string(c.column + 1) + ": error: bad\n" + c.shown + "\n" + c.caret + "\n");
+  }
+  // A range over a character of two bytes underlines one column.
+  unsigned id = add("x = \"\xc3\xa9\" y");
+  SMRange range(at(id, 4), at(id, 8));
+  EXPECT_EQ(message(at(id, 9), SourceMgr::Error, "here", range),
+            "input.vexo:1:10: error: here\nx = \"\xc3\xa9\" y\n    ~~~ ^\n");
+}
+
 TEST_F(SourceMgrTest, LocationOutsideEveryBufferPrintsTheMessageAlone) {
   EXPECT_EQ(message(SMLoc(), SourceMgr::Error, "no location"), "error: no location\n");
 }

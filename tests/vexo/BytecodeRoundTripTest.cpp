@@ -447,6 +447,44 @@ TEST(BytecodeWriterTest, ABlockWritesAllItsOperations) {
   EXPECT_EQ(describeIR(&block.front()) + describeIR(&block.back()), describeIR(first) + describeIR(&body->back()));
   container->destroy();
 }
+
+// Reading into a module the caller owns, as the text parser does: a file of
+// one module gives that module, a file of other ops a new module holding
+// them, located at the source name; a bad file gives null.
+TEST(BytecodeReaderTest, ReadsIntoAnOwnedModule) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  std::string ops;
+  {
+    Block written;
+    Operation *defining = ir.op(&written, "test.first", {ir.b.getI32Type()});
+    ir.op(&written, "test.second", {}, {defining->getResult(0)});
+    raw_string_ostream opsStream(ops);
+    ASSERT_TRUE(succeeded(writeBytecodeToFile(&written, opsStream)));
+  }
+
+  OwningOpRef<ModuleOp> wrapped = readBytecodeFile(ops, ParserConfig(ctx.get()), "ops.vxbc");
+  ASSERT_TRUE(wrapped);
+  ASSERT_EQ(wrapped->getBody()->getOperations().size(), 2u);
+  EXPECT_EQ(wrapped->getBody()->front().getName().getStringRef(), "test.first");
+  EXPECT_EQ(wrapped->getBody()->back().getOperand(0), wrapped->getBody()->front().getResult(0));
+  EXPECT_EQ(wrapped->getLoc(), Location(FileLineColLoc::get(ctx.get(), "ops.vxbc", 0, 0)));
+
+  OwningOpRef<ModuleOp> module(ModuleOp::create(ir.b.getUnknownLoc()));
+  ir.op(module->getBody(), "test.inside");
+  std::string moduleBytes;
+  raw_string_ostream moduleStream(moduleBytes);
+  ASSERT_TRUE(succeeded(writeBytecodeToFile(module->getOperation(), moduleStream)));
+  OwningOpRef<ModuleOp> read = readBytecodeFile(moduleBytes, ParserConfig(ctx.get()));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->getLoc(), Location(UnknownLoc::get(ctx.get())));
+  ASSERT_EQ(read->getBody()->getOperations().size(), 1u);
+  EXPECT_EQ(read->getBody()->front().getName().getStringRef(), "test.inside");
+  EXPECT_EQ(describeIR(read->getOperation()), describeIR(module->getOperation()));
+
+  EXPECT_FALSE(readBytecodeFile("module {}", ParserConfig(ctx.get())));
+  EXPECT_EQ(ctx.diagnostics.getMessages(), std::vector<std::string>{"input is not a bytecode file (no magic number)"});
+}
 } // namespace
 
 namespace {

@@ -218,6 +218,59 @@ TEST_F(FoldTest, FoldGlueGivesTheHookAnswerOrMovesCommutativeConstantsLast) {
   EXPECT_TRUE(tarn::failed(foldOperation(doubled, operandConstants(doubled), results)));
 }
 
+// Operation::fold does what the glue does, and collects the operand
+// constants itself when none are given.
+TEST_F(FoldTest, OperationFoldCollectsTheOperandConstantsAndFoldsAsTheGlueDoes) {
+  FuncOp func = ir.makeFunc("f", {ir.i32(), ir.i32()});
+  Value x = func.getBody().getArgument(0), y = func.getBody().getArgument(1);
+  Value one = ir.constant(1, ir.i32()), two = ir.constant(2, ir.i32());
+  Value poisoned = ub::PoisonOp::create(ir.builder, ir.unknownLoc, ir.i32());
+
+  Operation *sum = SumOp::create(ir.builder, ir.unknownLoc, {two, x, poisoned, y});
+  tarn::SmallVector<Attribute, 4> constants;
+  constants.push_back(i32(5));
+  getOperandConstants(sum, constants);
+  EXPECT_EQ(std::vector<Attribute>(constants.begin(), constants.end()),
+            (std::vector<Attribute>{i32(2), Attribute(), poison(), Attribute()}))
+      << "the list is refilled, with null where no constant defines the operand";
+  EXPECT_EQ(getConstantValue(one.getDefiningOp()), Attribute(i32(1)));
+  EXPECT_EQ(getConstantValue(sum), Attribute()) << "not ConstantLike";
+
+  // The hook first: x + 0 folds to x.
+  Operation *addZero = AddOp::create(ir.builder, ir.unknownLoc, x, ir.constant(0, ir.i32()));
+  tarn::SmallVector<OpFoldResult, 1> results;
+  ASSERT_TRUE(tarn::succeeded(addZero->fold(results)));
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].dyn_cast<Value>(), x);
+
+  // 1 + 2 folds to 3 with the constants collected; given none, the hook
+  // has nothing to compute and nothing moves.
+  Operation *onePlusTwo = AddOp::create(ir.builder, ir.unknownLoc, one, two);
+  results.clear();
+  ASSERT_TRUE(tarn::succeeded(onePlusTwo->fold(results)));
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].dyn_cast<Attribute>(), Attribute(i32(3)));
+  results.clear();
+  Attribute unknown[] = {Attribute(), Attribute()};
+  EXPECT_TRUE(tarn::failed(onePlusTwo->fold(unknown, results)));
+  EXPECT_TRUE(results.empty());
+
+  // Then the commutative fold, in place.
+  Operation *oneAdd = AddOp::create(ir.builder, ir.unknownLoc, one, x);
+  results.clear();
+  ASSERT_TRUE(tarn::succeeded(oneAdd->fold(results)));
+  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(oneAdd->getOperand(0), x);
+  EXPECT_EQ(oneAdd->getOperand(1), one);
+  EXPECT_TRUE(tarn::failed(oneAdd->fold(results))) << "nothing left to move";
+
+  // A constant op folds to its value.
+  results.clear();
+  ASSERT_TRUE(tarn::succeeded(one.getDefiningOp()->fold(results)));
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].dyn_cast<Attribute>(), Attribute(i32(1)));
+}
+
 TEST_F(FoldTest, ConstantLikeOpsFoldToTheirValue) {
   ir.makeFunc("f", {});
   Operation *poisonOp = ub::PoisonOp::create(ir.builder, ir.unknownLoc, ir.i32());

@@ -108,6 +108,34 @@ TEST_F(OperationTest, PropertiesFromAttributeConvertAndReport) {
   EXPECT_FALSE(add->getPropertiesStorage());
 }
 
+// An effect of another family than the memory effects.
+struct OtherEffect : public SideEffects::Effect::Base<OtherEffect> {};
+
+template <typename Kind> bool isKind(const SideEffects::Effect *effect) { return tarn::isa<Kind>(effect); }
+
+// Each memory effect kind is told from the others and from other effects by
+// tarn::isa, cast and dyn_cast.
+TEST(MemoryEffectKindsTest, CastsTellEachKind) {
+  const SideEffects::Effect *kinds[] = {MemoryEffects::Allocate::get(), MemoryEffects::Free::get(),
+                                        MemoryEffects::Read::get(), MemoryEffects::Write::get()};
+  bool (*tests[])(const SideEffects::Effect *) = {isKind<MemoryEffects::Allocate>, isKind<MemoryEffects::Free>,
+                                                  isKind<MemoryEffects::Read>, isKind<MemoryEffects::Write>};
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    for (size_t j = 0; j < std::size(tests); ++j)
+      EXPECT_EQ(tests[j](kinds[i]), i == j) << "effect " << i << ", kind " << j;
+    EXPECT_TRUE(tarn::isa<MemoryEffects::Effect>(kinds[i]));
+  }
+  EXPECT_FALSE(tarn::isa<MemoryEffects::Effect>(OtherEffect::get()));
+  EXPECT_FALSE(tarn::isa<MemoryEffects::Read>(OtherEffect::get()));
+
+  // As an op lists them: an instance's effect.
+  MemoryEffects::EffectInstance write(MemoryEffects::Write::get());
+  EXPECT_TRUE((tarn::isa<MemoryEffects::Read, MemoryEffects::Write>(write.getEffect())));
+  EXPECT_EQ(tarn::dyn_cast<MemoryEffects::Write>(write.getEffect()), MemoryEffects::Write::get());
+  EXPECT_EQ(tarn::dyn_cast<MemoryEffects::Read>(write.getEffect()), nullptr);
+  EXPECT_EQ(tarn::cast<MemoryEffects::Write>(write.getEffect()), MemoryEffects::Write::get());
+}
+
 TEST_F(OperationTest, InterfacesAreAnsweredPerClassAndTraitsQueried) {
   Operation *add = builder.create<test::AddOp>(loc, constant(1), constant(2));
   OperationState state(loc, "test.props");

@@ -6,7 +6,9 @@ Candidates, in the order they are written out:
 - typed forms: one `Type` per single result (a `TypeRange` for a variable
   result group), then one with a single `TypeRange` of all result types
   first; operands and attributes follow in declaration order, attributes as
-  their handles;
+  their handles, the optional attributes at the end (before no successor)
+  with a null default, kept only where that reads unlike the other
+  overloads;
 - value forms: the same two with value forms for required attributes that
   have one;
 - the generic form (result types, operands, named attributes) and the
@@ -68,6 +70,9 @@ class Overload:
             required -= 1
         return {tuple(types[:n]) for n in range(required, len(types) + 1)}
 
+    def without_defaults(self):
+        return Overload(self.kind, [(t, n, None) for t, n, _ in self.params], self.hand_written, self.shared)
+
     def declaration_params(self):
         out = []
         for ctype, name, default in self.params:
@@ -112,6 +117,13 @@ class BuilderSet:
                 params.append(("::vexo::ValueRange", name, None))
             else:
                 params.append(("::vexo::Value", name, None))
+        # Optional attributes at the end may be left out (null: not set).
+        if not self.op.successors:
+            for i in range(len(params) - 1, -1, -1):
+                arg = self.op.args[i]
+                if not (arg.is_attribute and arg.optional):
+                    break
+                params[i] = (params[i][0], params[i][1], "{}")
         for successor in self.op.successors:
             ctype = "::vexo::BlockRange" if successor.variadic else "::vexo::Block *"
             params.append((ctype, param_name(successor.name), None))
@@ -164,7 +176,12 @@ class BuilderSet:
         for overload in typed:
             signatures = overload.callable_signatures()
             if signatures & taken:
-                continue
+                # Without its defaults for trailing optional attributes it
+                # may still read unlike every kept overload.
+                overload = overload.without_defaults()
+                signatures = overload.callable_signatures()
+                if signatures & taken:
+                    continue
             kept.append(overload)
             taken |= signatures
         order = ["hand", "typed", "collective", "value", "value_collective", "generic", "generic_props",

@@ -46,7 +46,8 @@ define(Op("LoadOp", "spirv.Load",
           results=[result("value", C.AnyValue)],
           traits=ALIGNED_TRAITS,
           hand=["parse", "verify"],
-          builders=[Builder("Value ptr", "::vexo::spirv::MemoryAccessAttr memoryAccess", "IntegerAttr alignment")],
+          builders=[Builder("Value ptr", ("::vexo::spirv::MemoryAccessAttr", "memoryAccess", "{}"),
+                            ("IntegerAttr", "alignment", "{}"))],
           extra_decls=MAYBE_ALIGN))
 
 define(Op("StoreOp", "spirv.Store",

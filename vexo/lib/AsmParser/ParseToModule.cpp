@@ -1,4 +1,6 @@
-// The entry points that hand the caller a parsed module to own.
+// The entry points that hand the caller a module to own, read from text or
+// from bytecode.
+#include "vexo/Bytecode/BytecodeReader.h"
 #include "vexo/IR/Block.h"
 #include "vexo/IR/BuiltinOps.h"
 #include "vexo/IR/Location.h"
@@ -40,4 +42,12 @@ OwningOpRef<ModuleOp> vexo::parseSourceFile(const tarn::SourceMgr &sourceMgr, co
   if (!buffer)
     return nullptr;
   return parseSourceString(buffer->getBuffer(), config, buffer->getBufferIdentifier());
+}
+
+OwningOpRef<ModuleOp> vexo::readBytecodeFile(tarn::StringRef buffer, const ParserConfig &config,
+                                             tarn::StringRef sourceName) {
+  Block block;
+  if (tarn::failed(readBytecodeFile(buffer, &block, config, sourceName)))
+    return nullptr;
+  return takeAsModule(block, config.getContext(), sourceName);
 }

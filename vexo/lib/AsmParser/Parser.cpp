@@ -288,10 +288,17 @@ ParseResult Parser::parseFloatFromToken(const Token &tok, bool negative, const t
   }
   if (tok.isNot(Token::floatliteral) && tok.isNot(Token::integer))
     return emitError(loc, "expected floating point literal");
-  std::optional<tarn::APFloat> value = tarn::APFloat::fromString(semantics, tok.getSpelling());
-  if (!value)
+  tarn::APFloat value(semantics);
+  tarn::FailureOr<tarn::APFloat::opStatus> status =
+      value.convertFromString(tok.getSpelling(), tarn::APFloat::rmNearestTiesToEven);
+  if (tarn::failed(status))
     return emitError(loc, "invalid floating point literal");
-  result = *value;
+  // A value beyond the largest finite one of the type is refused, as its
+  // hexadecimal form is; one that rounds to the largest finite value, or
+  // that underflows to a denormal or zero, is taken as rounded.
+  if (*status & tarn::APFloat::opOverflow)
+    return emitError(loc, "float constant out of range for type");
+  result = std::move(value);
   if (negative)
     result.changeSign();
   return success();

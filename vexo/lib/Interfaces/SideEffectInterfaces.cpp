@@ -5,6 +5,10 @@ using namespace vexo;
 
 SideEffects::Effect::~Effect() = default;
 
+bool MemoryEffects::Effect::classof(const SideEffects::Effect *effect) {
+  return tarn::isa<Allocate, Free, Read, Write>(effect);
+}
+
 MemoryEffects::Allocate *MemoryEffects::Allocate::get() {
   static Allocate instance;
   return &instance;

@@ -1,4 +1,5 @@
-// The fold glue: an op's fold hook, then the commutative fold.
+// The fold glue: an op's fold hook, then the commutative fold; the operand
+// constants it takes.
 #include "vexo/IR/PatternMatch.h"
 
 using namespace vexo;
@@ -28,4 +29,23 @@ LogicalResult vexo::foldOperation(Operation *op, tarn::ArrayRef<Attribute> opera
     return tarn::success(folded);
   bool moved = tarn::succeeded(OpTrait::impl::foldCommutative(op, operands, results));
   return tarn::success(folded || moved);
+}
+
+void vexo::getOperandConstants(Operation *op, tarn::SmallVectorImpl<Attribute> &constants) {
+  constants.clear();
+  constants.reserve(op->getNumOperands());
+  for (Value operand : op->getOperands()) {
+    Operation *def = operand.getDefiningOp();
+    constants.push_back(def ? getConstantValue(def) : Attribute());
+  }
+}
+
+LogicalResult Operation::fold(tarn::ArrayRef<Attribute> operands, tarn::SmallVectorImpl<OpFoldResult> &results) {
+  return foldOperation(this, operands, results);
+}
+
+LogicalResult Operation::fold(tarn::SmallVectorImpl<OpFoldResult> &results) {
+  tarn::SmallVector<Attribute, 4> operands;
+  getOperandConstants(this, operands);
+  return foldOperation(this, operands, results);
 }

@@ -368,7 +368,7 @@ LogicalResult RewriterBase::notifyMatchFailure(Location loc, tarn::function_ref<
 // Constant matchers
 //===----------------------------------------------------------------------===//
 
-Attribute detail::getConstantValue(Operation *op) {
+Attribute vexo::getConstantValue(Operation *op) {
   if (!op->hasTrait<OpTrait::ConstantLike>() || op->getNumResults() != 1)
     return Attribute();
   OperationName::FoldHookFn hook = op->getName().getImpl()->hooks->foldHook;

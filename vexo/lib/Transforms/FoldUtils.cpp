@@ -161,11 +161,7 @@ LogicalResult OperationFolder::tryToFold(Operation *op, bool *inPlaceUpdate) {
   }
 
   tarn::SmallVector<Attribute, 4> operandConstants;
-  operandConstants.reserve(op->getNumOperands());
-  for (Value operand : op->getOperands()) {
-    Operation *def = operand.getDefiningOp();
-    operandConstants.push_back(def ? detail::getConstantValue(def) : Attribute());
-  }
+  getOperandConstants(op, operandConstants);
   tarn::SmallVector<OpFoldResult, 2> results;
   if (tarn::failed(foldOperation(op, operandConstants, results)))
     return tarn::failure();
@@ -223,7 +219,7 @@ bool OperationFolder::insertKnownConstant(Operation *op, Attribute value) {
   if (!region)
     return false;
   if (!value)
-    value = detail::getConstantValue(op);
+    value = getConstantValue(op);
   if (!value)
     return false;
 

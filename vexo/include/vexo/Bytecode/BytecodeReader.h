@@ -1,4 +1,5 @@
-// Reading bytecode written by `writeBytecodeToFile` back into IR.
+// Reading bytecode written by `writeBytecodeToFile` back into IR: into a
+// block, or into a module that the caller owns.
 //
 // The reader trusts nothing in the file: every count, length and index is
 // checked against what remains before anything is allocated, so a damaged or
@@ -23,6 +24,13 @@ bool isBytecode(tarn::StringRef buffer);
 // nothing is appended. Diagnostics are reported at `sourceName`.
 tarn::LogicalResult readBytecodeFile(tarn::StringRef buffer, Block *block, const ParserConfig &config,
                                      tarn::StringRef sourceName = "");
+
+// Reads `buffer` into a module that the caller owns, as `parseSourceString`
+// does for text: the one `builtin.module` that the file holds, or else a new
+// module, located at `sourceName`, whose body holds the file's top-level
+// operations. Null (after the diagnostics) on failure.
+OwningOpRef<ModuleOp> readBytecodeFile(tarn::StringRef buffer, const ParserConfig &config,
+                                       tarn::StringRef sourceName = "");
 
 } // namespace vexo
 

@@ -215,6 +215,16 @@ public:
   template <template <typename> class Trait> bool hasTrait() { return name.hasTrait<Trait>(); }
   template <template <typename> class Trait> bool mightHaveTrait() { return name.mightHaveTrait<Trait>(); }
 
+  // Folding, as the folder does it (see `foldOperation`): the op's fold
+  // hook, then, for an IsCommutative op, the fold that moves constant
+  // operands last. `operands` holds one constant per operand, null where
+  // unknown. Success with no results, or with the op's own results, means
+  // the op was changed in place; the IR is otherwise left as it was.
+  tarn::LogicalResult fold(tarn::ArrayRef<Attribute> operands, tarn::SmallVectorImpl<OpFoldResult> &results);
+  // The same with the operand constants taken from the ConstantLike ops
+  // that define the operands (`getOperandConstants`).
+  tarn::LogicalResult fold(tarn::SmallVectorImpl<OpFoldResult> &results);
+
   // Walks this op and the ops nested in it (post-order unless asked). The
   // callback takes Operation* or an op class or interface (other ops are
   // passed over) and returns void or WalkResult.

@@ -48,6 +48,14 @@ class PatternRewriter;
 tarn::LogicalResult foldOperation(Operation *op, tarn::ArrayRef<Attribute> operands,
                                   tarn::SmallVectorImpl<OpFoldResult> &results);
 
+// The value that the ConstantLike op `op` folds to, or null (also for an op
+// that is not ConstantLike).
+Attribute getConstantValue(Operation *op);
+// Fills `constants` with one attribute per operand of `op`: the value of
+// the ConstantLike op that defines it, or null. The argument that
+// `foldOperation` and `Operation::fold` take.
+void getOperandConstants(Operation *op, tarn::SmallVectorImpl<Attribute> &constants);
+
 //===----------------------------------------------------------------------===//
 // Patterns
 //===----------------------------------------------------------------------===//
@@ -431,8 +439,7 @@ public:
 //===----------------------------------------------------------------------===//
 
 namespace detail {
-// The value that a ConstantLike op folds to, or null.
-Attribute getConstantValue(Operation *op);
+using vexo::getConstantValue;
 // The integer of an IntegerAttr, or of a splat of integers.
 std::optional<tarn::APInt> getConstantIntValue(Attribute attr);
 // Whether `type` can hold an integer constant: an integer, index, vector or

@@ -51,24 +51,31 @@ private:
 } // namespace SideEffects
 
 namespace MemoryEffects {
+// The base of the memory effect kinds; `tarn::isa<MemoryEffects::Effect>`
+// tells a memory effect from any other effect.
 class Effect : public SideEffects::Effect {
+public:
+  static bool classof(const SideEffects::Effect *effect);
+
 protected:
   using SideEffects::Effect::Effect;
 };
-struct Allocate : public Effect {
-  Allocate() : Effect(TypeID::get<Allocate>()) {}
+// One memory effect kind: `tarn::isa`, `cast` and `dyn_cast` tell it by its
+// identifier.
+template <typename Kind> struct EffectKind : public Effect {
+  EffectKind() : Effect(TypeID::get<Kind>()) {}
+  static bool classof(const SideEffects::Effect *effect) { return effect->getEffectID() == TypeID::get<Kind>(); }
+};
+struct Allocate : public EffectKind<Allocate> {
   static Allocate *get();
 };
-struct Free : public Effect {
-  Free() : Effect(TypeID::get<Free>()) {}
+struct Free : public EffectKind<Free> {
   static Free *get();
 };
-struct Read : public Effect {
-  Read() : Effect(TypeID::get<Read>()) {}
+struct Read : public EffectKind<Read> {
   static Read *get();
 };
-struct Write : public Effect {
-  Write() : Effect(TypeID::get<Write>()) {}
+struct Write : public EffectKind<Write> {
   static Write *get();
 };
 using EffectInstance = SideEffects::EffectInstance<Effect>;
