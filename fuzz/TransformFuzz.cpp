@@ -29,15 +29,6 @@ namespace {
 // inlining, which keeps each run small.
 constexpr unsigned kMaxCallsToInline = 16;
 
-// The op that the driver treats as the file's top: a file that is one
-// explicit module is that module.
-Operation *getTop(ModuleOp module) {
-  Block *body = module.getBody();
-  if (!body->empty() && &body->front() == &body->back() && tarn::isa<ModuleOp>(&body->front()))
-    return &body->front();
-  return module.getOperation();
-}
-
 unsigned countCalls(Operation *top) {
   unsigned calls = 0;
   top->walk([&](Operation *op) {
@@ -84,14 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ModuleOp reread = ModuleOp::create(UnknownLoc::get(context));
   ParserConfig config(context);
   if (tarn::succeeded(parseSourceString(text, module.getBody(), config, "fuzz-input")) &&
-      tarn::succeeded(verify(getTop(module)))) {
-    Operation *top = getTop(module);
+      tarn::succeeded(verify(fuzz::getTopOp(module)))) {
+    Operation *top = fuzz::getTopOp(module);
     transform(top, context);
     if (tarn::failed(verify(top)))
       fault("the transforms made valid IR invalid:", print(top, OpPrintingFlags().printGenericOpForm()));
     std::string printed = print(top, OpPrintingFlags().assumeVerified(true));
     if (tarn::failed(parseSourceString(printed, reread.getBody(), config, "transformed")) ||
-        tarn::failed(verify(getTop(reread))))
+        tarn::failed(verify(fuzz::getTopOp(reread))))
       fault("the transformed IR does not read back:", printed);
   }
   reread->erase();
