@@ -45,15 +45,20 @@ inline VEXOContext *getContextForNextInput() {
   return context.get();
 }
 
-// Verifies the ops of `module` as the driver does (a file that is one
-// explicit module is that module) and prints them as the driver would, with
-// or without verification (unverified ops then print in the generic form),
-// and in the generic form.
-inline void verifyAndPrint(ModuleOp module) {
+// The op that the driver treats as what was read into `module`: a file
+// that is one explicit module is that module.
+inline Operation *getTopOp(ModuleOp module) {
   Block *body = module.getBody();
-  Operation *top = module.getOperation();
   if (!body->empty() && &body->front() == &body->back() && tarn::isa<ModuleOp>(&body->front()))
-    top = &body->front();
+    return &body->front();
+  return module.getOperation();
+}
+
+// Verifies the ops of `module` as the driver does and prints them as the
+// driver would, with or without verification (unverified ops then print in
+// the generic form), and in the generic form.
+inline void verifyAndPrint(ModuleOp module) {
+  Operation *top = getTopOp(module);
   bool verified = tarn::succeeded(verify(top));
   tarn::raw_null_ostream os;
   top->print(os, OpPrintingFlags().assumeVerified(verified));

@@ -3,13 +3,15 @@
 chunk (the text between `// -----` lines) of every fixture.
 
     --kind text      the chunk's text, for TextParserFuzz (every chunk: the
-                     ones with errors exercise the error paths);
+                     ones with errors exercise the error paths) and
+                     TransformFuzz (which transforms the chunks that verify);
     --kind bytecode  the chunk's bytecode at versions 5 and 6, written by the
                      driver, for BytecodeReaderFuzz (the chunks it accepts).
 
     fuzz/make-corpus.py --kind text --out corpus-text
     fuzz/make-corpus.py --kind bytecode --driver build/tools/vexo-spirv --out corpus-bytecode
     build-fuzz/fuzz/TextParserFuzz corpus-text -max_total_time=60
+    build-fuzz/fuzz/TransformFuzz corpus-text -max_total_time=60
 """
 import argparse
 import os

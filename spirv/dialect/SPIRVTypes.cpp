@@ -634,17 +634,26 @@ static bool isSoundBody(ArrayRef<Type> memberTypes, ArrayRef<uint32_t> offsetInf
   });
 }
 
+// A member that is a null type is the caller's fault, as for the other
+// composites: it would print as text that no parser reads back.
+static void checkMembersAreTypes(ArrayRef<Type> memberTypes, const char *function) {
+  if (std::any_of(memberTypes.begin(), memberTypes.end(), [](Type member) { return !member; }))
+    tarn::report_fatal_error(tarn::Twine("StructType::") + function + ": a member type is a null type");
+}
+
 StructType StructType::get(ArrayRef<Type> memberTypes, ArrayRef<uint32_t> offsetInfo,
                            ArrayRef<MemberDecorationInfo> memberDecorations,
                            ArrayRef<StructDecorationInfo> structDecorations) {
-  if (memberTypes.empty() || !memberTypes.front())
+  if (memberTypes.empty())
     return StructType();
+  checkMembersAreTypes(memberTypes, "get");
   return get(memberTypes.front().getContext(), memberTypes, offsetInfo, memberDecorations, structDecorations);
 }
 
 StructType StructType::get(VEXOContext *context, ArrayRef<Type> memberTypes, ArrayRef<uint32_t> offsetInfo,
                            ArrayRef<MemberDecorationInfo> memberDecorations,
                            ArrayRef<StructDecorationInfo> structDecorations) {
+  checkMembersAreTypes(memberTypes, "get");
   if (!isSoundBody(memberTypes, offsetInfo, memberDecorations))
     return StructType();
   // Sorted, so that the order in which decorations are listed does not
@@ -742,6 +751,7 @@ bool StructType::isHeldByValueIn(ArrayRef<Type> types) const {
 tarn::LogicalResult StructType::trySetBody(ArrayRef<Type> memberTypes, ArrayRef<uint32_t> offsetInfo,
                                            ArrayRef<MemberDecorationInfo> memberDecorations,
                                            ArrayRef<StructDecorationInfo> structDecorations) {
+  checkMembersAreTypes(memberTypes, "trySetBody");
   if (!isSoundBody(memberTypes, offsetInfo, memberDecorations) || isHeldByValueIn(memberTypes))
     return tarn::failure();
   return Base::mutate(memberTypes, offsetInfo, memberDecorations, structDecorations);

@@ -64,6 +64,11 @@ tarn::LogicalResult verifyElementsConstantType(ConstantOp op, ShapedType valueTy
   if (valueType == type)
     return tarn::success();
   auto array = tarn::dyn_cast<ArrayType>(type);
+  // The text names an array result type only after a tensor value: a value
+  // of another shaped type (a vector) gives the result its own type when it
+  // is read back.
+  if (array && !tarn::isa<RankedTensorType, UnrankedTensorType, TensorArmType>(valueType))
+    return op.emitOpError("result type (") << type << ") does not match value type (" << valueType << ")";
   if (!array)
     return op.emitOpError("result or element type (")
            << type << ") does not match value type (" << valueType << "), must be the same or spirv.array";
@@ -614,5 +619,12 @@ tarn::LogicalResult SpecConstantOperationOp::verifyRegions() {
     if (!defining || !tarn::isa<SpecConstantOperationOp, ConstantOp, ReferenceOfOp>(defining))
       return emitOpError("invalid operand, must be defined by a constant operation");
   }
+  // The text holds the enclosed op alone: it is read back yielding the op's
+  // first result, whose type becomes the result type.
+  Value yielded = tarn::cast<YieldOp>(&block.back()).getOperand();
+  if (enclosed.getNumResults() == 0 || yielded != enclosed.getResult(0))
+    return emitOpError("must yield the first result of the enclosed op");
+  if (yielded.getType() != getType())
+    return emitOpError("result type must match the type of the enclosed op's result");
   return tarn::success();
 }

@@ -262,6 +262,10 @@ tarn::LogicalResult VariableOp::verify() {
     Operation *definition = getInitializer().getDefiningOp();
     if (!tarn::isa_and_nonnull<AddressOfOp, ConstantOp, ReferenceOfOp>(definition))
       return emitOpError("initializer must be the result of a constant or spirv.GlobalVariable op");
+    // The text resolves the initializer with the pointee type, and SPIR-V
+    // asks the two to be the same.
+    if (getInitializer().getType() != pointer.getPointeeType())
+      return emitOpError("initializer type must match result pointer's pointee type");
   }
   for (Decoration decoration : {Decoration::DescriptorSet, Decoration::Binding, Decoration::BuiltIn}) {
     std::string name = getDecorationString(decoration);

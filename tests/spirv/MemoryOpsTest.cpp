@@ -459,9 +459,13 @@ TEST_F(MemoryOpsTest, VariableBuildersTakeTheStorageClassAndAnOptionalInitialize
 
 TEST_F(MemoryOpsTest, VariableChecksThatTextCannotReach) {
   Value init = ConstantOp::create(b, loc(), b.getI32Type(), i32Attr(1)).getResult();
-  // The initializer's type is not compared with the pointee type.
+  // The initializer's type must be the pointee type, which the text
+  // resolves it with.
   auto loose = VariableOp::create(b, loc(), type("!spirv.ptr<f32, Function>"), StorageClass::Function, init);
-  EXPECT_EQ(verifyErrors(loose), Strings{});
+  EXPECT_EQ(verifyErrors(loose),
+            Strings{"'spirv.Variable' op initializer type must match result pointer's pointee type"});
+  auto matching = VariableOp::create(b, loc(), type("!spirv.ptr<i32, Function>"), StorageClass::Function, init);
+  EXPECT_EQ(verifyErrors(matching), Strings{});
 
   auto mismatch = VariableOp::create(b, loc(), type("!spirv.ptr<f32, Private>"), StorageClass::Function, Value());
   EXPECT_EQ(verifyErrors(mismatch),

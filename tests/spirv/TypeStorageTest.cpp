@@ -158,6 +158,13 @@ TEST_F(TypeStorageTest, CompositesOfANullTypeEndWithAMessage) {
   EXPECT_DEATH((void)RuntimeArrayType::get(Type()), "RuntimeArrayType::get: the element type is a null type");
   EXPECT_DEATH((void)MatrixType::get(Type(), 2), "MatrixType::get: the column type is a null type");
   EXPECT_DEATH((void)SampledImageType::get(Type()), "SampledImageType::get: the image type is a null type");
+  // A struct member, at any place, through either `get` and for a body.
+  const Type nullLast[] = {f32(), Type()}, nullFirst[] = {Type(), f32()};
+  EXPECT_DEATH((void)StructType::get(nullLast), "StructType::get: a member type is a null type");
+  EXPECT_DEATH((void)StructType::get(nullFirst), "StructType::get: a member type is a null type");
+  EXPECT_DEATH((void)StructType::get(&context, nullFirst), "StructType::get: a member type is a null type");
+  StructType node = StructType::getIdentified(&context, "Node");
+  EXPECT_DEATH((void)node.trySetBody(nullLast, {}, {}, {}), "StructType::trySetBody: a member type is a null type");
 }
 
 TEST_F(TypeStorageTest, StructRefersToItselfThroughPointersOnly) {

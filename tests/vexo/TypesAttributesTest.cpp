@@ -158,6 +158,20 @@ TEST_F(TypesAttributesTest, ShapedTypes) {
   EXPECT_EQ(handler.getDiagnostics().size(), 2u);
 }
 
+// A null input or result would print as text that reads back as nothing:
+// the function and graph types refuse it where it is made.
+TEST_F(TypesAttributesTest, FunctionLikeTypesOfANullTypeEndWithAMessage) {
+  Type f32 = b.getF32Type();
+  const Type withNullTypes[] = {f32, Type()};
+  TypeRange withNull{tarn::ArrayRef<Type>(withNullTypes)}, plain{tarn::ArrayRef<Type>(&f32, 1)};
+  EXPECT_DEATH((void)FunctionType::get(&context, withNull, plain), "FunctionType::get: an input type is a null type");
+  EXPECT_DEATH((void)FunctionType::get(&context, plain, withNull), "FunctionType::get: a result type is a null type");
+  EXPECT_DEATH((void)GraphType::get(&context, withNull, {}), "GraphType::get: an input type is a null type");
+  EXPECT_DEATH((void)FunctionType::get(&context, plain, plain).clone(plain, withNull),
+               "FunctionType::get: a result type is a null type");
+  EXPECT_TRUE(FunctionType::get(&context, plain, plain));
+}
+
 TEST_F(TypesAttributesTest, IntegerAttrReadsAndBoolIdentity) {
   IntegerAttr minusOne = b.getIntegerAttr(b.getI8Type(), -1);
   EXPECT_EQ(minusOne.getInt(), -1);

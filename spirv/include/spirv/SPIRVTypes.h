@@ -316,7 +316,8 @@ public:
   // so their order does not matter. Null when there are no members (the
   // context would be unknown: use the overload with a context), when
   // offsets are given but not one per member, or when a member decoration
-  // names no member.
+  // names no member. A member that is a null type ends the process with a
+  // fatal error, as a null type does for the other composites.
   static StructType get(tarn::ArrayRef<Type> memberTypes, tarn::ArrayRef<uint32_t> offsetInfo = {},
                         tarn::ArrayRef<MemberDecorationInfo> memberDecorations = {},
                         tarn::ArrayRef<StructDecorationInfo> structDecorations = {});
@@ -356,7 +357,8 @@ public:
   // first time and again with an identical body; fails for a literal
   // struct, a different body, offsets that are not one per member, a
   // member decoration that names no member, and members that hold the
-  // struct by value (it may refer to itself through pointers only).
+  // struct by value (it may refer to itself through pointers only). A
+  // member that is a null type is a fatal error, as for `get`.
   tarn::LogicalResult trySetBody(tarn::ArrayRef<Type> memberTypes, tarn::ArrayRef<uint32_t> offsetInfo,
                                  tarn::ArrayRef<MemberDecorationInfo> memberDecorations,
                                  tarn::ArrayRef<StructDecorationInfo> structDecorations);

@@ -14,6 +14,8 @@
 #include "tarn/SmallVector.h"
 #include "tarn/raw_ostream.h"
 
+#include <type_traits>
+
 using namespace vexo;
 
 //===----------------------------------------------------------------------===//
@@ -275,11 +277,22 @@ Type UnrankedTensorType::cloneWith(std::optional<tarn::ArrayRef<int64_t>> shape,
 
 namespace {
 tarn::SmallVector<Type, 8> toVector(TypeRange types) { return tarn::SmallVector<Type, 8>(types.begin(), types.end()); }
+
+// A null input or result is the caller's fault, reported as such: the type
+// would print as text that no parser reads back.
+template <typename ConcreteT> void checkAreTypes(tarn::ArrayRef<Type> types, const char *what) {
+  const char *className = std::is_same_v<ConcreteT, FunctionType> ? "FunctionType" : "GraphType";
+  for (Type type : types)
+    if (!type)
+      tarn::report_fatal_error(tarn::Twine(className) + "::get: " + what + " is a null type");
+}
 } // namespace
 
 template <typename ConcreteT>
 ConcreteT detail::FunctionLikeType<ConcreteT>::get(VEXOContext *context, TypeRange inputs, TypeRange results) {
   tarn::SmallVector<Type, 8> ins = toVector(inputs), outs = toVector(results);
+  checkAreTypes<ConcreteT>(ins, "an input type");
+  checkAreTypes<ConcreteT>(outs, "a result type");
   return StorageBase::get(context, tarn::ArrayRef<Type>(ins), tarn::ArrayRef<Type>(outs));
 }
 template <typename ConcreteT> tarn::ArrayRef<Type> detail::FunctionLikeType<ConcreteT>::getInputs() const {

@@ -218,6 +218,8 @@ class FunctionLikeType : public Type::TypeBase<ConcreteT, Type, FunctionTypeStor
 
 public:
   using StorageBase::StorageBase;
+  // A null input or result type is API misuse and ends the process with a
+  // fatal error that says so.
   static ConcreteT get(VEXOContext *context, TypeRange inputs, TypeRange results);
   tarn::ArrayRef<Type> getInputs() const;
   tarn::ArrayRef<Type> getResults() const;
