@@ -921,6 +921,8 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
   // A hook that reported an error has failed, whatever it returned.
   if (failed(parsed) || state.errorCount != errorsBefore)
     return nullptr;
+  if (parser.checkAttrDictEntriesNotRepeated(result))
+    return nullptr;
   std::optional<Location> trailing;
   if (parseOptionalLocationSpecifier(trailing))
     return nullptr;
