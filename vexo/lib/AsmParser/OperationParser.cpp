@@ -842,7 +842,8 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
 
   OperationName name = result.name;
   if (name.isRegistered()) {
-    auto emitAtAttrs = [&]() { return emitError(attrsLoc); };
+    // The checkers' messages name the op, as those of the custom forms do.
+    auto emitAtAttrs = [&]() { return emitError(attrsLoc) << "'" << name.getStringRef() << "' op "; };
     if (failed(name.verifyInherentAttrs(result.attributes, emitAtAttrs)))
       return failure();
   }
