@@ -288,8 +288,11 @@ ParseResult AsmParser::parseOptionalAttrDictWithKeyword(NamedAttrList &result) {
 
 // The reader's own duplicate check covers the dictionary's entries; the
 // names given before it are those already in `state.attributes` and the
-// inherent attributes already in the properties.
-static ParseResult parseOpAttrDict(detail::Parser &impl, OperationState &state) {
+// inherent attributes already in the properties. The entries that name an
+// inherent attribute are kept in `entries`, for the check of what the
+// syntax after the dictionary sets.
+static ParseResult parseOpAttrDict(detail::Parser &impl, OperationState &state,
+                                   tarn::SmallVectorImpl<std::pair<StringAttr, SMLoc>> &entries) {
   size_t given = state.attributes.size();
   auto isTaken = [&](StringAttr name) {
     for (size_t i = 0; i < given; ++i)
@@ -297,13 +300,24 @@ static ParseResult parseOpAttrDict(detail::Parser &impl, OperationState &state) 
         return true;
     return state.propertiesHold(name.getValue());
   };
-  return impl.parseAttributeDict(state.attributes, /*checkDuplicates=*/true, isTaken);
+  tarn::SmallVector<SMLoc, 4> entryLocs;
+  if (impl.parseAttributeDict(state.attributes, /*checkDuplicates=*/true, isTaken, &entryLocs))
+    return failure();
+  if (!state.name.isRegistered())
+    return success();
+  tarn::ArrayRef<StringAttr> inherent = state.name.getAttributeNames();
+  for (size_t i = 0; i < entryLocs.size(); ++i) {
+    StringAttr name = state.attributes.begin()[given + i].getName();
+    if (std::find(inherent.begin(), inherent.end(), name) != inherent.end())
+      entries.push_back({name, entryLocs[i]});
+  }
+  return success();
 }
 
 ParseResult AsmParser::parseOptionalAttrDict(OperationState &state) {
   if (impl.getToken().isNot(Token::l_brace))
     return success();
-  return parseOpAttrDict(impl, state);
+  return parseOpAttrDict(impl, state, inherentDictEntries);
 }
 
 ParseResult AsmParser::parseOptionalAttrDictWithKeyword(OperationState &state) {
@@ -311,7 +325,18 @@ ParseResult AsmParser::parseOptionalAttrDictWithKeyword(OperationState &state) {
     return success();
   if (impl.getToken().isNot(Token::l_brace))
     return impl.emitWrongTokenError("expected '{'");
-  return parseOpAttrDict(impl, state);
+  return parseOpAttrDict(impl, state, inherentDictEntries);
+}
+
+ParseResult AsmParser::checkAttrDictEntriesNotRepeated(const OperationState &state) {
+  for (const auto &[name, loc] : inherentDictEntries) {
+    unsigned given = 0;
+    for (const NamedAttribute &attr : state.attributes)
+      given += attr.getName() == name;
+    if (given > 1 || (given == 1 && state.propertiesHold(name.getValue())))
+      return emitError(loc) << "attribute '" << name.getValue() << "' occurs more than once in the attribute list";
+  }
+  return success();
 }
 
 ParseResult AsmParser::parseOptionalSymbolName(StringAttr &result) {

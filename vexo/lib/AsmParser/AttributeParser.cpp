@@ -346,7 +346,8 @@ Attribute Parser::parseDictionaryAttr() {
 }
 
 ParseResult Parser::parseAttributeDict(NamedAttrList &attributes, bool checkDuplicates,
-                                       tarn::function_ref<bool(StringAttr)> isTaken) {
+                                       tarn::function_ref<bool(StringAttr)> isTaken,
+                                       tarn::SmallVectorImpl<SMLoc> *entryLocs) {
   if (enterNesting())
     return failure();
   // A repeated name: a dictionary of a few entries is scanned; past
@@ -390,6 +391,8 @@ ParseResult Parser::parseAttributeDict(NamedAttrList &attributes, bool checkDupl
         return failure();
     }
     attributes.push_back(NamedAttribute(nameAttr, value));
+    if (entryLocs)
+      entryLocs->push_back(nameLoc);
     return success();
   };
   ParseResult result = parseCommaSeparatedList(Delimiter::Braces, parseElement, "in attribute dictionary");

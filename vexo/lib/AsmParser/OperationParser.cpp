@@ -68,6 +68,12 @@ public:
   // if it is not loaded yet; true when it loaded one.
   bool loadDialectOfOperation(tarn::StringRef name);
   ParseResult parseGenericOperationAfterOpName(OperationState &result, SMLoc nameLoc);
+  // Warns at each entry of a generic form's properties, `entries` as
+  // written at `entryLocs`, whose key is no inherent attribute of the
+  // registered op `name` (`properties` being storage of its properties):
+  // "unknown key 'x' when parsing properties dictionary".
+  void warnOfUnknownPropertyKeys(OperationName name, void *properties, const NamedAttrList &entries,
+                                 tarn::ArrayRef<SMLoc> entryLocs);
   Operation *parseCustomOperation(unsigned numResults);
   Operation *createAndInsert(OperationState &state);
 
@@ -786,13 +792,19 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
 
   SMLoc propertiesLoc;
   Attribute properties;
+  // The entries of the properties as written, and where each stands, for
+  // the warning about a key that the op does not know.
+  NamedAttrList propertyEntries;
+  tarn::SmallVector<SMLoc, 8> propertyLocs;
   if (getToken().is(Token::less)) {
     propertiesLoc = getLoc();
     consumeToken();
     if (getToken().isNot(Token::l_brace))
       return emitWrongTokenError("expected '{' to start the properties");
-    properties = parseAttribute();
-    if (!properties || parseToken(Token::greater, "expected '>' to close the properties"))
+    if (parseAttributeDict(propertyEntries, /*checkDuplicates=*/true, nullptr, &propertyLocs))
+      return failure();
+    properties = DictionaryAttr::get(getContext(), propertyEntries.getAttrs());
+    if (parseToken(Token::greater, "expected '>' to close the properties"))
       return failure();
   }
 
@@ -842,7 +854,8 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
 
   OperationName name = result.name;
   if (name.isRegistered()) {
-    auto emitAtAttrs = [&]() { return emitError(attrsLoc); };
+    // The checkers' messages name the op, as those of the custom forms do.
+    auto emitAtAttrs = [&]() { return emitError(attrsLoc) << "'" << name.getStringRef() << "' op "; };
     if (failed(name.verifyInherentAttrs(result.attributes, emitAtAttrs)))
       return failure();
   }
@@ -857,6 +870,11 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
       name.initOpProperties(storage, nullptr);
       auto emitAtProperties = [&]() { return emitError(propertiesLoc); };
       tarn::LogicalResult converted = name.setOpPropertiesFromAttribute(storage, properties, emitAtProperties);
+      // The conversion passes over keys that are no property of the op:
+      // the op is read all the same (stored IR may hold such keys), but
+      // nothing written is dropped without a word.
+      if (succeeded(converted))
+        warnOfUnknownPropertyKeys(name, storage, propertyEntries, propertyLocs);
       name.destroyOpProperties(storage);
       ::operator delete(storage, align);
       if (failed(converted))
@@ -866,6 +884,17 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
   }
   (void)nameLoc;
   return success();
+}
+
+void OperationParser::warnOfUnknownPropertyKeys(OperationName name, void *properties, const NamedAttrList &entries,
+                                                tarn::ArrayRef<SMLoc> entryLocs) {
+  for (size_t i = 0; i < entryLocs.size(); ++i) {
+    StringRef key = entries.begin()[i].getName().getValue();
+    // An inherent name, or one of the segment sizes, is a key of the op.
+    if (!name.getInherentAttr(properties, key))
+      emitWarning(getEncodedSourceLocation(entryLocs[i]))
+          << "unknown key '" << key << "' when parsing properties dictionary";
+  }
 }
 
 Operation *OperationParser::parseCustomOperation(unsigned numResults) {
@@ -920,6 +949,8 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
   isolatedStack.pop_back();
   // A hook that reported an error has failed, whatever it returned.
   if (failed(parsed) || state.errorCount != errorsBefore)
+    return nullptr;
+  if (parser.checkAttrDictEntriesNotRepeated(result))
     return nullptr;
   std::optional<Location> trailing;
   if (parseOptionalLocationSpecifier(trailing))

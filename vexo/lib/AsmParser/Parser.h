@@ -255,8 +255,11 @@ public:
   // `{name = value, flag}`; a repeated name is an error when
   // `checkDuplicates` is set, and so is a name for which `isTaken` answers
   // true (one given already outside the dictionary), both at the entry.
+  // With `entryLocs`, the location of each entry's name is appended to it,
+  // one for each entry appended to `attributes`.
   tarn::ParseResult parseAttributeDict(NamedAttrList &attributes, bool checkDuplicates = true,
-                                       tarn::function_ref<bool(StringAttr)> isTaken = nullptr);
+                                       tarn::function_ref<bool(StringAttr)> isTaken = nullptr,
+                                       tarn::SmallVectorImpl<tarn::SMLoc> *entryLocs = nullptr);
   // `@a::@b`.
   Attribute parseSymbolRefAttr();
   // `loc(...)` with the keyword already current.

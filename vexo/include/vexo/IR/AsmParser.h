@@ -354,9 +354,20 @@ public:
   // (in `state.attributes` or as an inherent attribute in the state's
   // properties), is refused at the entry with "attribute 'x' occurs more
   // than once in the attribute list", so that the dictionary cannot
-  // silently replace what the syntax said.
+  // silently replace what the syntax said. An entry naming an inherent
+  // attribute that the syntax after the dictionary sets is refused the same
+  // way, at the entry, once the op's syntax has been read (see
+  // `checkAttrDictEntriesNotRepeated`): the rule holds whatever the order
+  // of dictionary and attribute in the syntax.
   ParseResult parseOptionalAttrDict(OperationState &state);
   ParseResult parseOptionalAttrDictWithKeyword(OperationState &state);
+  // Run by the op parser after an op's `parse` hook succeeded: fails with
+  // "attribute 'x' occurs more than once in the attribute list", at the
+  // entry, when an inherent attribute that a dictionary of
+  // `parseOptionalAttrDict(state)` gave is also held by the properties or
+  // given once more in `state.attributes`. An entry that the hook took out
+  // of `state.attributes` (to store it itself) is not a repeat.
+  ParseResult checkAttrDictEntriesNotRepeated(const OperationState &state);
 
   // `@name` or `@"quoted name"`: "expected valid '@'-identifier for symbol
   // name".
@@ -396,6 +407,9 @@ protected:
 
   detail::Parser &impl;
   SMLoc nameLoc;
+  // The entries of the op's attribute dictionary that name an inherent
+  // attribute, with where they stand, for `checkAttrDictEntriesNotRepeated`.
+  tarn::SmallVector<std::pair<StringAttr, SMLoc>, 1> inherentDictEntries;
 };
 
 // The parser handed to a dialect's `parseType` and `parseAttribute` hooks,

@@ -11,14 +11,17 @@
 // - the generic form is `"name"(operands)[successors] <{properties}>
 //   ({regions}) {attributes} : (types) -> results`; the properties go
 //   through the op's lenient `setPropertiesFromAttr`, with errors at `<`,
-//   after the inherent names of `{...}` passed `verifyInherentAttrs`; an
+//   after the inherent names of `{...}` passed `verifyInherentAttrs` (whose
+//   messages start with "'NAME' op ", as in the custom forms); a key that
+//   is no inherent attribute of the op is passed over with a warning at its
+//   entry ("unknown key 'x' when parsing properties dictionary"); an
 //   inherent name given in both is an error at its `{...}` entry;
 // - a name repeated in an attribute dictionary is an error ("attribute 'x'
 //   occurs more than once in the attribute list", at the entry); so is an
-//   entry of a custom form's trailing dictionary read into its operation
-//   state that names what the syntax before it set. Only the
-//   `parseOptionalAttrDict` into a bare attribute list keeps what is
-//   written;
+//   entry of a custom form's dictionary read into its operation state that
+//   names an inherent attribute the rest of the syntax sets, before or
+//   after the dictionary. Only the `parseOptionalAttrDict` into a bare
+//   attribute list keeps what is written;
 // - a dialect hook that fails without a word gets one "failed to parse
 //   dialect type/attribute";
 // - regions, types and attributes nest at most 256 deep.
