@@ -155,6 +155,10 @@ LogicalResult OperationFolder::tryToFold(Operation *op, bool *inPlaceUpdate) {
   tarn::SmallVector<Attribute, 4> operandConstants;
   operandConstants.reserve(op->getNumOperands());
   for (Value operand : op->getOperands()) {
+    // A null operand (left by erasing a definition that was still used):
+    // the op does not verify, and no fold hook is written for that.
+    if (!operand)
+      return tarn::failure();
     Operation *def = operand.getDefiningOp();
     operandConstants.push_back(def ? detail::getConstantValue(def) : Attribute());
   }
