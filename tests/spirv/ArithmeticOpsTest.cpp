@@ -189,7 +189,7 @@ TEST_F(ArithmeticOpsTest, InferringRangeBuildsWithTooFewOperandsEndTheProcess) {
 
 // A null value (one erased while still used) ends every build that would
 // read its type, naming it; a build given the result types leaves it to
-// the verifier.
+// the verifier, as it does a null result type.
 TEST_F(ArithmeticOpsTest, NullOperandsEndTypeReadingBuildsAndFailVerification) {
   Value i = value("i32");
   EXPECT_DEATH((void)IAddOp::create(b, loc(), Value(), Value()),
@@ -213,6 +213,8 @@ TEST_F(ArithmeticOpsTest, NullOperandsEndTypeReadingBuildsAndFailVerification) {
       {"generic",
        [&] { return IMulOp::create(b, loc(), TypeRange{i.getType()}, ValueRange{i, Value()}).getOperation(); },
        {"'spirv.IMul' op operand #1 is null"}},
+      {"null result type", [&] { return IAddOp::create(b, loc(), Type(), i, i).getOperation(); },
+       {"'spirv.IAdd' op result #0 has a null type"}},
   };
   expectVerifyErrors(cases);
 }

@@ -315,6 +315,13 @@ TEST_F(GraphOpsTest, EntryPointBuildNamesTheGraphAndKeepsTheInterfaceUnchecked) 
                                      "constraint: symbol ref array attribute"});
 }
 
+using GraphOpsDeathTest = GraphOpsTest;
+
+TEST_F(GraphOpsDeathTest, EntryPointBuildGivenANullGraphEndsTheProcess) {
+  EXPECT_DEATH((void)GraphEntryPointARMOp::create(b, loc(), GraphARMOp(), {}),
+               "Cannot build 'spirv.ARM.GraphEntryPoint': the op 'graph' is null");
+}
+
 TEST_F(GraphOpsTest, EntryPointInherentAttributesKeepOnlyTheirKinds) {
   GraphEntryPointARMOp entry = GraphEntryPointARMOp::create(b, loc(), "g", b.getArrayAttr({}));
   auto &props = entry.getProperties();

@@ -6,6 +6,8 @@
 #include "vexo/IR/Verifier.h"
 #include "vexo/Interfaces/InferTypeOpInterface.h"
 
+#include "tarn/raw_ostream.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -215,6 +217,43 @@ TEST_F(VerifierTest, NullOperandsAndForeignTypesAreReported) {
   state.addTypes({IntegerType::get(&other, 32)});
   builder.create(state);
   EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.ordered' op result #0 has a type of another context"});
+}
+
+// A builder given a null type makes a result without a type, and each use
+// of it an operand without one: the verifier reports both instead of
+// following them, and the printer, which then prints the generic form,
+// shows them (and operands left null by an erased definition) as
+// placeholders.
+TEST_F(VerifierTest, NullValuesAndTypesAreReportedAndPrintAsPlaceholders) {
+  auto print = [&] {
+    std::string text;
+    tarn::raw_string_ostream os(text);
+    module->print(os);
+    os.flush();
+    return text;
+  };
+  Value a = constant(1);
+  builder.create<test::AddOp>(loc, a, a);
+  a.getDefiningOp()->erase();
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op operand #0 is null"});
+  EXPECT_EQ(print(), "\"builtin.module\"() ({\n"
+                     "  %0 = \"test.add\"(<<NULL VALUE>>, <<NULL VALUE>>) : (<<NULL TYPE>>, <<NULL TYPE>>) -> i32\n"
+                     "}) : () -> ()\n");
+  module.getBody()->front().erase();
+
+  OperationState typeless(loc, "test.ordered");
+  typeless.addTypes({Type()});
+  Value untyped = builder.create(typeless)->getResult(0);
+  OperationState user(loc, "test.ordered");
+  user.addOperands({untyped});
+  builder.create(user);
+  EXPECT_EQ(verifyAndCollect(), (std::vector<std::string>{"'test.ordered' op result #0 has a null type",
+                                                          "'test.ordered' op operand #0 has a null type"}));
+  EXPECT_TRUE(tarn::failed(lastResult));
+  EXPECT_EQ(print(), "\"builtin.module\"() ({\n"
+                     "  %0 = \"test.ordered\"() : () -> <<NULL TYPE>>\n"
+                     "  \"test.ordered\"(%0) : (<<NULL TYPE>>) -> ()\n"
+                     "}) : () -> ()\n");
 }
 
 // A successful verify marks each op verified; any change of an op clears

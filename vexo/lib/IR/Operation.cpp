@@ -7,12 +7,14 @@
 #include "vexo/IR/Dialect.h"
 #include "vexo/IR/IRMapping.h"
 #include "vexo/IR/OpDefinition.h"
+#include "vexo/IR/OwningOpRef.h"
 
 #include "tarn/ErrorHandling.h"
 #include "tarn/SmallVector.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 using namespace vexo;
@@ -233,9 +235,59 @@ void Operation::applyAttributes(NamedAttrList &&attributes) {
   discardableAttrs = DictionaryAttr::get(getContext(), discardables);
 }
 
+//===----------------------------------------------------------------------===//
+// Ops that owning handles hold
+//===----------------------------------------------------------------------===//
+
+void detail::noteOpOwned(Operation *op) {
+  if (!op)
+    return;
+  if (op->getBlock())
+    tarn::report_fatal_error("OwningOpRef given the operation '" + op->getName().getStringRef() +
+                             "', which is in a block: the block owns it");
+#ifndef NDEBUG
+  VEXOContextImpl &impl = op->getName().getContext()->getImpl();
+  std::lock_guard<std::mutex> lock(impl.ownedOpsMutex);
+  if (!impl.ownedOps.insert(op).second)
+    tarn::report_fatal_error("OwningOpRef given the operation '" + op->getName().getStringRef() +
+                             "', which another OwningOpRef owns already");
+  ++impl.numOwnedOps;
+#endif
+}
+
+void detail::noteOpDisowned(Operation *op) {
+#ifndef NDEBUG
+  if (!op)
+    return;
+  VEXOContextImpl &impl = op->getName().getContext()->getImpl();
+  std::lock_guard<std::mutex> lock(impl.ownedOpsMutex);
+  if (impl.ownedOps.erase(op))
+    --impl.numOwnedOps;
+#else
+  (void)op;
+#endif
+}
+
+#ifndef NDEBUG
+// An op that a handle owns is erased by the handle; erasing it otherwise
+// would have the handle erase freed memory later.
+static void checkNotOwned(Operation *op, VEXOContext *context) {
+  detail::VEXOContextImpl &impl = context->getImpl();
+  if (!impl.numOwnedOps.load(std::memory_order_relaxed))
+    return;
+  std::lock_guard<std::mutex> lock(impl.ownedOpsMutex);
+  if (impl.ownedOps.count(op))
+    tarn::report_fatal_error("erasing the operation '" + op->getName().getStringRef() +
+                             "', which an OwningOpRef owns: release() it from the handle first");
+}
+#endif
+
 void Operation::destroy() {
   if (block)
     tarn::report_fatal_error("destroying an operation that is still in a block");
+#ifndef NDEBUG
+  checkNotOwned(this, name.getContext());
+#endif
   // Uses left by the caller are dropped so that nothing points at freed
   // memory.
   for (unsigned i = 0; i < numResults; ++i)

@@ -153,8 +153,9 @@ private:
   }
 
   // What every later check takes for granted: no operand is null (as erasing
-  // an operation whose results were still used leaves them) and every
-  // operand and result type belongs to the operation's context (a type of
+  // an operation whose results were still used leaves them), no operand or
+  // result type is null (as a builder given a null type makes them) and
+  // every operand and result type belongs to the operation's context (a type of
   // another context prints the same and would make a check's message
   // contradict itself).
   tarn::LogicalResult verifyValuesAndTypes(Operation &op) {
@@ -175,22 +176,29 @@ private:
       Value operand = op.getOperand(i);
       if (!operand)
         return op.emitOpError() << "operand #" << i << " is null";
+      if (!operand.getType())
+        return op.emitOpError() << "operand #" << i << " has a null type";
       if (!isTypeOf(operand.getType(), context))
         return op.emitOpError() << "operand #" << i << " has a type of another context";
     }
-    for (unsigned i = 0, e = op.getNumResults(); i < e; ++i)
-      if (!isTypeOf(op.getResult(i).getType(), context))
+    for (unsigned i = 0, e = op.getNumResults(); i < e; ++i) {
+      Type type = op.getResult(i).getType();
+      if (!type)
+        return op.emitOpError() << "result #" << i << " has a null type";
+      if (!isTypeOf(type, context))
         return op.emitOpError() << "result #" << i << " has a type of another context";
+    }
     return tarn::success();
   }
 
   // Whether `type` belongs to `context`. The values of a body mostly share
   // a few types, so the last type found to belong (with its context) is
-  // remembered: the same type again needs no look at its dialect.
+  // remembered: the same type again needs no look at its dialect. A null
+  // type is never remembered, so it is told apart only here.
   bool isTypeOf(Type type, VEXOContext *context) {
     if (type == lastCheckedType && context == lastCheckedContext)
       return true;
-    if (type.getContext() != context)
+    if (!type || type.getContext() != context)
       return false;
     lastCheckedType = type;
     lastCheckedContext = context;

@@ -13,6 +13,11 @@
 // and a value of the wrong kind leaves the attribute null for verification
 // to report), and the remaining entries are kept, sorted, as discardables
 // (the last of repeated names wins).
+//
+// An op lives in its context's memory and refers to the context's types
+// and attributes: every op must be erased (or its process end) before its
+// context is destroyed. A top-level op is erased by whoever owns it, an
+// OwningOpRef or its creator, once; an op in a block by its block.
 #ifndef VEXO_IR_OPERATION_H
 #define VEXO_IR_OPERATION_H
 
@@ -55,7 +60,9 @@ public:
                                      tarn::ArrayRef<Value> operands, DictionaryAttr discardableAttrs);
 
   // Unlinks (when in a block) and destroys the op with its regions. The
-  // results must have no uses left.
+  // results should have no uses left: uses left become null operands,
+  // which the verifier reports. An op that an OwningOpRef owns is erased by
+  // the handle (debug builds end the process when it is erased otherwise).
   void erase();
   // Destroys an op that is in no block.
   void destroy();
