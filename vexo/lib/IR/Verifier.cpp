@@ -5,7 +5,8 @@
 // (except in the single-block regions of NoTerminator ops, which are graph
 // regions); across blocks the defining block must dominate the using block,
 // computed per region with the iterative dominator algorithm over reverse
-// post-order; a use in a nested region is checked at its ancestor in the
+// post-order and answered in constant time from a numbering of the
+// dominator tree; a use in a nested region is checked at its ancestor in the
 // defining region. Blocks unreachable from the entry are dominated by all.
 #include "vexo/IR/Verifier.h"
 
@@ -23,7 +24,11 @@ using namespace vexo;
 
 namespace {
 
-// Dominators of the blocks of one region.
+// Dominators of the blocks of one region. Built once per region when first
+// asked: the immediate dominators by the iterative algorithm over reverse
+// post-order, then the dominator tree laid out in pre-order, each block
+// owning the range of numbers of its subtree, so that a query compares two
+// ranges instead of walking up the tree.
 class RegionDominance {
 public:
   explicit RegionDominance(Region &region) {
@@ -53,7 +58,7 @@ public:
     for (size_t i = 0; i < postOrder.size(); ++i)
       order[postOrder[i]] = unsigned(postOrder.size() - 1 - i);
     std::vector<Block *> rpo(postOrder.rbegin(), postOrder.rend());
-    idom.assign(rpo.size(), -1);
+    std::vector<int> idom(rpo.size(), -1);
     idom[0] = 0;
     bool changed = true;
     while (changed) {
@@ -64,7 +69,7 @@ public:
           auto it = order.find(pred);
           if (it == order.end() || idom[it->second] < 0)
             continue;
-          newIdom = newIdom < 0 ? int(it->second) : intersect(int(it->second), newIdom);
+          newIdom = newIdom < 0 ? int(it->second) : intersect(idom, int(it->second), newIdom);
         }
         if (newIdom >= 0 && idom[i] != newIdom) {
           idom[i] = newIdom;
@@ -72,8 +77,12 @@ public:
         }
       }
     }
+    numberTree(idom);
   }
 
+  // Whether `a` dominates `b`: b's number lies in a's subtree. A block
+  // dominates itself; an unreachable block is dominated by every block and
+  // dominates none of the reachable ones.
   bool dominates(Block *a, Block *b) const {
     if (a == b)
       return true;
@@ -83,15 +92,13 @@ public:
     auto itA = order.find(a);
     if (itA == order.end())
       return false;
-    int target = int(itA->second);
-    for (int current = int(itB->second); current != 0; current = idom[current])
-      if (current == target)
-        return true;
-    return target == 0;
+    const TreeRange &rangeA = tree[itA->second];
+    unsigned numberB = tree[itB->second].first;
+    return rangeA.first <= numberB && numberB < rangeA.end;
   }
 
 private:
-  int intersect(int a, int b) const {
+  static int intersect(const std::vector<int> &idom, int a, int b) {
     while (a != b) {
       while (a > b)
         a = idom[a];
@@ -101,8 +108,38 @@ private:
     return a;
   }
 
+  // Lays the dominator tree out in pre-order. A block's immediate dominator
+  // comes before it in reverse post-order, so one pass down that order sums
+  // the subtree sizes and one pass up it gives each block the next free
+  // number in its dominator's range.
+  void numberTree(const std::vector<int> &idom) {
+    size_t count = idom.size();
+    std::vector<unsigned> subtreeSize(count, 1);
+    for (size_t i = count; i-- > 1;)
+      subtreeSize[idom[i]] += subtreeSize[i];
+    std::vector<unsigned> nextFree(count);
+    tree.resize(count);
+    tree[0] = {0, subtreeSize[0]};
+    nextFree[0] = 1;
+    for (size_t i = 1; i < count; ++i) {
+      unsigned first = nextFree[idom[i]];
+      nextFree[idom[i]] += subtreeSize[i];
+      tree[i] = {first, first + subtreeSize[i]};
+      nextFree[i] = first + 1;
+    }
+  }
+
+  // The numbers of a block's dominator subtree: [first, end), the block's
+  // own number first.
+  struct TreeRange {
+    unsigned first;
+    unsigned end;
+  };
+
+  // Reverse post-order number of each reachable block.
   std::unordered_map<Block *, unsigned> order;
-  std::vector<int> idom;
+  // By reverse post-order number.
+  std::vector<TreeRange> tree;
 };
 
 class OperationVerifier {
