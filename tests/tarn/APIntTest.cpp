@@ -476,7 +476,7 @@ std::string slowUnsignedText(APInt magnitude, unsigned radix) {
   std::string text;
   if (radix != 10) {
     unsigned bitsPerDigit = radix == 16 ? 4 : radix == 8 ? 3 : 1;
-    for (unsigned bit = 0; bit < magnitude.getActiveBits(); bit += bitsPerDigit) {
+    for (unsigned bit = 0, active = magnitude.getActiveBits(); bit < active; bit += bitsPerDigit) {
       unsigned digit = 0;
       for (unsigned k = 0; k < bitsPerDigit && bit + k < magnitude.getBitWidth(); ++k)
         digit |= unsigned(magnitude[bit + k]) << k;
