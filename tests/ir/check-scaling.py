@@ -2,7 +2,9 @@
 """Runs the driver on inputs large enough that a cost growing with the
 square of their size would take minutes, where a near-linear cost takes a
 second or two: a chain of 200,000 conditional branches, every block using a
-value of the entry (dominance queries deep in the dominator tree); an
+value of the entry (dominance queries deep in the dominator tree), and a
+loop of as many blocks each branching back to its head (the dominators'
+construction); an
 integer of a million hexadecimal digits, printed in decimal from text and
 from bytecode, and that decimal text read back; an integer of five million
 decimal digits, read, and read and printed. Each run has a limit of CPU
@@ -50,6 +52,20 @@ def branch_chain(blocks):
     return '\n'.join(lines) + '\n'
 
 
+def back_edge_loop(blocks):
+    """A loop whose blocks, each branching to the next and back to the head,
+    are written last first: the head's predecessors come deepest first."""
+    lines = ['spirv.module Logical GLSL450 requires #spirv.vce<v1.0, [Shader, Linkage], []> {',
+             '  spirv.func @f(%arg0: i1, %arg1: i32) -> i32 "None" {',
+             '    spirv.Branch ^bb1']
+    for i in range(blocks, 0, -1):
+        lines.append('  ^bb%d:' % i)
+        lines.append('    %%%d = spirv.IAdd %%arg1, %%arg1 : i32' % i)
+        lines.append('    spirv.BranchConditional %%arg0, ^bb%d, ^bb1' % (i + 1))
+    lines += ['  ^bb%d:' % (blocks + 1), '    spirv.ReturnValue %arg1 : i32', '  }', '}']
+    return '\n'.join(lines) + '\n'
+
+
 def constant(value, width):
     return '"test.wide"() {value = %s : i%d} : () -> ()\n' % (value, width)
 
@@ -85,10 +101,11 @@ def main():
                 f.write(text)
             return path
 
-        chain = write('chain.vexo', branch_chain(BLOCKS))
-        out, error = run(driver, ['--check', chain])
-        if error or out:
-            failures.append('a chain of %d branches: %s' % (BLOCKS, error or 'printed something'))
+        for name, text in (('a chain of %d branches', branch_chain(BLOCKS)),
+                           ('a loop of %d blocks with back edges', back_edge_loop(BLOCKS))):
+            out, error = run(driver, ['--check', write('blocks.vexo', text)])
+            if error or out:
+                failures.append((name % BLOCKS) + ': ' + (error or 'printed something'))
 
         # The top digit makes the value negative in its signless type, as
         # it prints.

@@ -378,8 +378,8 @@ TEST_F(VerifierTest, DominanceAcrossBlocksAndRegions) {
 TEST_F(VerifierTest, DominanceMatchesReachabilityOnRandomControlFlow) {
   context.allowUnregisteredDialects();
   std::mt19937 rng(5);
-  for (int round = 0; round < 40; ++round) {
-    unsigned count = 2 + rng() % 11;
+  for (int round = 0; round < 150; ++round) {
+    unsigned count = 2 + rng() % 15;
     builder.setInsertionPointToEnd(module.getBody());
     Operation *op = makeRegionOp(0);
     Region &region = op->getRegion(0);
