@@ -111,24 +111,21 @@ template <typename Base> void add(Word *dst, const Word *a, size_t na, const Wor
   dst[na] = carry;
 }
 
-// dst[0, nd) += src[0, ns), for ns <= nd; the sum must fit in nd limbs.
-template <typename Base> void addInto(Word *dst, size_t nd, const Word *src, size_t ns) {
+// dst[0, nd) = dst `step` src[0, ns), for ns <= nd, where `step` adds or
+// subtracts one limb with a carry (borrow), which then runs on through dst
+// as far as it goes.
+template <Word (*step)(Word, Word, Word &)> void updateInPlace(Word *dst, size_t nd, const Word *src, size_t ns) {
   Word carry = 0;
   for (size_t i = 0; i < ns; ++i)
-    dst[i] = Base::add(dst[i], src[i], carry);
+    dst[i] = step(dst[i], src[i], carry);
   for (size_t i = ns; carry && i < nd; ++i)
-    dst[i] = Base::add(dst[i], 0, carry);
+    dst[i] = step(dst[i], 0, carry);
 }
 
-// dst[0, nd) -= src[0, ns), for ns <= nd; the difference must not be
-// negative.
-template <typename Base> void subtractFrom(Word *dst, size_t nd, const Word *src, size_t ns) {
-  Word borrow = 0;
-  for (size_t i = 0; i < ns; ++i)
-    dst[i] = Base::subtract(dst[i], src[i], borrow);
-  for (size_t i = ns; borrow && i < nd; ++i)
-    dst[i] = Base::subtract(dst[i], 0, borrow);
-}
+// dst += src: the sum must fit in dst's limbs.
+template <typename Base> constexpr auto addInto = updateInPlace<Base::add>;
+// dst -= src: the difference must not be negative.
+template <typename Base> constexpr auto subtractFrom = updateInPlace<Base::subtract>;
 
 // out[0, na + nb) = a * b, by Karatsuba's method: with a = a1 B^h + a0 and
 // b = b1 B^h + b0, a * b = z2 B^2h + (z1 - z2 - z0) B^h + z0, where
