@@ -2,7 +2,8 @@
 // DecimalConversion.h). Numbers here are arrays of limbs, least significant
 // first, in one of two bases: 2^64 (the words of an APInt) or 10^18
 // (eighteen decimal digits a limb: the largest power of ten of which two
-// limbs and a carry still add up within a word).
+// limbs and a carry still add up within a word). Products of two limbs are
+// taken in unsigned __int128, which g++ and clang have on 64-bit targets.
 #include "DecimalConversion.h"
 
 #include "tarn/SmallVector.h"
@@ -33,8 +34,7 @@ constexpr unsigned kDigitsPerLimb = 18;
 static_assert(kKaratsubaThreshold < 300, "decimal product columns must fit in 128 bits");
 
 // The limb operations of each base: a + b + carry and a - b - borrow with
-// the carry (borrow) in and out, a * b + c + carry with the carry out, and
-// the schoolbook product.
+// the carry (borrow) in and out, and the schoolbook product.
 struct BinaryBase {
   static Word add(Word a, Word b, Word &carry) {
     DoubleWord sum = DoubleWord(a) + b + carry;

@@ -98,14 +98,14 @@ private:
     size_t count = blocks.size();
     constexpr unsigned none = ~0u;
     std::vector<unsigned> semi(count), label(count), ancestor(count, none), idom(count, 0);
-    // The blocks whose semidominator is a block: lists threaded through
-    // `bucketNext`.
+    // For each block, the blocks it is the semidominator of, not yet given
+    // their immediate dominator: lists threaded through `bucketNext`.
     std::vector<unsigned> bucketHead(count, none), bucketNext(count, none);
     for (unsigned i = 0; i < count; ++i)
       semi[i] = label[i] = i;
     std::vector<unsigned> path;
     // The block of smallest semidominator on the forest path from `v` up to
-    // (not including) its root, halving the path for the next query.
+    // (not including) its root; the path is compressed for later queries.
     auto eval = [&](unsigned v) {
       if (ancestor[v] == none)
         return v;
@@ -146,8 +146,9 @@ private:
 
   // Lays the dominator tree out in pre-order. A block's immediate dominator
   // is an ancestor in the depth-first tree and so has a smaller number: one
-  // pass down the numbers sums the subtree sizes and one pass up them gives
-  // each block the next free number in its dominator's range.
+  // pass from the last number to the first sums the subtree sizes, and one
+  // from the first to the last gives each block the next free number in its
+  // dominator's range.
   void numberTree(const std::vector<unsigned> &idom) {
     size_t count = idom.size();
     std::vector<unsigned> subtreeSize(count, 1);
