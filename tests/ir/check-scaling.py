@@ -90,7 +90,13 @@ def check_decimal(digits, value):
 
 
 def main():
+    global BLOCKS, HEX_DIGITS, DECIMAL_DIGITS
     driver = sys.argv[1]
+    # An unoptimized or sanitized driver is ten to forty times slower: it
+    # runs the same checks on a tenth of the sizes, for what the sanitizers
+    # find; the costs are for an optimized build to show.
+    if '--unoptimized' in sys.argv[2:]:
+        BLOCKS, HEX_DIGITS, DECIMAL_DIGITS = BLOCKS // 10, HEX_DIGITS // 10, DECIMAL_DIGITS // 10
     sys.set_int_max_str_digits(0)
     failures = []
     rng = random.Random(1)

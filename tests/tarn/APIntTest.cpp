@@ -600,20 +600,26 @@ TEST(APIntTest, LongDecimalTextReadsLikeTheSlowConversion) {
   EXPECT_FALSE(APInt::fromStringAnyWidth(digits + "-", 10));
 }
 
-// Values of a million bits: powers of ten print as a one and their zeros,
-// and a random value survives the round trip in every radix.
+// Values of a million bits: powers of ten read as themselves and print as a
+// one and their zeros, and a random value survives the round trip in every
+// radix.
 TEST(APIntTest, MillionBitValuesRoundTrip) {
   const unsigned width = 1'000'000;
-  for (size_t zeros : {size_t(299'999), size_t(19 * 8192), size_t(19 * 8192 - 1)}) {
+  // 10^(19 * 2^13 - 1) and 10^(19 * 2^13): the largest power of ten that
+  // reading splits off, and one digit less; computed by multiplication at a
+  // width that just holds them.
+  APInt expected(520'000, 1);
+  for (size_t k = 0; k < 8191; ++k)
+    expected *= 10000000000000000000ULL;
+  expected *= 1000000000000000000ULL;
+  for (size_t zeros : {size_t(19 * 8192 - 1), size_t(19 * 8192), size_t(299'999)}) {
     std::string text = "1" + std::string(zeros, '0');
     std::optional<APInt> power = APInt::fromString(width, text, 10);
     ASSERT_TRUE(power);
-    APInt expected(width, 1);
-    for (size_t k = 0; k < zeros / 19; ++k)
-      expected *= 10000000000000000000ULL;
-    for (size_t k = 0; k < zeros % 19; ++k)
+    if (zeros < 299'999) {
+      EXPECT_EQ(*power, expected.zext(width)) << zeros;
       expected *= 10;
-    EXPECT_EQ(*power, expected) << zeros;
+    }
     EXPECT_EQ(power->toString(10, false), text);
     EXPECT_EQ((*power - 1).toString(10, false), std::string(zeros, '9'));
     EXPECT_EQ((-*power).toString(10, true), "-" + text);
