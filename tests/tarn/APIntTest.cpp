@@ -580,7 +580,7 @@ TEST(APIntTest, LongDecimalTextReadsLikeTheSlowConversion) {
   std::vector<std::string> texts = {digits, "1" + std::string(4000, '0'), std::string(4000, '9'),
                                     std::string(3000, '0') + digits.substr(0, 2000),
                                     digits.substr(0, 2432) + std::string(2432, '0'),
-                                    "7" + std::string(1215, '0') + "3"};
+                                    "7" + std::string(1215, '0') + "3", std::string(5000, '0')};
   for (const std::string &text : texts) {
     for (unsigned width : {1100u, 8000u, 25000u}) {
       EXPECT_EQ(APInt(width, text, 10), slowValue(width, text, 10)) << text.size() << " digits, width " << width;
