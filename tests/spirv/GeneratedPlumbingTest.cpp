@@ -619,6 +619,35 @@ TEST_F(GeneratedPlumbingCaseTest, CompositesAndShuffles) {
   run(cases);
 }
 
+// Operations without properties take any dictionary and know no key; the
+// sweep runs that on every class, these are the values the family tests
+// named.
+TEST_F(GeneratedPlumbingCaseTest, EmptyProperties) {
+  const PropertyCase cases[] = {
+      {"spirv.CL.acos", Convert, nullptr, "\"text\"", "expected DictionaryAttr to set properties"},
+      {"spirv.CL.acos", Convert, nullptr, "{a = 1 : i32}", nullptr, "null"},
+      {"spirv.CL.acos", Get, nullptr, "anything", nullptr, "absent"},
+      {"spirv.CL.acos", Hash, nullptr, nullptr, nullptr, "equal"},
+      {"spirv.Bitcast", Convert, nullptr, "[1 : i32]", "expected DictionaryAttr to set properties"},
+      {"spirv.UConvert", Convert, nullptr, "{a = 1 : i32, b = \"x\"}", nullptr, "null"},
+      {"spirv.IAddCarry", Parsed, nullptr, "{}", nullptr, "null"},
+      {"spirv.UMulExtended", Parsed, nullptr, "{a = 1 : i32, b = 2 : i32}",
+       "unknown key 'a' when parsing properties dictionary"},
+      {"spirv.UMulExtended", Parsed, nullptr, "1 : i32", "expected DictionaryAttr to set properties"},
+      // The first unknown key in name order.
+      {"spirv.GL.SClamp", Parsed, nullptr, "{b = 1 : i32, a = 2 : i32}",
+       "unknown key 'a' when parsing properties dictionary"},
+      {"spirv.GL.SClamp", Parsed, nullptr, "{}", nullptr},
+      {"spirv.FOrdEqual", Convert, nullptr, "{a = 1 : i32, b = \"x\"}", nullptr, "null"},
+      {"spirv.All", Convert, nullptr, "1 : i32", "expected DictionaryAttr to set properties"},
+      // Operand and result names are no attributes.
+      {"spirv.ULessThan", Get, nullptr, "result", nullptr, "absent"},
+      {"spirv.Any", Get, nullptr, "vector", nullptr, "absent"},
+      {"spirv.LogicalAnd", Populate, nullptr, nullptr, nullptr, ""},
+  };
+  run(cases);
+}
+
 // @@CASES@@
 
 // How a death case builds.
@@ -691,6 +720,38 @@ TEST_F(GeneratedPlumbingBuildDeathTest, CompositesAndShuffles) {
       {"spirv.CompositeExtract", Generic, "vector<2xf32>", "{indices = 0 : i32}", kConversionFailed},
       {"spirv.CompositeInsert", Generic, "f32; vector<2xf32>", "{indices = 0 : i32}", kConversionFailed},
       {"spirv.VectorShuffle", Generic, "vector<2xf32>; vector<2xf32>", "{components = \"0\"}", kConversionFailed},
+  };
+  run(cases);
+}
+
+// Inferring builds given too few operands for their rule.
+TEST_F(GeneratedPlumbingBuildDeathTest, TooFewOperandsForTheRule) {
+  const BuildCase cases[] = {
+      {"spirv.IAdd", Inferring, "i32", nullptr, kInferenceFailed},
+      {"spirv.BitFieldInsert", Inferring, "i32", nullptr, kInferenceFailed},
+      {"spirv.SDiv", InferringProperties, "i32", nullptr, kInferenceFailed},
+      {"spirv.FNegate", InferringProperties, "", nullptr, kInferenceFailed},
+      {"spirv.Not", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.SNegate", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.ShiftRightLogical", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.CL.acos", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.CL.atan2", InferringProperties, "", nullptr, kInferenceFailed},
+      {"spirv.CL.pown", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.GL.Sqrt", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.GL.Length", InferringProperties, "", nullptr, kInferenceFailed},
+      // The mix takes its type from its third operand.
+      {"spirv.GL.FMix", Inferring, "f32; f32", nullptr, kInferenceFailed},
+      {"spirv.GL.FMix", InferringProperties, "f32; f32", nullptr, kInferenceFailed},
+      {"spirv.FOrdEqual", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.FUnordGreaterThan", InferringProperties, "", nullptr, kInferenceFailed},
+      {"spirv.IsNan", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.UGreaterThanEqual", InferringProperties, "", nullptr, kInferenceFailed},
+      {"spirv.LogicalNot", Inferring, "", nullptr, kInferenceFailed},
+      // The select takes its type from its last operand.
+      {"spirv.Select", Inferring, "i1; i32", nullptr, kInferenceFailed},
+      {"spirv.Select", InferringProperties, "i1; i32", nullptr, kInferenceFailed},
+      {"spirv.KHR.Expect", Inferring, "i32", nullptr, kInferenceFailed},
+      {"spirv.KHR.Expect", InferringProperties, "i32", nullptr, kInferenceFailed},
   };
   run(cases);
 }
