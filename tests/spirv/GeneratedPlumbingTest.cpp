@@ -648,6 +648,63 @@ TEST_F(GeneratedPlumbingCaseTest, EmptyProperties) {
   run(cases);
 }
 
+TEST_F(GeneratedPlumbingCaseTest, BranchesSwitchesAndCalls) {
+  const char *sizes = "{operandSegmentSizes = array<i32: 1, 2, 3>}";
+  const PropertyCase cases[] = {
+      {"spirv.Branch", Convert, nullptr, "1 : i32", "expected DictionaryAttr to set properties"},
+      {"spirv.Branch", Convert, nullptr, "{anything = 1 : i32}", nullptr, "null"},
+      {"spirv.BranchConditional", Convert, nullptr, "[1 : i32]", "expected DictionaryAttr to set properties"},
+      {"spirv.BranchConditional", Convert, nullptr, "{branch_weights = \"w\"}",
+       "Invalid attribute `branch_weights` in property conversion: \"w\""},
+      {"spirv.BranchConditional", Convert, nullptr, "{operandSegmentSizes = [1 : i32]}",
+       "for `operandSegmentSizes`: expected a dense i32 array attribute, but got: [1 : i32]"},
+      {"spirv.BranchConditional", Convert, nullptr, "{operand_segment_sizes = array<i32: 1, 2>}",
+       "for `operandSegmentSizes`: expected a dense i32 array of 3 elements, but got 2"},
+      // The legacy key fills the sizes; the written name is the new one, and
+      // it is always there.
+      {"spirv.BranchConditional", Convert, nullptr, "{operand_segment_sizes = array<i32: 1, 2, 0>}", nullptr,
+       "{operandSegmentSizes = array<i32: 1, 2, 0>}"},
+      {"spirv.BranchConditional", Convert, nullptr, "{}", nullptr, "{operandSegmentSizes = array<i32: 0, 0, 0>}"},
+      {"spirv.Switch", Convert, nullptr, "{case_operand_segments = [1 : i32]}",
+       "Invalid attribute `case_operand_segments` in property conversion: [1 : i32]"},
+      {"spirv.Switch", Convert, nullptr, "{literals = array<i32: 1>}",
+       "Invalid attribute `literals` in property conversion: array<i32: 1>"},
+      {"spirv.Switch", Convert, nullptr, "{}", nullptr},
+      {"spirv.FunctionCall", Convert, nullptr, "{callee = @outer::@inner}",
+       "Invalid attribute `callee` in property conversion: @outer::@inner"},
+      {"spirv.FunctionCall", Convert, nullptr, "{arg_attrs = {}}",
+       "Invalid attribute `arg_attrs` in property conversion: {}"},
+      {"spirv.FunctionCall", Convert, nullptr, "{res_attrs = 1 : i32}",
+       "Invalid attribute `res_attrs` in property conversion: 1 : i32"},
+      {"spirv.FunctionCall", Convert, nullptr, "{callee = @f, arg_attrs = [1 : i32]}", nullptr,
+       "{arg_attrs = [1 : i32], callee = @f}"},
+      // The parsed form of the conditional branch knows only the weights.
+      {"spirv.BranchConditional", Parsed, nullptr, "{branch_weights = [1 : i32, 2 : i32]}", nullptr,
+       "{branch_weights = [1 : i32, 2 : i32], operandSegmentSizes = array<i32: 0, 0, 0>}"},
+      {"spirv.BranchConditional", Parsed, nullptr, "{operandSegmentSizes = array<i32: 1, 0, 0>}",
+       "unknown key 'operandSegmentSizes' when parsing properties dictionary"},
+      // The segment sizes by either name; the weights are inherent even when
+      // absent, other names are not.
+      {"spirv.BranchConditional", Get, sizes, "operandSegmentSizes", nullptr, "array<i32: 1, 2, 3>"},
+      {"spirv.BranchConditional", Get, sizes, "operand_segment_sizes", nullptr, "array<i32: 1, 2, 3>"},
+      {"spirv.BranchConditional", Get, sizes, "branch_weights", nullptr, "null"},
+      {"spirv.BranchConditional", Get, sizes, "weights", nullptr, "absent"},
+      {"spirv.BranchConditional", Set, sizes, "{operand_segment_sizes = array<i32: 1, 0>}", nullptr, sizes},
+      {"spirv.BranchConditional", Set, sizes, "{operand_segment_sizes = array<i32: 1, 0, 4>}", nullptr,
+       "{operandSegmentSizes = array<i32: 1, 0, 4>}"},
+      {"spirv.BranchConditional", Set, "{branch_weights = [1 : i32, 2 : i32], operandSegmentSizes = array<i32: 1, 2, 3>}",
+       "{branch_weights = \"heavy\"}", nullptr, sizes},
+      {"spirv.BranchConditional", Populate, sizes, nullptr, nullptr, "operandSegmentSizes"},
+      // The adaptor checks the weight elements; their count is the
+      // hand-written verifier's concern.
+      {"spirv.BranchConditional", Adaptor, "{branch_weights = [1 : i64, 2 : i32]}", nullptr,
+       "'spirv.BranchConditional' op attribute 'branch_weights' failed to satisfy constraint: 32-bit integer array "
+       "attribute"},
+      {"spirv.BranchConditional", Adaptor, "{branch_weights = [1 : i32, 2 : i32, 3 : i32]}", nullptr, nullptr},
+  };
+  run(cases);
+}
+
 // @@CASES@@
 
 // How a death case builds.
