@@ -705,6 +705,107 @@ TEST_F(GeneratedPlumbingCaseTest, BranchesSwitchesAndCalls) {
   run(cases);
 }
 
+TEST_F(GeneratedPlumbingCaseTest, Graphs) {
+  const char *both = "{fn = @g, interface = []}";
+  const PropertyCase cases[] = {
+      // The adaptor checks presence, then the narrower kinds, with the prefix it writes itself.
+      {"spirv.ARM.Graph", Adaptor, "{function_type = graph<() -> !spirv.arm.tensor<1xf32>>, sym_name = \"g\"}",
+       nullptr, nullptr},
+      {"spirv.ARM.Graph", Adaptor, nullptr, nullptr, "'spirv.ARM.Graph' op requires attribute 'function_type'"},
+      {"spirv.ARM.Graph", Adaptor, "{function_type = graph<() -> !spirv.arm.tensor<1xf32>>}", nullptr,
+       "'spirv.ARM.Graph' op requires attribute 'sym_name'"},
+      {"spirv.ARM.Graph", Adaptor,
+       "{arg_attrs = [1 : i32], function_type = () -> !spirv.arm.tensor<1xf32>, sym_name = \"g\"}", nullptr,
+       "'spirv.ARM.Graph' op attribute 'function_type' failed to satisfy constraint: type attribute of graph type"},
+      {"spirv.ARM.Graph", Adaptor,
+       "{arg_attrs = [1 : i32], function_type = graph<() -> !spirv.arm.tensor<1xf32>>, res_attrs = [1 : i32], "
+       "sym_name = \"g\"}",
+       nullptr,
+       "'spirv.ARM.Graph' op attribute 'arg_attrs' failed to satisfy constraint: Array of dictionary attributes"},
+      {"spirv.ARM.Graph", Adaptor,
+       "{function_type = graph<() -> !spirv.arm.tensor<1xf32>>, res_attrs = [1 : i32], sym_name = \"g\"}", nullptr,
+       "'spirv.ARM.Graph' op attribute 'res_attrs' failed to satisfy constraint: Array of dictionary attributes"},
+      // The entry point keeps only values of its kinds by name.
+      {"spirv.ARM.GraphEntryPoint", Set, "{fn = @g, interface = []}", "{fn = @a::@b, interface = \"x\"}", nullptr,
+       "null"},
+      {"spirv.ARM.GraphEntryPoint", Set, nullptr, "{fn = @g, interface = []}", nullptr, both},
+      // The strict conversion of a parsed dictionary, in its order.
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, both, nullptr, both},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "[]", "expected DictionaryAttr to set properties", "null"},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "{interface = []}",
+       "expected key entry for fn in DictionaryAttr to set Properties.", "null"},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "{fn = @a::@b, interface = []}",
+       "Invalid attribute `fn` in property conversion: @a::@b", "null"},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "{fn = @g}",
+       "expected key entry for interface in DictionaryAttr to set Properties.", "{fn = @g}"},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "{fn = @g, interface = @g}",
+       "Invalid attribute `interface` in property conversion: @g", "{fn = @g}"},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "{extra = @g, fn = @g, interface = []}",
+       "unknown key 'extra' when parsing properties dictionary", both},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, GroupOperations) {
+  const char *subgroupReduce = "{execution_scope = #spirv.scope<Subgroup>, group_operation = #spirv.group_operation<Reduce>}";
+  const char *workgroup = "{execution_scope = #spirv.scope<Workgroup>}";
+  const PropertyCase cases[] = {
+      // Adaptors require both properties and nothing else.
+      {"spirv.KHR.GroupFMul", Adaptor, nullptr, nullptr,
+       "'spirv.KHR.GroupFMul' op requires attribute 'execution_scope'"},
+      {"spirv.KHR.GroupFMul", Adaptor, "{execution_scope = #spirv.scope<Subgroup>}", nullptr,
+       "'spirv.KHR.GroupFMul' op requires attribute 'group_operation'"},
+      {"spirv.GroupNonUniformIAdd", Adaptor, nullptr, nullptr,
+       "'spirv.GroupNonUniformIAdd' op requires attribute 'execution_scope'"},
+      {"spirv.GroupNonUniformIAdd", Adaptor,
+       "{execution_scope = #spirv.scope<Device>, group_operation = #spirv.group_operation<ClusteredReduce>}", nullptr,
+       nullptr},
+      {"spirv.GroupBroadcast", Adaptor, nullptr, nullptr,
+       "'spirv.GroupBroadcast' op requires attribute 'execution_scope'"},
+      // The conversion stops at the first wrong kind; what it took stays,
+      // and an entry that is no property is passed over.
+      {"spirv.GroupNonUniformIAdd", Convert, "{execution_scope = #spirv.scope<Subgroup>}",
+       "{group_operation = #spirv.group_operation<Reduce>, cluster_size = #spirv.group_operation<Reduce>}", nullptr,
+       subgroupReduce},
+      {"spirv.GroupNonUniformIAdd", Convert, nullptr,
+       "{execution_scope = #spirv.group_operation<Reduce>, group_operation = #spirv.group_operation<Reduce>}",
+       "Invalid attribute `execution_scope` in property conversion: #spirv.group_operation<Reduce>", "null"},
+      {"spirv.GroupIAdd", Convert, nullptr,
+       "{execution_scope = #spirv.scope<Subgroup>, group_operation = #spirv.scope<Subgroup>}",
+       "Invalid attribute `group_operation` in property conversion: #spirv.scope<Subgroup>",
+       "{execution_scope = #spirv.scope<Subgroup>}"},
+      {"spirv.GroupIAdd", Convert, nullptr, "#spirv.group_operation<Reduce>", "expected DictionaryAttr to set properties"},
+      {"spirv.GroupNonUniformIAdd", Convert, nullptr, "{}", nullptr, "null"},
+      {"spirv.GroupNonUniformIAdd", Convert, nullptr, "{group_operation = #spirv.group_operation<Reduce>}", nullptr,
+       "{group_operation = #spirv.group_operation<Reduce>}"},
+      {"spirv.GroupNonUniformIAdd", Hash, subgroupReduce, subgroupReduce, nullptr, "equal"},
+      // Inherent attributes answer found, null or nothing; a wrong kind clears.
+      {"spirv.GroupNonUniformIAdd", Get, workgroup, "execution_scope", nullptr, "#spirv.scope<Workgroup>"},
+      {"spirv.GroupNonUniformIAdd", Get, workgroup, "group_operation", nullptr, "null"},
+      {"spirv.GroupNonUniformIAdd", Get, workgroup, "cluster_size", nullptr, "absent"},
+      {"spirv.GroupNonUniformIAdd", Get, workgroup, "Execution_scope", nullptr, "absent"},
+      {"spirv.GroupNonUniformIAdd", Set, workgroup,
+       "{execution_scope = #spirv.group_operation<Reduce>, group_operation = #spirv.group_operation<Reduce>, "
+       "x = #spirv.scope<Device>}",
+       nullptr, "{group_operation = #spirv.group_operation<Reduce>}"},
+      {"spirv.GroupIAdd", Set, nullptr, "{group_operation = #spirv.scope<Device>}", nullptr, "null"},
+      {"spirv.GroupNonUniformIAdd", VerifyInherent, nullptr, "{execution_scope = 2 : i32}",
+       "attribute 'execution_scope' failed to satisfy constraint: valid SPIR-V Scope"},
+      {"spirv.GroupNonUniformIAdd", VerifyInherent, nullptr, "{cluster_size = 2 : i32}", nullptr},
+      // The block write has no properties; its parsed dictionary must be empty.
+      {"spirv.INTEL.SubgroupBlockWrite", Parsed, nullptr, "{}", nullptr},
+      {"spirv.INTEL.SubgroupBlockWrite", Parsed, nullptr, "{storage_class = \"Workgroup\"}",
+       "unknown key 'storage_class' when parsing properties dictionary"},
+      {"spirv.INTEL.SubgroupBlockWrite", Parsed, nullptr, "unit", "expected DictionaryAttr to set properties"},
+      // Bytecode reads the scope first.
+      {"spirv.GroupIAdd", Read, nullptr, "[#spirv.group_operation<Reduce>, #spirv.scope<Subgroup>]",
+       "expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"},
+      {"spirv.GroupBroadcast", Read, nullptr, "[#spirv.group_operation<Reduce>]",
+       "expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"},
+  };
+  run(cases);
+}
+
 // @@CASES@@
 
 // How a death case builds.
@@ -809,6 +910,16 @@ TEST_F(GeneratedPlumbingBuildDeathTest, TooFewOperandsForTheRule) {
       {"spirv.Select", InferringProperties, "i1; i32", nullptr, kInferenceFailed},
       {"spirv.KHR.Expect", Inferring, "i32", nullptr, kInferenceFailed},
       {"spirv.KHR.Expect", InferringProperties, "i32", nullptr, kInferenceFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, GroupOperations) {
+  const BuildCase cases[] = {
+      {"spirv.GroupIAdd", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.GroupIAdd", Inferring, "i32", "{group_operation = 0 : i32}", kConversionFailed},
+      {"spirv.GroupBroadcast", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.GroupNonUniformIAdd", Generic, "i32", "{group_operation = #spirv.scope<Subgroup>}", kConversionFailed},
   };
   run(cases);
 }
