@@ -1,8 +1,8 @@
 // Several threads sharing one context: parsing text and reading bytecode,
 // one of them failing every other round (every valid input must still
 // succeed, with no error of its own); each with a diagnostic handler of its
-// own. Under the thread sanitizer, as CI builds this test, all without a
-// data race.
+// own; and verifying, printing and writing one module at once. Under the
+// thread sanitizer, as CI builds this test, all without a data race.
 #include "spirv/SPIRVDialect.h"
 #include "spirv/SPIRVOps.h"
 
@@ -15,6 +15,7 @@
 #include "vexo/IR/Diagnostics.h"
 #include "vexo/IR/DialectRegistry.h"
 #include "vexo/IR/VEXOContext.h"
+#include "vexo/IR/Verifier.h"
 #include "vexo/Dialect/UB/UBOps.h"
 #include "vexo/Parser/Parser.h"
 
@@ -62,6 +63,24 @@ protected:
     DialectRegistry registry;
     registry.insert<BuiltinDialect, ub::UBDialect, spirv::SPIRVDialect>();
     return registry;
+  }
+
+  // A thread that prints a module of its own, which each print verifies
+  // again (its verified marks cleared first), until `printing` turns false;
+  // `go` turns true once it has parsed the module.
+  std::thread startPrinting(std::atomic<bool> &go, std::atomic<bool> &printing, std::atomic<unsigned> &failures) {
+    return std::thread([this, &go, &printing, &failures] {
+      Block block;
+      if (tarn::failed(parseSourceString(kValidModule, &block, ParserConfig(&context))))
+        ++failures;
+      go = true;
+      while (printing.load()) {
+        block.front().walk([](Operation *op) { op->setKnownVerified(false); });
+        std::string text;
+        tarn::raw_string_ostream os(text);
+        block.front().print(os);
+      }
+    });
   }
 
   VEXOContext context;
@@ -176,18 +195,7 @@ TEST_F(SharedContextTest, EachThreadsHandlerTakesItsOwnDiagnostics) {
           ++wrong;
       }
     });
-  std::thread printer([&] {
-    Block block;
-    if (tarn::failed(parseSourceString(kValidModule, &block, ParserConfig(&context))))
-      ++wrong;
-    go = true;
-    while (parsing.load()) {
-      block.front().walk([](Operation *op) { op->setKnownVerified(false); });
-      std::string text;
-      tarn::raw_string_ostream os(text);
-      block.front().print(os);
-    }
-  });
+  std::thread printer = startPrinting(go, parsing, wrong);
   for (std::thread &thread : threads)
     thread.join();
   parsing = false;
@@ -218,18 +226,7 @@ TEST_F(SharedContextTest, HandlerlessThreadsReportToOtherThreadsHandlers) {
         ++invalidSuccesses;
     }
   });
-  std::thread printer([&] {
-    Block block;
-    if (tarn::failed(parseSourceString(kValidModule, &block, ParserConfig(&context))))
-      ++invalidSuccesses;
-    go = true;
-    while (parsing.load()) {
-      block.front().walk([](Operation *op) { op->setKnownVerified(false); });
-      std::string text;
-      tarn::raw_string_ostream os(text);
-      block.front().print(os);
-    }
-  });
+  std::thread printer = startPrinting(go, parsing, invalidSuccesses);
   parser.join();
   parsing = false;
   printer.join();
@@ -264,6 +261,92 @@ TEST_F(SharedContextTest, AttributeParsesHoldOnlyTheirOwnThreadsErrors) {
   emitter.join();
   EXPECT_EQ(failures, 0u);
   EXPECT_GE(reportedErrors.load(), 20000u);
+}
+
+// A module of several functions with chains of ops in one block (which the
+// verifier orders by their position) and a branch to a second block.
+std::string readOnlyModule() {
+  std::string text = "spirv.module Logical GLSL450 {\n";
+  for (int f = 0; f < 4; ++f) {
+    text += "  spirv.func @f" + std::to_string(f) + "(%a: i32, %b: i32) -> i32 \"None\" {\n";
+    std::string previous = "%a";
+    for (int i = 0; i < 60; ++i) {
+      std::string name = "%v" + std::to_string(i);
+      text += "    " + name + " = spirv." + (i % 2 ? "IAdd " : "IMul ") + previous + ", %b : i32\n";
+      previous = name;
+    }
+    text += "    spirv.Branch ^bb1\n  ^bb1:\n";
+    text += "    %r = spirv.ISub " + previous + ", %v0 : i32\n    spirv.ReturnValue %r : i32\n  }\n";
+  }
+  return text + "}\n";
+}
+
+// Verification, printing (the default flags, which verify first, and the
+// generic form) and bytecode writing of one module that nothing changes are
+// safe from several threads at once. Each round reads a freshly parsed
+// module, so that the threads race to set its first verified marks and op
+// numbering; every thread's text and bytes equal what one thread alone
+// makes of another copy.
+TEST_F(SharedContextTest, ThreadsVerifyPrintAndWriteOneModuleAtOnce) {
+  std::string text = readOnlyModule();
+  std::string expectedCustom, expectedGeneric, expectedBytes;
+  {
+    Block block;
+    ASSERT_TRUE(tarn::succeeded(parseSourceString(text, &block, ParserConfig(&context))));
+    ASSERT_TRUE(tarn::succeeded(verify(&block.front())));
+    tarn::raw_string_ostream custom(expectedCustom), generic(expectedGeneric), bytes(expectedBytes);
+    block.front().print(custom);
+    block.front().print(generic, OpPrintingFlags().printGenericOpForm());
+    ASSERT_TRUE(tarn::succeeded(writeBytecodeToFile(&block, bytes)));
+    bytes.flush();
+  }
+  ASSERT_NE(expectedCustom, expectedGeneric);
+
+  constexpr unsigned kThreads = 6, kRounds = 10;
+  std::atomic<unsigned> mismatches{0};
+  for (unsigned round = 0; round < kRounds; ++round) {
+    Block block;
+    ASSERT_TRUE(tarn::succeeded(parseSourceString(text, &block, ParserConfig(&context))));
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        while (!go.load())
+          std::this_thread::yield();
+        // The threads start with different steps, so that each step meets
+        // the others while the module is still fresh.
+        for (unsigned step = 0; step < 4; ++step) {
+          std::string out;
+          tarn::raw_string_ostream os(out);
+          switch ((step + t) % 4) {
+          case 0:
+            if (tarn::failed(verify(&block.front())))
+              ++mismatches;
+            continue;
+          case 1:
+            block.front().print(os);
+            if (out != expectedCustom)
+              ++mismatches;
+            continue;
+          case 2:
+            block.front().print(os, OpPrintingFlags().printGenericOpForm());
+            if (out != expectedGeneric)
+              ++mismatches;
+            continue;
+          default:
+            if (tarn::failed(writeBytecodeToFile(&block, os)))
+              ++mismatches;
+            os.flush();
+            if (out != expectedBytes)
+              ++mismatches;
+          }
+        }
+      });
+    go = true;
+    for (std::thread &thread : threads)
+      thread.join();
+  }
+  EXPECT_EQ(mismatches.load(), 0u);
 }
 
 } // namespace
