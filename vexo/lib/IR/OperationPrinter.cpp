@@ -1338,7 +1338,11 @@ static void verifyForPrinting(Operation *op, const OpPrintingFlags &flags) {
   });
   if (allKnown)
     return;
-  ScopedDiagnosticHandler silence(op->getContext(), [](Diagnostic &) { return tarn::success(); });
+  // Its own thread's only: what other threads leave unhandled is not this
+  // verification's to drop.
+  ScopedDiagnosticHandler silence(
+      op->getContext(), [](Diagnostic &) { return tarn::success(); },
+      ScopedDiagnosticHandler::HandlerThreads::OwnOnly);
   verifyingForPrint = true;
   (void)verify(op);
   verifyingForPrint = false;
