@@ -339,6 +339,24 @@ TEST_F(VerifierTest, AppendingAnOpClearsTheMarkAndKeepsTheNumbering) {
   EXPECT_TRUE(appended->isBeforeInBlock(second));
   EXPECT_TRUE(body.isOpOrderValid());
 
+  // insert() at the end appends, numbering and all; before an op it links
+  // the op in and leaves the numbering to be recomputed.
+  Operation *atEnd = detachedConstant(5);
+  body.getOperations().insert(body.end(), atEnd);
+  EXPECT_EQ(&body.back(), atEnd);
+  EXPECT_EQ(atEnd->getPrevNode(), second);
+  EXPECT_TRUE(body.isOpOrderValid());
+  EXPECT_TRUE(second->isBeforeInBlock(atEnd));
+  Operation *inside = detachedConstant(6);
+  body.getOperations().insert(Block::iterator(atEnd, &body.getOperations()), inside);
+  EXPECT_EQ(inside->getPrevNode(), second);
+  EXPECT_EQ(inside->getNextNode(), atEnd);
+  EXPECT_EQ(second->getNextNode(), inside);
+  EXPECT_EQ(atEnd->getPrevNode(), inside);
+  EXPECT_FALSE(body.isOpOrderValid());
+  EXPECT_TRUE(second->isBeforeInBlock(inside));
+  EXPECT_TRUE(inside->isBeforeInBlock(atEnd));
+
   // Into an empty block: the op is both ends of the list.
   Block *empty = new Block();
   region->getRegion(0).push_back(empty);

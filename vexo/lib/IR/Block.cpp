@@ -17,21 +17,11 @@ using namespace vexo;
 
 void OpList::destroy(Operation *op) { op->destroy(); }
 
-// The op that holds `block`, if it is in a region of one.
-static void clearParentVerified(Block *block) {
-  if (Operation *parent = block ? block->getParentOp() : nullptr)
-    parent->clearKnownVerified();
-}
+void OpList::noteRemoved(Operation *) { clearParentVerified(); }
 
-void OpList::noteRemoved(Operation *) { clearParentVerified(getOwner()); }
-
-void OpList::noteInserted(Operation *op) {
-  Block *block = getOwner();
-  clearParentVerified(block);
-  if (!op->getNextNode() && block->opOrderValid.load(std::memory_order_relaxed))
-    op->setOrderIndex(op->getPrevNode() ? op->getPrevNode()->getOrderIndex() + 1 : 0);
-  else
-    block->invalidateOpOrder();
+void OpList::noteInserted(Operation *) {
+  clearParentVerified();
+  getOwner()->invalidateOpOrder();
 }
 
 template class vexo::detail::IntrusiveList<OpList, Operation, Block>;

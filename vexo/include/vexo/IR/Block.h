@@ -45,11 +45,13 @@ private:
   static Operation *&prevOf(Operation *op);
   static Block *&ownerOf(Operation *op);
   static void destroy(Operation *op);
-  // Appending keeps the op numbering valid; anything else renumbers later.
-  // Either change means the block's parent op must verify again.
-  void noteInserted(Operation *op);
-  // noteInserted for an op linked last, inline (defined with Operation).
+  // Every change means the block's parent op must verify again (defined
+  // with Operation).
+  void clearParentVerified();
+  // Appending keeps the op numbering valid (inline, defined with
+  // Operation); an op linked before another one renumbers the block later.
   void noteAppended(Operation *op);
+  void noteInserted(Operation *op);
   void noteRemoved(Operation *op);
   static constexpr const char *kAlreadyLinkedError = "inserting an operation that is already in a block";
   static constexpr const char *kNotLinkedHereError = "removing an operation from a block it is not in";

@@ -354,15 +354,16 @@ tarn::raw_ostream &operator<<(tarn::raw_ostream &os, Operation &op);
 inline Operation *&OpList::nextOf(Operation *op) { return op->next; }
 inline Operation *&OpList::prevOf(Operation *op) { return op->prev; }
 inline Block *&OpList::ownerOf(Operation *op) { return op->block; }
-// Must stay equal to noteInserted for an op with no next one: the block's
-// parent op verifies again, and a valid numbering goes on from the op
-// before (an invalid one stays invalid).
-inline void OpList::noteAppended(Operation *op) {
-  Block *block = getOwner();
-  if (Region *region = block->parent)
+inline void OpList::clearParentVerified() {
+  if (Region *region = getOwner()->parent)
     if (Operation *parentOp = region->getParentOp())
       parentOp->clearKnownVerified();
-  if (block->opOrderValid.load(std::memory_order_relaxed))
+}
+// A valid numbering goes on from the op before (an invalid one stays
+// invalid).
+inline void OpList::noteAppended(Operation *op) {
+  clearParentVerified();
+  if (getOwner()->opOrderValid.load(std::memory_order_relaxed))
     op->setOrderIndex(op->prev ? op->prev->getOrderIndex() + 1 : 0);
 }
 inline unsigned OpOperand::getOperandNumber() const {
