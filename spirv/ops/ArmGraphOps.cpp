@@ -171,6 +171,8 @@ tarn::LogicalResult GraphOutputsARMOp::verify() {
 
 void GraphEntryPointARMOp::build(OpBuilder &builder, OperationState &state, GraphARMOp graph,
                                  tarn::ArrayRef<Attribute> interfaceVars) {
+  if (!graph)
+    vexo::detail::reportFatalNullBuildOp(state, "graph");
   build(builder, state, SymbolRefAttr::get(graph.getOperation()), builder.getArrayAttr(interfaceVars));
 }
 

@@ -16,8 +16,11 @@
 #include "tarn/ErrorHandling.h"
 #include "tarn/MathExtras.h"
 #include "tarn/SmallVector.h"
+#include "tarn/Twine.h"
+#include "tarn/raw_ostream.h"
 
 #include <optional>
+#include <string>
 
 using namespace vexo;
 using namespace vexo::spirv;
@@ -279,10 +282,27 @@ tarn::LogicalResult VariableOp::verify() {
 // spirv.Load
 //===----------------------------------------------------------------------===//
 
+namespace {
+// The builder that takes its result type from the pointer cannot build a
+// load from a value of any other type.
+[[noreturn]] void reportFatalNotAPointer(const OperationState &state, Value ptr) {
+  std::string type;
+  tarn::raw_string_ostream os(type);
+  os << ptr.getType();
+  os.flush();
+  tarn::report_fatal_error("Cannot build '" + state.name.getStringRef() + "': the value 'ptr' has type '" + type +
+                           "', not a pointer type");
+}
+} // namespace
+
 void LoadOp::build(OpBuilder &builder, OperationState &state, Value ptr, MemoryAccessAttr memoryAccess,
                    IntegerAttr alignment) {
-  Type pointee = tarn::cast<PointerType>(ptr.getType()).getPointeeType();
-  build(builder, state, pointee, ptr, memoryAccess, alignment);
+  if (!ptr)
+    vexo::detail::reportFatalNullBuildValue(state, "ptr");
+  auto pointer = tarn::dyn_cast<PointerType>(ptr.getType());
+  if (!pointer)
+    reportFatalNotAPointer(state, ptr);
+  build(builder, state, pointer.getPointeeType(), ptr, memoryAccess, alignment);
 }
 
 tarn::ParseResult LoadOp::parse(OpAsmParser &parser, OperationState &state) {

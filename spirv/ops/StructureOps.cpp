@@ -255,9 +255,15 @@ Block *FuncOp::addEntryBlock() {
   Region &body = getBody();
   if (!body.empty())
     tarn::report_fatal_error("'spirv.func' op already has an entry block");
+  // The attribute is read as it is: an op that does not verify may lack it
+  // or hold another type, and then gives no arguments to make.
+  TypeAttr typeAttr = getFunctionTypeAttr();
+  auto type = tarn::dyn_cast_or_null<FunctionType>(typeAttr ? typeAttr.getValue() : Type());
+  if (!type)
+    tarn::report_fatal_error("'spirv.func' op has no function type to make an entry block from");
   auto *entry = new Block();
   body.push_back(entry);
-  for (Type input : getFunctionType().getInputs())
+  for (Type input : type.getInputs())
     entry->addArgument(input, getLoc());
   return entry;
 }
@@ -473,6 +479,8 @@ tarn::LogicalResult GlobalVariableOp::verify() {
 //===----------------------------------------------------------------------===//
 
 void AddressOfOp::build(OpBuilder &builder, OperationState &state, GlobalVariableOp variable) {
+  if (!variable)
+    vexo::detail::reportFatalNullBuildOp(state, "variable");
   build(builder, state, variable.getType(), SymbolRefAttr::get(variable.getOperation()));
 }
 
@@ -522,6 +530,8 @@ tarn::LogicalResult ReferenceOfOp::verify() {
 
 void EntryPointOp::build(OpBuilder &builder, OperationState &state, ExecutionModel executionModel,
                          FuncOp function, tarn::ArrayRef<Attribute> interfaceVars) {
+  if (!function)
+    vexo::detail::reportFatalNullBuildOp(state, "function");
   build(builder, state, ExecutionModelAttr::get(builder.getContext(), executionModel),
         SymbolRefAttr::get(function.getOperation()), builder.getArrayAttr(interfaceVars));
 }
@@ -561,12 +571,16 @@ tarn::LogicalResult EntryPointOp::verify() { return tarn::success(); }
 
 void ExecutionModeOp::build(OpBuilder &builder, OperationState &state, FuncOp function,
                             ExecutionMode executionMode, tarn::ArrayRef<int> values) {
+  if (!function)
+    vexo::detail::reportFatalNullBuildOp(state, "function");
   build(builder, state, SymbolRefAttr::get(function.getOperation()),
         ExecutionModeAttr::get(builder.getContext(), executionMode), builder.getI32ArrayAttr(values));
 }
 
 void ExecutionModeIdOp::build(OpBuilder &builder, OperationState &state, FuncOp function,
                               ExecutionMode executionMode, tarn::ArrayRef<Attribute> values) {
+  if (!function)
+    vexo::detail::reportFatalNullBuildOp(state, "function");
   build(builder, state, SymbolRefAttr::get(function.getOperation()),
         ExecutionModeAttr::get(builder.getContext(), executionMode), builder.getArrayAttr(values));
 }

@@ -203,6 +203,14 @@ TEST_F(MemoryOpsDeathTest, ComputingBuildersEndTheProcessWithoutAResultType) {
                "cannot compute the result type");
 }
 
+// The load build that takes its result type from the pointer needs one.
+TEST_F(MemoryOpsDeathTest, LoadBuildFromAValueThatIsNoPointerEndsTheProcess) {
+  EXPECT_DEATH((void)LoadOp::create(b, loc(), value("i32"), MemoryAccessAttr(), IntegerAttr()),
+               "Cannot build 'spirv.Load': the value 'ptr' has type 'i32', not a pointer type");
+  EXPECT_DEATH((void)LoadOp::create(b, loc(), Value(), MemoryAccessAttr(), IntegerAttr()),
+               "Cannot build 'spirv.Load': the value 'ptr' is null");
+}
+
 TEST_F(MemoryOpsDeathTest, GenericBuildersRefuseAttributesThatAreNoProperties) {
   Value ptr = value("!spirv.ptr<f32, Function>");
   NamedAttribute wrongKind[] = {b.getNamedAttr("memory_access", b.getI32IntegerAttr(2))};

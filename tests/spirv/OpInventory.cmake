@@ -34,3 +34,14 @@ target_link_libraries(spirv-op-header-check PRIVATE spirv)
 
 # The unit test that ties the inventory to the registered classes reads it.
 target_compile_definitions(spirv-tests PRIVATE SPIRV_OPS_INVENTORY="${CMAKE_CURRENT_LIST_DIR}/ops.inventory")
+
+# The class of every operation of the inventory the build wrote, as an
+# X-macro list for the tests that run one check over every class.
+set(op_class_list ${CMAKE_CURRENT_BINARY_DIR}/op-classes/SPIRVOpClasses.h.inc)
+add_custom_command(OUTPUT ${op_class_list}
+  COMMAND ${CMAKE_COMMAND} -DINVENTORY=${SPIRV_OP_INVENTORY} -DOUTPUT=${op_class_list}
+          -P ${CMAKE_CURRENT_LIST_DIR}/OpClassList.cmake
+  DEPENDS ${SPIRV_OP_INVENTORY} ${CMAKE_CURRENT_LIST_DIR}/OpClassList.cmake
+  COMMENT "Listing the operation classes of the inventory")
+target_sources(spirv-tests PRIVATE ${op_class_list})
+target_include_directories(spirv-tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/op-classes)

@@ -281,6 +281,40 @@ TEST_F(StructureOpsTest, FunctionEntryBlockComesFromItsType) {
   EXPECT_DEATH((void)op.addEntryBlock(), "'spirv.func' op already has an entry block");
 }
 
+using StructureOpsDeathTest = StructureOpsTest;
+
+// A function that does not verify may lack its type or hold another: it
+// gives no arguments to make an entry block with.
+TEST_F(StructureOpsDeathTest, FunctionWithoutAFunctionTypeMakesNoEntryBlock) {
+  const struct {
+    const char *name;
+    Attribute type;
+  } cases[] = {{"missing", Attribute()}, {"not a function type", TypeAttr::get(b.getI32Type())}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    OperationState state(loc(), FuncOp::getOperationName());
+    state.addAttribute("sym_name", b.getStringAttr("f"));
+    if (c.type)
+      state.addAttribute("function_type", c.type);
+    state.addRegion();
+    auto op = tarn::cast<FuncOp>(b.create(state));
+    EXPECT_DEATH((void)op.addEntryBlock(), "'spirv.func' op has no function type to make an entry block from");
+    op->erase();
+  }
+}
+
+// The builds that refer to an op by its symbol need the op.
+TEST_F(StructureOpsDeathTest, BuildsGivenANullOpEndTheProcessNamingIt) {
+  EXPECT_DEATH((void)AddressOfOp::create(b, loc(), GlobalVariableOp()),
+               "Cannot build 'spirv.vexo.addressof': the op 'variable' is null");
+  EXPECT_DEATH((void)EntryPointOp::create(b, loc(), ExecutionModel::Fragment, FuncOp(), {}),
+               "Cannot build 'spirv.EntryPoint': the op 'function' is null");
+  EXPECT_DEATH((void)ExecutionModeOp::create(b, loc(), FuncOp(), ExecutionMode::LocalSize, {8, 1, 1}),
+               "Cannot build 'spirv.ExecutionMode': the op 'function' is null");
+  EXPECT_DEATH((void)ExecutionModeIdOp::create(b, loc(), FuncOp(), ExecutionMode::LocalSizeId, {}),
+               "Cannot build 'spirv.ExecutionModeId': the op 'function' is null");
+}
+
 TEST_F(StructureOpsTest, VariableBuildsWriteTheirDecorations) {
   Type pointer = PointerType::get(b.getF32Type(), StorageClass::Uniform);
   auto bound = GlobalVariableOp::create(b, loc(), pointer, "bound", 1u, 2u);

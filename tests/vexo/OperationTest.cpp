@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 using namespace vexo;
 
@@ -703,6 +705,79 @@ TEST_F(OperationTest, OwningHandlesEraseTheirOpUnlessReleased) {
   OwningOpRef<ModuleOp> typed(ModuleOp::create(loc, "m"));
   EXPECT_EQ(typed->getName(), std::optional<tarn::StringRef>("m"));
   EXPECT_EQ((*typed).getOperation(), typed.get().getOperation());
+}
+
+// The handle's own misuse is refused by its type where it can be: no copy,
+// no conversion that would make a second owner, and giving it back the op
+// it holds changes nothing.
+TEST_F(OperationTest, OwningHandlesAdoptOnlyWhenAskedAndKeepTheOpTheyAreGivenBack) {
+  static_assert(!std::is_copy_constructible_v<OwningOpRef<ModuleOp>>);
+  static_assert(!std::is_copy_assignable_v<OwningOpRef<ModuleOp>>);
+  static_assert(!std::is_convertible_v<ModuleOp, OwningOpRef<ModuleOp>>);
+  static_assert(!std::is_convertible_v<Operation *, OwningOpRef<Operation *>>);
+  static_assert(std::is_constructible_v<OwningOpRef<ModuleOp>, ModuleOp>);
+
+  Value used = constant(1);
+  OperationState state(loc, "test.use");
+  state.addOperands(used);
+  OwningOpRef<Operation *> handle(Operation::create(state));
+  handle.reset(handle.get());
+  EXPECT_TRUE(used.hasOneUse());
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(handle->getName().getStringRef(), "test.use");
+  handle.reset();
+  EXPECT_TRUE(used.use_empty());
+}
+
+using OwningOpRefDeathTest = OperationTest;
+
+// An op in a block belongs to the block: a handle would erase it twice.
+TEST_F(OwningOpRefDeathTest, AnOpInABlockIsRefused) {
+  Operation *inBlock = constant(1).getDefiningOp();
+  EXPECT_DEATH(OwningOpRef<Operation *> handle(inBlock),
+               "OwningOpRef given the operation 'test.constant', which is in a block: the block owns it");
+}
+
+// Debug builds keep account of the ops that handles own: erasing one behind
+// its handle, handing it to a second handle, and destroying its context
+// first end the process with a message instead of freeing memory twice.
+TEST_F(OwningOpRefDeathTest, DebugBuildsCatchOwnedOpsErasedOrOutlivingTheirContext) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the ownership checks are made by debug builds only";
+#else
+  auto makeOp = [&] { return Operation::create(OperationState(loc, "test.use")); };
+  EXPECT_DEATH(
+      {
+        OwningOpRef<Operation *> handle(makeOp());
+        handle->erase();
+      },
+      "erasing the operation 'test.use', which an OwningOpRef owns: release\\(\\) it from the handle first");
+  EXPECT_DEATH(
+      {
+        OwningOpRef<Operation *> first(makeOp());
+        OwningOpRef<Operation *> second(first.get());
+      },
+      "OwningOpRef given the operation 'test.use', which another OwningOpRef owns already");
+  EXPECT_DEATH(
+      {
+        auto shortLived = std::make_unique<VEXOContext>();
+        OwningOpRef<ModuleOp> module(ModuleOp::create(UnknownLoc::get(shortLived.get())));
+        shortLived.reset();
+      },
+      "VEXOContext destroyed while OwningOpRef handles own 1 of its operations: operations must die before "
+      "their context");
+
+  // Given up, moved or dropped, an op is no longer accounted for.
+  OwningOpRef<Operation *> moved(makeOp());
+  OwningOpRef<Operation *> target(std::move(moved));
+  Operation *released = target.release();
+  released->erase();
+  {
+    auto shortLived = std::make_unique<VEXOContext>();
+    OwningOpRef<ModuleOp> module(ModuleOp::create(UnknownLoc::get(shortLived.get())));
+    module.reset();
+  }
+#endif
 }
 
 // Parsing into an owned module: the module that the text is, or a new one,

@@ -6,6 +6,7 @@
 #include "vexo/IR/PatternMatch.h"
 #include "vexo/IR/Verifier.h"
 #include "vexo/Transforms/Canonicalize.h"
+#include "vexo/Transforms/FoldUtils.h"
 #include "vexo/Transforms/GreedyPatternRewriteDriver.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +278,40 @@ TEST_F(RewriteTest, DriverFoldsRewritesAndRemovesDeadOpsToAFixedPoint) {
   again.add<DoubleToAdd>(ctx);
   EXPECT_TRUE(tarn::succeeded(applyPatternsGreedily(ir.module, freeze(std::move(again)), {}, &changed)));
   EXPECT_FALSE(changed);
+}
+
+// Erasing an op that is still used leaves its users with null operands: IR
+// that does not verify, which no fold or pattern is written for. The folder
+// refuses such an op and the driver leaves it as it is, though a dead one
+// still goes.
+TEST_F(RewriteTest, DriverAndFolderLeaveOpsWithNullOperandsAlone) {
+  FuncOp func = ir.makeFunc("f", {ir.i32()});
+  Block &body = func.getBody();
+  Value x = body.getArgument(0);
+  Value zero = ir.constant(0, ir.i32());
+  Value gone = NegOp::create(ir.builder, ir.unknownLoc, x);
+  // With a defined operand, add(0, y) folds to y, double(y) is rewritten
+  // and neg(y) is dead.
+  Value plusZero = AddOp::create(ir.builder, ir.unknownLoc, zero, gone);
+  Value doubled = DoubleOp::create(ir.builder, ir.unknownLoc, gone);
+  NegOp::create(ir.builder, ir.unknownLoc, gone);
+  PrintOp::create(ir.builder, ir.unknownLoc, {plusZero, doubled});
+  ReturnOp::create(ir.builder, ir.unknownLoc, {});
+  gone.getDefiningOp()->erase();
+
+  OperationFolder folder(ctx);
+  EXPECT_TRUE(tarn::failed(folder.tryToFold(plusZero.getDefiningOp())));
+
+  RewritePatternSet patterns(ctx);
+  patterns.add<DoubleToAdd>(ctx);
+  bool changed = false;
+  EXPECT_TRUE(tarn::succeeded(applyPatternsGreedily(ir.module, freeze(std::move(patterns)), {}, &changed)));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(RewriteTestIR::opNames(body),
+            (std::vector<std::string>{"rwtest.constant", "rwtest.add", "rwtest.double", "rwtest.print",
+                                      "rwtest.return"}));
+  EXPECT_FALSE(plusZero.getDefiningOp()->getOperand(1));
+  EXPECT_FALSE(doubled.getDefiningOp()->getOperand(0));
 }
 
 TEST_F(RewriteTest, DriverTriesTheBestPatternFirstWithTheInsertionPointBeforeTheOp) {

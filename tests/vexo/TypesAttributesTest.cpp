@@ -172,6 +172,16 @@ TEST_F(TypesAttributesTest, FunctionLikeTypesOfANullTypeEndWithAMessage) {
   EXPECT_TRUE(FunctionType::get(&context, plain, plain));
 }
 
+using TypesAttributesDeathTest = TypesAttributesTest;
+
+// A shaped type takes its context from its element type: a null one is the
+// caller's fault, and ends the process with a message naming the type.
+TEST_F(TypesAttributesDeathTest, ShapedTypesOfANullElementTypeEndTheProcess) {
+  EXPECT_DEATH((void)VectorType::get({2}, Type()), "VectorType::get: the element type is a null type");
+  EXPECT_DEATH((void)RankedTensorType::get({2}, Type()), "RankedTensorType::get: the element type is a null type");
+  EXPECT_DEATH((void)UnrankedTensorType::get(Type()), "UnrankedTensorType::get: the element type is a null type");
+}
+
 TEST_F(TypesAttributesTest, IntegerAttrReadsAndBoolIdentity) {
   IntegerAttr minusOne = b.getIntegerAttr(b.getI8Type(), -1);
   EXPECT_EQ(minusOne.getInt(), -1);

@@ -6,9 +6,13 @@
 #include "vexo/IR/Verifier.h"
 #include "vexo/Interfaces/InferTypeOpInterface.h"
 
+#include "tarn/raw_ostream.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +221,43 @@ TEST_F(VerifierTest, NullOperandsAndForeignTypesAreReported) {
   EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.ordered' op result #0 has a type of another context"});
 }
 
+// A builder given a null type makes a result without a type, and each use
+// of it an operand without one: the verifier reports both instead of
+// following them, and the printer, which then prints the generic form,
+// shows them (and operands left null by an erased definition) as
+// placeholders.
+TEST_F(VerifierTest, NullValuesAndTypesAreReportedAndPrintAsPlaceholders) {
+  auto print = [&] {
+    std::string text;
+    tarn::raw_string_ostream os(text);
+    module->print(os);
+    os.flush();
+    return text;
+  };
+  Value a = constant(1);
+  builder.create<test::AddOp>(loc, a, a);
+  a.getDefiningOp()->erase();
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op operand #0 is null"});
+  EXPECT_EQ(print(), "\"builtin.module\"() ({\n"
+                     "  %0 = \"test.add\"(<<NULL VALUE>>, <<NULL VALUE>>) : (<<NULL TYPE>>, <<NULL TYPE>>) -> i32\n"
+                     "}) : () -> ()\n");
+  module.getBody()->front().erase();
+
+  OperationState typeless(loc, "test.ordered");
+  typeless.addTypes({Type()});
+  Value untyped = builder.create(typeless)->getResult(0);
+  OperationState user(loc, "test.ordered");
+  user.addOperands({untyped});
+  builder.create(user);
+  EXPECT_EQ(verifyAndCollect(), (std::vector<std::string>{"'test.ordered' op result #0 has a null type",
+                                                          "'test.ordered' op operand #0 has a null type"}));
+  EXPECT_TRUE(tarn::failed(lastResult));
+  EXPECT_EQ(print(), "\"builtin.module\"() ({\n"
+                     "  %0 = \"test.ordered\"() : () -> <<NULL TYPE>>\n"
+                     "  \"test.ordered\"(%0) : (<<NULL TYPE>>) -> ()\n"
+                     "}) : () -> ()\n");
+}
+
 // A successful verify marks each op verified; any change of an op clears
 // the mark on it and on its ancestors (whose verification covered it), so a
 // printer never trusts a stale mark.
@@ -364,6 +405,84 @@ TEST_F(VerifierTest, DominanceAcrossBlocksAndRegions) {
   use->setOperand(0, nested);
   EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op operand #0 does not dominate this use"});
   use->setOperand(0, inEntry);
+}
+
+// Dominance on random control flow: loops, self edges, blocks that no path
+// reaches and uses nested in a region inside the using block. For every
+// pair of blocks, a use in one of the other's value verifies exactly when
+// the defining block dominates the using one, as a search that removes the
+// defining block finds: the entry dominates every reachable block, a block
+// dominates itself, and an unreachable block is dominated by all (its uses
+// are not checked) but dominates no reachable block.
+TEST_F(VerifierTest, DominanceMatchesReachabilityOnRandomControlFlow) {
+  context.allowUnregisteredDialects();
+  std::mt19937 rng(5);
+  for (int round = 0; round < 150; ++round) {
+    unsigned count = 2 + rng() % 15;
+    builder.setInsertionPointToEnd(module.getBody());
+    Operation *op = makeRegionOp(0);
+    Region &region = op->getRegion(0);
+    std::vector<Block *> blocks;
+    for (unsigned i = 0; i < count; ++i)
+      blocks.push_back(builder.createBlock(&region));
+    // Edges to any block but the entry (which has no predecessors).
+    std::vector<std::vector<unsigned>> successors(count);
+    for (unsigned i = 0; i < count; ++i)
+      for (unsigned k = rng() % 4; k > 0; --k)
+        successors[i].push_back(1 + rng() % (count - 1));
+    std::vector<Value> values;
+    std::vector<Operation *> uses;
+    for (unsigned i = 0; i < count; ++i) {
+      builder.setInsertionPointToEnd(blocks[i]);
+      values.push_back(constant(i));
+      Operation *nest = nullptr;
+      if (rng() % 3 == 0) {
+        nest = makeRegionOp(1);
+        builder.setInsertionPointToEnd(&nest->getRegion(0).front());
+      }
+      uses.push_back(builder.create<test::AddOp>(loc, values[i], values[i]));
+      if (nest) {
+        builder.create<test::ReturnOp>(loc);
+        builder.setInsertionPointToEnd(blocks[i]);
+      }
+      OperationState branch(loc, "cfg.branch");
+      for (unsigned to : successors[i])
+        branch.addSuccessors(blocks[to]);
+      builder.create(branch);
+    }
+    // Whether `target` is reached from the entry without passing `removed`.
+    auto reaches = [&](unsigned target, std::optional<unsigned> removed) {
+      std::vector<bool> seen(count);
+      std::vector<unsigned> work;
+      if (removed != 0u) {
+        seen[0] = true;
+        work.push_back(0);
+      }
+      while (!work.empty()) {
+        unsigned at = work.back();
+        work.pop_back();
+        for (unsigned to : successors[at])
+          if (!seen[to] && removed != to) {
+            seen[to] = true;
+            work.push_back(to);
+          }
+      }
+      return bool(seen[target]);
+    };
+    ASSERT_TRUE(verifyAndCollect().empty()) << "round " << round;
+    for (unsigned def = 0; def < count; ++def)
+      for (unsigned user = 0; user < count; ++user) {
+        bool dominates = def == user || !reaches(user, std::nullopt) || !reaches(user, def);
+        uses[user]->setOperand(1, values[def]);
+        std::vector<std::string> messages = verifyAndCollect();
+        uses[user]->setOperand(1, values[user]);
+        std::vector<std::string> expected;
+        if (!dominates)
+          expected.push_back("'test.add' op operand #1 does not dominate this use");
+        EXPECT_EQ(messages, expected) << "round " << round << ": block " << def << " for block " << user;
+      }
+    op->erase();
+  }
 }
 
 TEST_F(VerifierTest, IsolatedFromAboveAndSymbolChecks) {

@@ -18,7 +18,7 @@ OwningOpRef<ModuleOp> takeAsModule(Block &block, VEXOContext *context, tarn::Str
   if (!block.empty() && &block.front() == &block.back())
     if (auto module = tarn::dyn_cast<ModuleOp>(&block.front())) {
       module->remove();
-      return module;
+      return OwningOpRef<ModuleOp>(module);
     }
   Location loc = sourceName.empty() ? Location(UnknownLoc::get(context))
                                     : Location(FileLineColLoc::get(context, sourceName, 0, 0));

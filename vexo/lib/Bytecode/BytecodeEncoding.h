@@ -115,11 +115,12 @@ public:
     emitBytes(data);
   }
 
-  void append(const EncodingEmitter &other) { emitBytes(tarn::ArrayRef<uint8_t>(other.bytes)); }
 
   size_t size() const { return bytes.size(); }
   bool empty() const { return bytes.empty(); }
+  // Empties the buffer and keeps its memory for what is emitted next.
   void clear() { bytes.clear(); }
+  void reserve(size_t size) { bytes.reserve(size); }
   tarn::ArrayRef<uint8_t> data() const { return bytes; }
 
 private:

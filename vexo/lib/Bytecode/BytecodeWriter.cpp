@@ -21,10 +21,14 @@
 #include "vexo/Interfaces/BytecodeOpInterface.h"
 
 #include "tarn/DenseMap.h"
+#include "tarn/IndexedSet.h"
 #include "tarn/raw_ostream.h"
 
 #include <algorithm>
 #include <deque>
+#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -59,6 +63,43 @@ private:
   std::deque<std::string> storage;
   std::vector<std::string_view> order;
   std::unordered_map<std::string_view, uint64_t> indices;
+};
+
+// Buffers for encodings that are measured before they are emitted (an
+// entry's payload, an op's properties), one per level of such encodings in
+// progress: an entry's payload is built while the entries it refers to are
+// built below it. Each buffer is reused from one encoding to the next, so
+// a write allocates a few buffers, not one per entry and op.
+class ScratchBuffers {
+public:
+  EncodingEmitter &acquire() {
+    if (inUse == buffers.size())
+      buffers.push_back(std::make_unique<EncodingEmitter>());
+    EncodingEmitter &buffer = *buffers[inUse++];
+    buffer.clear();
+    return buffer;
+  }
+  void release() { --inUse; }
+
+private:
+  // Each buffer stays where it is while deeper ones are added.
+  std::vector<std::unique_ptr<EncodingEmitter>> buffers;
+  size_t inUse = 0;
+};
+
+// One buffer of `ScratchBuffers`, held for a scope.
+class ScratchBuffer {
+public:
+  explicit ScratchBuffer(ScratchBuffers &buffers) : buffers(buffers), buffer(buffers.acquire()) {}
+  ~ScratchBuffer() { buffers.release(); }
+  ScratchBuffer(const ScratchBuffer &) = delete;
+  ScratchBuffer &operator=(const ScratchBuffer &) = delete;
+  EncodingEmitter &operator*() { return buffer; }
+  EncodingEmitter *operator->() { return &buffer; }
+
+private:
+  ScratchBuffers &buffers;
+  EncodingEmitter &buffer;
 };
 
 class WriterState;
@@ -111,11 +152,13 @@ public:
   tarn::DenseMap<const void *, uint64_t> opNameIndices;
   // Types, attributes and locations; each entry refers only to earlier ones.
   EncodingEmitter entries;
-  uint64_t numEntries = 0;
-  // How deep each entry nests through other entries; the reader refuses
-  // more than kMaxEntryDepth, so the writer does too.
-  std::vector<unsigned> entryDepths;
-  tarn::DenseMap<const void *, uint64_t> attrIndices, typeIndices;
+  // The storage of each entry's type or attribute, by entry number.
+  tarn::IndexedSet<const void *> entryKeys;
+  // How deep each entry nests through other entries, at most
+  // kMaxEntryDepth + 1: the reader refuses more than kMaxEntryDepth, so the
+  // writer does too, and one entry deeper than that fails the write.
+  std::vector<uint16_t> entryDepths;
+  ScratchBuffers scratch;
 
   uint64_t getDialectIndex(Dialect &dialect) { return getDialectIndex(dialect.getNamespace()); }
   uint64_t getDialectIndex(StringRef ns) {
@@ -142,9 +185,7 @@ public:
   }
 
 private:
-  template <typename HandleT>
-  uint64_t addEntry(HandleT handle, EntryKind kind, tarn::DenseMap<const void *, uint64_t> &indices,
-                    Location errorLoc);
+  template <typename HandleT> uint64_t addEntry(HandleT handle, EntryKind kind, Location errorLoc);
   bool encodeBinary(Attribute attr, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
   bool encodeBinary(Type type, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
 };
@@ -187,25 +228,22 @@ bool WriterState::encodeBinary(Type type, EncodingEmitter &payload, Location err
   return written;
 }
 
-template <typename HandleT>
-uint64_t WriterState::addEntry(HandleT handle, EntryKind kind, tarn::DenseMap<const void *, uint64_t> &indices,
-                               Location errorLoc) {
-  auto it = indices.find(handle.getAsOpaquePointer());
-  if (it != indices.end())
-    return it->second;
+template <typename HandleT> uint64_t WriterState::addEntry(HandleT handle, EntryKind kind, Location errorLoc) {
+  if (std::optional<uint32_t> index = entryKeys.find(handle.getAsOpaquePointer()))
+    return *index;
 
   // The binary form first; it may add the entries it refers to. When it
   // does not apply, the printed form.
-  EncodingEmitter payload;
+  ScratchBuffer payload(scratch);
   unsigned depth = 1;
-  if (!encodeBinary(handle, payload, errorLoc, depth)) {
+  if (!encodeBinary(handle, *payload, errorLoc, depth)) {
     depth = 1;
-    payload.clear();
-    payload.emitByte(makeEntryTag(kind, EntryEncoding::Text));
+    payload->clear();
+    payload->emitByte(makeEntryTag(kind, EntryEncoding::Text));
     std::string text;
     raw_string_ostream os(text);
     handle.print(os);
-    payload.emitBytes(StringRef(text));
+    payload->emitBytes(StringRef(text));
     // The text parser resolves the dialect by its prefix; record it so the
     // reader loads it first.
     getDialectIndex(handle.getDialect());
@@ -214,19 +252,19 @@ uint64_t WriterState::addEntry(HandleT handle, EntryKind kind, tarn::DenseMap<co
     emitError(errorLoc) << "types and attributes nested deeper than " << kMaxEntryDepth
                         << " cannot be written to bytecode";
   }
-  entries.emitBlob(payload.data());
-  uint64_t index = numEntries++;
-  entryDepths.push_back(depth);
-  indices.try_emplace(handle.getAsOpaquePointer(), index);
-  return index;
+  // The entries it refers to were numbered while it was encoded: it comes
+  // after them.
+  entries.emitBlob(payload->data());
+  entryDepths.push_back(uint16_t(std::min(depth, kMaxEntryDepth + 1)));
+  return entryKeys.insert(handle.getAsOpaquePointer()).first;
 }
 
 uint64_t WriterState::getAttrIndex(Attribute attr, Location errorLoc) {
-  return addEntry(attr, EntryKind::Attribute, attrIndices, errorLoc);
+  return addEntry(attr, EntryKind::Attribute, errorLoc);
 }
 
 uint64_t WriterState::getTypeIndex(Type type, Location errorLoc) {
-  return addEntry(type, EntryKind::Type, typeIndices, errorLoc);
+  return addEntry(type, EntryKind::Type, errorLoc);
 }
 
 //===----------------------------------------------------------------------===//
@@ -235,7 +273,7 @@ uint64_t WriterState::getTypeIndex(Type type, Location errorLoc) {
 
 int64_t EncodingWriter::getBytecodeVersion() const { return state.version; }
 
-void EncodingWriter::noteEntry(uint64_t index) { nestedDepth = std::max(nestedDepth, state.entryDepths[index]); }
+void EncodingWriter::noteEntry(uint64_t index) { nestedDepth = std::max<unsigned>(nestedDepth, state.entryDepths[index]); }
 
 void EncodingWriter::writeAttribute(Attribute attr) {
   if (!attr) {
@@ -277,6 +315,10 @@ void EncodingWriter::writeOwnedString(StringRef text) { out.emitVarInt(state.str
 namespace {
 
 class IRWriter {
+  // More than an op's record, or its location and constant entries, take
+  // in the common case.
+  static constexpr size_t kReservedBytesPerOp = 32;
+
 public:
   explicit IRWriter(WriterState &state) : state(state) {}
 
@@ -287,11 +329,16 @@ public:
     for (Operation *root : roots)
       countValues(root, values, ops);
     valueIDs.reserve(values);
-    state.attrIndices.reserve(ops);
+    state.entryKeys.reserve(ops);
+    // Room for the encodings at a generous size per op, so that the buffers
+    // never grow by copying (a copy would hold the old and the new buffer
+    // at once); room that is not written to is never touched.
+    out.reserve(ops * kReservedBytesPerOp);
+    state.entries.reserve(ops * kReservedBytesPerOp);
     for (Operation *root : roots)
       if (failed(numberValues(root, /*depth=*/0)))
         return failure();
-    out.emitVarInt(numValues);
+    out.emitVarInt(valueIDs.size());
     out.emitVarInt(roots.size());
     for (Operation *root : roots)
       writeOp(out, root);
@@ -299,7 +346,7 @@ public:
   }
 
 private:
-  void defineValue(Value value) { valueIDs.try_emplace(value.getAsOpaquePointer(), numValues++); }
+  void defineValue(Value value) { valueIDs.insert(value.getAsOpaquePointer()); }
 
   // Counts the values and ops of `root` and all it holds; the walk keeps a
   // stack of blocks, since the nesting depth is checked only by
@@ -350,11 +397,11 @@ private:
     bool hasAttrs = attrs && !attrs.empty();
 
     // Properties: through the op's own hooks, else as their dictionary.
-    EncodingEmitter nativeProperties;
+    ScratchBuffer nativeProperties(state.scratch);
     bool hasNativeProperties = false;
     Attribute dictProperties;
     if (auto bytecodeOp = tarn::dyn_cast<BytecodeOpInterface>(op)) {
-      EncodingWriter propertiesWriter(state, nativeProperties, loc);
+      EncodingWriter propertiesWriter(state, *nativeProperties, loc);
       bytecodeOp.writeProperties(propertiesWriter);
       hasNativeProperties = true;
     } else if (op->getPropertiesStorageSize() || !op->isRegistered()) {
@@ -376,7 +423,7 @@ private:
     if (hasAttrs)
       out.emitVarInt(state.getAttrIndex(attrs, loc));
     if (hasNativeProperties)
-      out.emitBlob(nativeProperties.data());
+      out.emitBlob(nativeProperties->data());
     if (dictProperties)
       out.emitVarInt(state.getAttrIndex(dictProperties, loc));
     if (op->getNumResults()) {
@@ -402,13 +449,13 @@ private:
   }
 
   void writeValue(EncodingEmitter &out, Value value, Location loc) {
-    auto it = value ? valueIDs.find(value.getAsOpaquePointer()) : valueIDs.end();
-    if (it == valueIDs.end()) {
+    std::optional<uint32_t> id = value ? valueIDs.find(value.getAsOpaquePointer()) : std::nullopt;
+    if (!id) {
       state.emitError(loc) << "operand is not defined in the IR being written";
       out.emitVarInt(0);
       return;
     }
-    out.emitVarInt(it->second);
+    out.emitVarInt(*id);
   }
 
   void writeSuccessor(EncodingEmitter &out, Block *successor, Location loc) {
@@ -443,14 +490,27 @@ private:
   }
 
   WriterState &state;
-  tarn::DenseMap<const void *, uint64_t> valueIDs;
+  // Every value of the IR, numbered in the reader's order of definition.
+  tarn::IndexedSet<const void *> valueIDs;
   tarn::DenseMap<Block *, uint64_t> blockIDs;
-  uint64_t numValues = 0;
 };
 
-void emitSection(EncodingEmitter &out, SectionID id, const EncodingEmitter &payload) {
-  out.emitByte(uint8_t(id));
-  out.emitBlob(payload.data());
+void writeBytes(raw_ostream &os, const EncodingEmitter &bytes) {
+  os.write(reinterpret_cast<const char *>(bytes.data().data()), bytes.size());
+}
+
+// A section straight to the stream: its id, its length, then its parts in
+// order (the big sections are not copied into a file image first).
+void writeSection(raw_ostream &os, SectionID id, std::initializer_list<const EncodingEmitter *> parts) {
+  size_t length = 0;
+  for (const EncodingEmitter *part : parts)
+    length += part->size();
+  EncodingEmitter head;
+  head.emitByte(uint8_t(id));
+  head.emitVarInt(length);
+  writeBytes(os, head);
+  for (const EncodingEmitter *part : parts)
+    writeBytes(os, *part);
 }
 
 } // namespace
@@ -481,19 +541,17 @@ LogicalResult writeFile(ArrayRef<Operation *> roots, VEXOContext *context, Locat
   EncodingEmitter strings;
   state.strings.emit(strings);
 
-  EncodingEmitter entries;
-  entries.emitVarInt(state.numEntries);
-  entries.append(state.entries);
+  EncodingEmitter numEntries;
+  numEntries.emitVarInt(state.entryKeys.size());
 
-  EncodingEmitter file;
-  file.emitBytes(StringRef(kMagic, sizeof(kMagic)));
-  file.emitVarInt(uint64_t(version));
-  emitSection(file, SectionID::Strings, strings);
-  emitSection(file, SectionID::OpNames, opNames);
-  emitSection(file, SectionID::Entries, entries);
-  emitSection(file, SectionID::IR, ir);
-  ArrayRef<uint8_t> bytes = file.data();
-  os.write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+  EncodingEmitter header;
+  header.emitBytes(StringRef(kMagic, sizeof(kMagic)));
+  header.emitVarInt(uint64_t(version));
+  writeBytes(os, header);
+  writeSection(os, SectionID::Strings, {&strings});
+  writeSection(os, SectionID::OpNames, {&opNames});
+  writeSection(os, SectionID::Entries, {&numEntries, &state.entries});
+  writeSection(os, SectionID::IR, {&ir});
   return success();
 }
 } // namespace

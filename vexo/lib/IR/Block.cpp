@@ -28,10 +28,10 @@ void OpList::noteRemoved(Operation *) { clearParentVerified(getOwner()); }
 void OpList::noteInserted(Operation *op) {
   Block *block = getOwner();
   clearParentVerified(block);
-  if (!op->getNextNode() && block->opOrderValid)
-    op->orderIndex = op->getPrevNode() ? op->getPrevNode()->orderIndex + 1 : 0;
+  if (!op->getNextNode() && block->opOrderValid.load(std::memory_order_relaxed))
+    op->setOrderIndex(op->getPrevNode() ? op->getPrevNode()->getOrderIndex() + 1 : 0);
   else
-    block->opOrderValid = false;
+    block->invalidateOpOrder();
 }
 
 template class vexo::detail::IntrusiveList<OpList, Operation, Block>;
@@ -173,6 +173,6 @@ void Block::dropAllDefinedValueUses() {
 void Block::recomputeOpOrder() {
   unsigned index = 0;
   for (Operation &op : *this)
-    op.orderIndex = index++;
-  opOrderValid = true;
+    op.setOrderIndex(index++);
+  opOrderValid.store(true, std::memory_order_release);
 }

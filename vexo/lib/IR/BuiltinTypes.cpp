@@ -12,6 +12,7 @@
 #include "tarn/APFloat.h"
 #include "tarn/ErrorHandling.h"
 #include "tarn/SmallVector.h"
+#include "tarn/Twine.h"
 #include "tarn/raw_ostream.h"
 
 #include <type_traits>
@@ -202,10 +203,19 @@ tarn::ArrayRef<bool> normalizeScalableDims(tarn::ArrayRef<bool> scalableDims) {
       return scalableDims;
   return {};
 }
+
+// The context of a shaped type's element type; a null element type is a
+// caller's fault, reported as such rather than followed.
+VEXOContext *contextOfElements(Type elementType, const char *typeName) {
+  if (!elementType)
+    tarn::report_fatal_error(tarn::Twine(typeName) + "::get: the element type is a null type");
+  return elementType.getContext();
+}
 } // namespace
 
 VectorType VectorType::get(tarn::ArrayRef<int64_t> shape, Type elementType, tarn::ArrayRef<bool> scalableDims) {
-  return Base::get(elementType.getContext(), shape, elementType, normalizeScalableDims(scalableDims));
+  return Base::get(contextOfElements(elementType, "VectorType"), shape, elementType,
+                   normalizeScalableDims(scalableDims));
 }
 
 VectorType VectorType::getChecked(tarn::function_ref<InFlightDiagnostic()> emitError, tarn::ArrayRef<int64_t> shape,
@@ -251,7 +261,7 @@ bool FixedVectorType::classof(Type type) {
 }
 
 RankedTensorType RankedTensorType::get(tarn::ArrayRef<int64_t> shape, Type elementType, Attribute encoding) {
-  return Base::get(elementType.getContext(), shape, elementType, encoding);
+  return Base::get(contextOfElements(elementType, "RankedTensorType"), shape, elementType, encoding);
 }
 RankedTensorType RankedTensorType::get(tarn::ArrayRef<int64_t> shape, Type elementType) {
   return get(shape, elementType, Attribute());
@@ -263,7 +273,9 @@ Type RankedTensorType::cloneWith(std::optional<tarn::ArrayRef<int64_t>> shape, T
   return get(shape ? *shape : getShape(), elementType, getEncoding());
 }
 
-UnrankedTensorType UnrankedTensorType::get(Type elementType) { return Base::get(elementType.getContext(), elementType); }
+UnrankedTensorType UnrankedTensorType::get(Type elementType) {
+  return Base::get(contextOfElements(elementType, "UnrankedTensorType"), elementType);
+}
 Type UnrankedTensorType::getElementType() const { return getImpl()->elementType; }
 Type UnrankedTensorType::cloneWith(std::optional<tarn::ArrayRef<int64_t>> shape, Type elementType) const {
   if (shape)

@@ -7,12 +7,14 @@
 #include "vexo/IR/Dialect.h"
 #include "vexo/IR/IRMapping.h"
 #include "vexo/IR/OpDefinition.h"
+#include "vexo/IR/OwningOpRef.h"
 
 #include "tarn/ErrorHandling.h"
 #include "tarn/SmallVector.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 using namespace vexo;
@@ -79,8 +81,7 @@ Operation::Operation(Location location, OperationName name, unsigned numResults,
                      unsigned numRegions, unsigned propertiesSize, unsigned numOperands)
     : numResults(numResults), numSuccessors(numSuccessors), numOperands(numOperands),
       operandAreaWords(numOperands ? numOperands * kOperandWords : 1), operandsOnHeap(false),
-      numRegions(numRegions), knownVerified(false), propertiesWords(propertiesSize / 8), location(location),
-      name(name) {}
+      shape(numRegions | ((propertiesSize / 8) << kPropertiesWordsShift)), location(location), name(name) {}
 
 Operation::~Operation() = default;
 
@@ -122,7 +123,7 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
   OpOperand *operandStorage = op->getOperandStorage();
   for (unsigned i = 0; i < numOperands; ++i)
     new (&operandStorage[i]) OpOperand(op, operands[i]);
-  if (op->propertiesWords) {
+  if (op->getPropertiesWords()) {
     const void *initial = nullptr;
     if (properties) {
       if (properties.getTypeID() != name.getPropertiesTypeID())
@@ -233,13 +234,65 @@ void Operation::applyAttributes(NamedAttrList &&attributes) {
   discardableAttrs = DictionaryAttr::get(getContext(), discardables);
 }
 
+//===----------------------------------------------------------------------===//
+// Ops that owning handles hold
+//===----------------------------------------------------------------------===//
+
+void detail::noteOpOwned(Operation *op) {
+  if (!op)
+    return;
+  if (op->getBlock())
+    tarn::report_fatal_error("OwningOpRef given the operation '" + op->getName().getStringRef() +
+                             "', which is in a block: the block owns it");
+#ifndef NDEBUG
+  VEXOContextImpl &impl = op->getName().getContext()->getImpl();
+  std::lock_guard<std::mutex> lock(impl.ownedOpsMutex);
+  if (!impl.ownedOps.insert(op).second)
+    tarn::report_fatal_error("OwningOpRef given the operation '" + op->getName().getStringRef() +
+                             "', which another OwningOpRef owns already");
+  ++impl.numOwnedOps;
+#endif
+}
+
+void detail::noteOpDisowned(Operation *op) {
+#ifndef NDEBUG
+  if (!op)
+    return;
+  VEXOContextImpl &impl = op->getName().getContext()->getImpl();
+  std::lock_guard<std::mutex> lock(impl.ownedOpsMutex);
+  if (impl.ownedOps.erase(op))
+    --impl.numOwnedOps;
+#else
+  (void)op;
+#endif
+}
+
+#ifndef NDEBUG
+// An op that a handle owns is erased by the handle; erasing it otherwise
+// would have the handle erase freed memory later.
+static void checkNotOwned(Operation *op, VEXOContext *context) {
+  detail::VEXOContextImpl &impl = context->getImpl();
+  if (!impl.numOwnedOps.load(std::memory_order_relaxed))
+    return;
+  std::lock_guard<std::mutex> lock(impl.ownedOpsMutex);
+  if (impl.ownedOps.count(op))
+    tarn::report_fatal_error("erasing the operation '" + op->getName().getStringRef() +
+                             "', which an OwningOpRef owns: release() it from the handle first");
+}
+#endif
+
 void Operation::destroy() {
   if (block)
     tarn::report_fatal_error("destroying an operation that is still in a block");
+#ifndef NDEBUG
+  checkNotOwned(this, name.getContext());
+#endif
   // Uses left by the caller are dropped so that nothing points at freed
   // memory.
   for (unsigned i = 0; i < numResults; ++i)
     getResult(i).dropAllUses();
+  // Read once: the packed counts are atomic, so each read is a load.
+  unsigned numRegions = getNumRegions(), propertiesSize = getPropertiesStorageSize();
   Region *regionStorage = getRegionStorage();
   for (unsigned i = 0; i < numRegions; ++i)
     regionStorage[i].dropAllReferences();
@@ -253,11 +306,11 @@ void Operation::destroy() {
   BlockOperand *successorStorage = getSuccessorStorage();
   for (unsigned i = 0; i < numSuccessors; ++i)
     successorStorage[i].~BlockOperand();
-  if (propertiesWords)
+  if (propertiesSize)
     name.destroyOpProperties(getPropertiesData());
   // Results hold nothing to destroy once their uses are gone.
   char *memory = reinterpret_cast<char *>(this) - getResultsSize(numResults);
-  size_t size = getAllocationSize(numResults, operandAreaWords, getPropertiesStorageSize(), numSuccessors, numRegions);
+  size_t size = getAllocationSize(numResults, operandAreaWords, propertiesSize, numSuccessors, numRegions);
   VEXOContext *context = name.getContext();
   this->~Operation();
   LockedOperationAllocator(context)->deallocate(memory, size);
@@ -421,7 +474,7 @@ Attribute Operation::removeAttr(StringAttr attrName) {
 Attribute Operation::removeAttr(tarn::StringRef attrName) { return removeAttr(StringAttr::get(getContext(), attrName)); }
 
 DictionaryAttr Operation::getAttrDictionary() {
-  if (!propertiesWords || !isRegistered())
+  if (!getPropertiesWords() || !isRegistered())
     return discardableAttrs;
   NamedAttrList attrs;
   name.getImpl()->hooks->populateInherentAttrs(this, attrs);
@@ -435,7 +488,7 @@ void Operation::setAttrs(DictionaryAttr newAttrs) { setAttrs(newAttrs ? newAttrs
 
 void Operation::setAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {
   clearKnownVerified();
-  if (propertiesWords && isRegistered()) {
+  if (getPropertiesWords() && isRegistered()) {
     NamedAttrList inherent;
     name.getImpl()->hooks->populateInherentAttrs(this, inherent);
     for (const NamedAttribute &attr : inherent)
@@ -493,13 +546,13 @@ void Operation::setDiscardableAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {
 //===----------------------------------------------------------------------===//
 
 Attribute Operation::getPropertiesAsAttribute() {
-  if (!propertiesWords)
+  if (!getPropertiesWords())
     return Attribute();
   return name.getImpl()->hooks->getPropertiesAsAttr(this);
 }
 
 tarn::LogicalResult Operation::setPropertiesFromAttribute(Attribute attr, EmitErrorFn emitError) {
-  if (!propertiesWords) {
+  if (!getPropertiesWords()) {
     if (tarn::isa_and_nonnull<DictionaryAttr>(attr))
       return tarn::success();
     if (emitError)
@@ -510,7 +563,7 @@ tarn::LogicalResult Operation::setPropertiesFromAttribute(Attribute attr, EmitEr
 }
 
 void Operation::copyProperties(PropertyRef source) {
-  if (!propertiesWords || !source)
+  if (!getPropertiesWords() || !source)
     return;
   if (source.getTypeID() != name.getPropertiesTypeID())
     tarn::report_fatal_error("copying properties of another op type");
@@ -518,7 +571,7 @@ void Operation::copyProperties(PropertyRef source) {
 }
 
 tarn::hash_code Operation::hashProperties() {
-  if (!propertiesWords)
+  if (!getPropertiesWords())
     return OpState::computePropertiesHash(EmptyProperties());
   return name.hashOpProperties(getPropertiesData());
 }
@@ -535,8 +588,8 @@ Operation *Operation::cloneWithoutRegions(IRMapping &mapper) {
   for (Block *successor : getSuccessors())
     newSuccessors.push_back(mapper.lookupOrDefault(successor));
   Operation *copy = create(location, name, getResultTypes(), newOperands, NamedAttrList(discardableAttrs),
-                           getPropertiesStorage(), newSuccessors, numRegions);
-  if (propertiesWords && !isRegistered())
+                           getPropertiesStorage(), newSuccessors, getNumRegions());
+  if (getPropertiesWords() && !isRegistered())
     copy->copyProperties(PropertyRef(getPropertiesData(), name.getPropertiesTypeID()));
   for (unsigned i = 0; i < numResults; ++i)
     mapper.map(getResult(i), copy->getResult(i));
@@ -551,7 +604,7 @@ Operation *Operation::cloneWithoutRegions() {
 
 Operation *Operation::clone(IRMapping &mapper) {
   Operation *copy = cloneWithoutRegions(mapper);
-  for (unsigned i = 0; i < numRegions; ++i)
+  for (unsigned i = 0; i < getNumRegions(); ++i)
     getRegion(i).cloneInto(&copy->getRegion(i), mapper);
   return copy;
 }

@@ -370,7 +370,13 @@ public:
   }
 
   // Inline (as it was before names had handles): every operand prints here.
+  // A null operand (what erasing a definition that was still used leaves)
+  // has no name to look for.
   [[gnu::always_inline]] void printValueName(Value value, tarn::raw_ostream &out) {
+    if (!value) {
+      out << "<<NULL VALUE>>";
+      return;
+    }
     const ValueName *name = findName(value);
     if (!name) {
       out << "<<UNKNOWN SSA VALUE>>";
@@ -470,6 +476,8 @@ public:
   [[gnu::noinline]] void printAttrDict(tarn::ArrayRef<NamedAttribute> attrs, tarn::ArrayRef<StringRef> elided,
                                        bool withKeyword);
   void printFunctionalType(TypeRange inputs, TypeRange results);
+  // `-> T` or `-> (T, ...)`.
+  void printResultTypes(TypeRange results);
   void printTypeList(TypeRange types) {
     bool first = true;
     for (Type type : types) {
@@ -1002,8 +1010,18 @@ void OperationPrinterImpl::printGenericOp(Operation *op, bool printOpName) {
   }
   if (DictionaryAttr attrs = op->getDiscardableAttrDictionary())
     printAttrDict(attrs.getValue(), {}, /*withKeyword=*/false);
-  os() << " : ";
-  printFunctionalType(op->getOperandTypes(), op->getResultTypes());
+  // The operand types from the operands themselves: a null operand prints
+  // as a null type.
+  os() << " : (";
+  bool first = true;
+  for (Value operand : op->getOperands()) {
+    if (!first)
+      os() << ", ";
+    first = false;
+    printer.printType(operand ? operand.getType() : Type());
+  }
+  os() << ") ";
+  printResultTypes(op->getResultTypes());
 }
 
 // ` <{...}>`: the properties as the dictionary they convert to, printed
@@ -1049,8 +1067,13 @@ void OperationPrinterImpl::printGenericProperties(Operation *op) {
 void OperationPrinterImpl::printFunctionalType(TypeRange inputs, TypeRange results) {
   os() << '(';
   printTypeList(inputs);
-  os() << ") -> ";
-  if (results.size() == 1 && !tarn::isa<FunctionType>(results[0])) {
+  os() << ") ";
+  printResultTypes(results);
+}
+
+void OperationPrinterImpl::printResultTypes(TypeRange results) {
+  os() << "-> ";
+  if (results.size() == 1 && !tarn::isa_and_nonnull<FunctionType>(results[0])) {
     printer.printType(results[0]);
     return;
   }
@@ -1229,16 +1252,7 @@ void OpAsmPrinter::printFunctionalType(Operation *op) {
   impl.printFunctionalType(op->getOperandTypes(), op->getResultTypes());
 }
 
-void OpAsmPrinter::printArrowTypeList(TypeRange types) {
-  getStream() << "-> ";
-  if (types.size() == 1 && !tarn::isa<FunctionType>(types[0])) {
-    printType(types[0]);
-    return;
-  }
-  getStream() << '(';
-  impl.printTypeList(types);
-  getStream() << ')';
-}
+void OpAsmPrinter::printArrowTypeList(TypeRange types) { impl.printResultTypes(types); }
 
 void OpAsmPrinter::printOptionalArrowTypeList(TypeRange types) {
   if (!types.empty())
@@ -1324,7 +1338,11 @@ static void verifyForPrinting(Operation *op, const OpPrintingFlags &flags) {
   });
   if (allKnown)
     return;
-  ScopedDiagnosticHandler silence(op->getContext(), [](Diagnostic &) { return tarn::success(); });
+  // Its own thread's only: what other threads leave unhandled is not this
+  // verification's to drop.
+  ScopedDiagnosticHandler silence(
+      op->getContext(), [](Diagnostic &) { return tarn::success(); },
+      ScopedDiagnosticHandler::HandlerThreads::OwnOnly);
   verifyingForPrint = true;
   (void)verify(op);
   verifyingForPrint = false;

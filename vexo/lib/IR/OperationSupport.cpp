@@ -645,6 +645,10 @@ void detail::reportFatalNullBuildValue(const OperationState &state, const char *
   tarn::report_fatal_error("Cannot build '" + state.name.getStringRef() + "': the value '" + name + "' is null");
 }
 
+void detail::reportFatalNullBuildOp(const OperationState &state, const char *name) {
+  tarn::report_fatal_error("Cannot build '" + state.name.getStringRef() + "': the op '" + name + "' is null");
+}
+
 void detail::checkOperandsForInference(const OperationState &state) {
   for (size_t i = 0, e = state.operands.size(); i < e; ++i)
     if (!state.operands[i])

@@ -88,7 +88,15 @@ VEXOContext::VEXOContext(const DialectRegistry &registry) : impl(std::make_uniqu
   state.falseAttr = BoolAttr(static_cast<const AttributeStorage *>(IntegerAttr::get(state.int1Ty, 0).getAsOpaquePointer()));
 }
 
-VEXOContext::~VEXOContext() = default;
+VEXOContext::~VEXOContext() {
+#ifndef NDEBUG
+  // The ops are freed with the context: a handle that still owns one would
+  // erase freed memory when it dies.
+  if (size_t owned = impl->numOwnedOps.load())
+    tarn::report_fatal_error("VEXOContext destroyed while OwningOpRef handles own " + tarn::Twine(owned) +
+                             " of its operations: operations must die before their context");
+#endif
+}
 
 Dialect *VEXOContext::getLoadedDialect(tarn::StringRef name) {
   Dialect *result = nullptr;

@@ -18,11 +18,14 @@
 #include "tarn/DenseMap.h"
 #include "tarn/LinearProbing.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vexo::detail {
@@ -221,6 +224,15 @@ public:
   SlotUniquer<IntegerAttrStorage, IntegerAttr> integerAttrs;
   DictionaryAttr emptyDictionary;
   StringAttr emptyString;
+
+#ifndef NDEBUG
+  // Debug builds: the ops that OwningOpRef handles own (see OwningOpRef.h).
+  // The count is read without the lock, so that destroying an op looks it
+  // up only while some handle owns an op of this context.
+  std::mutex ownedOpsMutex;
+  std::unordered_set<const Operation *> ownedOps;
+  std::atomic<size_t> numOwnedOps{0};
+#endif
 
   VEXOContextImpl();
   ~VEXOContextImpl();

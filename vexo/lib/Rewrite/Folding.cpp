@@ -35,7 +35,7 @@ void vexo::getOperandConstants(Operation *op, tarn::SmallVectorImpl<Attribute> &
   constants.clear();
   constants.reserve(op->getNumOperands());
   for (Value operand : op->getOperands()) {
-    Operation *def = operand.getDefiningOp();
+    Operation *def = operand ? operand.getDefiningOp() : nullptr;
     constants.push_back(def ? getConstantValue(def) : Attribute());
   }
 }

@@ -181,6 +181,11 @@ void GreedyPatternRewriteDriver::processOp(Operation *op) {
     countRewrite();
     return;
   }
+  // A null operand (left by erasing a definition that was still used) makes
+  // IR that does not verify, which no fold or pattern is written for.
+  for (Value operand : op->getOperands())
+    if (!operand)
+      return;
   if (config.enableFolding && tarn::succeeded(folder.tryToFold(op))) {
     countRewrite();
     return;
@@ -228,7 +233,7 @@ void GreedyPatternRewriteDriver::addUsersToWorklist(Operation *op) {
 
 void GreedyPatternRewriteDriver::addOperandDefsToWorklist(Operation *op) {
   for (Value operand : op->getOperands())
-    if (Operation *def = operand.getDefiningOp())
+    if (Operation *def = operand ? operand.getDefiningOp() : nullptr)
       addToWorklist(def);
 }
 

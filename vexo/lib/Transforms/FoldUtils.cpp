@@ -161,6 +161,11 @@ LogicalResult OperationFolder::tryToFold(Operation *op, bool *inPlaceUpdate) {
   }
 
   tarn::SmallVector<Attribute, 4> operandConstants;
+  // A null operand (left by erasing a definition that was still used):
+  // the op does not verify, and no fold hook is written for that.
+  for (Value operand : op->getOperands())
+    if (!operand)
+      return tarn::failure();
   getOperandConstants(op, operandConstants);
   tarn::SmallVector<OpFoldResult, 2> results;
   if (tarn::failed(foldOperation(op, operandConstants, results)))

@@ -14,6 +14,7 @@
 #include "tarn/STLExtras.h"
 #include "tarn/SmallVector.h"
 
+#include <atomic>
 #include <iterator>
 #include <vector>
 
@@ -209,9 +210,12 @@ public:
   void dropAllReferences();
   void dropAllDefinedValueUses();
 
-  // Op order, for `Operation::isBeforeInBlock`.
-  bool isOpOrderValid() const { return opOrderValid; }
-  void invalidateOpOrder() { opOrderValid = false; }
+  // Op order, for `Operation::isBeforeInBlock`. Threads may number a block
+  // that nothing changes at once: each writes the same numbers, and one
+  // that sees the numbering valid sees the numbers of the thread that made
+  // it so.
+  bool isOpOrderValid() const { return opOrderValid.load(std::memory_order_acquire); }
+  void invalidateOpOrder() { opOrderValid.store(false, std::memory_order_relaxed); }
   void recomputeOpOrder();
 
   // The block alone, for debugging: `^bb0(%arg0: T, ...):` when it has
@@ -233,7 +237,7 @@ private:
   Region *parent = nullptr;
   OpList operations;
   tarn::SmallVector<BlockArgument, 2> arguments;
-  bool opOrderValid = false;
+  std::atomic<bool> opOrderValid{false};
 };
 
 inline detail::UseListHead<BlockOperand> *BlockOperand::getUseList(Block *block) { return block; }

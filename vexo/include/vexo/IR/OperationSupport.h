@@ -628,6 +628,9 @@ namespace detail {
 void checkOperandsForInference(const OperationState &state);
 // Ends the process with "Cannot build '<op>': the value '<name>' is null".
 [[noreturn]] void reportFatalNullBuildValue(const OperationState &state, const char *name);
+// Ends the process with "Cannot build '<op>': the op '<name>' is null", for
+// a builder given a null handle of an op it refers to.
+[[noreturn]] void reportFatalNullBuildOp(const OperationState &state, const char *name);
 } // namespace detail
 
 // Options of the IR printer. Locations print only with debug info.

@@ -52,8 +52,8 @@ tarn::LogicalResult foldOperation(Operation *op, tarn::ArrayRef<Attribute> opera
 // that is not ConstantLike).
 Attribute getConstantValue(Operation *op);
 // Fills `constants` with one attribute per operand of `op`: the value of
-// the ConstantLike op that defines it, or null. The argument that
-// `foldOperation` and `Operation::fold` take.
+// the ConstantLike op that defines it, or null (also for a null operand).
+// The argument that `foldOperation` and `Operation::fold` take.
 void getOperandConstants(Operation *op, tarn::SmallVectorImpl<Attribute> &constants);
 
 //===----------------------------------------------------------------------===//

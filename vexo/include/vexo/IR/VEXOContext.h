@@ -3,6 +3,12 @@
 // and the diagnostic engine. One mutex guards the uniquers and dialect
 // loading; everything read on hot paths (op names, abstract types) is
 // reached by pointer without a lock.
+//
+// The operations made in a context live in its memory: they must die
+// before it. Destroying a context releases that memory, so an OwningOpRef
+// (or any pointer) that outlives its context holds freed memory; debug
+// builds end the process with a message when a context is destroyed while
+// OwningOpRef handles still own ops of it.
 #ifndef VEXO_IR_VEXOCONTEXT_H
 #define VEXO_IR_VEXOCONTEXT_H
 

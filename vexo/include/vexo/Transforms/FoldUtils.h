@@ -37,7 +37,8 @@ public:
   // Folds `op`. On success the op was either changed in place
   // (`*inPlaceUpdate` set) or replaced and erased. A ConstantLike op is not
   // folded but filed as a known constant: it succeeds only when the op was a
-  // duplicate and has been replaced by the constant already known.
+  // duplicate and has been replaced by the constant already known. An op
+  // with a null operand is not folded.
   tarn::LogicalResult tryToFold(Operation *op, bool *inPlaceUpdate = nullptr);
 
   // Files the ConstantLike `op` (of value `value`, or its folded value) and

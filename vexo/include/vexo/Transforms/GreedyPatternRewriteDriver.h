@@ -10,6 +10,8 @@
 //   3. otherwise its patterns are tried, highest benefit first and in the
 //      order they were added among equal benefits, with the rewriter's
 //      insertion point just before the op; the first that succeeds wins.
+//      An op with a null operand (left by erasing a definition that was
+//      still used) is neither folded nor rewritten.
 // Whatever changes puts the new and modified ops, their users and the ops
 // defining their operands back on the worklist; erasing an op puts the ops
 // defining its operands back (they may have become dead). A round that

@@ -1,0 +1,47 @@
+#include "tarn/IndexedSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace tarn;
+
+namespace {
+
+TEST(IndexedSetTest, NumbersKeysInInsertionOrderAndFindsThemAgain) {
+  IndexedSet<int> set;
+  EXPECT_FALSE(set.find(7).has_value());
+  EXPECT_EQ(set.insert(7), std::make_pair(uint32_t(0), true));
+  EXPECT_EQ(set.insert(-3), std::make_pair(uint32_t(1), true));
+  EXPECT_EQ(set.insert(7), std::make_pair(uint32_t(0), false));
+  EXPECT_EQ(set.find(-3), std::optional<uint32_t>(1));
+  EXPECT_FALSE(set.find(8).has_value());
+  EXPECT_EQ(set.size(), 2u);
+  EXPECT_EQ(std::vector<int>(set.getKeys().begin(), set.getKeys().end()), (std::vector<int>{7, -3}));
+}
+
+// Growth moves every slot: each key keeps its number, whether the table
+// grew key by key or was reserved, and keys that share a home slot (here
+// multiples of a power of two, which a poor hash would collide) stay apart.
+TEST(IndexedSetTest, KeysKeepTheirNumbersThroughGrowth) {
+  for (bool reserved : {false, true}) {
+    IndexedSet<const void *> set;
+    if (reserved)
+      set.reserve(100);
+    std::vector<const void *> keys;
+    for (uintptr_t i = 1; i <= 5000; ++i)
+      keys.push_back(reinterpret_cast<const void *>(i << 12));
+    for (size_t i = 0; i < keys.size(); ++i)
+      ASSERT_EQ(set.insert(keys[i]), std::make_pair(uint32_t(i), true)) << i;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      ASSERT_EQ(set.find(keys[i]), std::optional<uint32_t>(uint32_t(i))) << i;
+      ASSERT_EQ(set.insert(keys[i]), std::make_pair(uint32_t(i), false)) << i;
+    }
+    EXPECT_FALSE(set.find(reinterpret_cast<const void *>(uintptr_t(5001) << 12)).has_value());
+    EXPECT_EQ(set.size(), keys.size());
+  }
+}
+
+} // namespace
