@@ -147,6 +147,14 @@ def check_bytecode_round_trip(driver, fixture_dir, chunk, extra):
             raise Failure("%s failed\n%s%s" % (what, err, diff(chunk, printed, what)))
 
 
+def expectations_in(line, number):
+    """The expectations written on line `number`: (severity, the line they
+    concern, text), in the order written."""
+    for match in EXPECTATION.finditer(line):
+        offset = int(match.group(2)[1:]) if match.group(2) else 0
+        yield match.group(1), number + offset, match.group(3)
+
+
 class InputChunk:
     """One chunk of a fixture: its index (from 1), first line number, the
     line that names it (the first that is neither blank, nor the ARGS line,
@@ -158,10 +166,9 @@ class InputChunk:
         self.expected_errors = []
         self.title = ""
         for number, line in enumerate(lines, start=first_line):
-            for match in EXPECTATION.finditer(line):
-                offset = int(match.group(2)[1:]) if match.group(2) else 0
-                if match.group(1) == "error":
-                    self.expected_errors.append((number + offset, match.group(3)))
+            for severity, target, expected in expectations_in(line, number):
+                if severity == "error":
+                    self.expected_errors.append((target, expected))
             text = line.strip()
             is_note = text.startswith(ARGS_PREFIX) or (text.startswith("//") and EXPECTATION.search(text))
             if not self.title and text and not is_note:
@@ -176,9 +183,8 @@ def stated_messages(text):
     each list in the order the comments are written."""
     stated = collections.defaultdict(list)
     for number, line in enumerate(text.splitlines(), start=1):
-        for match in EXPECTATION.finditer(line):
-            offset = int(match.group(2)[1:]) if match.group(2) else 0
-            stated[(match.group(1), number + offset)].append(match.group(3))
+        for severity, target, expected in expectations_in(line, number):
+            stated[(severity, target)].append(expected)
     return stated
 
 
