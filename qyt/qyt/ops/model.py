@@ -17,7 +17,7 @@ from .constraints import AttrConstraint, RegionConstraint, TypeConstraint
 from .errors import QytError
 from .inference import InferRule, NamedRule
 from .shared import Shared
-from .sites import definition_site
+from .sites import definition_site, snippet_site
 
 SINGLE, OPTIONAL, VARIADIC = "single", "optional", "variadic"
 
@@ -155,6 +155,8 @@ class Predicate:
     def __init__(self, summary, cpp):
         self.summary = summary
         self.cpp = cpp
+        # Where the definition wrote `cpp`: the generated check points there.
+        self.site = snippet_site(cpp)
 
 
 class TypeRelation:
@@ -169,6 +171,7 @@ class TypeRelation:
         self.target = target
         self.source = source
         self.transform = transform
+        self.site = snippet_site(transform) if transform is not None else None
 
 
 class Availability:
@@ -261,6 +264,7 @@ class Op:
         self.relations = list(relations)
         self.segmented = segmented
         self.extra_decls = extra_decls
+        self.extra_decls_site = snippet_site(extra_decls) if extra_decls else None
         self.summary = summary
         # A format that reads its operands one by one and their types as one
         # list reports a count mismatch at the operation name rather than at
