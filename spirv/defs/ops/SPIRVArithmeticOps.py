@@ -8,7 +8,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import type_checker
 
-subsystem = Subsystem("SPIRVArithmeticOps", C.dialect,
+subsystem = Subsystem("SPIRVArithmeticOps", C.dialect, hand_source="ops/ArithmeticOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 

@@ -8,7 +8,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker, type_checker
 
-subsystem = Subsystem("SPIRVAtomicOps", C.dialect,
+subsystem = Subsystem("SPIRVAtomicOps", C.dialect, hand_source="ops/AtomicOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'],
                       source_includes=[])
 define = subsystem.add

@@ -13,7 +13,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker, type_checker
 
-subsystem = Subsystem("SPIRVImageOps", C.dialect,
+subsystem = Subsystem("SPIRVImageOps", C.dialect, hand_source="ops/ImageOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"', '"vexo/Interfaces/ImageInterfaces.h"'],
                       source_includes=['"ImageOperandsText.inc"'])
 define = subsystem.add

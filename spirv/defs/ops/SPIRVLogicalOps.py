@@ -11,7 +11,8 @@ from qyt.ops import *
 
 import constraints as C
 
-subsystem = Subsystem("SPIRVLogicalOps", C.dialect, header_includes=['"spirv/SPIRVOpsBase.h"'])
+subsystem = Subsystem("SPIRVLogicalOps", C.dialect, hand_source="ops/LogicalOps.cpp",
+                      header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
 SPEC_CONSTANT = "::vexo::OpTrait::spirv::UsableInSpecConstantOp"

@@ -7,7 +7,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker, type_checker
 
-subsystem = Subsystem("SPIRVNonUniformOps", C.dialect,
+subsystem = Subsystem("SPIRVNonUniformOps", C.dialect, hand_source="ops/NonUniformOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
@@ -159,4 +159,4 @@ define(Op("GroupNonUniformRotateKHROp", "spirv.GroupNonUniformRotateKHR",
           format="$execution_scope $value `,` $delta (`,` `cluster_size` `(` $cluster_size^ `)`)? attr-dict `:` "
                  "type($value) `,` type($delta) (`,` type($cluster_size)^)? `->` type(results)",
           infer=infer_rule("operand_type", 0), availability=availability("GroupNonUniformRotateKHR"),
-          verify=shared("verifyClusterSize", "cluster_size")))
+          verify=shared("verifyClusterSize", "cluster_size"), hand_source="ops/SPIRVOpUtils.cpp"))

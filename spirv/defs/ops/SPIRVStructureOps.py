@@ -6,7 +6,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker
 
-subsystem = Subsystem("SPIRVStructureOps", C.dialect,
+subsystem = Subsystem("SPIRVStructureOps", C.dialect, hand_source="ops/StructureOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 

@@ -10,7 +10,7 @@ import constraints as C
 import tosa as T
 from vocabulary import inline_type_constraint, read_type_description, type_checker
 
-subsystem = T.subsystem("SPIRVTosaDataOps")
+subsystem = T.subsystem("SPIRVTosaDataOps", hand_source="ops/TosaDataOps.cpp")
 subsystem.source_includes.append('"TosaDataShapeRules.h"')
 define = subsystem.add
 
