@@ -206,7 +206,7 @@ define(integer_unary("NotOp", "spirv.Not", [SPEC_CONSTANT], None, infer_rule("op
 
 # --- bit count and bit reverse ----------------------------------------------------------
 
-for op in rows(integer_unary, [
+for op in rows(integer_unary, ("cls", "name", "extra_traits", "availability", "infer"), [
         ("BitCountOp", "spirv.BitCount", [], None, operand_type_or_null(0)),
         ("BitReverseOp", "spirv.BitReverse", [], BIT_INSTRUCTIONS, operand_type_or_null(0)),
 ]):

@@ -159,7 +159,7 @@ def barrier(cls, name, with_execution_scope, separator, verify, availability):
               format=f"{text} attr-dict", verify=verify)
 
 
-for op in rows(barrier, [
+for op in rows(barrier, ("cls", "name", "with_execution_scope", "separator", "verify", "availability"), [
         ("ControlBarrierOp", "spirv.ControlBarrier", True, " `,` ", BARRIER_SEMANTICS, None),
         ("INTELControlBarrierArriveOp", "spirv.INTEL.ControlBarrierArrive", True, " ", None, SPLIT_BARRIER),
         ("INTELControlBarrierWaitOp", "spirv.INTEL.ControlBarrierWait", True, " ", None, SPLIT_BARRIER),

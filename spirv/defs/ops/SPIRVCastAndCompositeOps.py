@@ -62,7 +62,9 @@ BFLOAT16 = Availability(capabilities=[["Bfloat16ConversionINTEL"]], extensions=[
 TF32 = Availability(capabilities=[["TensorFloat32RoundingINTEL"]],
                     extensions=[["SPV_INTEL_tensor_float32_conversion"]])
 
-for op in rows(cast, [
+for op in rows(cast,
+               ("cls", "name", "operand_constraint", "result_constraint", "traits", "hand", "availability",
+                "operand_class", "result_class"), [
         ("BitcastOp", "spirv.Bitcast", BitcastValue, BitcastValue, C.PURE, ["verify", "fold"]),
         # Float and integer conversions: no width rule.
         ("ConvertFToSOp", "spirv.ConvertFToS", FloatOrVectorOrCoopMatrix, C.IntegerOrVectorOrCoopMatrix,

@@ -149,7 +149,9 @@ SAMPLED_RESULT = component_type(WRAPPED_IMAGE, "getResult()", "result")
 TEXEL_RESULT = component_type(OWN_IMAGE, "getResult()", "result")
 NO_SAMPLER = sampler_use(OWN_IMAGE, "SamplerUnknown", "NoSampler")
 
-for op in rows(with_image_operands, [
+for op in rows(with_image_operands,
+               ("cls", "name", "fixed", "result_constraint", "required", "interfaces", "purity", "predicates",
+                "availability", "infer"), [
         ("ImageDrefGatherOp", "spirv.ImageDrefGather", [SAMPLED_IMAGE, FLOAT_COORDINATE, DREF], Sample4Vector, False,
          [], C.PURE,
          [Predicate("the Dim operand of the underlying image must be Dim2D or Cube or Rect",

@@ -55,7 +55,7 @@ def predicate(cls, name, constraint, operands, traits, availability=None):
 
 COMMUTATIVE = ["IsCommutative"]
 
-for op in rows(predicate, [
+for op in rows(predicate, ("cls", "name", "constraint", "operands", "traits", "availability"), [
         # --- ordered float comparisons ----------------------------------------
         ("FOrdEqualOp", "spirv.FOrdEqual", C.FloatOrVector, TWO, COMMUTATIVE),
         ("FOrdNotEqualOp", "spirv.FOrdNotEqual", C.FloatOrVector, TWO, COMMUTATIVE),

@@ -170,7 +170,8 @@ def matrix_arithmetic(cls, name, operands, result_constraint, predicates, format
 
 MATRIX = Availability(capabilities=[["Matrix"]])
 
-for op in rows(matrix_arithmetic, [
+for op in rows(matrix_arithmetic,
+               ("cls", "name", "operands", "result_constraint", "predicates", "format", "infers_from_matrix"), [
         ("MatrixTimesMatrixOp", "spirv.MatrixTimesMatrix", [("leftmatrix", AnyMatrix), ("rightmatrix", AnyMatrix)],
          AnyMatrix,
          [element_types_match("leftmatrix", "rightmatrix", "result"),
@@ -261,7 +262,7 @@ def integer_dot(cls, name, markers, is_commutative, accumulates):
               hand=["verify", "availability"], hand_source=DOT_PRODUCT_SOURCE)
 
 
-for op in rows(integer_dot, [
+for op in rows(integer_dot, ("cls", "name", "markers", "is_commutative", "accumulates"), [
         ("SDotOp", "spirv.SDot", [SIGNED], True, False),
         ("SUDotOp", "spirv.SUDot", [SIGNED, UNSIGNED], False, False),
         ("UDotOp", "spirv.UDot", [UNSIGNED], True, False),

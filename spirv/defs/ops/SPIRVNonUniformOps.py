@@ -47,7 +47,7 @@ def vote(cls, name, operand_name, operand_constraint, scope_rule, capability):
               infer=infer_rule("fixed", "i1"), availability=availability(capability))
 
 
-for op in rows(vote, [
+for op in rows(vote, ("cls", "name", "operand_name", "operand_constraint", "scope_rule", "capability"), [
         ("GroupNonUniformAllOp", "spirv.GroupNonUniformAll", "predicate", C.Bool, C.SubgroupScope,
          "GroupNonUniformVote"),
         ("GroupNonUniformAnyOp", "spirv.GroupNonUniformAny", "predicate", C.Bool, C.SubgroupScope,
@@ -126,7 +126,7 @@ def shuffle(cls, name, second, result_constraint, capability):
               verify=shared("verifyShuffleSecondOperand", second))
 
 
-for op in rows(shuffle, [
+for op in rows(shuffle, ("cls", "name", "second", "result_constraint", "capability"), [
         ("GroupNonUniformShuffleOp", "spirv.GroupNonUniformShuffle", "id", C.ScalarOrVector,
          "GroupNonUniformShuffle"),
         ("GroupNonUniformShuffleDownOp", "spirv.GroupNonUniformShuffleDown", "delta", C.AnyValue,

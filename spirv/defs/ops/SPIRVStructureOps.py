@@ -128,7 +128,7 @@ def execution_mode(cls, name, values, placement, availability, hand):
                                 value_parameter)])
 
 
-for op in rows(execution_mode, [
+for op in rows(execution_mode, ("cls", "name", "values", "placement", "availability", "hand"), [
         ("ExecutionModeOp", "spirv.ExecutionMode", C.I32Array, [C.InModuleLikeBlock], None, ["parse"]),
         ("ExecutionModeIdOp", "spirv.ExecutionModeId", C.SymbolRefArray, [], Availability(min_version="V_1_2"),
          ["parse", "verify"]),

@@ -145,7 +145,7 @@ def reduction(cls, mnemonic, value, has_nan_mode, pure):
                 pure=pure, resolve_operands_at_name=True)
 
 
-for op in rows(reduction, [
+for op in rows(reduction, ("cls", "mnemonic", "value", "has_nan_mode", "pure"), [
         ("TosaReduceAllOp", "ReduceAll", C.TensorBool, False, True),
         ("TosaReduceAnyOp", "ReduceAny", C.TensorBool, False, True),
         ("TosaReduceMaxOp", "ReduceMax", C.TensorIntegerOrFloat, True, True),
