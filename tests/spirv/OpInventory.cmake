@@ -6,6 +6,17 @@ add_test(NAME spirv-op-inventory
   COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/check-inventory.py
           ${SPIRV_OP_INVENTORY} ${CMAKE_CURRENT_LIST_DIR}/ops.inventory)
 
+# Each file that the inventory's hand column names defines the members it
+# lists there, so that the column can be followed from an operation to its code.
+add_test(NAME spirv-hand-sources
+  COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/check-hand-sources.py
+          ${CMAKE_CURRENT_LIST_DIR}/ops.inventory ${PROJECT_SOURCE_DIR}/spirv)
+
+# The tables from each definition module to its hand-written sources, its
+# fixture folders and its unit tests list every module and every folder.
+add_test(NAME spirv-source-map
+  COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/check-source-map.py ${PROJECT_SOURCE_DIR})
+
 # The operations' own availability against the SPIR-V grammar of the
 # spirv-headers package (reference data for this test only); the accepted
 # differences are listed in grammar-differences.txt.

@@ -58,6 +58,16 @@ std::string written(const tarn::SmallVector<tarn::ArrayRef<Enum>, 1> &lists, Str
   return text.empty() ? "-" : text;
 }
 
+// The members of a hand field, without the file that follows each group:
+// "availability, verify (ops/DotProductOps.cpp); fold (transforms/SPIRVFolders.cpp)".
+std::vector<std::string> handMembers(const std::string &field) {
+  std::vector<std::string> members;
+  for (const std::string &group : split(field, "; "))
+    for (const std::string &member : split(group.substr(0, group.find(" (")), ", "))
+      members.push_back(member);
+  return members;
+}
+
 TEST(OpInventoryTest, OperationsWithoutAttributesAnswerTheirOwnAvailability) {
   std::vector<InventoryLine> inventory = readInventory();
   ASSERT_FALSE(inventory.empty()) << "cannot read " << SPIRV_OPS_INVENTORY;
@@ -66,7 +76,7 @@ TEST(OpInventoryTest, OperationsWithoutAttributesAnswerTheirOwnAvailability) {
   for (const InventoryLine &line : inventory) {
     SCOPED_TRACE(line.name);
     // Hand-written answers look at the operands; those have unit tests.
-    std::vector<std::string> hand = split(line.hand, ", ");
+    std::vector<std::string> hand = handMembers(line.hand);
     if (std::find(hand.begin(), hand.end(), "availability") != hand.end())
       continue;
     // Without attributes no enum value adds to the answers.

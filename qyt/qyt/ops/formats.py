@@ -824,7 +824,8 @@ class ParserEmitter:
                 with w.block(f"if (!({test}))"):
                     w.line(f"return parser.emitError(parser.getNameLoc()) << {quote(message)} << {source_type};")
             transform = relation.transform.replace("$_self", source_type)
-            w.line(f"::vexo::Type {relation.target}DerivedType = {transform};")
+            with w.from_definition(relation.site):
+                w.line(f"::vexo::Type {relation.target}DerivedType = {transform};")
         if not fmt.infers_results:
             self.add_result_types()
         self.resolve_operands()
