@@ -331,10 +331,7 @@ private:
 
   // Whether `value` dominates its use by `user`.
   bool dominatesUse(Value value, Operation *user) {
-    // The defining block as Value::getParentBlock finds it, without its call:
-    // this runs for every operand.
-    Operation *def = value.getDefiningOp();
-    Block *defBlock = def ? def->getBlock() : tarn::cast<BlockArgument>(value).getOwner();
+    Block *defBlock = value.getParentBlock();
     if (!defBlock)
       return false;
     Region *defRegion = defBlock->getParent();
@@ -347,6 +344,7 @@ private:
       return false;
     Block *useBlock = ancestor->getBlock();
     if (useBlock == defBlock) {
+      Operation *def = value.getDefiningOp();
       if (!def)
         return true;
       if (def == ancestor)

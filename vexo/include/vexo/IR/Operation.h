@@ -373,6 +373,11 @@ inline unsigned BlockOperand::getOperandNumber() const {
   return unsigned(this - getOwner()->getBlockOperands().data());
 }
 inline Block *PredecessorIterator::operator*() const { return use->getOwner()->getBlock(); }
+inline Block *Value::getParentBlock() const {
+  if (Operation *op = getDefiningOp())
+    return op->getBlock();
+  return tarn::cast<BlockArgument>(*this).getOwner();
+}
 // In place: the verifier asks it for most operands.
 inline bool Operation::isBeforeInBlock(Operation *other) {
   if (!block->isOpOrderValid())
