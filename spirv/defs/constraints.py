@@ -11,6 +11,9 @@ dialect = Dialect("spirv", "vexo::spirv", "SPIRVOps",
                   version_enum="::vexo::spirv::Version", capability_enum="::vexo::spirv::Capability",
                   extension_enum="::vexo::spirv::Extension", availability_namespace="::vexo::spirv",
                   default_min_version="V_1_0", default_max_version="V_1_6",
+                  # Folds and canonicalization patterns of every module live with the transforms.
+                  hook_sources={"fold": "transforms/SPIRVFolders.cpp",
+                                "canonicalize": "transforms/SPIRVCanonicalization.cpp"},
                   availability_interfaces=["::vexo::spirv::QueryMinVersionInterface::Trait",
                                            "::vexo::spirv::QueryMaxVersionInterface::Trait",
                                            "::vexo::spirv::QueryExtensionInterface::Trait",
@@ -161,7 +164,7 @@ WorkgroupOrSubgroupScope = Predicate("execution_scope must be 'Workgroup' or 'Su
 def hooks_written_by_hand(subsystem, fold=(), canonicalize=()):
     """Marks the fold hooks (`fold`) and the canonicalization hooks
     (`canonicalize`) of the named classes of `subsystem` as hand-written;
-    their bodies live in the dialect's canonicalization sources."""
+    their bodies live in the dialect's `hook_sources` above."""
     by_class = {op.cls: op for op in subsystem.ops}
     for member, classes in (("fold", fold), ("canonicalize", canonicalize)):
         for cls in classes:

@@ -41,10 +41,11 @@ from vocabulary import type_checker
 # --- the subsystem -----------------------------------------------------------------
 
 
-def subsystem(name):
+def subsystem(name, hand_source="ops/TosaOps.cpp"):
     """A TOSA definition module's subsystem: its generated source sees the
-    integer-list directive and the shape helpers of spirv/ops/TosaOpUtils.h."""
-    return Subsystem(name, C.dialect, header_includes=['"spirv/SPIRVOpsBase.h"'],
+    integer-list directive and the shape helpers of spirv/ops/TosaOpUtils.h;
+    its hand-written members are in `hand_source`."""
+    return Subsystem(name, C.dialect, hand_source=hand_source, header_includes=['"spirv/SPIRVOpsBase.h"'],
                      source_includes=['"TosaOpUtils.h"'])
 
 

@@ -2,6 +2,9 @@
 // checked operations. Single-word values take the inline paths in the header
 // wherever that is cheap.
 #include "tarn/APInt.h"
+
+#include "DecimalConversion.h"
+
 #include "tarn/APSInt.h"
 #include "tarn/ErrorHandling.h"
 #include "tarn/SmallVector.h"
@@ -17,6 +20,10 @@ using namespace tarn;
 namespace {
 using Word = uint64_t;
 constexpr unsigned WordBits = 64;
+
+// Decimal text of more than this many words' worth of digits, at a width of
+// more words, converts by divide and conquer (DecimalConversion.h).
+constexpr unsigned kWordsForDivideAndConquer = 16;
 
 Word lowBitsMask(unsigned bits) { return bits >= WordBits ? ~Word(0) : (Word(1) << bits) - 1; }
 
@@ -241,7 +248,16 @@ std::optional<APInt> parseMagnitude(StringRef digits, unsigned radix, std::optio
     }
     return APInt(width, ArrayRef<Word>(words.data(), numWords));
   }
-  // Decimal: fold in up to 19 digits at a time.
+  // Long decimal text at a wide width goes by divide and conquer; the value
+  // is then cut to the width. Otherwise fold in up to 19 digits at a time,
+  // which costs a pass over the words so far per chunk.
+  if (numWords > kWordsForDivideAndConquer && digits.size() > 19 * kWordsForDivideAndConquer) {
+    if (digits.find_first_not_of("0123456789") != StringRef::npos)
+      return std::nullopt;
+    SmallVector<Word, 8> value;
+    detail::decimalToWords(digits, value);
+    return APInt(width, ArrayRef<Word>(value.data(), value.size()));
+  }
   unsigned used = 1;
   for (size_t pos = 0; pos < digits.size();) {
     Word chunk = 0, scale = 1;
@@ -450,17 +466,9 @@ void APInt::toString(SmallVectorImpl<char> &out, unsigned radix, bool isSigned, 
     for (uint64_t v = magnitude.getZExtValue(); v; v /= 10)
       out.push_back(char('0' + v % 10));
   } else {
-    // Peel off 19 decimal digits at a time.
-    constexpr uint64_t chunkScale = 10000000000000000000ULL;
-    while (!magnitude.isZero()) {
-      APInt quotient;
-      uint64_t chunk;
-      udivrem(magnitude, chunkScale, quotient, chunk);
-      bool last = quotient.isZero();
-      for (unsigned k = 0; k < 19 && (!last || chunk); ++k, chunk /= 10)
-        out.push_back(char('0' + chunk % 10));
-      magnitude = std::move(quotient);
-    }
+    // Most significant digit first: nothing to reverse.
+    detail::wordsToDecimal(ArrayRef<Word>(magnitude.getRawData(), magnitude.getActiveWords()), out);
+    return;
   }
   std::reverse(out.begin() + start, out.end());
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the IR fixtures: every tests/ir/<area>/<name>.vexo against
-<name>.vexo.expected, which holds exactly what
+<name>.vexo.expected, which holds what
 `vexo-spirv --split-input-file <name>.vexo` prints (output and diagnostics,
-in the order printed), run from the fixture's folder.
+in the order printed), run from the fixture's folder, less the messages its
+comments state (below).
 
 Every chunk (the text between `// -----` lines) states the diagnostics it
 is meant to produce in its input, as `// expected-error {{text}}` comments
@@ -21,6 +22,15 @@ every bytecode version unchanged.
 A fixture whose first line is `// ARGS: ...` runs with those extra driver
 options (for instance --allow-unregistered-dialect), in every run.
 
+The golden does not repeat what the comments state: a diagnostic whose
+message an expectation gives word for word is printed there as
+`FILE:LINE:COL: error: {{...}}` (its location, source line and caret stay).
+The n-th diagnostic of a severity at a line is paired with the n-th
+expectation of that severity for that line, in the order the comments are
+written, so the golden and the comments together give the driver's output
+exactly; any other diagnostic keeps its whole message. migrate-goldens.py
+brings a golden written before this rule to it.
+
 With --update the goldens are rewritten instead of compared (the
 expectations are still checked); review every rewritten file like code.
 The update refuses to turn a chunk from error to success or from success to
@@ -28,6 +38,7 @@ error, naming the fixture, the chunk and the flip, and writes nothing for
 that fixture, unless --allow-flip is given.
 """
 import argparse
+import collections
 import difflib
 import os
 import re
@@ -44,6 +55,11 @@ EXPECTED_SUFFIX = ".vexo.expected"
 EXPECTATION = re.compile(r"(?<![\w-])expected-(error|note|warning|remark)(@[+-]\d+)?\s*\{\{(.*?)\}\}")
 # An error line as the driver prints it: `FILE:LINE:COL: error: MESSAGE`.
 ERROR_LINE = re.compile(r"^(\S+:\d+:\d+|<unknown>): error: (.*)$", re.M)
+# Any diagnostic line the driver prints, taken apart.
+DIAGNOSTIC_LINE = re.compile(r"^(?P<file>\S+):(?P<line>\d+):(?P<col>\d+): (?P<severity>error|note|warning|remark): "
+                             r"(?P<message>.*)$")
+# What the golden shows in place of a message an expectation states.
+STATED = "{{...}}"
 
 
 class Failure(Exception):
@@ -131,6 +147,14 @@ def check_bytecode_round_trip(driver, fixture_dir, chunk, extra):
             raise Failure("%s failed\n%s%s" % (what, err, diff(chunk, printed, what)))
 
 
+def expectations_in(line, number):
+    """The expectations written on line `number`: (severity, the line they
+    concern, text), in the order written."""
+    for match in EXPECTATION.finditer(line):
+        offset = int(match.group(2)[1:]) if match.group(2) else 0
+        yield match.group(1), number + offset, match.group(3)
+
+
 class InputChunk:
     """One chunk of a fixture: its index (from 1), first line number, the
     line that names it (the first that is neither blank, nor the ARGS line,
@@ -142,10 +166,9 @@ class InputChunk:
         self.expected_errors = []
         self.title = ""
         for number, line in enumerate(lines, start=first_line):
-            for match in EXPECTATION.finditer(line):
-                offset = int(match.group(2)[1:]) if match.group(2) else 0
-                if match.group(1) == "error":
-                    self.expected_errors.append((number + offset, match.group(3)))
+            for severity, target, expected in expectations_in(line, number):
+                if severity == "error":
+                    self.expected_errors.append((target, expected))
             text = line.strip()
             is_note = text.startswith(ARGS_PREFIX) or (text.startswith("//") and EXPECTATION.search(text))
             if not self.title and text and not is_note:
@@ -153,6 +176,37 @@ class InputChunk:
 
     def name(self):
         return "chunk %d (%s)" % (self.index, self.title or "line %d, empty" % self.first_line)
+
+
+def stated_messages(text):
+    """The texts the expectations of a fixture state, by (severity, line),
+    each list in the order the comments are written."""
+    stated = collections.defaultdict(list)
+    for number, line in enumerate(text.splitlines(), start=1):
+        for severity, target, expected in expectations_in(line, number):
+            stated[(severity, target)].append(expected)
+    return stated
+
+
+def state_once(printed, name, stated):
+    """The driver's output as the golden keeps it: the message of the n-th
+    diagnostic of a severity at a line of fixture `name` becomes STATED when
+    the n-th expectation for that severity and line is that message word
+    for word. Everything else stays as printed."""
+    seen = collections.Counter()
+    kept = []
+    for line in printed.splitlines(keepends=True):
+        body = line.rstrip("\n")
+        match = DIAGNOSTIC_LINE.match(body)
+        if match and match.group("file") == name:
+            key = (match.group("severity"), int(match.group("line")))
+            texts = stated.get(key, ())
+            index = seen[key]
+            seen[key] += 1
+            if index < len(texts) and texts[index] == match.group("message"):
+                line = body[: match.start("message")] + STATED + line[len(body):]
+        kept.append(line)
+    return "".join(kept)
 
 
 def input_chunks(text):
@@ -222,12 +276,14 @@ def run_fixture(driver, path, update, allow_flip=False):
     expected_path = os.path.join(fixture_dir, name[: -len(FIXTURE_SUFFIX)] + EXPECTED_SUFFIX)
     extra = fixture_args(path)
     with open(path, errors="replace") as f:
-        chunks = input_chunks(f.read())
-    _, actual, _ = run(driver, ["--split-input-file"] + extra + [name], fixture_dir)
+        text = f.read()
+    chunks = input_chunks(text)
+    _, output, _ = run(driver, ["--split-input-file"] + extra + [name], fixture_dir)
+    actual = state_once(output, name, stated_messages(text))
     if update:
         old = open(expected_path).read() if os.path.exists(expected_path) else None
         if old is not None and old != actual:
-            flips = golden_flips(chunks, old, actual)
+            flips = golden_flips(chunks, old, output)
             if flips and not allow_flip:
                 raise Failure("not updated: %s would flip (pass --allow-flip if this is meant)\n%s" % (
                     os.path.relpath(expected_path), "".join("  %s\n" % flip for flip in flips)))
@@ -235,7 +291,7 @@ def run_fixture(driver, path, update, allow_flip=False):
             with open(expected_path, "w") as f:
                 f.write(actual)
             print("updated %s" % os.path.relpath(expected_path))
-    check_expectations(driver, fixture_dir, name, extra, chunks, actual)
+    check_expectations(driver, fixture_dir, name, extra, chunks, output)
     if not update:
         if not os.path.exists(expected_path):
             raise Failure("missing %s (run tests/update-expected)" % expected_path)

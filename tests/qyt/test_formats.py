@@ -64,7 +64,8 @@ class ParserTest(unittest.TestCase):
         body = parse_body(op)
         order = positions(body, "parseAttribute(variableAttr, ::vexo::NoneType::get(parser.getContext()))",
                           "parseOptionalAttrDict(result)", "verifyInherentAttrs(result.name",
-                          "parser.parseColon()", "parser.parseType(pointerRawType)", "result.addTypes(pointerTypes)")
+                          "parser.parseColon()", "parser.parseType(pointerRawType)",
+                          "result.types.append(pointerTypes.begin(), pointerTypes.end())")
         self.assertEqual(order, sorted(order))
         self.assertIn("properties.variable = variableAttr;", body)
         self.assertIn("<< \"'\" << result.name.getStringRef() << \"' op \";", body)

@@ -162,6 +162,44 @@ class RegistrationTest(unittest.TestCase):
             "| infer: - | hand: verify | checkers: x t1",
         ])
 
+    def test_hand_column_names_the_file_of_each_member(self):
+        # A module of its own: the tests share one process, which keeps `common` once imported.
+        self.write("hooks_common.py", DIALECT.replace(
+            'default_max_version="V_1_6")', 'default_max_version="V_1_6", hook_sources={"fold": "t/Folds.cpp"})'))
+        self.write("SecondOps.py", """\
+            from qyt.ops import *
+            import hooks_common as C
+
+            subsystem = Subsystem("SecondOps", C.dialect, hand_source="ops/SecondOps.cpp")
+            define = subsystem.add
+            define(Op("COp", "t.c", args=[operand("x", C.I32)], format="$x attr-dict", hand=["verify", "fold"]))
+            define(Op("DOp", "t.d", args=[operand("x", C.I32)], format="$x attr-dict", hand=["fold"],
+                      verify=shared("verifyD"), hand_source="ops/Elsewhere.cpp"))
+            define(Op("EOp", "t.e", args=[operand("x", C.I32)], format="$x attr-dict"))
+            """)
+        self.write("ThirdOps.py", """\
+            from qyt.ops import *
+            import hooks_common as C
+
+            subsystem = Subsystem("ThirdOps", C.dialect)
+            subsystem.add(Op("FOp", "t.f", args=[operand("x", C.I32)], format="$x attr-dict", hand=["verify"]))
+            """)
+        code, err = self.run_registration("SecondOps.py", "ThirdOps.py",
+                                          extra=["--out-inventory", self.path("ops.inventory")])
+        self.assertEqual((code, err), (0, ""))
+        with open(self.path("ops.inventory"), encoding="utf-8") as f:
+            hand = {line.split(" | ")[0]: next(field for field in line.split(" | ") if field.startswith("hand: "))
+                    for line in f.read().splitlines() if not line.startswith("#")}
+        self.assertEqual(hand, {
+            # The dialect's file for the hook, the subsystem's for the rest.
+            "t.c": "hand: fold (t/Folds.cpp); verify (ops/SecondOps.cpp)",
+            # The operation's own file for what it writes or shares.
+            "t.d": "hand: fold (t/Folds.cpp); verify=verifyD (ops/Elsewhere.cpp)",
+            "t.e": "hand: -",
+            # No file named: the members alone.
+            "t.f": "hand: verify",
+        })
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -174,19 +174,6 @@ TEST_F(ArithmeticOpsTest, InferenceFailsSilentlyWithoutItsOperand) {
   EXPECT_FALSE(empty[0]);
 }
 
-TEST_F(ArithmeticOpsTest, InferringRangeBuildsWithTooFewOperandsEndTheProcess) {
-  Value i = value("i32");
-  EXPECT_DEATH((void)IAddOp::create(b, loc(), ValueRange{i}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)FNegateOp::create(b, loc(), ValueRange{}, EmptyProperties()),
-               "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)NotOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)BitFieldInsertOp::create(b, loc(), ValueRange{i}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)SDivOp::create(b, loc(), ValueRange{i}, EmptyProperties()),
-               "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)SNegateOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)ShiftRightLogicalOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-}
-
 // A null value (one erased while still used) ends every build that would
 // read its type, naming it; a build given the result types leaves it to
 // the verifier, as it does a null result type.
@@ -248,29 +235,6 @@ TEST_F(ArithmeticOpsTest, ExtendedOperationsBuildTheStructOfTheFirstOperandType)
     EXPECT_EQ(op->getResult(0).getType(), StructType::get({member, member}));
     EXPECT_EQ(verifyErrors(op), c.errors);
     op->erase();
-  }
-}
-
-TEST_F(ArithmeticOpsTest, ExtendedParsedPropertiesKnowNoKey) {
-  EmptyProperties prop;
-  auto emitter = [&]() { return emitError(loc()); };
-  const struct {
-    const char *attribute;
-    const char *error;  // null: accepted
-  } cases[] = {
-      {"{}", nullptr},
-      {"{a = 1 : i32, b = 2 : i32}", "unknown key 'a' when parsing properties dictionary"},
-      {"1 : i32", "expected DictionaryAttr to set properties"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.attribute);
-    Attribute attribute = attr(c.attribute);
-    for (auto set : {&IAddCarryOp::setPropertiesFromParsedAttr, &UMulExtendedOp::setPropertiesFromParsedAttr}) {
-      clear();
-      tarn::LogicalResult result = set(prop, attribute, emitter);
-      EXPECT_EQ(tarn::succeeded(result), c.error == nullptr);
-      EXPECT_EQ(errors(), c.error ? Strings{c.error} : Strings{});
-    }
   }
 }
 

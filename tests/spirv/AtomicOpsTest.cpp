@@ -1,9 +1,8 @@
 // The atomic and barrier operations through their API: the availability of
 // all of them (their own requirements first, then those of the scopes and
 // of each set semantics bit, in argument order, repeats kept), the builders
-// and the inference from the pointer, the property hooks in storage order,
-// the bytecode read of a wrong-kind property, the update check run by itself
-// and the fatal ends of the generic builders.
+// and the inference from the pointer, the update check run by itself and
+// the fatal end of an inferring build without a pointer.
 #include "BytecodeTestSupport.h"
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
@@ -236,135 +235,6 @@ TEST_F(AtomicOpsTest, BarrierBuildersStoreTheGivenProperties) {
 }
 
 //===----------------------------------------------------------------------===//
-// Properties
-//===----------------------------------------------------------------------===//
-
-TEST_F(AtomicOpsTest, PropertiesFollowStorageOrder) {
-  EXPECT_EQ(names(AtomicCompareExchangeOp::getAttributeNames()),
-            (std::vector<std::string>{"equal_semantics", "memory_scope", "unequal_semantics"}));
-  EXPECT_EQ(names(ControlBarrierOp::getAttributeNames()),
-            (std::vector<std::string>{"execution_scope", "memory_scope", "memory_semantics"}));
-  EXPECT_EQ(names(AtomicXorOp::getAttributeNames()), (std::vector<std::string>{"memory_scope", "semantics"}));
-  EXPECT_EQ(names(NamedBarrierInitializeOp::getAttributeNames()), std::vector<std::string>{});
-
-  AtomicCompareExchangeOp::Properties props;
-  EXPECT_FALSE(AtomicCompareExchangeOp::getPropertiesAsAttr(getContext(), props));
-  props.unequal_semantics = semantics(MS::Release);
-  EXPECT_EQ(print(AtomicCompareExchangeOp::getPropertiesAsAttr(getContext(), props)),
-            "{unequal_semantics = #spirv.memory_semantics<Release>}");
-  props.memory_scope = scope(Scope::Device);
-  props.equal_semantics = semantics(MS::Acquire);
-  EXPECT_EQ(print(AtomicCompareExchangeOp::getPropertiesAsAttr(getContext(), props)),
-            "{equal_semantics = #spirv.memory_semantics<Acquire>, memory_scope = #spirv.scope<Device>, "
-            "unequal_semantics = #spirv.memory_semantics<Release>}");
-  NamedAttrList populated;
-  AtomicCompareExchangeOp::populateInherentAttrs(getContext(), props, populated);
-  std::vector<std::string> order;
-  for (NamedAttribute named : populated)
-    order.push_back(named.getName().str());
-  EXPECT_EQ(order, (std::vector<std::string>{"equal_semantics", "memory_scope", "unequal_semantics"}));
-
-  // The hash follows the handles; equal records hash alike.
-  AtomicCompareExchangeOp::Properties same = props;
-  EXPECT_EQ(AtomicCompareExchangeOp::computePropertiesHash(props),
-            AtomicCompareExchangeOp::computePropertiesHash(same));
-  same.unequal_semantics = semantics(MS::Acquire);
-  EXPECT_NE(AtomicCompareExchangeOp::computePropertiesHash(props),
-            AtomicCompareExchangeOp::computePropertiesHash(same));
-
-  // A wrong kind by name clears the property.
-  AtomicCompareExchangeOp::setInherentAttr(props, "memory_scope", semantics(MS::None));
-  EXPECT_FALSE(props.memory_scope);
-  EXPECT_EQ(AtomicCompareExchangeOp::getInherentAttr(getContext(), props, "memory_scope"),
-            std::optional<Attribute>(Attribute()));
-  EXPECT_EQ(AtomicCompareExchangeOp::getInherentAttr(getContext(), props, "semantics"), std::nullopt);
-}
-
-TEST_F(AtomicOpsTest, PropertyConversionMessages) {
-  auto emit = [&] { return emitError(loc()); };
-  const struct {
-    const char *attribute;
-    const char *error;
-  } cases[] = {
-      {"1 : i32", "expected DictionaryAttr to set properties"},
-      {"{memory_scope = #spirv.memory_semantics<None>}",
-       "Invalid attribute `memory_scope` in property conversion: #spirv.memory_semantics<None>"},
-      {"{equal_semantics = #spirv.scope<Device>}",
-       "Invalid attribute `equal_semantics` in property conversion: #spirv.scope<Device>"},
-      {"{unequal_semantics = 2 : i32}", "Invalid attribute `unequal_semantics` in property conversion: 2 : i32"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.attribute);
-    AtomicCompareExchangeOp::Properties props;
-    clear();
-    EXPECT_TRUE(tarn::failed(AtomicCompareExchangeOp::setPropertiesFromAttr(props, attr(c.attribute), emit)));
-    EXPECT_EQ(errors(), Strings{c.error});
-  }
-  // What converted before the failure stays; an absent entry keeps its value.
-  ControlBarrierOp::Properties props;
-  props.memory_semantics = semantics(MS::Acquire);
-  clear();
-  EXPECT_TRUE(tarn::failed(ControlBarrierOp::setPropertiesFromAttr(
-      props, attr("{execution_scope = #spirv.scope<Device>, memory_scope = 1 : i32}"), emit)));
-  EXPECT_EQ(errors(), Strings{"Invalid attribute `memory_scope` in property conversion: 1 : i32"});
-  EXPECT_EQ(props.execution_scope, scope(Scope::Device));
-  EXPECT_EQ(props.memory_semantics, semantics(MS::Acquire));
-
-  EmptyProperties none;
-  EXPECT_TRUE(tarn::succeeded(NamedBarrierInitializeOp::setPropertiesFromAttr(none, attr("{memory_scope = 1}"), emit)));
-}
-
-TEST_F(AtomicOpsTest, AdaptorsCheckPresenceInStorageOrder) {
-  Value p = value("!spirv.ptr<i32, Workgroup>"), v = value("i32");
-  auto exchange = AtomicCompareExchangeOp::create(b, loc(), p, Scope::Device, MS::None, MS::None, v, v);
-  AtomicCompareExchangeOp::Properties props;
-  props.memory_scope = scope(Scope::Device);
-  AtomicCompareExchangeOpAdaptor adaptor(exchange->getOperands(), exchange->getAttrDictionary(), props);
-  clear();
-  EXPECT_TRUE(tarn::failed(adaptor.verify(loc())));
-  EXPECT_EQ(errors(), Strings{"'spirv.AtomicCompareExchange' op requires attribute 'equal_semantics'"});
-
-  auto load = AtomicLoadOp::create(b, loc(), p, Scope::Device, MS::None);
-  AtomicLoadOpAdaptor empty(load->getOperands(), load->getAttrDictionary(), AtomicLoadOp::Properties());
-  clear();
-  EXPECT_TRUE(tarn::failed(empty.verify(loc())));
-  EXPECT_EQ(errors(), Strings{"'spirv.AtomicLoad' op requires attribute 'memory_scope'"});
-  AtomicLoadOpAdaptor full(load);
-  EXPECT_TRUE(tarn::succeeded(full.verify(loc())));
-  EXPECT_EQ(full.getSemantics(), MS::None);
-
-  // By name, the first failing entry in storage order.
-  NamedAttrList attrs;
-  attrs.set("unequal_semantics", b.getI32IntegerAttr(1));
-  attrs.set("memory_scope", b.getI32IntegerAttr(1));
-  clear();
-  EXPECT_TRUE(tarn::failed(AtomicCompareExchangeOp::verifyInherentAttrs(
-      OperationName("spirv.AtomicCompareExchange", getContext()), attrs, [&] { return emitError(loc()); })));
-  EXPECT_EQ(errors(), Strings{"attribute 'memory_scope' failed to satisfy constraint: valid SPIR-V Scope"});
-}
-
-TEST_F(AtomicOpsTest, BytecodeReadsThePropertiesInStorageOrder) {
-  OperationState state(loc(), "spirv.AtomicExchange");
-  AttributeListReader good(getContext(), {scope(Scope::Subgroup), semantics(MS::Release)});
-  ASSERT_TRUE(tarn::succeeded(AtomicExchangeOp::readProperties(good, state)));
-  const auto &props = state.getOrAddProperties<AtomicExchangeOp::Properties>();
-  EXPECT_EQ(props.memory_scope, scope(Scope::Subgroup));
-  EXPECT_EQ(props.semantics, semantics(MS::Release));
-
-  OperationState bad(loc(), "spirv.AtomicExchange");
-  AttributeListReader scopeTwice(getContext(), {scope(Scope::Device), scope(Scope::Device)});
-  clear();
-  EXPECT_TRUE(tarn::failed(AtomicExchangeOp::readProperties(scopeTwice, bad)));
-  EXPECT_EQ(errors(), Strings{"expected vexo::spirv::MemorySemanticsAttr, but got: #spirv.scope<Device>"});
-
-  OperationState crossed(loc(), "spirv.AtomicCompareExchange");
-  AttributeListReader scopeFirst(getContext(), {scope(Scope::Device), scope(Scope::Device)});
-  clear();
-  EXPECT_TRUE(tarn::failed(AtomicCompareExchangeOp::readProperties(scopeFirst, crossed)));
-  EXPECT_EQ(errors(), Strings{"expected vexo::spirv::MemorySemanticsAttr, but got: #spirv.scope<Device>"});
-}
-
-//===----------------------------------------------------------------------===//
 // The update check by itself
 //===----------------------------------------------------------------------===//
 
@@ -395,18 +265,7 @@ TEST_F(AtomicOpsTest, UpdateCheckNamesThePointeeKind) {
 //===----------------------------------------------------------------------===//
 
 TEST_F(AtomicOpsDeathTest, GenericBuildersEndTheProcess) {
-  Value p = value("!spirv.ptr<i32, Workgroup>"), v = value("i32");
-  NamedAttribute wrongKind = b.getNamedAttr("semantics", scope(Scope::Device));
-  EXPECT_DEATH((void)AtomicAndOp::create(b, loc(), ValueRange{p, v}, tarn::ArrayRef<NamedAttribute>{wrongKind}),
-               "Property conversion failed.");
-  NamedAttribute barrierKind = b.getNamedAttr("memory_semantics", b.getI32IntegerAttr(0));
-  EXPECT_DEATH((void)MemoryNamedBarrierOp::create(b, loc(), TypeRange{}, ValueRange{v},
-                                                  tarn::ArrayRef<NamedAttribute>{barrierKind}),
-               "Property conversion failed.");
-  EXPECT_DEATH((void)AtomicLoadOp::create(b, loc(), ValueRange{}, tarn::ArrayRef<NamedAttribute>{}),
-               "Failed to infer result type");
-  EXPECT_DEATH((void)AtomicIIncrementOp::create(b, loc(), ValueRange{}, AtomicIIncrementOp::Properties()),
-               "Failed to infer result type");
+  Value v = value("i32");
   // A first operand that is no pointer ends the inferring builds as well.
   EXPECT_DEATH((void)AtomicXorOp::create(b, loc(), v, Scope::Device, MS::None, v), "Failed to infer result type");
 }

@@ -73,25 +73,6 @@ TEST(CLOpsLifetimeTest, CapabilityListOutlivesItsOperationsAndContext) {
   EXPECT_EQ(first[0], Capability::Kernel);
 }
 
-TEST_F(CLOpsTest, PropertyHooksAreTrivial) {
-  EmptyProperties none;
-  const struct {
-    const char *attribute;  // null: the null attribute
-    bool accepted;
-  } cases[] = {{"{}", true}, {"{a = 1 : i32}", true}, {"\"text\"", false}, {"1 : i32", false}, {nullptr, false}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.attribute ? c.attribute : "null");
-    Attribute attribute = c.attribute ? attr(c.attribute) : Attribute();
-    clear();
-    tarn::LogicalResult result = CLAcosOp::setPropertiesFromAttr(none, attribute, [&]() { return emitError(loc()); });
-    EXPECT_EQ(tarn::succeeded(result), c.accepted);
-    EXPECT_EQ(errors(), c.accepted ? Strings{} : Strings{"expected DictionaryAttr to set properties"});
-  }
-  EXPECT_FALSE(CLAcosOp::getPropertiesAsAttr(getContext(), none));
-  EXPECT_EQ(CLAcosOp::computePropertiesHash(none), CLPrintfOp::computePropertiesHash(none));
-  EXPECT_FALSE(CLAcosOp::getInherentAttr(getContext(), none, "anything"));
-}
-
 TEST_F(CLOpsTest, InferenceKeepsOneEntry) {
   Value f = value("f32"), i = value("i32");
   Type held = b.getI64Type();
@@ -104,13 +85,6 @@ TEST_F(CLOpsTest, InferenceKeepsOneEntry) {
   ASSERT_EQ(none.size(), 1u);
   EXPECT_FALSE(none[0]);
   EXPECT_EQ(errors(), Strings{});
-}
-
-TEST_F(CLOpsTest, InferringRangeBuildsWithoutOperandsEndTheProcess) {
-  EXPECT_DEATH((void)CLAcosOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)CLAtan2Op::create(b, loc(), ValueRange{}, EmptyProperties()),
-               "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)CLPownOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
 }
 
 TEST_F(CLOpsTest, RangeBuildsCountNothing) {

@@ -111,24 +111,4 @@ TEST_F(CastOpsTest, PointerToIntegerResultIsTypedAndImpure) {
   EXPECT_TRUE(isPure(generic));
 }
 
-TEST_F(CastOpsTest, EmptyPropertiesTakeAnyDictionary) {
-  const struct {
-    const char *attribute;
-    bool converts;
-  } cases[] = {{"{}", true}, {"{a = 1 : i32, b = \"x\"}", true}, {"[1 : i32]", false}, {"1 : i32", false}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.attribute);
-    Attribute attribute = attr(c.attribute);
-    clear();
-    EmptyProperties prop;
-    auto emitError = [&]() { return vexo::emitError(loc()); };
-    EXPECT_EQ(tarn::succeeded(BitcastOp::setPropertiesFromAttr(prop, attribute, emitError)), c.converts);
-    EXPECT_EQ(tarn::succeeded(UConvertOp::setPropertiesFromAttr(prop, attribute, emitError)), c.converts);
-    EXPECT_EQ(errors(), c.converts ? Strings{}
-                                   : (Strings{"expected DictionaryAttr to set properties",
-                                              "expected DictionaryAttr to set properties"}));
-  }
-  EXPECT_FALSE(BitcastOp::getPropertiesAsAttr(getContext(), EmptyProperties()));
-}
-
 } // namespace

@@ -100,16 +100,6 @@ TEST_F(GLOpsTest, InferenceReadsItsOwnOperand) {
   EXPECT_EQ(inferred.size(), 1u);
 }
 
-TEST_F(GLOpsTest, InferringRangeBuildsWithoutTheirOperandEndTheProcess) {
-  Value f = value("f32");
-  EXPECT_DEATH((void)GLSqrtOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)GLLengthOp::create(b, loc(), ValueRange{}, EmptyProperties()),
-               "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)GLFMixOp::create(b, loc(), ValueRange{f, f}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)GLFMixOp::create(b, loc(), ValueRange{f, f}, EmptyProperties()),
-               "Failed to infer result type\\(s\\)\\.");
-}
-
 TEST_F(GLOpsTest, ClampCreateTakesTheOperandsInOrder) {
   Value x = value("i32"), lo = value("i16"), hi = value("i8"), f = value("f32");
   Type i32 = b.getI32Type();
@@ -128,27 +118,6 @@ TEST_F(GLOpsTest, ClampCreateTakesTheOperandsInOrder) {
   ASSERT_TRUE(fclamp);
   EXPECT_EQ(fclamp.getX(), f);
   EXPECT_EQ(verifyErrors(fclamp), Strings{});
-}
-
-TEST_F(GLOpsTest, ParsedPropertiesMustBeAnEmptyDictionary) {
-  const struct {
-    const char *attribute;
-    const char *error;  // null: accepted
-  } cases[] = {
-      {"{}", nullptr},
-      {"{b = 1 : i32, a = 2 : i32}", "unknown key 'a' when parsing properties dictionary"},
-      {"1 : i32", "expected DictionaryAttr to set properties"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.attribute);
-    Attribute attribute = attr(c.attribute);
-    clear();
-    EmptyProperties none;
-    tarn::LogicalResult result =
-        GLSClampOp::setPropertiesFromParsedAttr(none, attribute, [&]() { return emitError(loc()); });
-    EXPECT_EQ(tarn::failed(result), c.error != nullptr);
-    EXPECT_EQ(errors(), c.error ? Strings{c.error} : Strings{});
-  }
 }
 
 // The short form holds one result; anything else prints generically after

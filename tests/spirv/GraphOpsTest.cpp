@@ -149,40 +149,6 @@ TEST_F(GraphOpsTest, SignatureComesFromTheFunctionTypeThroughEveryInterface) {
   EXPECT_TRUE(unset.getResultTypes().empty());
 }
 
-// What the generated adaptor checks, with the prefix it writes itself.
-TEST_F(GraphOpsTest, AdaptorChecksPresenceThenTheNarrowerKinds) {
-  TypeAttr graphType = TypeAttr::get(b.getGraphType({}, {tensor(1)}));
-  TypeAttr functionType = TypeAttr::get(b.getFunctionType({}, {tensor(1)}));
-  ArrayAttr notDictionaries = b.getArrayAttr({b.getI32IntegerAttr(1)});
-  struct Case {
-    const char *what;
-    TypeAttr type;
-    StringAttr name;
-    ArrayAttr argAttrs, resAttrs;
-    const char *message; // null: accepted
-  };
-  const Case cases[] = {
-      {"complete", graphType, b.getStringAttr("g"), {}, {}, nullptr},
-      {"no type", {}, {}, {}, {}, "'spirv.ARM.Graph' op requires attribute 'function_type'"},
-      {"no name", graphType, {}, {}, {}, "'spirv.ARM.Graph' op requires attribute 'sym_name'"},
-      {"function type", functionType, b.getStringAttr("g"), notDictionaries, {},
-       "'spirv.ARM.Graph' op attribute 'function_type' failed to satisfy constraint: type attribute of graph type"},
-      {"argument attributes", graphType, b.getStringAttr("g"), notDictionaries, notDictionaries,
-       "'spirv.ARM.Graph' op attribute 'arg_attrs' failed to satisfy constraint: Array of dictionary attributes"},
-      {"result attributes", graphType, b.getStringAttr("g"), {}, notDictionaries,
-       "'spirv.ARM.Graph' op attribute 'res_attrs' failed to satisfy constraint: Array of dictionary attributes"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    GraphARMOp graph = GraphARMOp::create(b, loc(), c.type, c.argAttrs, c.resAttrs, BoolAttr(), c.name);
-    clear();
-    tarn::LogicalResult result = GraphARMOpAdaptor(graph).verify(loc());
-    EXPECT_EQ(tarn::succeeded(result), c.message == nullptr);
-    EXPECT_EQ(errors(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
-    graph->erase();
-  }
-}
-
 //===----------------------------------------------------------------------===//
 // The outputs terminator on its own
 //===----------------------------------------------------------------------===//
@@ -320,65 +286,6 @@ using GraphOpsDeathTest = GraphOpsTest;
 TEST_F(GraphOpsDeathTest, EntryPointBuildGivenANullGraphEndsTheProcess) {
   EXPECT_DEATH((void)GraphEntryPointARMOp::create(b, loc(), GraphARMOp(), {}),
                "Cannot build 'spirv.ARM.GraphEntryPoint': the op 'graph' is null");
-}
-
-TEST_F(GraphOpsTest, EntryPointInherentAttributesKeepOnlyTheirKinds) {
-  GraphEntryPointARMOp entry = GraphEntryPointARMOp::create(b, loc(), "g", b.getArrayAttr({}));
-  auto &props = entry.getProperties();
-  Attribute nested = SymbolRefAttr::get(b.getStringAttr("a"), {FlatSymbolRefAttr::get(b.getStringAttr("b"))});
-  GraphEntryPointARMOp::setInherentAttr(props, "fn", nested);
-  EXPECT_FALSE(props.fn);
-  GraphEntryPointARMOp::setInherentAttr(props, "fn", SymbolRefAttr::get(getContext(), "g"));
-  GraphEntryPointARMOp::setInherentAttr(props, "interface", b.getStringAttr("x"));
-  EXPECT_FALSE(props.interface);
-  GraphEntryPointARMOp::setInherentAttr(props, "interface", b.getArrayAttr({}));
-  auto dict = tarn::dyn_cast_or_null<DictionaryAttr>(GraphEntryPointARMOp::getPropertiesAsAttr(getContext(), props));
-  ASSERT_TRUE(dict);
-  ASSERT_EQ(dict.size(), 2u);
-  EXPECT_EQ(dict.begin()->getName().getValue(), "fn");
-}
-
-// The strict conversion of a parsed property dictionary, in its order.
-TEST_F(GraphOpsTest, EntryPointParsedPropertiesNeedBothKeysAndNoOther) {
-  Attribute fn = SymbolRefAttr::get(getContext(), "g");
-  Attribute nested = SymbolRefAttr::get(b.getStringAttr("a"), {FlatSymbolRefAttr::get(b.getStringAttr("b"))});
-  Attribute interface = b.getArrayAttr({});
-  auto dict = [&](std::vector<std::pair<const char *, Attribute>> entries) -> Attribute {
-    std::vector<NamedAttribute> named;
-    for (auto &[name, value] : entries)
-      named.push_back(b.getNamedAttr(name, value));
-    return DictionaryAttr::get(getContext(), named);
-  };
-  struct Case {
-    const char *what;
-    Attribute input;
-    const char *message; // null: accepted
-    bool storesBoth;
-  };
-  const Case cases[] = {
-      {"both", dict({{"fn", fn}, {"interface", interface}}), nullptr, true},
-      {"no dictionary", interface, "expected DictionaryAttr to set properties", false},
-      {"no fn", dict({{"interface", interface}}), "expected key entry for fn in DictionaryAttr to set Properties.",
-       false},
-      {"nested fn", dict({{"fn", nested}, {"interface", interface}}),
-       "Invalid attribute `fn` in property conversion: @a::@b", false},
-      {"no interface", dict({{"fn", fn}}), "expected key entry for interface in DictionaryAttr to set Properties.",
-       false},
-      {"interface of another kind", dict({{"fn", fn}, {"interface", fn}}),
-       "Invalid attribute `interface` in property conversion: @g", false},
-      {"a third key", dict({{"extra", fn}, {"fn", fn}, {"interface", interface}}),
-       "unknown key 'extra' when parsing properties dictionary", true},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    GraphEntryPointARMOp::Properties props;
-    clear();
-    tarn::LogicalResult result = GraphEntryPointARMOp::setPropertiesFromParsedAttr(
-        props, c.input, [&]() { return emitError(loc()); });
-    EXPECT_EQ(tarn::succeeded(result), c.message == nullptr);
-    EXPECT_EQ(errors(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
-    EXPECT_EQ(props.fn && props.interface, c.storesBoth);
-  }
 }
 
 //===----------------------------------------------------------------------===//

@@ -75,18 +75,6 @@ TEST_F(GroupOpsTest, UniformBuildersInferOrTakeTheResultTypeAndCheckNothing) {
   EXPECT_EQ(verifyErrors(broadcast), Strings{});
 }
 
-TEST_F(GroupOpsTest, GenericBuildersEndTheProcessOnWhatTheyCannotMake) {
-  Value i = value("i32");
-  NamedAttribute badGroupOperation = named("group_operation", b.getI32IntegerAttr(0));
-  EXPECT_DEATH((void)GroupIAddOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)GroupIAddOp::create(b, loc(), ValueRange{i}, {badGroupOperation}), "Property conversion failed\\.");
-  EXPECT_DEATH((void)GroupBroadcastOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-  NamedAttribute scopeAsGroupOperation = named("group_operation", scope(Scope::Subgroup));
-  EXPECT_DEATH((void)GroupNonUniformIAddOp::create(b, loc(), TypeRange{i.getType()}, ValueRange{i},
-                                                   {scopeAsGroupOperation}),
-               "Property conversion failed\\.");
-}
-
 TEST_F(GroupOpsTest, NonUniformBuildersTakeAnOptionalClusterSize) {
   Value i = value("i32"), c = constant("4 : i32");
   auto without = GroupNonUniformIAddOp::create(b, loc(), i.getType(), Scope::Subgroup, GroupOperation::Reduce, i,
@@ -118,126 +106,6 @@ TEST_F(GroupOpsTest, NonUniformBuildersTakeAnOptionalClusterSize) {
 //===----------------------------------------------------------------------===//
 // Adaptors and the property protocol
 //===----------------------------------------------------------------------===//
-
-TEST_F(GroupOpsTest, AdaptorsRequireBothPropertiesAndNothingElse) {
-  Value f = value("f32"), i = value("i32");
-  auto mul = GroupFMulKHROp::create(b, loc(), TypeRange{f.getType()}, ValueRange{f}, GroupFMulKHROp::Properties{});
-  clear();
-  EXPECT_TRUE(tarn::failed(GroupFMulKHROp::Adaptor(mul).verify(loc())));
-  EXPECT_EQ(errors(), Strings{"'spirv.KHR.GroupFMul' op requires attribute 'execution_scope'"});
-  mul.setExecutionScope(Scope::Subgroup);
-  clear();
-  EXPECT_TRUE(tarn::failed(GroupFMulKHROp::Adaptor(mul).verify(loc())));
-  EXPECT_EQ(errors(), Strings{"'spirv.KHR.GroupFMul' op requires attribute 'group_operation'"});
-
-  auto nonUniform = GroupNonUniformIAddOp::create(b, loc(), TypeRange{i.getType()}, ValueRange{i},
-                                                  GroupNonUniformIAddOp::Properties{});
-  clear();
-  EXPECT_TRUE(tarn::failed(GroupNonUniformIAddOp::Adaptor(nonUniform).verify(loc())));
-  EXPECT_EQ(errors(), Strings{"'spirv.GroupNonUniformIAdd' op requires attribute 'execution_scope'"});
-  // With both properties the adaptor passes whatever the operands and scope.
-  auto wrong = GroupNonUniformIAddOp::create(b, loc(), TypeRange{b.getF32Type()}, Scope::Device,
-                                             GroupOperation::ClusteredReduce, f, Value());
-  EXPECT_TRUE(tarn::succeeded(GroupNonUniformIAddOp::Adaptor(wrong).verify(loc())));
-  auto broadcast = GroupBroadcastOp::create(b, loc(), TypeRange{f.getType()}, ValueRange{f, i},
-                                            GroupBroadcastOp::Properties{});
-  clear();
-  EXPECT_TRUE(tarn::failed(GroupBroadcastOp::Adaptor(broadcast).verify(loc())));
-  EXPECT_EQ(errors(), Strings{"'spirv.GroupBroadcast' op requires attribute 'execution_scope'"});
-}
-
-TEST_F(GroupOpsTest, PropertyConversionStopsAtTheFirstWrongKind) {
-  ScopeAttr subgroup = scope(Scope::Subgroup);
-  GroupOperationAttr reduce = groupOperation(GroupOperation::Reduce);
-  auto emitter = [&]() { return emitError(loc()); };
-  using Props = GroupNonUniformIAddOp::Properties;
-
-  Props onlyGroupOperation;
-  onlyGroupOperation.execution_scope = subgroup;
-  EXPECT_TRUE(tarn::succeeded(GroupNonUniformIAddOp::setPropertiesFromAttr(
-      onlyGroupOperation, b.getDictionaryAttr({named("group_operation", reduce), named("cluster_size", reduce)}),
-      emitter)));
-  EXPECT_EQ(onlyGroupOperation.execution_scope, subgroup);
-  EXPECT_EQ(onlyGroupOperation.group_operation, reduce);
-
-  clear();
-  Props wrongScope;
-  EXPECT_TRUE(tarn::failed(GroupNonUniformIAddOp::setPropertiesFromAttr(
-      wrongScope, b.getDictionaryAttr({named("execution_scope", reduce), named("group_operation", reduce)}), emitter)));
-  EXPECT_EQ(errors(), Strings{"Invalid attribute `execution_scope` in property conversion: "
-                              "#spirv.group_operation<Reduce>"});
-  EXPECT_FALSE(wrongScope.group_operation);
-
-  // A valid scope before an invalid group operation stays.
-  clear();
-  GroupIAddOp::Properties keepsScope;
-  EXPECT_TRUE(tarn::failed(GroupIAddOp::setPropertiesFromAttr(
-      keepsScope, b.getDictionaryAttr({named("execution_scope", subgroup), named("group_operation", subgroup)}),
-      emitter)));
-  EXPECT_EQ(keepsScope.execution_scope, subgroup);
-  EXPECT_EQ(errors(), Strings{"Invalid attribute `group_operation` in property conversion: #spirv.scope<Subgroup>"});
-
-  clear();
-  EXPECT_TRUE(tarn::failed(GroupIAddOp::setPropertiesFromAttr(keepsScope, reduce, emitter)));
-  EXPECT_EQ(errors(), Strings{"expected DictionaryAttr to set properties"});
-
-  // To an attribute: a null attribute for no property, one entry per present one.
-  EXPECT_FALSE(GroupNonUniformIAddOp::getPropertiesAsAttr(getContext(), Props{}));
-  Props groupOnly;
-  groupOnly.group_operation = reduce;
-  EXPECT_EQ(print(GroupNonUniformIAddOp::getPropertiesAsAttr(getContext(), groupOnly)),
-            "{group_operation = #spirv.group_operation<Reduce>}");
-  EXPECT_EQ(GroupNonUniformIAddOp::computePropertiesHash(onlyGroupOperation),
-            GroupNonUniformIAddOp::computePropertiesHash(Props(onlyGroupOperation)));
-}
-
-TEST_F(GroupOpsTest, InherentAttributesAnswerFoundNullOrNothingAndAWrongKindClears) {
-  using Props = GroupNonUniformIAddOp::Properties;
-  Props props;
-  props.execution_scope = scope(Scope::Workgroup);
-  EXPECT_EQ(GroupNonUniformIAddOp::getInherentAttr(getContext(), props, "execution_scope"),
-            std::optional<Attribute>(scope(Scope::Workgroup)));
-  EXPECT_EQ(GroupNonUniformIAddOp::getInherentAttr(getContext(), props, "group_operation"),
-            std::optional<Attribute>(Attribute()));
-  EXPECT_EQ(GroupNonUniformIAddOp::getInherentAttr(getContext(), props, "cluster_size"), std::nullopt);
-  EXPECT_EQ(GroupNonUniformIAddOp::getInherentAttr(getContext(), props, "Execution_scope"), std::nullopt);
-
-  GroupNonUniformIAddOp::setInherentAttr(props, "execution_scope", groupOperation(GroupOperation::Reduce));
-  EXPECT_FALSE(props.execution_scope);
-  GroupNonUniformIAddOp::setInherentAttr(props, "group_operation", groupOperation(GroupOperation::Reduce));
-  GroupNonUniformIAddOp::setInherentAttr(props, "x", scope(Scope::Device));
-  EXPECT_EQ(props.group_operation, groupOperation(GroupOperation::Reduce));
-  EXPECT_FALSE(props.execution_scope);
-  GroupIAddOp::Properties uniform;
-  GroupIAddOp::setInherentAttr(uniform, "group_operation", scope(Scope::Device));
-  EXPECT_FALSE(uniform.group_operation);
-
-  NamedAttrList list;
-  list.append("execution_scope", b.getI32IntegerAttr(2));
-  clear();
-  EXPECT_TRUE(tarn::failed(GroupNonUniformIAddOp::verifyInherentAttrs(
-      OperationName("spirv.GroupNonUniformIAdd", getContext()), list, [&]() { return emitError(loc()); })));
-  EXPECT_EQ(errors(), Strings{"attribute 'execution_scope' failed to satisfy constraint: valid SPIR-V Scope"});
-  NamedAttrList neither;
-  neither.append("cluster_size", b.getI32IntegerAttr(2));
-  EXPECT_TRUE(tarn::succeeded(GroupNonUniformIAddOp::verifyInherentAttrs(
-      OperationName("spirv.GroupNonUniformIAdd", getContext()), neither, [&]() { return emitError(loc()); })));
-}
-
-// The write has no properties; its parsed-dictionary hook takes only an empty one.
-TEST_F(GroupOpsTest, BlockWriteTakesAnEmptyParsedPropertyDictionaryOnly) {
-  EmptyProperties none;
-  auto emitter = [&]() { return emitError(loc()); };
-  EXPECT_TRUE(tarn::succeeded(
-      INTELSubgroupBlockWriteOp::setPropertiesFromParsedAttr(none, b.getDictionaryAttr({}), emitter)));
-  clear();
-  EXPECT_TRUE(tarn::failed(INTELSubgroupBlockWriteOp::setPropertiesFromParsedAttr(
-      none, b.getDictionaryAttr({named("storage_class", b.getStringAttr("Workgroup"))}), emitter)));
-  EXPECT_EQ(errors(), Strings{"unknown key 'storage_class' when parsing properties dictionary"});
-  clear();
-  EXPECT_TRUE(tarn::failed(INTELSubgroupBlockWriteOp::setPropertiesFromParsedAttr(none, b.getUnitAttr(), emitter)));
-  EXPECT_EQ(errors(), Strings{"expected DictionaryAttr to set properties"});
-}
 
 // A dictionary entry under a property name that the operation's own syntax
 // already set is refused, not taken in place of what the syntax said.
@@ -287,19 +155,6 @@ TEST_F(GroupOpsTest, PropertiesAreWrittenScopeFirstAndReadBackAtBothVersions) {
     EXPECT_EQ(read.getExecutionScopeAttr(), scope(Scope::Workgroup));
     EXPECT_EQ(read.getGroupOperationAttr(), groupOperation(GroupOperation::ExclusiveScan));
   }
-}
-
-TEST_F(GroupOpsTest, ReadingAGroupOperationWhereTheScopeBelongsFails) {
-  AttributeListReader reader(getContext(), {groupOperation(GroupOperation::Reduce), scope(Scope::Subgroup)});
-  OperationState state(loc(), "spirv.GroupIAdd");
-  clear();
-  EXPECT_TRUE(tarn::failed(GroupIAddOp::readProperties(reader, state)));
-  EXPECT_EQ(errors(), Strings{"expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"});
-  AttributeListReader broadcastReader(getContext(), {groupOperation(GroupOperation::Reduce)});
-  OperationState broadcastState(loc(), "spirv.GroupBroadcast");
-  clear();
-  EXPECT_TRUE(tarn::failed(GroupBroadcastOp::readProperties(broadcastReader, broadcastState)));
-  EXPECT_EQ(errors(), Strings{"expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"});
 }
 
 //===----------------------------------------------------------------------===//

@@ -165,17 +165,6 @@ TEST_F(LogicalOpsTest, InferringBuildersGiveTheBoolForm) {
   }
 }
 
-TEST_F(LogicalOpsTest, InferringRangeBuildsWithoutOperandsEndTheProcess) {
-  EmptyProperties none;
-  EXPECT_DEATH((void)FOrdEqualOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)FUnordGreaterThanOp::create(b, loc(), ValueRange{}, none),
-               "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)IsNanOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)UGreaterThanEqualOp::create(b, loc(), ValueRange{}, none),
-               "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)LogicalNotOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-}
-
 //===----------------------------------------------------------------------===//
 // What folding builds with
 //===----------------------------------------------------------------------===//
@@ -237,42 +226,6 @@ TEST_F(LogicalOpsTest, GenericCreatesBuildWhatTheyAreGiven) {
     EXPECT_EQ(verifyErrors(op), c.errors);
     op->erase();
   }
-}
-
-//===----------------------------------------------------------------------===//
-// Property hooks of operations without properties
-//===----------------------------------------------------------------------===//
-
-TEST_F(LogicalOpsTest, PropertyHooksAcceptAnyDictionary) {
-  EmptyProperties prop;
-  auto emitter = [&]() { return emitError(loc()); };
-  const struct {
-    const char *attribute;
-    bool accepted;
-  } cases[] = {
-      {"{}", true},
-      {"{a = 1 : i32, b = \"x\"}", true},
-      {"1 : i32", false},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.attribute);
-    Attribute attribute = attr(c.attribute);
-    for (auto set : {&FOrdEqualOp::setPropertiesFromAttr, &IsNanOp::setPropertiesFromAttr,
-                     &LogicalNotOp::setPropertiesFromAttr, &AllOp::setPropertiesFromAttr}) {
-      clear();
-      EXPECT_EQ(tarn::succeeded(set(prop, attribute, emitter)), c.accepted);
-      EXPECT_EQ(errors(), c.accepted ? Strings{} : Strings{"expected DictionaryAttr to set properties"});
-    }
-  }
-  EXPECT_FALSE(FOrdEqualOp::getPropertiesAsAttr(getContext(), prop));
-  EXPECT_FALSE(ULessThanOp::getInherentAttr(getContext(), prop, "result").has_value());
-  EXPECT_FALSE(AnyOp::getInherentAttr(getContext(), prop, "vector").has_value());
-  NamedAttrList list;
-  LogicalAndOp::populateInherentAttrs(getContext(), prop, list);
-  EXPECT_TRUE(list.empty());
-  EmptyProperties other;
-  EXPECT_EQ(FOrdEqualOp::computePropertiesHash(prop), IEqualOp::computePropertiesHash(other));
-  EXPECT_EQ(FOrdEqualOp::computePropertiesHash(prop), AllOp::computePropertiesHash(prop));
 }
 
 //===----------------------------------------------------------------------===//

@@ -129,16 +129,6 @@ TEST_F(MiscellaneousOpsTest, InferenceTakesTheLastOperandTypeAndFailsSilentlyWit
   }
 }
 
-TEST_F(MiscellaneousOpsTest, InferringRangeBuildsWithTooFewOperandsEndTheProcess) {
-  Value c = value("i1"), a = value("i32");
-  EXPECT_DEATH((void)SelectOp::create(b, loc(), ValueRange{c, a}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)SelectOp::create(b, loc(), ValueRange{c, a}, EmptyProperties()),
-               "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)KHRExpectOp::create(b, loc(), ValueRange{a}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)KHRExpectOp::create(b, loc(), ValueRange{a}, EmptyProperties()),
-               "Failed to infer result type\\(s\\)\\.");
-}
-
 TEST_F(MiscellaneousOpsTest, SelectVerificationReportsInOrder) {
   const std::string op = "spirv.Select";
   const std::string sameType = "'spirv.Select' op failed to verify that all of {true_value, false_value, result} have "

@@ -6,6 +6,17 @@ add_test(NAME spirv-op-inventory
   COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/check-inventory.py
           ${SPIRV_OP_INVENTORY} ${CMAKE_CURRENT_LIST_DIR}/ops.inventory)
 
+# Each file that the inventory's hand column names defines the members it
+# lists there, so that the column can be followed from an operation to its code.
+add_test(NAME spirv-hand-sources
+  COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/check-hand-sources.py
+          ${CMAKE_CURRENT_LIST_DIR}/ops.inventory ${PROJECT_SOURCE_DIR}/spirv)
+
+# The tables from each definition module to its hand-written sources, its
+# fixture folders and its unit tests list every module and every folder.
+add_test(NAME spirv-source-map
+  COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/check-source-map.py ${PROJECT_SOURCE_DIR})
+
 # The operations' own availability against the SPIR-V grammar of the
 # spirv-headers package (reference data for this test only); the accepted
 # differences are listed in grammar-differences.txt.
@@ -34,3 +45,14 @@ target_link_libraries(spirv-op-header-check PRIVATE spirv)
 
 # The unit test that ties the inventory to the registered classes reads it.
 target_compile_definitions(spirv-tests PRIVATE SPIRV_OPS_INVENTORY="${CMAKE_CURRENT_LIST_DIR}/ops.inventory")
+
+# The class of every operation of the inventory the build wrote, as an
+# X-macro list for the tests that run one check over every class.
+set(op_class_list ${CMAKE_CURRENT_BINARY_DIR}/op-classes/SPIRVOpClasses.h.inc)
+add_custom_command(OUTPUT ${op_class_list}
+  COMMAND ${CMAKE_COMMAND} -DINVENTORY=${SPIRV_OP_INVENTORY} -DOUTPUT=${op_class_list}
+          -P ${CMAKE_CURRENT_LIST_DIR}/OpClassList.cmake
+  DEPENDS ${SPIRV_OP_INVENTORY} ${CMAKE_CURRENT_LIST_DIR}/OpClassList.cmake
+  COMMENT "Listing the operation classes of the inventory")
+target_sources(spirv-tests PRIVATE ${op_class_list})
+target_include_directories(spirv-tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/op-classes)

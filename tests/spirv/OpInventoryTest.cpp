@@ -6,6 +6,8 @@
 // without attributes answers the versions, capabilities and extensions of
 // its line (unless its answers are written by hand). The per-operation facts live in the inventory; this test ties
 // them to the classes as built.
+#include "InventoryTestSupport.h"
+
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVDialect.h"
 #include "spirv/SPIRVOpTraits.h"
@@ -33,68 +35,6 @@
 namespace vexo::spirv::test {
 namespace {
 
-struct InventoryLine {
-  std::string name, cls;
-  std::set<std::string> traits;
-  // "v1.0..v1.6", and the requirements as written ("A or B, C"), without the
-  // ones that required enum attributes add ("+attr(...)").
-  std::string versions, capabilities, extensions, hand;
-};
-
-std::string trim(const std::string &text) {
-  size_t begin = text.find_first_not_of(' '), end = text.find_last_not_of(' ');
-  return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
-}
-
-// Splits at `separator` outside angle brackets (trait arguments hold commas).
-std::vector<std::string> split(const std::string &text, const std::string &separator) {
-  std::vector<std::string> parts;
-  std::string current;
-  int depth = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (depth == 0 && text.compare(i, separator.size(), separator) == 0) {
-      parts.push_back(trim(current));
-      current.clear();
-      i += separator.size() - 1;
-      continue;
-    }
-    depth += text[i] == '<' ? 1 : text[i] == '>' ? -1 : 0;
-    current += text[i];
-  }
-  parts.push_back(trim(current));
-  return parts;
-}
-
-std::vector<InventoryLine> readInventory() {
-  std::ifstream in(SPIRV_OPS_INVENTORY);
-  std::vector<InventoryLine> lines;
-  std::string text;
-  while (std::getline(in, text)) {
-    if (text.empty() || text[0] == '#')
-      continue;
-    std::vector<std::string> fields = split(text, " | ");
-    EXPECT_GE(fields.size(), 3u) << text;
-    if (fields.size() < 3 || fields[2].rfind("traits: ", 0) != 0)
-      continue;
-    InventoryLine line{fields[0], fields[1], {}, "", "", "", ""};
-    for (const std::string &trait : split(fields[2].substr(8), ", "))
-      line.traits.insert(trait);
-    for (const std::string &field : fields) {
-      auto take = [&](const char *key, std::string &into) {
-        std::string prefix = std::string(key) + ": ";
-        if (field.rfind(prefix, 0) == 0)
-          into = field.substr(prefix.size());
-      };
-      take("versions", line.versions);
-      take("capabilities", line.capabilities);
-      take("extensions", line.extensions);
-      take("hand", line.hand);
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // The own requirements of an inventory field: "-" is none, "+attr(...)"
 // entries are left out.
 std::string ownRequirements(const std::string &field) {
@@ -118,6 +58,16 @@ std::string written(const tarn::SmallVector<tarn::ArrayRef<Enum>, 1> &lists, Str
   return text.empty() ? "-" : text;
 }
 
+// The members of a hand field, without the file that follows each group:
+// "availability, verify (ops/DotProductOps.cpp); fold (transforms/SPIRVFolders.cpp)".
+std::vector<std::string> handMembers(const std::string &field) {
+  std::vector<std::string> members;
+  for (const std::string &group : split(field, "; "))
+    for (const std::string &member : split(group.substr(0, group.find(" (")), ", "))
+      members.push_back(member);
+  return members;
+}
+
 TEST(OpInventoryTest, OperationsWithoutAttributesAnswerTheirOwnAvailability) {
   std::vector<InventoryLine> inventory = readInventory();
   ASSERT_FALSE(inventory.empty()) << "cannot read " << SPIRV_OPS_INVENTORY;
@@ -126,7 +76,7 @@ TEST(OpInventoryTest, OperationsWithoutAttributesAnswerTheirOwnAvailability) {
   for (const InventoryLine &line : inventory) {
     SCOPED_TRACE(line.name);
     // Hand-written answers look at the operands; those have unit tests.
-    std::vector<std::string> hand = split(line.hand, ", ");
+    std::vector<std::string> hand = handMembers(line.hand);
     if (std::find(hand.begin(), hand.end(), "availability") != hand.end())
       continue;
     // Without attributes no enum value adds to the answers.

@@ -469,6 +469,171 @@ TEST(APIntTest, WideDivisionIsConsistent) {
   }
 }
 
+// The conversions the way they were always done, a digit (reading) or a
+// chunk of 19 digits (writing) at a time: quadratic, and independent of the
+// divide-and-conquer paths that long decimal text takes.
+std::string slowUnsignedText(APInt magnitude, unsigned radix) {
+  std::string text;
+  if (radix != 10) {
+    unsigned bitsPerDigit = radix == 16 ? 4 : radix == 8 ? 3 : 1;
+    for (unsigned bit = 0, active = magnitude.getActiveBits(); bit < active; bit += bitsPerDigit) {
+      unsigned digit = 0;
+      for (unsigned k = 0; k < bitsPerDigit && bit + k < magnitude.getBitWidth(); ++k)
+        digit |= unsigned(magnitude[bit + k]) << k;
+      text.push_back("0123456789ABCDEF"[digit]);
+    }
+  } else {
+    while (!magnitude.isZero()) {
+      APInt quotient;
+      uint64_t chunk;
+      APInt::udivrem(magnitude, 10000000000000000000ULL, quotient, chunk);
+      bool last = quotient.isZero();
+      for (unsigned k = 0; k < 19 && (!last || chunk); ++k, chunk /= 10)
+        text.push_back(char('0' + chunk % 10));
+      magnitude = std::move(quotient);
+    }
+  }
+  if (text.empty())
+    text = "0";
+  return std::string(text.rbegin(), text.rend());
+}
+
+std::string slowText(const APInt &value, unsigned radix, bool isSigned) {
+  if (isSigned && value.isNegative())
+    return "-" + slowUnsignedText(-value, radix);
+  return slowUnsignedText(value, radix);
+}
+
+// The unsigned digits read modulo 2^width.
+APInt slowValue(unsigned width, const std::string &digits, unsigned radix) {
+  APInt value(width, 0);
+  for (char c : digits) {
+    value *= radix;
+    value += uint64_t(c <= '9' ? c - '0' : c - 'A' + 10);
+  }
+  return value;
+}
+
+APInt randomValue(unsigned width, std::mt19937_64 &rng) {
+  std::vector<uint64_t> words(APInt::getNumWords(width));
+  for (uint64_t &word : words)
+    word = rng();
+  return APInt(width, words);
+}
+
+// Values whose decimal form has long runs of zeros or nines, or whose words
+// do: the limbs and words the conversions split at must all be kept.
+std::vector<APInt> edgeValues(unsigned width) {
+  std::vector<APInt> values = {APInt::getZero(width), APInt(width, 1), APInt::getAllOnes(width),
+                               APInt::getSignedMinValue(width), APInt::getSignedMaxValue(width)};
+  // 10^(19 k) and one less, for k around powers of two and at the top.
+  APInt power(width, 1);
+  for (unsigned k = 1; power.getActiveBits() + 64 < width; ++k) {
+    power *= 10000000000000000000ULL;
+    bool nearPowerOfTwo = (k & (k + 1)) == 0 || (k & (k - 1)) == 0;
+    if (nearPowerOfTwo || power.getActiveBits() + 128 > width) {
+      values.push_back(power);
+      values.push_back(power - 1);
+    }
+  }
+  for (unsigned bit = 64; bit < width; bit *= 2) {
+    values.push_back(APInt::getOneBitSet(width, bit));
+    values.push_back(APInt::getOneBitSet(width, bit) - 1);
+    values.push_back(APInt::getOneBitSet(width, bit) | APInt(width, 1));
+  }
+  return values;
+}
+
+// Every radix, signed and unsigned, at widths from one word to tens of
+// thousands of bits (past the sizes where the decimal paths change): the
+// text is what the slow conversion gives, and it reads back to the value.
+TEST(APIntTest, TextMatchesTheSlowConversionAtAnyWidth) {
+  std::mt19937_64 rng(7);
+  for (unsigned width : {1u, 17u, 64u, 65u, 128u, 1000u, 1025u, 1088u, 4103u, 20000u, 70001u}) {
+    std::vector<APInt> values = edgeValues(width);
+    for (int i = 0; i < (width > 10000 ? 2 : 6); ++i) {
+      values.push_back(randomValue(width, rng));
+      values.push_back(randomValue(width, rng).lshr(unsigned(rng() % width)));
+    }
+    for (const APInt &value : values) {
+      for (unsigned radix : {2u, 8u, 10u, 16u}) {
+        for (bool isSigned : {false, true}) {
+          std::string text = value.toString(radix, isSigned);
+          ASSERT_EQ(text, slowText(value, radix, isSigned)) << "width " << width << ", radix " << radix;
+          std::optional<APInt> back = APInt::fromString(width, text, uint8_t(radix), isSigned);
+          ASSERT_TRUE(back) << "width " << width << ", radix " << radix;
+          EXPECT_EQ(*back, value) << "width " << width << ", radix " << radix;
+          EXPECT_EQ(APInt(width, text, uint8_t(radix)), value);
+        }
+      }
+    }
+  }
+}
+
+TEST(APIntTest, LongDecimalTextReadsLikeTheSlowConversion) {
+  std::mt19937_64 rng(11);
+  std::string digits;
+  for (int i = 0; i < 6000; ++i)
+    digits.push_back(char('0' + rng() % 10));
+  // All digits, or the zeros and nines a split can leave at the top of
+  // either part; a wrapping width narrower than the value, or wider.
+  std::vector<std::string> texts = {digits, "1" + std::string(4000, '0'), std::string(4000, '9'),
+                                    std::string(3000, '0') + digits.substr(0, 2000),
+                                    digits.substr(0, 2432) + std::string(2432, '0'),
+                                    "7" + std::string(1215, '0') + "3", std::string(5000, '0')};
+  for (const std::string &text : texts) {
+    for (unsigned width : {1100u, 8000u, 25000u}) {
+      EXPECT_EQ(APInt(width, text, 10), slowValue(width, text, 10)) << text.size() << " digits, width " << width;
+      EXPECT_EQ(APInt(width, "-" + text, 10), -slowValue(width, text, 10));
+    }
+    std::optional<APInt> any = APInt::fromStringAnyWidth(text, 10);
+    ASSERT_TRUE(any);
+    APInt expected = slowValue(25000, text, 10);
+    EXPECT_EQ(any->getBitWidth(), std::max(1u, expected.getActiveBits()));
+    EXPECT_EQ(any->zext(25000), expected);
+  }
+  // A character that is not a digit is found anywhere in long text.
+  std::string bad = digits;
+  bad[3000] = 'x';
+  EXPECT_FALSE(APInt::fromString(25000, bad, 10));
+  EXPECT_FALSE(APInt::fromStringAnyWidth(bad, 10));
+  EXPECT_FALSE(APInt::fromStringAnyWidth(digits + "-", 10));
+}
+
+// Values of a million bits: powers of ten read as themselves and print as a
+// one and their zeros, and a random value survives the round trip in every
+// radix.
+TEST(APIntTest, MillionBitValuesRoundTrip) {
+  const unsigned width = 1'000'000;
+  // 10^(19 * 2^13 - 1) and 10^(19 * 2^13): the largest power of ten that
+  // reading splits off, and one digit less; computed by multiplication at a
+  // width that just holds them.
+  APInt expected(520'000, 1);
+  for (size_t k = 0; k < 8191; ++k)
+    expected *= 10000000000000000000ULL;
+  expected *= 1000000000000000000ULL;
+  for (size_t zeros : {size_t(19 * 8192 - 1), size_t(19 * 8192), size_t(299'999)}) {
+    std::string text = "1" + std::string(zeros, '0');
+    std::optional<APInt> power = APInt::fromString(width, text, 10);
+    ASSERT_TRUE(power);
+    if (zeros < 299'999) {
+      EXPECT_EQ(*power, expected.zext(width)) << zeros;
+      expected *= 10;
+    }
+    EXPECT_EQ(power->toString(10, false), text);
+    EXPECT_EQ((*power - 1).toString(10, false), std::string(zeros, '9'));
+    EXPECT_EQ((-*power).toString(10, true), "-" + text);
+  }
+  std::mt19937_64 rng(13);
+  APInt value = randomValue(width, rng);
+  for (unsigned radix : {2u, 8u, 10u, 16u})
+    for (bool isSigned : {false, true}) {
+      std::optional<APInt> back = APInt::fromString(width, value.toString(radix, isSigned), uint8_t(radix), isSigned);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(*back, value) << "radix " << radix;
+    }
+}
+
 TEST(APIntTest, DifferentWidthsCompareByValueButAreNeverEqual) {
   APInt a(8, 5), b(16, 5), minus1(8, uint64_t(-1), true);
   EXPECT_FALSE(a == b);

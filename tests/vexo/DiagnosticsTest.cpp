@@ -1,4 +1,5 @@
-// Diagnostics: severity, location, text and notes; handler order; the op
+// Diagnostics: severity, location, text and notes; handler order, by thread
+// too; the op
 // prefix only from emitOpError; rendering of streamed handles; checking
 // diagnostics against the expectations written in a source text.
 #include "TestDialect.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 using namespace vexo;
@@ -88,6 +91,41 @@ TEST_F(DiagnosticsTest, LastRegisteredHandlerRunsFirst) {
   }
   emitError(file) << "y";
   EXPECT_EQ(order, (std::vector<std::string>{"inner", "outer", "outer"}));
+}
+
+// A diagnostic goes to the handlers of the thread that emits it first, even
+// past newer handlers of another thread; one they leave unhandled goes on to
+// the other threads' handlers, save those for their own thread only.
+TEST_F(DiagnosticsTest, HandlersTakeTheirOwnThreadsDiagnosticsFirst) {
+  // Handlers run one at a time, under the engine's lock.
+  std::vector<std::string> seen;
+  auto record = [&seen](std::string name, bool handles) {
+    return [&seen, name, handles](Diagnostic &diag) {
+      seen.push_back(name + ": " + diag.str());
+      return tarn::success(handles);
+    };
+  };
+  using HandlerThreads = ScopedDiagnosticHandler::HandlerThreads;
+  std::promise<void> registered, mainReady;
+  std::thread worker([&] {
+    ScopedDiagnosticHandler all(&context, record("worker", true));
+    ScopedDiagnosticHandler own(&context, record("worker own", true), HandlerThreads::OwnOnly);
+    registered.set_value();
+    mainReady.get_future().wait();
+    emitError(file) << "from the worker";
+  });
+  registered.get_future().wait();
+  emitError(file) << "a";
+  ScopedDiagnosticHandler declines(&context, record("main declines", false));
+  emitError(file) << "b";
+  {
+    ScopedDiagnosticHandler handles(&context, record("main", true));
+    mainReady.set_value();
+    worker.join();
+    emitError(file) << "c";
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"worker: a", "main declines: b", "worker: b",
+                                            "worker own: from the worker", "main: c"}));
 }
 
 TEST_F(DiagnosticsTest, OnlyEmitOpErrorAddsThePrefix) {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -337,6 +339,24 @@ TEST_F(VerifierTest, AppendingAnOpClearsTheMarkAndKeepsTheNumbering) {
   EXPECT_TRUE(appended->isBeforeInBlock(second));
   EXPECT_TRUE(body.isOpOrderValid());
 
+  // insert() at the end appends, numbering and all; before an op it links
+  // the op in and leaves the numbering to be recomputed.
+  Operation *atEnd = detachedConstant(5);
+  body.getOperations().insert(body.end(), atEnd);
+  EXPECT_EQ(&body.back(), atEnd);
+  EXPECT_EQ(atEnd->getPrevNode(), second);
+  EXPECT_TRUE(body.isOpOrderValid());
+  EXPECT_TRUE(second->isBeforeInBlock(atEnd));
+  Operation *inside = detachedConstant(6);
+  body.getOperations().insert(Block::iterator(atEnd, &body.getOperations()), inside);
+  EXPECT_EQ(inside->getPrevNode(), second);
+  EXPECT_EQ(inside->getNextNode(), atEnd);
+  EXPECT_EQ(second->getNextNode(), inside);
+  EXPECT_EQ(atEnd->getPrevNode(), inside);
+  EXPECT_FALSE(body.isOpOrderValid());
+  EXPECT_TRUE(second->isBeforeInBlock(inside));
+  EXPECT_TRUE(inside->isBeforeInBlock(atEnd));
+
   // Into an empty block: the op is both ends of the list.
   Block *empty = new Block();
   region->getRegion(0).push_back(empty);
@@ -403,6 +423,84 @@ TEST_F(VerifierTest, DominanceAcrossBlocksAndRegions) {
   use->setOperand(0, nested);
   EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op operand #0 does not dominate this use"});
   use->setOperand(0, inEntry);
+}
+
+// Dominance on random control flow: loops, self edges, blocks that no path
+// reaches and uses nested in a region inside the using block. For every
+// pair of blocks, a use in one of the other's value verifies exactly when
+// the defining block dominates the using one, as a search that removes the
+// defining block finds: the entry dominates every reachable block, a block
+// dominates itself, and an unreachable block is dominated by all (its uses
+// are not checked) but dominates no reachable block.
+TEST_F(VerifierTest, DominanceMatchesReachabilityOnRandomControlFlow) {
+  context.allowUnregisteredDialects();
+  std::mt19937 rng(5);
+  for (int round = 0; round < 150; ++round) {
+    unsigned count = 2 + rng() % 15;
+    builder.setInsertionPointToEnd(module.getBody());
+    Operation *op = makeRegionOp(0);
+    Region &region = op->getRegion(0);
+    std::vector<Block *> blocks;
+    for (unsigned i = 0; i < count; ++i)
+      blocks.push_back(builder.createBlock(&region));
+    // Edges to any block but the entry (which has no predecessors).
+    std::vector<std::vector<unsigned>> successors(count);
+    for (unsigned i = 0; i < count; ++i)
+      for (unsigned k = rng() % 4; k > 0; --k)
+        successors[i].push_back(1 + rng() % (count - 1));
+    std::vector<Value> values;
+    std::vector<Operation *> uses;
+    for (unsigned i = 0; i < count; ++i) {
+      builder.setInsertionPointToEnd(blocks[i]);
+      values.push_back(constant(i));
+      Operation *nest = nullptr;
+      if (rng() % 3 == 0) {
+        nest = makeRegionOp(1);
+        builder.setInsertionPointToEnd(&nest->getRegion(0).front());
+      }
+      uses.push_back(builder.create<test::AddOp>(loc, values[i], values[i]));
+      if (nest) {
+        builder.create<test::ReturnOp>(loc);
+        builder.setInsertionPointToEnd(blocks[i]);
+      }
+      OperationState branch(loc, "cfg.branch");
+      for (unsigned to : successors[i])
+        branch.addSuccessors(blocks[to]);
+      builder.create(branch);
+    }
+    // Whether `target` is reached from the entry without passing `removed`.
+    auto reaches = [&](unsigned target, std::optional<unsigned> removed) {
+      std::vector<bool> seen(count);
+      std::vector<unsigned> work;
+      if (removed != 0u) {
+        seen[0] = true;
+        work.push_back(0);
+      }
+      while (!work.empty()) {
+        unsigned at = work.back();
+        work.pop_back();
+        for (unsigned to : successors[at])
+          if (!seen[to] && removed != to) {
+            seen[to] = true;
+            work.push_back(to);
+          }
+      }
+      return bool(seen[target]);
+    };
+    ASSERT_TRUE(verifyAndCollect().empty()) << "round " << round;
+    for (unsigned def = 0; def < count; ++def)
+      for (unsigned user = 0; user < count; ++user) {
+        bool dominates = def == user || !reaches(user, std::nullopt) || !reaches(user, def);
+        uses[user]->setOperand(1, values[def]);
+        std::vector<std::string> messages = verifyAndCollect();
+        uses[user]->setOperand(1, values[user]);
+        std::vector<std::string> expected;
+        if (!dominates)
+          expected.push_back("'test.add' op operand #1 does not dominate this use");
+        EXPECT_EQ(messages, expected) << "round " << round << ": block " << def << " for block " << user;
+      }
+    op->erase();
+  }
 }
 
 TEST_F(VerifierTest, IsolatedFromAboveAndSymbolChecks) {

@@ -105,8 +105,36 @@ def types_match_with(summary, target, source, transform):
     return Predicate(summary, cpp), TypeRelation(target, source, transform)
 
 
-def rows(make, table):
-    """One operation per row: calls `make(*row)` for each row and returns the list.
+# The widest row that may go without naming its columns.
+UNNAMED_COLUMNS = 4
 
-    Families that share a shape are written as one function and a table."""
-    return [make(*row) for row in table]
+
+def rows(make, *header_and_table):
+    """One operation per row: calls `make` with each row and returns the list.
+
+    Families that share a shape are written as one function and a table:
+    `rows(make, table)` passes each row's values in order, and
+    `rows(make, ("cls", "name", ...), table)` passes them by the names of
+    the header, `make`'s parameters (a row may leave out the last ones).
+    A table with a row of more than four values must name its columns."""
+    if len(header_and_table) == 1:
+        header, table = None, header_and_table[0]
+    elif len(header_and_table) == 2:
+        header, table = header_and_table
+    else:
+        raise QytError("rows(make, table) or rows(make, (column, ...), table)")
+    if header is None:
+        for row in table:
+            if len(row) > UNNAMED_COLUMNS:
+                raise QytError(f"a row of {len(row)} columns needs a header naming them, "
+                               f"rows({make.__name__}, (\"column\", ...), table): {row!r}")
+        return [make(*row) for row in table]
+    if isinstance(header, str) or not all(isinstance(column, str) for column in header):
+        raise QytError(f"rows({make.__name__}, ...): the header is a tuple of column names, not {header!r}")
+    made = []
+    for row in table:
+        if len(row) > len(header):
+            raise QytError(f"rows({make.__name__}, ...): a row of {len(row)} values under {len(header)} "
+                           f"columns: {row!r}")
+        made.append(make(**dict(zip(header, row))))
+    return made

@@ -41,8 +41,9 @@ def run(args):
     subsystem = load_subsystem(args.defs, args.include_dirs)
     source_name = os.path.basename(args.defs)
     try:
-        header = generate_header(subsystem, source_name)
-        source = generate_source(subsystem, source_name, args.header_include or os.path.basename(args.out_header))
+        header = generate_header(subsystem, source_name, args.out_header)
+        source = generate_source(subsystem, source_name, args.header_include or os.path.basename(args.out_header),
+                                 args.out_source)
     except QytError as error:
         raise QytError(f"{args.defs}: {error}") from None
     write_file(args.out_header, header)

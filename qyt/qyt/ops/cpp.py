@@ -1,11 +1,46 @@
 """The indented-text writer of the operation back end: qyt's shared writer
 with scoped blocks and access specifiers."""
 
+import contextlib
+
 from ..emit import Writer as SharedWriter
-from ..emit import quote  # noqa: F401
+from ..emit import quote
+
+
+# Stands for the directive that returns the compiler to the generated file
+# after a definition's text, until the file's lines are known.
+_BACK_TO_OUTPUT = "#line <back>"
 
 
 class Writer(SharedWriter):
+    """With `out_path`, the C++ text of a definition (`from_definition`) is
+    framed by `#line` directives: the compiler names the definition's file
+    and line for an error in it, and the generated file's own lines after it."""
+
+    def __init__(self, indent="  ", out_path=None):
+        super().__init__(indent)
+        self.out_path = out_path
+
+    @contextlib.contextmanager
+    def from_definition(self, site):
+        """The lines written inside come from the definition at `site` (a
+        `Site`, or None for text that qyt composes itself)."""
+        framed = self.out_path is not None and site is not None
+        if framed:
+            self.lines.append(f"#line {site.line} {quote(site.path)}")
+        yield self
+        if framed:
+            self.lines.append(_BACK_TO_OUTPUT)
+
+    def text(self):
+        text = super().text()
+        if self.out_path is None or _BACK_TO_OUTPUT not in text:
+            return text
+        lines = text.split("\n")
+        back = f"#line {{}} {quote(self.out_path)}"
+        return "\n".join(back.format(number + 1) if line == _BACK_TO_OUTPUT else line
+                         for number, line in enumerate(lines, start=1))
+
     def open(self, head):
         self.line(head + " {" if head else "{")
         self.depth += 1

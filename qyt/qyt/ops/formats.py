@@ -824,7 +824,8 @@ class ParserEmitter:
                 with w.block(f"if (!({test}))"):
                     w.line(f"return parser.emitError(parser.getNameLoc()) << {quote(message)} << {source_type};")
             transform = relation.transform.replace("$_self", source_type)
-            w.line(f"::vexo::Type {relation.target}DerivedType = {transform};")
+            with w.from_definition(relation.site):
+                w.line(f"::vexo::Type {relation.target}DerivedType = {transform};")
         if not fmt.infers_results:
             self.add_result_types()
         self.resolve_operands()
@@ -843,7 +844,7 @@ class ParserEmitter:
                 w.line("                                  result.attributes.getDictionary(parser.getContext()),")
                 w.line("                                  result.getRawProperties(), ::vexo::RegionRange(result.regions), inferredReturnTypes)))")
                 w.line("  return ::tarn::failure();")
-                w.line("result.addTypes(inferredReturnTypes);")
+                w.line("result.types.append(inferredReturnTypes.begin(), inferredReturnTypes.end());")
         w.line("return ::tarn::success();")
 
     def group_size(self, group):
@@ -856,11 +857,11 @@ class ParserEmitter:
     def add_result_types(self):
         w, op, fmt = self.w, self.op, self.fmt
         if fmt.all_result_types:
-            w.line("result.addTypes(allResultTypes);")
+            w.line("result.types.append(allResultTypes.begin(), allResultTypes.end());")
             return
         for res in op.results:
             if res.name in fmt.typed:
-                w.line(f"result.addTypes({_types(res.name)});")
+                w.line(f"result.types.append({_types(res.name)}.begin(), {_types(res.name)}.end());")
             else:
                 w.line(f"result.addTypes({res.name}DerivedType);")
 

@@ -25,6 +25,7 @@ operands, and when its type gives no inferred type.
 import re
 
 from .errors import QytError
+from .sites import snippet_site
 
 
 class InferRule:
@@ -34,6 +35,8 @@ class InferRule:
     def __init__(self, code, name="custom rule"):
         self.code = code
         self.name = name
+        # Where the definition wrote `code`: the generated member points there.
+        self.site = snippet_site(code)
 
     def body(self, dialect=None):
         return self.code

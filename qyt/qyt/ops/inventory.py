@@ -23,7 +23,10 @@ attribute whose value adds requirements of that kind. The inference rule is
 a named rule with its operand ("operand_type(1)", ", else null" where a
 failure leaves one null entry) or the name an inline rule was given; hand
 lists the members written by hand and, as "member=function", those
-delegated to a shared function. "-" stands for none.
+delegated to a shared function, each group followed by the file that
+defines them in parentheses ("parse, verify (ops/ControlFlowOps.cpp); fold
+(transforms/SPIRVFolders.cpp)") where the definitions name it. "-" stands
+for none.
 """
 
 from .errors import QytError
@@ -135,9 +138,14 @@ def inventory_line(op, dialect):
         infer = "hand-written"
     else:
         infer = "-"
-    # Members written by hand, and those delegated to a shared function.
-    members = sorted(op.hand) + sorted(f"{member}={helper.function}" for member, helper in op.shared.items())
-    hand = ", ".join(members) or "-"
+    # Members written by hand, and those delegated to a shared function,
+    # grouped by the file that defines them.
+    members = [(m, m) for m in sorted(op.hand)]
+    members += sorted((f"{member}={helper.function}", member) for member, helper in op.shared.items())
+    by_file = {}
+    for shown, member in members:
+        by_file.setdefault(op.source_of(member), []).append(shown)
+    hand = "; ".join(", ".join(shown) + (f" ({path})" if path else "") for path, shown in by_file.items()) or "-"
     fields = [op.name, op.cls, "traits: " + ", ".join(short_trait(t) for t in traits), "effects: " + effects,
               "versions: " + versions,
               "capabilities: " + _requirements(avail.capabilities, enum_attrs("capabilities")),

@@ -17,7 +17,7 @@ from .constraints import AttrConstraint, RegionConstraint, TypeConstraint
 from .errors import QytError
 from .inference import InferRule, NamedRule
 from .shared import Shared
-from .sites import definition_site
+from .sites import definition_site, snippet_site
 
 SINGLE, OPTIONAL, VARIADIC = "single", "optional", "variadic"
 
@@ -155,6 +155,8 @@ class Predicate:
     def __init__(self, summary, cpp):
         self.summary = summary
         self.cpp = cpp
+        # Where the definition wrote `cpp`: the generated check points there.
+        self.site = snippet_site(cpp)
 
 
 class TypeRelation:
@@ -169,6 +171,7 @@ class TypeRelation:
         self.target = target
         self.source = source
         self.transform = transform
+        self.site = snippet_site(transform) if transform is not None else None
 
 
 class Availability:
@@ -237,7 +240,8 @@ class Op:
     def __init__(self, cls, name, args=(), results=(), regions=(), successors=(), traits=(),
                  format=None, availability=None, infer=None, hand=(), builders=(), predicates=(),
                  relations=(), segmented=False, extra_decls="", summary="", default_builders=True,
-                 verify=None, verify_regions=None, parse=None, print=None, resolve_operands_at_name=False):
+                 verify=None, verify_regions=None, parse=None, print=None, resolve_operands_at_name=False,
+                 hand_source=None):
         self.cls = cls
         self.name = name
         self.args = list(args)
@@ -254,6 +258,9 @@ class Op:
                        if helper is not None}
         self.infer = None if isinstance(infer, Shared) else infer
         self.hand = set(hand)
+        # The file that defines this operation's hand-written members and
+        # shared functions, when it is not its subsystem's.
+        self.hand_source = hand_source
         self.builders = list(builders)
         # False: the hand-written `builders` are all the class has.
         self.default_builders = default_builders
@@ -261,6 +268,7 @@ class Op:
         self.relations = list(relations)
         self.segmented = segmented
         self.extra_decls = extra_decls
+        self.extra_decls_site = snippet_site(extra_decls) if extra_decls else None
         self.summary = summary
         # A format that reads its operands one by one and their types as one
         # list reports a count mismatch at the operation name rather than at
@@ -350,6 +358,17 @@ class Op:
     def where(self):
         return f"{self.name} ({self.cls})"
 
+    def source_of(self, member):
+        """The file, relative to the dialect's sources, that defines the
+        hand-written `member` (or the shared function it calls), or None
+        where the definitions do not say."""
+        dialect = self.subsystem.dialect if self.subsystem is not None else None
+        if dialect is not None and member in dialect.hook_sources:
+            return dialect.hook_sources[member]
+        if self.hand_source is not None:
+            return self.hand_source
+        return self.subsystem.hand_source if self.subsystem is not None else None
+
     # -- validation ----------------------------------------------------------
 
     def _validate(self):
@@ -430,9 +449,13 @@ def _variable_index(groups):
 class Subsystem:
     """A unit of generation: one header and one source for its operations."""
 
-    def __init__(self, name, dialect, header_includes=(), source_includes=(), header_guard=None):
+    def __init__(self, name, dialect, header_includes=(), source_includes=(), header_guard=None, hand_source=None):
         self.name = name
         self.dialect = dialect
+        # The file, relative to the dialect's sources, that defines the
+        # members its operations write by hand (`Op(hand_source=...)` for an
+        # operation whose code lives elsewhere).
+        self.hand_source = hand_source
         self.header_includes = list(header_includes)
         self.source_includes = list(source_includes)
         self.header_guard = header_guard
@@ -453,8 +476,11 @@ class Dialect:
     def __init__(self, name, cpp_namespace, checker_prefix, version_enum=None,
                  capability_enum=None, extension_enum=None, availability_interfaces=(),
                  availability_namespace=None, default_min_version=None, default_max_version=None,
-                 traits=None, inference_rules=None):
+                 traits=None, inference_rules=None, hook_sources=None):
         self.name = name
+        # The files that define the hand-written hooks of every subsystem by
+        # member ("fold", "canonicalize"), relative to the dialect's sources.
+        self.hook_sources = dict(hook_sources or {})
         self.cpp_namespace = cpp_namespace
         self.checker_prefix = checker_prefix
         # Availability: the C++ enums of versions, capabilities and

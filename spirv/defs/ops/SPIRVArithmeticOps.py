@@ -8,7 +8,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import type_checker
 
-subsystem = Subsystem("SPIRVArithmeticOps", C.dialect,
+subsystem = Subsystem("SPIRVArithmeticOps", C.dialect, hand_source="ops/ArithmeticOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
@@ -206,7 +206,7 @@ define(integer_unary("NotOp", "spirv.Not", [SPEC_CONSTANT], None, infer_rule("op
 
 # --- bit count and bit reverse ----------------------------------------------------------
 
-for op in rows(integer_unary, [
+for op in rows(integer_unary, ("cls", "name", "extra_traits", "availability", "infer"), [
         ("BitCountOp", "spirv.BitCount", [], None, operand_type_or_null(0)),
         ("BitReverseOp", "spirv.BitReverse", [], BIT_INSTRUCTIONS, operand_type_or_null(0)),
 ]):

@@ -8,7 +8,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker, type_checker
 
-subsystem = Subsystem("SPIRVAtomicOps", C.dialect,
+subsystem = Subsystem("SPIRVAtomicOps", C.dialect, hand_source="ops/AtomicOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'],
                       source_includes=[])
 define = subsystem.add
@@ -159,7 +159,7 @@ def barrier(cls, name, with_execution_scope, separator, verify, availability):
               format=f"{text} attr-dict", verify=verify)
 
 
-for op in rows(barrier, [
+for op in rows(barrier, ("cls", "name", "with_execution_scope", "separator", "verify", "availability"), [
         ("ControlBarrierOp", "spirv.ControlBarrier", True, " `,` ", BARRIER_SEMANTICS, None),
         ("INTELControlBarrierArriveOp", "spirv.INTEL.ControlBarrierArrive", True, " ", None, SPLIT_BARRIER),
         ("INTELControlBarrierWaitOp", "spirv.INTEL.ControlBarrierWait", True, " ", None, SPLIT_BARRIER),

@@ -7,7 +7,7 @@ from qyt.ops import *
 import constraints as C
 import extended_instructions as X
 
-subsystem = Subsystem("SPIRVCLOps", C.dialect,
+subsystem = Subsystem("SPIRVCLOps", C.dialect, hand_source="ops/CLOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 

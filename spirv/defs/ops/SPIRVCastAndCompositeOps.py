@@ -8,7 +8,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import type_checker
 
-subsystem = Subsystem("SPIRVCastAndCompositeOps", C.dialect,
+subsystem = Subsystem("SPIRVCastAndCompositeOps", C.dialect, hand_source="ops/CastOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
@@ -62,7 +62,9 @@ BFLOAT16 = Availability(capabilities=[["Bfloat16ConversionINTEL"]], extensions=[
 TF32 = Availability(capabilities=[["TensorFloat32RoundingINTEL"]],
                     extensions=[["SPV_INTEL_tensor_float32_conversion"]])
 
-for op in rows(cast, [
+for op in rows(cast,
+               ("cls", "name", "operand_constraint", "result_constraint", "traits", "hand", "availability",
+                "operand_class", "result_class"), [
         ("BitcastOp", "spirv.Bitcast", BitcastValue, BitcastValue, C.PURE, ["verify", "fold"]),
         # Float and integer conversions: no width rule.
         ("ConvertFToSOp", "spirv.ConvertFToS", FloatOrVectorOrCoopMatrix, C.IntegerOrVectorOrCoopMatrix,
@@ -100,12 +102,15 @@ for op in rows(cast, [
 
 # --- composite construction ------------------------------------------------------
 
+# The composite operations' hand-written members have a source of their own.
+COMPOSITE_SOURCE = "ops/CompositeOps.cpp"
+
 define(Op("CompositeConstructOp", "spirv.CompositeConstruct",
           args=[variadic_operand("constituents", C.VariadicAnyValue)],
           results=[result("result", C.AnyComposite)],
           traits=["OpInvariants"] + C.PURE + [AVAILABILITY],
           format="$constituents attr-dict `:` `(` type($constituents) `)` `->` type($result)",
-          hand=["verify"]))
+          hand=["verify"], hand_source=COMPOSITE_SOURCE))
 
 # --- extract and insert at a constant index path ------------------------------------
 #
@@ -119,14 +124,14 @@ define(Op("CompositeExtractOp", "spirv.CompositeExtract",
           args=[operand("composite", C.AnyComposite), attr("indices", C.I32Array)],
           results=[result("component", C.AnyValue)],
           traits=COMPOSITE_TRAITS,
-          hand=["parse", "verify", "fold"],
+          hand=["parse", "verify", "fold"], hand_source=COMPOSITE_SOURCE,
           builders=[Builder("::vexo::Value composite", "::tarn::ArrayRef<int32_t> indices")]))
 
 define(Op("CompositeInsertOp", "spirv.CompositeInsert",
           args=[operand("object", C.AnyValue), operand("composite", C.AnyComposite), attr("indices", C.I32Array)],
           results=[result("result", C.AnyComposite)],
           traits=COMPOSITE_TRAITS,
-          hand=["parse", "verify"],
+          hand=["parse", "verify"], hand_source=COMPOSITE_SOURCE,
           builders=[Builder("::vexo::Value object", "::vexo::Value composite", "::tarn::ArrayRef<int32_t> indices")]))
 
 # --- dynamic vector extract and insert ----------------------------------------------
@@ -182,4 +187,4 @@ define(Op("VectorShuffleOp", "spirv.VectorShuffle",
                                 f"{element_of('getVector1()')} == {element_of('getResult()')}")],
           format="attr-dict $components $vector1 `,` $vector2 `:` type($vector1) `,` type($vector2) `->` "
                  "type($result)",
-          hand=["verify"]))
+          hand=["verify"], hand_source=COMPOSITE_SOURCE))

@@ -6,7 +6,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker
 
-subsystem = Subsystem("SPIRVConstantOps", C.dialect,
+subsystem = Subsystem("SPIRVConstantOps", C.dialect, hand_source="ops/ConstantOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 

@@ -5,7 +5,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker
 
-subsystem = Subsystem("SPIRVControlFlowOps", C.dialect,
+subsystem = Subsystem("SPIRVControlFlowOps", C.dialect, hand_source="ops/ControlFlowOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"', '"vexo/IR/SymbolTable.h"'])
 define = subsystem.add
 

@@ -9,7 +9,7 @@ import constraints as C
 import extended_instructions as X
 from vocabulary import type_checker
 
-subsystem = Subsystem("SPIRVGLOps", C.dialect,
+subsystem = Subsystem("SPIRVGLOps", C.dialect, hand_source="ops/GLOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 

@@ -5,7 +5,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker, type_checker
 
-subsystem = Subsystem("SPIRVGraphOps", C.dialect,
+subsystem = Subsystem("SPIRVGraphOps", C.dialect, hand_source="ops/ArmGraphOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 

@@ -7,7 +7,8 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import inline_type_constraint
 
-subsystem = Subsystem("SPIRVGroupOps", C.dialect, header_includes=['"spirv/SPIRVOpsBase.h"'])
+subsystem = Subsystem("SPIRVGroupOps", C.dialect, hand_source="ops/GroupOps.cpp",
+                      header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
 # --- constraints of these operations -------------------------------------------

@@ -13,7 +13,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker, type_checker
 
-subsystem = Subsystem("SPIRVImageOps", C.dialect,
+subsystem = Subsystem("SPIRVImageOps", C.dialect, hand_source="ops/ImageOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"', '"vexo/Interfaces/ImageInterfaces.h"'],
                       source_includes=['"ImageOperandsText.inc"'])
 define = subsystem.add
@@ -149,7 +149,9 @@ SAMPLED_RESULT = component_type(WRAPPED_IMAGE, "getResult()", "result")
 TEXEL_RESULT = component_type(OWN_IMAGE, "getResult()", "result")
 NO_SAMPLER = sampler_use(OWN_IMAGE, "SamplerUnknown", "NoSampler")
 
-for op in rows(with_image_operands, [
+for op in rows(with_image_operands,
+               ("cls", "name", "fixed", "result_constraint", "required", "interfaces", "purity", "predicates",
+                "availability", "infer"), [
         ("ImageDrefGatherOp", "spirv.ImageDrefGather", [SAMPLED_IMAGE, FLOAT_COORDINATE, DREF], Sample4Vector, False,
          [], C.PURE,
          [Predicate("the Dim operand of the underlying image must be Dim2D or Cube or Rect",

@@ -11,7 +11,8 @@ from qyt.ops import *
 
 import constraints as C
 
-subsystem = Subsystem("SPIRVLogicalOps", C.dialect, header_includes=['"spirv/SPIRVOpsBase.h"'])
+subsystem = Subsystem("SPIRVLogicalOps", C.dialect, hand_source="ops/LogicalOps.cpp",
+                      header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
 SPEC_CONSTANT = "::vexo::OpTrait::spirv::UsableInSpecConstantOp"
@@ -54,7 +55,7 @@ def predicate(cls, name, constraint, operands, traits, availability=None):
 
 COMMUTATIVE = ["IsCommutative"]
 
-for op in rows(predicate, [
+for op in rows(predicate, ("cls", "name", "constraint", "operands", "traits", "availability"), [
         # --- ordered float comparisons ----------------------------------------
         ("FOrdEqualOp", "spirv.FOrdEqual", C.FloatOrVector, TWO, COMMUTATIVE),
         ("FOrdNotEqualOp", "spirv.FOrdNotEqual", C.FloatOrVector, TWO, COMMUTATIVE),

@@ -8,7 +8,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker, type_checker
 
-subsystem = Subsystem("SPIRVMatrixOps", C.dialect,
+subsystem = Subsystem("SPIRVMatrixOps", C.dialect, hand_source="ops/CooperativeMatrixOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"', '"spirv/SPIRVConstantOps.h.inc"',
                                        '"vexo/Interfaces/AlignmentAttrInterface.h"'],
                       source_includes=[])
@@ -170,7 +170,8 @@ def matrix_arithmetic(cls, name, operands, result_constraint, predicates, format
 
 MATRIX = Availability(capabilities=[["Matrix"]])
 
-for op in rows(matrix_arithmetic, [
+for op in rows(matrix_arithmetic,
+               ("cls", "name", "operands", "result_constraint", "predicates", "format", "infers_from_matrix"), [
         ("MatrixTimesMatrixOp", "spirv.MatrixTimesMatrix", [("leftmatrix", AnyMatrix), ("rightmatrix", AnyMatrix)],
          AnyMatrix,
          [element_types_match("leftmatrix", "rightmatrix", "result"),
@@ -233,6 +234,10 @@ DOT_FORMAT_TAIL = "(`,` $format^)? attr-dict `:` type($vector1) `->` type($resul
 INTEGER_RESULT = [result("result", C.Integer, cpp_class="::vexo::IntegerType")]
 
 
+# The dot products' hand-written members have a source of their own.
+DOT_PRODUCT_SOURCE = "ops/DotProductOps.cpp"
+
+
 def integer_dot(cls, name, markers, is_commutative, accumulates):
     """The factors, with an accumulator of the result type when `accumulates`
     (whose result type is then also inferred from it)."""
@@ -254,10 +259,10 @@ def integer_dot(cls, name, markers, is_commutative, accumulates):
               predicates=predicates, relations=relations,
               format=f"{operands} {DOT_FORMAT_TAIL}",
               infer=infer_operand_type(2) if accumulates else None,
-              hand=["verify", "availability"])
+              hand=["verify", "availability"], hand_source=DOT_PRODUCT_SOURCE)
 
 
-for op in rows(integer_dot, [
+for op in rows(integer_dot, ("cls", "name", "markers", "is_commutative", "accumulates"), [
         ("SDotOp", "spirv.SDot", [SIGNED], True, False),
         ("SUDotOp", "spirv.SUDot", [SIGNED, UNSIGNED], False, False),
         ("UDotOp", "spirv.UDot", [UNSIGNED], True, False),
@@ -276,4 +281,4 @@ define(Op("DotOp", "spirv.Dot",
           predicates=[same_types("vector1", "vector2"), element_types_match("vector1", "result")],
           relations=[same_type("vector2", "vector1")],
           format="operands attr-dict `:` type($vector1) `->` type($result)",
-          hand=["availability"]))
+          hand=["availability"], hand_source=DOT_PRODUCT_SOURCE))

@@ -6,7 +6,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker, type_checker
 
-subsystem = Subsystem("SPIRVMemoryOps", C.dialect,
+subsystem = Subsystem("SPIRVMemoryOps", C.dialect, hand_source="ops/MemoryOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"', '"vexo/Interfaces/AlignmentAttrInterface.h"'])
 define = subsystem.add
 

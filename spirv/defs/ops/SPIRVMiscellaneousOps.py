@@ -6,7 +6,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import type_checker
 
-subsystem = Subsystem("SPIRVMiscellaneousOps", C.dialect,
+subsystem = Subsystem("SPIRVMiscellaneousOps", C.dialect, hand_source="ops/MeshOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
@@ -23,6 +23,10 @@ SelectValue = type_checker(54, "8/16/32/64-bit integer or 16/32/64-bit float or 
                                "BFloat16 or Float8E4M3 or Float8E5M2 values of length 2/3/4/8/16 of ranks 1")
 
 # --- select ----------------------------------------------------------------------
+#
+# The select's hand-written members sit beside the conditional branch's in
+# ops/ControlFlowOps.cpp (it chooses a value as the branch chooses a block);
+# the module's own file, ops/MeshOps.cpp, holds the mesh shader's.
 
 select_same, select_relations = all_types_match("true_value", "false_value", "result")
 define(Op("SelectOp", "spirv.Select",
@@ -34,7 +38,7 @@ define(Op("SelectOp", "spirv.Select",
           predicates=[select_same], relations=select_relations,
           format="operands attr-dict `:` type($condition) `,` type($result)",
           infer=infer_rule("operand_type", 2),
-          hand=["verify", "availability"]))
+          hand=["verify", "availability"], hand_source="ops/ControlFlowOps.cpp"))
 
 # --- geometry and mesh output ----------------------------------------------------
 

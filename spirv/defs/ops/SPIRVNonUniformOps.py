@@ -7,7 +7,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker, type_checker
 
-subsystem = Subsystem("SPIRVNonUniformOps", C.dialect,
+subsystem = Subsystem("SPIRVNonUniformOps", C.dialect, hand_source="ops/NonUniformOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
@@ -47,7 +47,7 @@ def vote(cls, name, operand_name, operand_constraint, scope_rule, capability):
               infer=infer_rule("fixed", "i1"), availability=availability(capability))
 
 
-for op in rows(vote, [
+for op in rows(vote, ("cls", "name", "operand_name", "operand_constraint", "scope_rule", "capability"), [
         ("GroupNonUniformAllOp", "spirv.GroupNonUniformAll", "predicate", C.Bool, C.SubgroupScope,
          "GroupNonUniformVote"),
         ("GroupNonUniformAnyOp", "spirv.GroupNonUniformAny", "predicate", C.Bool, C.SubgroupScope,
@@ -126,7 +126,7 @@ def shuffle(cls, name, second, result_constraint, capability):
               verify=shared("verifyShuffleSecondOperand", second))
 
 
-for op in rows(shuffle, [
+for op in rows(shuffle, ("cls", "name", "second", "result_constraint", "capability"), [
         ("GroupNonUniformShuffleOp", "spirv.GroupNonUniformShuffle", "id", C.ScalarOrVector,
          "GroupNonUniformShuffle"),
         ("GroupNonUniformShuffleDownOp", "spirv.GroupNonUniformShuffleDown", "delta", C.AnyValue,
@@ -159,4 +159,4 @@ define(Op("GroupNonUniformRotateKHROp", "spirv.GroupNonUniformRotateKHR",
           format="$execution_scope $value `,` $delta (`,` `cluster_size` `(` $cluster_size^ `)`)? attr-dict `:` "
                  "type($value) `,` type($delta) (`,` type($cluster_size)^)? `->` type(results)",
           infer=infer_rule("operand_type", 0), availability=availability("GroupNonUniformRotateKHR"),
-          verify=shared("verifyClusterSize", "cluster_size")))
+          verify=shared("verifyClusterSize", "cluster_size"), hand_source="ops/SPIRVOpUtils.cpp"))

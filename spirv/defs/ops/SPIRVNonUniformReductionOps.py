@@ -7,7 +7,8 @@ from qyt.ops import *
 
 import constraints as C
 
-subsystem = Subsystem("SPIRVNonUniformReductionOps", C.dialect, header_includes=['"spirv/SPIRVOpsBase.h"'])
+subsystem = Subsystem("SPIRVNonUniformReductionOps", C.dialect, hand_source="ops/GroupOps.cpp",
+                      header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
 # Each operation's own requirement is one list of three alternatives.

@@ -6,7 +6,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker
 
-subsystem = Subsystem("SPIRVStructureOps", C.dialect,
+subsystem = Subsystem("SPIRVStructureOps", C.dialect, hand_source="ops/StructureOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"'])
 define = subsystem.add
 
@@ -128,7 +128,7 @@ def execution_mode(cls, name, values, placement, availability, hand):
                                 value_parameter)])
 
 
-for op in rows(execution_mode, [
+for op in rows(execution_mode, ("cls", "name", "values", "placement", "availability", "hand"), [
         ("ExecutionModeOp", "spirv.ExecutionMode", C.I32Array, [C.InModuleLikeBlock], None, ["parse"]),
         ("ExecutionModeIdOp", "spirv.ExecutionModeId", C.SymbolRefArray, [], Availability(min_version="V_1_2"),
          ["parse", "verify"]),

@@ -6,7 +6,7 @@ from qyt.ops import *
 import constraints as C
 from vocabulary import attr_checker
 
-subsystem = Subsystem("SPIRVStructuredControlFlowOps", C.dialect,
+subsystem = Subsystem("SPIRVStructuredControlFlowOps", C.dialect, hand_source="ops/StructuredControlFlowOps.cpp",
                       header_includes=['"spirv/SPIRVOpsBase.h"', '"tarn/STLExtras.h"'])
 define = subsystem.add
 

@@ -10,7 +10,7 @@ import constraints as C
 import tosa as T
 from vocabulary import inline_type_constraint, read_type_description, type_checker
 
-subsystem = T.subsystem("SPIRVTosaDataOps")
+subsystem = T.subsystem("SPIRVTosaDataOps", hand_source="ops/TosaDataOps.cpp")
 subsystem.source_includes.append('"TosaDataShapeRules.h"')
 define = subsystem.add
 
@@ -145,7 +145,7 @@ def reduction(cls, mnemonic, value, has_nan_mode, pure):
                 pure=pure, resolve_operands_at_name=True)
 
 
-for op in rows(reduction, [
+for op in rows(reduction, ("cls", "mnemonic", "value", "has_nan_mode", "pure"), [
         ("TosaReduceAllOp", "ReduceAll", C.TensorBool, False, True),
         ("TosaReduceAnyOp", "ReduceAny", C.TensorBool, False, True),
         ("TosaReduceMaxOp", "ReduceMax", C.TensorIntegerOrFloat, True, True),

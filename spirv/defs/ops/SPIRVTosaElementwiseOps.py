@@ -142,7 +142,7 @@ def comparison(cls, name):
                        C.TensorBool, [T.same_element_type("input1", "input2"), Broadcastable], pure=True)
 
 
-for op in rows(unary, [
+for op in rows(unary, ("cls", "name", "constraint", "pure", "operand_name"), [
         ("TosaAbsOp", "Abs", C.TensorInt32OrFloat, False),
         ("TosaBitwiseNotOp", "BitwiseNot", C.TensorInteger, True),
         ("TosaCeilOp", "Ceil", C.TensorFloat, True),
@@ -161,7 +161,7 @@ for op in rows(unary, [
 ]):
     define(op)
 
-for op in rows(binary, [
+for op in rows(binary, ("cls", "name", "constraint", "pure", "attrs"), [
         ("TosaAddOp", "Add", C.TensorInt32OrFloat, False),
         ("TosaSubOp", "Sub", C.TensorInt32OrFloat, False),
         ("TosaPowOp", "Pow", C.TensorFloat, False),

@@ -16,11 +16,9 @@ public:
   explicit Lexer(tarn::StringRef buffer)
       : bufferBegin(buffer.begin()), bufferEnd(buffer.end()), curPtr(buffer.begin()) {}
 
-  // Lexes the next token into `result` (written in place, which the
-  // parser's hot loop prefers to a returned copy). Inline, so that the
-  // parser's consumeToken calls the lexer's dispatch directly: constructing
-  // in place lets lexNext write straight into `result` (a copy through a
-  // temporary stalls on reading back what was just stored).
+  // Lexes the next token into `result`, the parser's current token, which
+  // it overwrites. Inline, so that the parser's consumeToken calls the
+  // lexer's dispatch directly.
   void lexToken(Token &result) { new (&result) Token(lexNext()); }
   Token lexToken() {
     Token result;

@@ -646,9 +646,7 @@ ParseResult OperationParser::parseOperation() {
     auto parseResultName = [&]() -> ParseResult {
       if (getToken().isNot(Token::percent_identifier))
         return emitWrongTokenError("expected valid ssa identifier");
-      // Made in place: a group made aside and then copied is stored field
-      // by field and loaded back in wider words, which stalls the store
-      // forwarding. A failure returns from the whole op.
+      // Filled in place; a failure returns from the whole op.
       ResultGroup &group = groups.emplace_back();
       group.name = getTokenSpelling();
       group.count = 1;
@@ -1156,9 +1154,8 @@ ParseResult OpAsmParser::parseOperandList(tarn::SmallVectorImpl<UnresolvedOperan
                                           bool allowResultNumber, int requiredOperandCount) {
   SMLoc startLoc = getCurrentLocation();
   size_t before = result.size();
-  // Each operand is read in place: one read into a local and then copied
-  // is stored field by field and loaded back in wider words at once, which
-  // stalls the store forwarding. A failed one is dropped again.
+  // Each operand is read in place at the end of the list; a failed one is
+  // dropped again.
   auto parseElement = [&]() -> ParseResult {
     if (parseOperand(result.emplace_back(), allowResultNumber)) {
       result.pop_back();
@@ -1209,17 +1206,13 @@ ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> opera
   return success();
 }
 
-// Both resolveOperands with one type per operand: `Types` is a TypeRange or
-// an array of types.
-template <typename Types>
-static ParseResult resolveEachOperand(OpAsmParser &asmParser, tarn::ArrayRef<UnresolvedOperand> operands,
-                                      const Types &types, SMLoc loc, tarn::SmallVectorImpl<Value> &result) {
+ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, TypeRange types, SMLoc loc,
+                                         tarn::SmallVectorImpl<Value> &result) {
   if (operands.size() != types.size())
-    return asmParser.emitError(loc) << "number of operands and types do not match: got "
-                                    << unsigned(operands.size()) << " operands and " << unsigned(types.size())
-                                    << " types";
+    return emitError(loc) << "number of operands and types do not match: got " << unsigned(operands.size())
+                          << " operands and " << unsigned(types.size()) << " types";
   result.reserve(result.size() + operands.size());
-  OperationParser &parser = asmParser.getOperationParser();
+  OperationParser &parser = getOperationParser();
   for (size_t i = 0; i < operands.size(); ++i) {
     Value value = parser.resolveSSAUse(operands[i], types[i]);
     if (!value)
@@ -1227,16 +1220,6 @@ static ParseResult resolveEachOperand(OpAsmParser &asmParser, tarn::ArrayRef<Unr
     result.push_back(value);
   }
   return success();
-}
-
-ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, TypeRange types, SMLoc loc,
-                                         tarn::SmallVectorImpl<Value> &result) {
-  return resolveEachOperand(*this, operands, types, loc, result);
-}
-
-ParseResult OpAsmParser::resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, tarn::ArrayRef<Type> types,
-                                         SMLoc loc, tarn::SmallVectorImpl<Value> &result) {
-  return resolveEachOperand(*this, operands, types, loc, result);
 }
 
 ParseResult OpAsmParser::parseArgument(Argument &result, bool allowType, bool allowAttrs) {
@@ -1306,7 +1289,7 @@ ParseResult OpAsmParser::parseSuccessorAndUseList(Block *&dest, tarn::SmallVecto
   SMLoc loc = getCurrentLocation();
   if (parseOperandList(uses) || parseColonTypeList(types) || parseRParen())
     return failure();
-  return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(uses), tarn::ArrayRef<Type>(types), loc,
+  return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(uses), TypeRange(tarn::ArrayRef<Type>(types)), loc,
                          operands);
 }
 

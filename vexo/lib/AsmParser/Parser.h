@@ -94,6 +94,13 @@ private:
   Entry entries[1u << kSlotBits];
 };
 
+// A dialect symbol read from the text, with the nesting depth it was read
+// at (the same spelling no deeper reads the same symbol).
+template <typename SymbolT> struct ReadSymbol {
+  SymbolT symbol;
+  unsigned nestingDepth = 0;
+};
+
 // What one parse shares between its nested parsers.
 struct ParserState {
   ParserState(tarn::StringRef source, const ParserConfig &config, tarn::StringRef sourceName, unsigned firstLine);
@@ -119,6 +126,10 @@ struct ParserState {
   // `#name = attr` and `!name = type` definitions, by name without prefix.
   tarn::DenseMap<tarn::StringRef, Attribute> attributeAliases;
   tarn::DenseMap<tarn::StringRef, Type> typeAliases;
+  // Dialect types read so far, by their spelling in the text
+  // (`!ns.rest<...>`): the same types come back op after op, and a
+  // spelling met again is one lookup instead of a parse of its body.
+  tarn::DenseMap<tarn::StringRef, ReadSymbol<Type>> dialectTypesBySpelling;
 
   // Types met again and again, kept to skip the uniquer: integer types up
   // to 128 bits by signedness and width, and the last function type.
@@ -309,10 +320,13 @@ private:
   // dialect's hook: "dialect 'x' is unknown" when no dialect has the
   // namespace, one "failed to parse dialect type/attribute" when the hook
   // fails without a word, and null whenever the hook reported an error.
+  // With `readBefore`, symbols read are kept there by spelling, and a
+  // spelling kept is not read again.
   template <typename ResultT>
   ResultT parseExtendedSymbol(const tarn::DenseMap<tarn::StringRef, ResultT> &aliases,
                               tarn::function_ref<tarn::ParseResult()> parseAfterBody,
-                              tarn::function_ref<ResultT(Dialect &, DialectAsmParser &)> callHook);
+                              tarn::function_ref<ResultT(Dialect &, DialectAsmParser &)> callHook,
+                              tarn::DenseMap<tarn::StringRef, ReadSymbol<ResultT>> *readBefore = nullptr);
   // `!name = type` or `#name = attribute`, `kind` being "type" or
   // "attribute" in the messages.
   template <typename ValueT>

@@ -44,12 +44,17 @@ ResultT parsePrefix(StringRef text, VEXOContext *context, size_t &numRead, Parse
   {
     ParserConfig config(context);
     vexo::detail::ParserState state(text, config, "<string>", 1);
-    ScopedDiagnosticHandler hold(context, [&](Diagnostic &diag) {
-      if (diag.getSeverity() == DiagnosticSeverity::Error)
-        ++numErrors;
-      held.push_back(std::move(diag));
-      return success();
-    });
+    // This thread's diagnostics only: another thread's are no outcome of
+    // this parse.
+    ScopedDiagnosticHandler hold(
+        context,
+        [&](Diagnostic &diag) {
+          if (diag.getSeverity() == DiagnosticSeverity::Error)
+            ++numErrors;
+          held.push_back(std::move(diag));
+          return success();
+        },
+        ScopedDiagnosticHandler::HandlerThreads::OwnOnly);
     vexo::detail::Parser parser(state);
     parser.consumeToken();
     result = parse(parser);

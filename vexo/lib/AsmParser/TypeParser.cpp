@@ -429,7 +429,8 @@ ResultT Parser::parseDialectSymbolBody(StringRef identifier, SMLoc startLoc, con
 template <typename ResultT>
 ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &aliases,
                                     tarn::function_ref<ParseResult()> parseAfterBody,
-                                    tarn::function_ref<ResultT(Dialect &, DialectAsmParser &)> callHook) {
+                                    tarn::function_ref<ResultT(Dialect &, DialectAsmParser &)> callHook,
+                                    tarn::DenseMap<StringRef, ReadSymbol<ResultT>> *readBefore) {
   SMLoc startLoc = getLoc();
   StringRef identifier = getTokenSpelling().drop_front();
   const char *bodyEnd = getToken().getEndPointer();
@@ -443,6 +444,17 @@ ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &al
   }
   if (getToken().is(Token::less) && skipBalancedBody(bodyEnd))
     return nullptr;
+
+  // A spelling read before means the same symbol again, unless this one
+  // lies deeper than the earlier one (it may then be too deep) or inside a
+  // cyclic parse (where `struct<name>` refers to an enclosing struct).
+  StringRef spelling(startLoc.getPointer(), size_t(bodyEnd - startLoc.getPointer()));
+  bool remember = readBefore && state.cyclicParseStack.empty();
+  if (remember) {
+    auto found = readBefore->find(spelling);
+    if (found != readBefore->end() && state.nestingDepth <= found->second.nestingDepth)
+      return found->second.symbol;
+  }
   if ((parseAfterBody && parseAfterBody()) || enterNesting())
     return nullptr;
 
@@ -464,6 +476,8 @@ ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &al
   };
   ResultT result = parseDialectSymbolBody<ResultT>(identifier, startLoc, bodyEnd, parseBody);
   exitNesting();
+  if (result && remember)
+    (*readBefore)[spelling] = {result, state.nestingDepth};
   return result;
 }
 
@@ -489,18 +503,20 @@ ParseResult Parser::parseAliasDef(tarn::DenseMap<StringRef, ValueT> &aliases, St
 // Dialect types and dialect attributes, and their aliases, read this way.
 template Type Parser::parseExtendedSymbol<Type>(const tarn::DenseMap<StringRef, Type> &,
                                                 tarn::function_ref<ParseResult()>,
-                                                tarn::function_ref<Type(Dialect &, DialectAsmParser &)>);
+                                                tarn::function_ref<Type(Dialect &, DialectAsmParser &)>,
+                                                tarn::DenseMap<StringRef, ReadSymbol<Type>> *);
 template Attribute Parser::parseExtendedSymbol<Attribute>(
     const tarn::DenseMap<StringRef, Attribute> &, tarn::function_ref<ParseResult()>,
-    tarn::function_ref<Attribute(Dialect &, DialectAsmParser &)>);
+    tarn::function_ref<Attribute(Dialect &, DialectAsmParser &)>, tarn::DenseMap<StringRef, ReadSymbol<Attribute>> *);
 template ParseResult Parser::parseAliasDef<Type>(tarn::DenseMap<StringRef, Type> &, StringRef,
                                                  tarn::function_ref<Type()>);
 template ParseResult Parser::parseAliasDef<Attribute>(tarn::DenseMap<StringRef, Attribute> &, StringRef,
                                                       tarn::function_ref<Attribute()>);
 
 Type Parser::parseExtendedType() {
-  return parseExtendedSymbol<Type>(state.typeAliases, {},
-                                   [](Dialect &dialect, DialectAsmParser &parser) { return dialect.parseType(parser); });
+  return parseExtendedSymbol<Type>(
+      state.typeAliases, {}, [](Dialect &dialect, DialectAsmParser &parser) { return dialect.parseType(parser); },
+      &state.dialectTypesBySpelling);
 }
 
 ParseResult Parser::parseTypeAliasDef() {

@@ -17,21 +17,11 @@ using namespace vexo;
 
 void OpList::destroy(Operation *op) { op->destroy(); }
 
-// The op that holds `block`, if it is in a region of one.
-static void clearParentVerified(Block *block) {
-  if (Operation *parent = block ? block->getParentOp() : nullptr)
-    parent->clearKnownVerified();
-}
+void OpList::noteRemoved(Operation *) { clearParentVerified(); }
 
-void OpList::noteRemoved(Operation *) { clearParentVerified(getOwner()); }
-
-void OpList::noteInserted(Operation *op) {
-  Block *block = getOwner();
-  clearParentVerified(block);
-  if (!op->getNextNode() && block->opOrderValid)
-    op->orderIndex = op->getPrevNode() ? op->getPrevNode()->orderIndex + 1 : 0;
-  else
-    block->opOrderValid = false;
+void OpList::noteInserted(Operation *) {
+  clearParentVerified();
+  getOwner()->invalidateOpOrder();
 }
 
 template class vexo::detail::IntrusiveList<OpList, Operation, Block>;
@@ -173,6 +163,6 @@ void Block::dropAllDefinedValueUses() {
 void Block::recomputeOpOrder() {
   unsigned index = 0;
   for (Operation &op : *this)
-    op.orderIndex = index++;
-  opOrderValid = true;
+    op.setOrderIndex(index++);
+  opOrderValid.store(true, std::memory_order_release);
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <thread>
 
 using namespace vexo;
 
@@ -137,34 +138,45 @@ void InFlightDiagnostic::abandon() {
 //===----------------------------------------------------------------------===//
 
 struct DiagnosticEngine::Impl {
+  struct Handler {
+    HandlerID id;
+    std::thread::id thread; // the thread that registered it
+    HandlerThreads threads;
+    HandlerTy handle;
+  };
   std::recursive_mutex mutex;
-  std::vector<std::pair<HandlerID, HandlerTy>> handlers;
+  std::vector<Handler> handlers;
   HandlerID nextID = 1;
 };
 
 DiagnosticEngine::DiagnosticEngine() : impl(std::make_unique<Impl>()) {}
 DiagnosticEngine::~DiagnosticEngine() = default;
 
-DiagnosticEngine::HandlerID DiagnosticEngine::registerHandler(HandlerTy handler) {
+DiagnosticEngine::HandlerID DiagnosticEngine::registerHandler(HandlerTy handler, HandlerThreads threads) {
   std::lock_guard<std::recursive_mutex> lock(impl->mutex);
   HandlerID id = impl->nextID++;
-  impl->handlers.emplace_back(id, std::move(handler));
+  impl->handlers.push_back({id, std::this_thread::get_id(), threads, std::move(handler)});
   return id;
 }
 
 void DiagnosticEngine::eraseHandler(HandlerID id) {
   std::lock_guard<std::recursive_mutex> lock(impl->mutex);
   for (auto it = impl->handlers.begin(); it != impl->handlers.end(); ++it)
-    if (it->first == id) {
+    if (it->id == id) {
       impl->handlers.erase(it);
       return;
     }
 }
 
 void DiagnosticEngine::emit(Diagnostic &&diag) {
+  std::thread::id self = std::this_thread::get_id();
   std::lock_guard<std::recursive_mutex> lock(impl->mutex);
+  // With one thread, this first pass is every handler, newest first.
   for (auto it = impl->handlers.rbegin(); it != impl->handlers.rend(); ++it)
-    if (tarn::succeeded(it->second(diag)))
+    if (it->thread == self && tarn::succeeded(it->handle(diag)))
+      return;
+  for (auto it = impl->handlers.rbegin(); it != impl->handlers.rend(); ++it)
+    if (it->thread != self && it->threads == HandlerThreads::OwnAndUnhandled && tarn::succeeded(it->handle(diag)))
       return;
   if (diag.getSeverity() != DiagnosticSeverity::Error)
     return;
@@ -229,9 +241,10 @@ void vexo::printDiagnostic(tarn::raw_ostream &os, const Diagnostic &diag) {
 // Handlers
 //===----------------------------------------------------------------------===//
 
-ScopedDiagnosticHandler::ScopedDiagnosticHandler(VEXOContext *context, DiagnosticEngine::HandlerTy handler)
+ScopedDiagnosticHandler::ScopedDiagnosticHandler(VEXOContext *context, DiagnosticEngine::HandlerTy handler,
+                                                 HandlerThreads threads)
     : context(context) {
-  setHandler(std::move(handler));
+  setHandler(std::move(handler), threads);
 }
 
 ScopedDiagnosticHandler::~ScopedDiagnosticHandler() {
@@ -239,10 +252,10 @@ ScopedDiagnosticHandler::~ScopedDiagnosticHandler() {
     context->getDiagEngine().eraseHandler(*handlerID);
 }
 
-void ScopedDiagnosticHandler::setHandler(DiagnosticEngine::HandlerTy handler) {
+void ScopedDiagnosticHandler::setHandler(DiagnosticEngine::HandlerTy handler, HandlerThreads threads) {
   if (handlerID)
     context->getDiagEngine().eraseHandler(*handlerID);
-  handlerID = context->getDiagEngine().registerHandler(std::move(handler));
+  handlerID = context->getDiagEngine().registerHandler(std::move(handler), threads);
 }
 
 namespace {

@@ -20,20 +20,21 @@ size_t IntrusiveList<DerivedT, NodeT, OwnerT>::size() const {
 template <typename DerivedT, typename NodeT, typename OwnerT>
 typename IntrusiveList<DerivedT, NodeT, OwnerT>::iterator
 IntrusiveList<DerivedT, NodeT, OwnerT>::insert(iterator pos, NodeT *node) {
+  NodeT *next = pos.getNodePtr();
+  if (!next) {
+    push_back(node);
+    return iterator(node, this);
+  }
   if (DerivedT::ownerOf(node))
     tarn::report_fatal_error(DerivedT::kAlreadyLinkedError);
-  NodeT *next = pos.getNodePtr();
-  NodeT *prev = next ? DerivedT::prevOf(next) : tail;
+  NodeT *prev = DerivedT::prevOf(next);
   DerivedT::prevOf(node) = prev;
   DerivedT::nextOf(node) = next;
   if (prev)
     DerivedT::nextOf(prev) = node;
   else
     head = node;
-  if (next)
-    DerivedT::prevOf(next) = node;
-  else
-    tail = node;
+  DerivedT::prevOf(next) = node;
   DerivedT::ownerOf(node) = owner;
   static_cast<DerivedT *>(this)->noteInserted(node);
   return iterator(node, this);

@@ -206,11 +206,8 @@ tarn::LogicalResult impl::verifyIsIsolatedFromAbove(Operation *isolatedOp) {
         for (Value operand : op.getOperands()) {
           if (!operand)
             continue;
-          // A value of the op's own block is inside, as the block is. The
-          // block as Value::getParentBlock finds it, without its call: this
-          // runs for every operand of the body.
-          Operation *def = operand.getDefiningOp();
-          if ((def ? def->getBlock() : tarn::cast<BlockArgument>(operand).getOwner()) == &block)
+          // A value of the op's own block is inside, as the block is.
+          if (operand.getParentBlock() == &block)
             continue;
           Region *definingRegion = operand.getParentRegion();
           bool inside = false;

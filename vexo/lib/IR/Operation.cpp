@@ -81,8 +81,7 @@ Operation::Operation(Location location, OperationName name, unsigned numResults,
                      unsigned numRegions, unsigned propertiesSize, unsigned numOperands)
     : numResults(numResults), numSuccessors(numSuccessors), numOperands(numOperands),
       operandAreaWords(numOperands ? numOperands * kOperandWords : 1), operandsOnHeap(false),
-      numRegions(numRegions), knownVerified(false), propertiesWords(propertiesSize / 8), location(location),
-      name(name) {}
+      shape(numRegions | ((propertiesSize / 8) << kPropertiesWordsShift)), location(location), name(name) {}
 
 Operation::~Operation() = default;
 
@@ -124,7 +123,7 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
   OpOperand *operandStorage = op->getOperandStorage();
   for (unsigned i = 0; i < numOperands; ++i)
     new (&operandStorage[i]) OpOperand(op, operands[i]);
-  if (op->propertiesWords) {
+  if (op->getPropertiesWords()) {
     const void *initial = nullptr;
     if (properties) {
       if (properties.getTypeID() != name.getPropertiesTypeID())
@@ -292,6 +291,8 @@ void Operation::destroy() {
   // memory.
   for (unsigned i = 0; i < numResults; ++i)
     getResult(i).dropAllUses();
+  // Read once: the packed counts are atomic, so each read is a load.
+  unsigned numRegions = getNumRegions(), propertiesSize = getPropertiesStorageSize();
   Region *regionStorage = getRegionStorage();
   for (unsigned i = 0; i < numRegions; ++i)
     regionStorage[i].dropAllReferences();
@@ -305,11 +306,11 @@ void Operation::destroy() {
   BlockOperand *successorStorage = getSuccessorStorage();
   for (unsigned i = 0; i < numSuccessors; ++i)
     successorStorage[i].~BlockOperand();
-  if (propertiesWords)
+  if (propertiesSize)
     name.destroyOpProperties(getPropertiesData());
   // Results hold nothing to destroy once their uses are gone.
   char *memory = reinterpret_cast<char *>(this) - getResultsSize(numResults);
-  size_t size = getAllocationSize(numResults, operandAreaWords, getPropertiesStorageSize(), numSuccessors, numRegions);
+  size_t size = getAllocationSize(numResults, operandAreaWords, propertiesSize, numSuccessors, numRegions);
   VEXOContext *context = name.getContext();
   this->~Operation();
   LockedOperationAllocator(context)->deallocate(memory, size);
@@ -473,7 +474,7 @@ Attribute Operation::removeAttr(StringAttr attrName) {
 Attribute Operation::removeAttr(tarn::StringRef attrName) { return removeAttr(StringAttr::get(getContext(), attrName)); }
 
 DictionaryAttr Operation::getAttrDictionary() {
-  if (!propertiesWords || !isRegistered())
+  if (!getPropertiesWords() || !isRegistered())
     return discardableAttrs;
   NamedAttrList attrs;
   name.getImpl()->hooks->populateInherentAttrs(this, attrs);
@@ -487,7 +488,7 @@ void Operation::setAttrs(DictionaryAttr newAttrs) { setAttrs(newAttrs ? newAttrs
 
 void Operation::setAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {
   clearKnownVerified();
-  if (propertiesWords && isRegistered()) {
+  if (getPropertiesWords() && isRegistered()) {
     NamedAttrList inherent;
     name.getImpl()->hooks->populateInherentAttrs(this, inherent);
     for (const NamedAttribute &attr : inherent)
@@ -545,13 +546,13 @@ void Operation::setDiscardableAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {
 //===----------------------------------------------------------------------===//
 
 Attribute Operation::getPropertiesAsAttribute() {
-  if (!propertiesWords)
+  if (!getPropertiesWords())
     return Attribute();
   return name.getImpl()->hooks->getPropertiesAsAttr(this);
 }
 
 tarn::LogicalResult Operation::setPropertiesFromAttribute(Attribute attr, EmitErrorFn emitError) {
-  if (!propertiesWords) {
+  if (!getPropertiesWords()) {
     if (tarn::isa_and_nonnull<DictionaryAttr>(attr))
       return tarn::success();
     if (emitError)
@@ -562,7 +563,7 @@ tarn::LogicalResult Operation::setPropertiesFromAttribute(Attribute attr, EmitEr
 }
 
 void Operation::copyProperties(PropertyRef source) {
-  if (!propertiesWords || !source)
+  if (!getPropertiesWords() || !source)
     return;
   if (source.getTypeID() != name.getPropertiesTypeID())
     tarn::report_fatal_error("copying properties of another op type");
@@ -570,7 +571,7 @@ void Operation::copyProperties(PropertyRef source) {
 }
 
 tarn::hash_code Operation::hashProperties() {
-  if (!propertiesWords)
+  if (!getPropertiesWords())
     return OpState::computePropertiesHash(EmptyProperties());
   return name.hashOpProperties(getPropertiesData());
 }
@@ -587,8 +588,8 @@ Operation *Operation::cloneWithoutRegions(IRMapping &mapper) {
   for (Block *successor : getSuccessors())
     newSuccessors.push_back(mapper.lookupOrDefault(successor));
   Operation *copy = create(location, name, getResultTypes(), newOperands, NamedAttrList(discardableAttrs),
-                           getPropertiesStorage(), newSuccessors, numRegions);
-  if (propertiesWords && !isRegistered())
+                           getPropertiesStorage(), newSuccessors, getNumRegions());
+  if (getPropertiesWords() && !isRegistered())
     copy->copyProperties(PropertyRef(getPropertiesData(), name.getPropertiesTypeID()));
   for (unsigned i = 0; i < numResults; ++i)
     mapper.map(getResult(i), copy->getResult(i));
@@ -603,7 +604,7 @@ Operation *Operation::cloneWithoutRegions() {
 
 Operation *Operation::clone(IRMapping &mapper) {
   Operation *copy = cloneWithoutRegions(mapper);
-  for (unsigned i = 0; i < numRegions; ++i)
+  for (unsigned i = 0; i < getNumRegions(); ++i)
     getRegion(i).cloneInto(&copy->getRegion(i), mapper);
   return copy;
 }

@@ -17,12 +17,6 @@ Location Value::getLoc() const {
   return tarn::cast<BlockArgument>(*this).getLoc();
 }
 
-Block *Value::getParentBlock() const {
-  if (Operation *op = getDefiningOp())
-    return op->getBlock();
-  return tarn::cast<BlockArgument>(*this).getOwner();
-}
-
 Region *Value::getParentRegion() const {
   Block *block = getParentBlock();
   return block ? block->getParent() : nullptr;

@@ -4,9 +4,10 @@
 // Dominance: within one block a definition must come before its use
 // (except in the single-block regions of NoTerminator ops, which are graph
 // regions); across blocks the defining block must dominate the using block,
-// computed per region with the iterative dominator algorithm over reverse
-// post-order; a use in a nested region is checked at its ancestor in the
-// defining region. Blocks unreachable from the entry are dominated by all.
+// computed per region with Lengauer and Tarjan's algorithm and answered in
+// constant time from a numbering of the dominator tree; a use in a nested
+// region is checked at its ancestor in the defining region. Blocks
+// unreachable from the entry are dominated by all.
 #include "vexo/IR/Verifier.h"
 
 #include "vexo/IR/Dialect.h"
@@ -15,6 +16,7 @@
 
 #include "tarn/SmallVector.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -23,57 +25,54 @@ using namespace vexo;
 
 namespace {
 
-// Dominators of the blocks of one region.
+// Dominators of the blocks of one region. Built once per region when first
+// asked: the immediate dominators by Lengauer and Tarjan's algorithm over a
+// depth-first numbering of the reachable blocks (O(E log N), where the
+// iterative algorithm's walks up the tree grow with the square of its depth
+// on loops with many back edges), then the dominator tree laid out in
+// pre-order, each block owning the range of numbers of its subtree, so that
+// a query compares two ranges instead of walking up the tree.
 class RegionDominance {
 public:
   explicit RegionDominance(Region &region) {
     if (region.hasOneBlock())
       return;
-    // Reverse post-order from the entry.
-    std::vector<Block *> postOrder;
-    std::vector<std::pair<Block *, unsigned>> stack;
-    std::unordered_map<Block *, bool> visited;
-    Block *entry = &region.front();
-    stack.push_back({entry, 0});
-    visited[entry] = true;
+    // Depth-first pre-order from the entry: `order` numbers the reachable
+    // blocks, `blocks` lists them by number, `parent` is the number of the
+    // block each was first reached from.
+    std::vector<Block *> blocks;
+    std::vector<unsigned> parent;
+    struct Visit {
+      Block *block;
+      unsigned number;
+      unsigned nextSuccessor;
+    };
+    std::vector<Visit> stack;
+    auto reach = [&](Block *block, unsigned from) {
+      unsigned number = unsigned(blocks.size());
+      order[block] = number;
+      blocks.push_back(block);
+      parent.push_back(from);
+      stack.push_back({block, number, 0});
+    };
+    reach(&region.front(), 0);
     while (!stack.empty()) {
-      auto &[block, next] = stack.back();
-      SuccessorRange successors = block->getSuccessors();
-      if (next < successors.size()) {
-        Block *succ = successors[next++];
-        if (succ && succ->getParent() == &region && !visited[succ]) {
-          visited[succ] = true;
-          stack.push_back({succ, 0});
-        }
+      Visit &visit = stack.back();
+      SuccessorRange successors = visit.block->getSuccessors();
+      if (visit.nextSuccessor == successors.size()) {
+        stack.pop_back();
         continue;
       }
-      postOrder.push_back(block);
-      stack.pop_back();
+      Block *succ = successors[visit.nextSuccessor++];
+      if (succ && succ->getParent() == &region && !order.count(succ))
+        reach(succ, visit.number);
     }
-    for (size_t i = 0; i < postOrder.size(); ++i)
-      order[postOrder[i]] = unsigned(postOrder.size() - 1 - i);
-    std::vector<Block *> rpo(postOrder.rbegin(), postOrder.rend());
-    idom.assign(rpo.size(), -1);
-    idom[0] = 0;
-    bool changed = true;
-    while (changed) {
-      changed = false;
-      for (size_t i = 1; i < rpo.size(); ++i) {
-        int newIdom = -1;
-        for (Block *pred : rpo[i]->getPredecessors()) {
-          auto it = order.find(pred);
-          if (it == order.end() || idom[it->second] < 0)
-            continue;
-          newIdom = newIdom < 0 ? int(it->second) : intersect(int(it->second), newIdom);
-        }
-        if (newIdom >= 0 && idom[i] != newIdom) {
-          idom[i] = newIdom;
-          changed = true;
-        }
-      }
-    }
+    numberTree(immediateDominators(blocks, parent));
   }
 
+  // Whether `a` dominates `b`: b's number lies in a's subtree. A block
+  // dominates itself; an unreachable block is dominated by every block and
+  // dominates none of the reachable ones.
   bool dominates(Block *a, Block *b) const {
     if (a == b)
       return true;
@@ -83,26 +82,101 @@ public:
     auto itA = order.find(a);
     if (itA == order.end())
       return false;
-    int target = int(itA->second);
-    for (int current = int(itB->second); current != 0; current = idom[current])
-      if (current == target)
-        return true;
-    return target == 0;
+    const TreeRange &rangeA = tree[itA->second];
+    unsigned numberB = tree[itB->second].first;
+    return rangeA.first <= numberB && numberB < rangeA.end;
   }
 
 private:
-  int intersect(int a, int b) const {
-    while (a != b) {
-      while (a > b)
-        a = idom[a];
-      while (b > a)
-        b = idom[b];
+  // The immediate dominator of each block by number (the entry's is itself):
+  // Lengauer and Tarjan's algorithm with path compression. Going down the
+  // numbers, a block's semidominator is the smallest semidominator on the
+  // paths from its predecessors through the forest of blocks done so far;
+  // the immediate dominator follows from the semidominators along the tree.
+  std::vector<unsigned> immediateDominators(const std::vector<Block *> &blocks,
+                                            const std::vector<unsigned> &parent) const {
+    size_t count = blocks.size();
+    constexpr unsigned none = ~0u;
+    std::vector<unsigned> semi(count), label(count), ancestor(count, none), idom(count, 0);
+    // For each block, the blocks it is the semidominator of, not yet given
+    // their immediate dominator: lists threaded through `bucketNext`.
+    std::vector<unsigned> bucketHead(count, none), bucketNext(count, none);
+    for (unsigned i = 0; i < count; ++i)
+      semi[i] = label[i] = i;
+    std::vector<unsigned> path;
+    // The block of smallest semidominator on the forest path from `v` up to
+    // (not including) its root; the path is compressed for later queries.
+    auto eval = [&](unsigned v) {
+      if (ancestor[v] == none)
+        return v;
+      for (unsigned x = v; ancestor[ancestor[x]] != none; x = ancestor[x])
+        path.push_back(x);
+      while (!path.empty()) {
+        unsigned x = path.back();
+        path.pop_back();
+        unsigned up = ancestor[x];
+        if (semi[label[up]] < semi[label[x]])
+          label[x] = label[up];
+        ancestor[x] = ancestor[up];
+      }
+      return label[v];
+    };
+    for (unsigned w = unsigned(count); w-- > 1;) {
+      for (Block *pred : blocks[w]->getPredecessors()) {
+        auto it = order.find(pred);
+        if (it == order.end())
+          continue; // unreachable
+        semi[w] = std::min(semi[w], semi[eval(it->second)]);
+      }
+      bucketNext[w] = bucketHead[semi[w]];
+      bucketHead[semi[w]] = w;
+      unsigned up = parent[w];
+      ancestor[w] = up;
+      for (unsigned v = bucketHead[up]; v != none; v = bucketNext[v]) {
+        unsigned u = eval(v);
+        idom[v] = semi[u] < semi[v] ? u : up;
+      }
+      bucketHead[up] = none;
     }
-    return a;
+    for (unsigned w = 1; w < count; ++w)
+      if (idom[w] != semi[w])
+        idom[w] = idom[idom[w]];
+    return idom;
   }
 
+  // Lays the dominator tree out in pre-order. A block's immediate dominator
+  // is an ancestor in the depth-first tree and so has a smaller number: one
+  // pass from the last number to the first sums the subtree sizes, and one
+  // from the first to the last gives each block the next free number in its
+  // dominator's range.
+  void numberTree(const std::vector<unsigned> &idom) {
+    size_t count = idom.size();
+    std::vector<unsigned> subtreeSize(count, 1);
+    for (size_t i = count; i-- > 1;)
+      subtreeSize[idom[i]] += subtreeSize[i];
+    std::vector<unsigned> nextFree(count);
+    tree.resize(count);
+    tree[0] = {0, subtreeSize[0]};
+    nextFree[0] = 1;
+    for (size_t i = 1; i < count; ++i) {
+      unsigned first = nextFree[idom[i]];
+      nextFree[idom[i]] += subtreeSize[i];
+      tree[i] = {first, first + subtreeSize[i]};
+      nextFree[i] = first + 1;
+    }
+  }
+
+  // The numbers of a block's dominator subtree: [first, end), the block's
+  // own number first.
+  struct TreeRange {
+    unsigned first;
+    unsigned end;
+  };
+
+  // Depth-first number of each reachable block.
   std::unordered_map<Block *, unsigned> order;
-  std::vector<int> idom;
+  // By depth-first number.
+  std::vector<TreeRange> tree;
 };
 
 class OperationVerifier {
@@ -257,10 +331,7 @@ private:
 
   // Whether `value` dominates its use by `user`.
   bool dominatesUse(Value value, Operation *user) {
-    // The defining block as Value::getParentBlock finds it, without its call:
-    // this runs for every operand.
-    Operation *def = value.getDefiningOp();
-    Block *defBlock = def ? def->getBlock() : tarn::cast<BlockArgument>(value).getOwner();
+    Block *defBlock = value.getParentBlock();
     if (!defBlock)
       return false;
     Region *defRegion = defBlock->getParent();
@@ -273,6 +344,7 @@ private:
       return false;
     Block *useBlock = ancestor->getBlock();
     if (useBlock == defBlock) {
+      Operation *def = value.getDefiningOp();
       if (!def)
         return true;
       if (def == ancestor)

@@ -7,6 +7,8 @@
 // BytecodeDialectInterface when it has one, all others as their text); and
 // the operations, whose properties go through the op's `writeProperties`
 // under BytecodeOpInterface and through their dictionary form otherwise.
+// Writing only reads the IR: threads may write, print and verify one op
+// that nothing changes meanwhile, all at once.
 #ifndef VEXO_BYTECODE_BYTECODEWRITER_H
 #define VEXO_BYTECODE_BYTECODEWRITER_H
 

@@ -478,12 +478,6 @@ public:
   // operands and M types" at `loc`.
   ParseResult resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, TypeRange types, SMLoc loc,
                               tarn::SmallVectorImpl<Value> &result);
-  // The same for types in an array. A TypeRange (three words) is passed in
-  // memory, and the store of its kind and offset followed by the copy of
-  // the word that holds both stalls the store forwarding; an array travels
-  // in two registers.
-  ParseResult resolveOperands(tarn::ArrayRef<UnresolvedOperand> operands, tarn::ArrayRef<Type> types, SMLoc loc,
-                              tarn::SmallVectorImpl<Value> &result);
   template <typename Operands, typename Types>
     requires(!std::is_convertible_v<Types, Type>)
   ParseResult resolveOperands(Operands &&operands, Types &&types, SMLoc loc, tarn::SmallVectorImpl<Value> &result) {
@@ -491,12 +485,13 @@ public:
     // other ranges are copied into arrays first.
     if constexpr (std::is_convertible_v<Operands, tarn::ArrayRef<UnresolvedOperand>> &&
                   std::is_convertible_v<Types, tarn::ArrayRef<Type>>) {
-      return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(operands), tarn::ArrayRef<Type>(types), loc, result);
+      return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(operands), TypeRange(tarn::ArrayRef<Type>(types)), loc,
+                             result);
     } else {
       tarn::SmallVector<UnresolvedOperand, 4> operandList(operands.begin(), operands.end());
       tarn::SmallVector<Type, 4> typeList(types.begin(), types.end());
-      return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(operandList), tarn::ArrayRef<Type>(typeList), loc,
-                             result);
+      return resolveOperands(tarn::ArrayRef<UnresolvedOperand>(operandList),
+                             TypeRange(tarn::ArrayRef<Type>(typeList)), loc, result);
     }
   }
 

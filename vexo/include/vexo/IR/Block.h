@@ -14,6 +14,7 @@
 #include "tarn/STLExtras.h"
 #include "tarn/SmallVector.h"
 
+#include <atomic>
 #include <iterator>
 #include <vector>
 
@@ -44,11 +45,13 @@ private:
   static Operation *&prevOf(Operation *op);
   static Block *&ownerOf(Operation *op);
   static void destroy(Operation *op);
-  // Appending keeps the op numbering valid; anything else renumbers later.
-  // Either change means the block's parent op must verify again.
-  void noteInserted(Operation *op);
-  // noteInserted for an op linked last, inline (defined with Operation).
+  // Every change means the block's parent op must verify again (defined
+  // with Operation).
+  void clearParentVerified();
+  // Appending keeps the op numbering valid (inline, defined with
+  // Operation); an op linked before another one renumbers the block later.
   void noteAppended(Operation *op);
+  void noteInserted(Operation *op);
   void noteRemoved(Operation *op);
   static constexpr const char *kAlreadyLinkedError = "inserting an operation that is already in a block";
   static constexpr const char *kNotLinkedHereError = "removing an operation from a block it is not in";
@@ -209,9 +212,12 @@ public:
   void dropAllReferences();
   void dropAllDefinedValueUses();
 
-  // Op order, for `Operation::isBeforeInBlock`.
-  bool isOpOrderValid() const { return opOrderValid; }
-  void invalidateOpOrder() { opOrderValid = false; }
+  // Op order, for `Operation::isBeforeInBlock`. Threads may number a block
+  // that nothing changes at once: each writes the same numbers, and one
+  // that sees the numbering valid sees the numbers of the thread that made
+  // it so.
+  bool isOpOrderValid() const { return opOrderValid.load(std::memory_order_acquire); }
+  void invalidateOpOrder() { opOrderValid.store(false, std::memory_order_relaxed); }
   void recomputeOpOrder();
 
   // The block alone, for debugging: `^bb0(%arg0: T, ...):` when it has
@@ -233,7 +239,7 @@ private:
   Region *parent = nullptr;
   OpList operations;
   tarn::SmallVector<BlockArgument, 2> arguments;
-  bool opOrderValid = false;
+  std::atomic<bool> opOrderValid{false};
 };
 
 inline detail::UseListHead<BlockOperand> *BlockOperand::getUseList(Block *block) { return block; }

@@ -11,6 +11,13 @@
 // The engine offers the diagnostic to its handlers, the last registered
 // first, until one answers success. Unhandled errors print to standard
 // error. Only `emitOpError` adds the prefix `'NAME' op `.
+//
+// Handlers belong to the thread that registered them, so that threads
+// sharing a context each see their own diagnostics: a diagnostic goes first
+// to the handlers of the thread that emits it, and only one that none of
+// them handled (a thread without handlers, say, under one handler
+// installed around its workers) goes on to the other threads' handlers,
+// except those registered with `HandlerThreads::OwnOnly`.
 #ifndef VEXO_IR_DIAGNOSTICS_H
 #define VEXO_IR_DIAGNOSTICS_H
 
@@ -196,17 +203,22 @@ public:
   using HandlerID = uint64_t;
   // A handler answers success when it handled the diagnostic.
   using HandlerTy = std::function<tarn::LogicalResult(Diagnostic &)>;
+  // Whether a handler also takes the diagnostics of other threads that
+  // their own handlers left unhandled.
+  enum class HandlerThreads { OwnAndUnhandled, OwnOnly };
 
   DiagnosticEngine();
   ~DiagnosticEngine();
 
-  HandlerID registerHandler(HandlerTy handler);
+  // Registers `handler` for the calling thread.
+  HandlerID registerHandler(HandlerTy handler, HandlerThreads threads = HandlerThreads::OwnAndUnhandled);
   void eraseHandler(HandlerID id);
 
   InFlightDiagnostic emit(Location loc, DiagnosticSeverity severity) {
     return InFlightDiagnostic(this, Diagnostic(loc, severity));
   }
-  // Offers `diag` to the handlers, newest first.
+  // Offers `diag` to the calling thread's handlers, newest first, then to
+  // the other threads' (see above).
   void emit(Diagnostic &&diag);
 
 private:
@@ -222,17 +234,19 @@ InFlightDiagnostic emitWarning(Location loc, const tarn::Twine &message);
 InFlightDiagnostic emitRemark(Location loc);
 InFlightDiagnostic emitRemark(Location loc, const tarn::Twine &message);
 
-// Registers a handler for its lifetime.
+// Registers a handler for its lifetime, for the thread that makes it.
 class ScopedDiagnosticHandler {
 public:
+  using HandlerThreads = DiagnosticEngine::HandlerThreads;
   explicit ScopedDiagnosticHandler(VEXOContext *initContext) : context(initContext) {}
-  ScopedDiagnosticHandler(VEXOContext *context, DiagnosticEngine::HandlerTy handler);
+  ScopedDiagnosticHandler(VEXOContext *context, DiagnosticEngine::HandlerTy handler,
+                          HandlerThreads threads = HandlerThreads::OwnAndUnhandled);
   virtual ~ScopedDiagnosticHandler();
   ScopedDiagnosticHandler(const ScopedDiagnosticHandler &) = delete;
   ScopedDiagnosticHandler &operator=(const ScopedDiagnosticHandler &) = delete;
 
 protected:
-  void setHandler(DiagnosticEngine::HandlerTy handler);
+  void setHandler(DiagnosticEngine::HandlerTy handler, HandlerThreads threads = HandlerThreads::OwnAndUnhandled);
   VEXOContext *getContext() const { return context; }
 
 private:

@@ -4,8 +4,8 @@
 // what is particular to its nodes, for the list only:
 //   static NodeT *&nextOf(NodeT *), *&prevOf(NodeT *);
 //   static OwnerT *&ownerOf(NodeT *);
-//   void noteInserted(NodeT *);          // after a node is linked in
-//   void noteAppended(NodeT *);          // the same, for a node linked last
+//   void noteAppended(NodeT *);          // after a node is linked last
+//   void noteInserted(NodeT *);          // after one is linked before another
 //   static void destroy(NodeT *);        // erases an unlinked node
 //   static constexpr const char *kAlreadyLinkedError, *kNotLinkedHereError;
 // The linking members are compiled once per list, in its source file, but
@@ -79,9 +79,10 @@ public:
   NodeT &front() const { return *head; }
   NodeT &back() const { return *tail; }
 
-  // Links `node` (which must be in no list) before `pos`.
+  // Links `node` (which must be in no list) before `pos`; at the end, as
+  // push_back does.
   iterator insert(iterator pos, NodeT *node);
-  // What insert(end(), node) does, with its steps for an empty `pos`.
+  // Links `node` (which must be in no list) last.
   void push_back(NodeT *node) {
     if (DerivedT::ownerOf(node))
       tarn::report_fatal_error(DerivedT::kAlreadyLinkedError);

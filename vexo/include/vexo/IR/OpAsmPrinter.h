@@ -13,7 +13,9 @@
 // what it prints once, where that has not been done (built or read IR),
 // unless the flags assume it verified (`assumeVerified`, the fast path) or
 // ask for the generic form; the diagnostics of that verification are not
-// reported.
+// reported. Threads may print, verify and write as bytecode one op that
+// nothing changes meanwhile, all at once (changing it while any of them
+// reads it is not safe).
 //
 // Operation syntax hooks take both an OpAsmParser and an OpAsmPrinter, so
 // this header brings the parser interfaces too.

@@ -30,6 +30,8 @@
 #include "tarn/ArrayRef.h"
 #include "tarn/Twine.h"
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 
 namespace vexo {
@@ -97,7 +99,9 @@ public:
   bool isProperAncestor(Operation *other);
   Operation *getNextNode() const { return next; }
   Operation *getPrevNode() const { return prev; }
-  // Whether this op comes before `other` in the same block.
+  // Whether this op comes before `other` in the same block. The block
+  // numbers its ops on the first call after a change; threads may ask at
+  // once about a block that nothing changes.
   bool isBeforeInBlock(Operation *other);
   void moveBefore(Operation *existingOp);
   void moveBefore(Block *block, Block::iterator iterator);
@@ -146,9 +150,9 @@ public:
   }
 
   // Regions.
-  unsigned getNumRegions() const { return numRegions; }
+  unsigned getNumRegions() const { return getShape() & kRegionCountMask; }
   tarn::MutableArrayRef<Region> getRegions() {
-    return tarn::MutableArrayRef<Region>(getRegionStorage(), numRegions);
+    return tarn::MutableArrayRef<Region>(getRegionStorage(), getNumRegions());
   }
   Region &getRegion(unsigned i) { return getRegionStorage()[i]; }
 
@@ -207,10 +211,10 @@ public:
   // Properties.
   // The inline properties; empty for an op without properties.
   PropertyRef getPropertiesStorage() {
-    return propertiesWords ? PropertyRef(getPropertiesData(), name.getPropertiesTypeID()) : PropertyRef();
+    return getPropertiesWords() ? PropertyRef(getPropertiesData(), name.getPropertiesTypeID()) : PropertyRef();
   }
   template <typename PropertiesT> PropertiesT &getProperties() { return *getPropertiesStorage().as<PropertiesT>(); }
-  unsigned getPropertiesStorageSize() const { return propertiesWords * 8; }
+  unsigned getPropertiesStorageSize() const { return getPropertiesWords() * 8; }
   // The properties as a dictionary (null when there are none to show).
   Attribute getPropertiesAsAttribute();
   tarn::LogicalResult setPropertiesFromAttribute(Attribute attr, EmitErrorFn emitError = {});
@@ -256,12 +260,19 @@ public:
   // consult it. Every change of an op (operands, attributes, properties
   // through the generated setters, result types, the ops and blocks of its
   // regions) clears it on the op and on its ancestors, whose verification
-  // covered it.
-  bool isKnownVerified() const { return knownVerified; }
-  void setKnownVerified(bool verified) { knownVerified = verified; }
+  // covered it. Threads that verify (or print) an op that nothing changes
+  // may each set it at once.
+  bool isKnownVerified() const { return getShape() & kKnownVerifiedBit; }
+  void setKnownVerified(bool verified) {
+    // Only the mark ever changes after creation, so a thread that sets it
+    // writes back the counts it read; an op marked already is not written.
+    uint32_t bits = getShape();
+    if (bool(bits & kKnownVerifiedBit) != verified)
+      shape.store(bits ^ kKnownVerifiedBit, std::memory_order_relaxed);
+  }
   void clearKnownVerified() {
-    for (Operation *op = this; op && op->knownVerified; op = op->getParentOp())
-      op->knownVerified = false;
+    for (Operation *op = this; op && op->isKnownVerified(); op = op->getParentOp())
+      op->setKnownVerified(false);
   }
 
   static constexpr unsigned kMaxRegions = (1u << 18) - 1;
@@ -296,6 +307,10 @@ private:
                                 const ValuesT &operands, PropertyRef properties, BlockRange successors,
                                 unsigned numRegions);
   unsigned getOperandCapacity() const;
+  uint32_t getShape() const { return shape.load(std::memory_order_relaxed); }
+  unsigned getPropertiesWords() const { return getShape() >> kPropertiesWordsShift; }
+  unsigned getOrderIndex() const { return orderIndex.load(std::memory_order_relaxed); }
+  void setOrderIndex(unsigned index) { orderIndex.store(index, std::memory_order_relaxed); }
   void growOperandStorage(unsigned newCapacity);
   void applyAttributes(NamedAttrList &&attributes);
 
@@ -305,7 +320,10 @@ private:
   Operation *prev = nullptr;
   Operation *next = nullptr;
   Block *block = nullptr;
-  unsigned orderIndex = 0;
+  // The op's place in its block while the block's numbering is valid.
+  // Atomic, as threads that check dominance in one block at once may each
+  // number it (with the same numbers).
+  std::atomic<unsigned> orderIndex{0};
   unsigned numResults;
   unsigned numSuccessors;
   unsigned numOperands;
@@ -313,11 +331,15 @@ private:
   // whether the operands live in a heap array whose address the area holds.
   unsigned operandAreaWords : 31;
   unsigned operandsOnHeap : 1;
-  // Packed so that the header stays nine words: creation refuses more than
-  // kMaxRegions regions and properties larger than kMaxPropertiesSize.
-  unsigned numRegions : 18;
-  unsigned knownVerified : 1;
-  unsigned propertiesWords : 13;
+  // The region count (the low 18 bits), the verified mark and the size of
+  // the properties in words (the high 13 bits), packed so that the header
+  // stays nine words: creation refuses more than kMaxRegions regions and
+  // properties larger than kMaxPropertiesSize. Atomic, as threads verifying
+  // one op at once each set the mark while others read the counts.
+  std::atomic<uint32_t> shape;
+  static constexpr uint32_t kRegionCountMask = kMaxRegions;
+  static constexpr uint32_t kKnownVerifiedBit = 1u << 18;
+  static constexpr unsigned kPropertiesWordsShift = 19;
   Location location;
   OperationName name;
   DictionaryAttr discardableAttrs;
@@ -332,16 +354,17 @@ tarn::raw_ostream &operator<<(tarn::raw_ostream &os, Operation &op);
 inline Operation *&OpList::nextOf(Operation *op) { return op->next; }
 inline Operation *&OpList::prevOf(Operation *op) { return op->prev; }
 inline Block *&OpList::ownerOf(Operation *op) { return op->block; }
-// Must stay equal to noteInserted for an op with no next one: the block's
-// parent op verifies again, and a valid numbering goes on from the op
-// before (an invalid one stays invalid).
-inline void OpList::noteAppended(Operation *op) {
-  Block *block = getOwner();
-  if (Region *region = block->parent)
+inline void OpList::clearParentVerified() {
+  if (Region *region = getOwner()->parent)
     if (Operation *parentOp = region->getParentOp())
       parentOp->clearKnownVerified();
-  if (block->opOrderValid)
-    op->orderIndex = op->prev ? op->prev->orderIndex + 1 : 0;
+}
+// A valid numbering goes on from the op before (an invalid one stays
+// invalid).
+inline void OpList::noteAppended(Operation *op) {
+  clearParentVerified();
+  if (getOwner()->opOrderValid.load(std::memory_order_relaxed))
+    op->setOrderIndex(op->prev ? op->prev->getOrderIndex() + 1 : 0);
 }
 inline unsigned OpOperand::getOperandNumber() const {
   return unsigned(this - getOwner()->getOpOperands().data());
@@ -350,11 +373,16 @@ inline unsigned BlockOperand::getOperandNumber() const {
   return unsigned(this - getOwner()->getBlockOperands().data());
 }
 inline Block *PredecessorIterator::operator*() const { return use->getOwner()->getBlock(); }
+inline Block *Value::getParentBlock() const {
+  if (Operation *op = getDefiningOp())
+    return op->getBlock();
+  return tarn::cast<BlockArgument>(*this).getOwner();
+}
 // In place: the verifier asks it for most operands.
 inline bool Operation::isBeforeInBlock(Operation *other) {
   if (!block->isOpOrderValid())
     block->recomputeOpOrder();
-  return orderIndex < other->orderIndex;
+  return getOrderIndex() < other->getOrderIndex();
 }
 
 template <typename OpTy> OpTy Operation::getParentOfType() {

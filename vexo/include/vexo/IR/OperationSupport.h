@@ -25,7 +25,6 @@
 #include "tarn/STLExtras.h"
 #include "tarn/SmallVector.h"
 
-#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
@@ -549,14 +548,6 @@ public:
 
   void addOperands(ValueRange newOperands) { operands.append(newOperands.begin(), newOperands.end()); }
   void addTypes(TypeRange newTypes) { types.append(newTypes.begin(), newTypes.end()); }
-  // Types in an array, what generated parsers and builders pass, are copied
-  // as they are: a TypeRange is passed in memory and read back word by word
-  // right after it is stored, which stalls the store forwarding.
-  template <typename TypesT>
-    requires std::same_as<std::remove_cvref_t<TypesT>, tarn::ArrayRef<Type>>
-  void addTypes(TypesT &&newTypes) {
-    types.append(newTypes.begin(), newTypes.end());
-  }
   void addType(Type type) { types.push_back(type); }
   void addAttribute(tarn::StringRef name, Attribute attr);
   void addAttribute(StringAttr attrName, Attribute attr) { attributes.append(attrName, attr); }

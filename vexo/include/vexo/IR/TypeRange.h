@@ -53,12 +53,8 @@ private:
 };
 } // namespace detail
 
-// Where the elements of a TypeRange or ValueRange live. As wide as the
-// offset that follows it in both ranges, so that a range's constructor
-// stores the two in one word: a range passed by value is copied through
-// memory right away, and a word read back from two smaller stores stalls
-// the store forwarding.
-enum class RangeStorageKind : uint32_t { Types, Values, Operands, Results };
+// Where the elements of a TypeRange or ValueRange live.
+enum class RangeStorageKind : uint8_t { Types, Values, Operands, Results };
 
 class ValueRange {
 public:

@@ -153,6 +153,9 @@ public:
   template <typename OpTy> OpTy getDefiningOp() const { return tarn::dyn_cast_or_null<OpTy>(getDefiningOp()); }
   Location getLoc() const;
   Region *getParentRegion() const;
+  // The block of the defining op, or the block that owns the argument. Inline
+  // (in Operation.h, which defines Operation): the verifier asks it for
+  // every operand.
   Block *getParentBlock() const;
 
   use_iterator use_begin() const { return use_iterator(impl->firstUse); }

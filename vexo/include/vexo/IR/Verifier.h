@@ -14,6 +14,11 @@
 // and verification fails overall. An unregistered op gets step 1 and its
 // nested ops; it is refused unless the context allows unregistered dialects
 // or its loaded dialect allows unknown operations.
+//
+// Threads may verify, print and write as bytecode one op that nothing
+// changes meanwhile, all at once: the verified marks and block numbering
+// that verification leaves are the same whichever thread sets them.
+// Changing IR while any thread reads it is not safe.
 #ifndef VEXO_IR_VERIFIER_H
 #define VEXO_IR_VERIFIER_H
 

@@ -1,0 +1,929 @@
+// The members that qyt generates for every operation class, run over every
+// class of the operation inventory with one runner: the attribute-name
+// table, the conversions between properties and attributes and their
+// messages, the inherent attributes by name, the adaptors, the property
+// bytecode and the fatal ends of the generic builders. The sweep below
+// holds what every class must do; the tables after it hold the particular
+// values, messages and operations whose cases say more than the sweep.
+// The operations' own behaviour is tested with their families.
+#include "BytecodeTestSupport.h"
+#include "ConstraintTestSupport.h"
+#include "InventoryTestSupport.h"
+#include "OpTestSupport.h"
+
+#include "spirv/SPIRVOpsBase.h"
+#include "spirv/SPIRVOpHeaders.h.inc"
+
+#include "vexo/Bytecode/BytecodeImplementation.h"
+#include "vexo/Interfaces/BytecodeOpInterface.h"
+#include "vexo/Interfaces/InferTypeOpInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace vexo;
+using namespace vexo::spirv;
+using namespace vexo::spirv::test;
+
+namespace {
+
+using EmitFn = tarn::function_ref<InFlightDiagnostic()>;
+
+// The name under which the segment sizes of several variadic groups are
+// stored; it follows the declared attributes instead of taking its place in
+// name order.
+constexpr const char *kSegmentSizes = "operandSegmentSizes";
+
+// The generated members of one class, reached by operation name. The
+// properties a member starts from are given as the attribute they convert
+// from (null: fresh properties), and those it leaves are handed back in the
+// same form.
+struct ClassHooks {
+  std::string cls;
+  bool hasProperties = false;
+  bool hasParsedConversion = false;
+  std::vector<std::string> (*attributeNames)() = nullptr;
+  // Converts `start`, then `input` with the generic or the parsed form's
+  // conversion (the emitter may be null).
+  tarn::LogicalResult (*convert)(VEXOContext *, Attribute start, Attribute input, bool parsed, EmitFn,
+                                 Attribute &after) = nullptr;
+  std::optional<Attribute> (*getInherent)(VEXOContext *, Attribute start, tarn::StringRef name) = nullptr;
+  // Sets each entry of `entries` in turn by name.
+  Attribute (*setInherent)(VEXOContext *, Attribute start, DictionaryAttr entries) = nullptr;
+  std::vector<std::string> (*populate)(VEXOContext *, Attribute start) = nullptr;
+  tarn::LogicalResult (*verifyInherent)(VEXOContext *, NamedAttrList &, EmitFn) = nullptr;
+  tarn::LogicalResult (*adaptorVerify)(Attribute start, Location) = nullptr;
+  tarn::hash_code (*hash)(VEXOContext *, Attribute start) = nullptr;
+  // Null for classes without property bytecode.
+  tarn::LogicalResult (*read)(DialectBytecodeReader &, Location, Attribute &after) = nullptr;
+  // The build from result types, operands and named attributes; null for
+  // classes without it.
+  void (*genericBuild)(OpBuilder &, Location, ValueRange, tarn::ArrayRef<NamedAttribute>) = nullptr;
+  // The inferring builds from operands and named attributes, and from
+  // operands and properties; null for classes that infer nothing.
+  Operation *(*inferringBuild)(OpBuilder &, Location, ValueRange, tarn::ArrayRef<NamedAttribute>) = nullptr;
+  Operation *(*inferringPropertyBuild)(OpBuilder &, Location, ValueRange) = nullptr;
+};
+
+// Whether OpT converts the dictionary of its generic form by itself (the
+// classes whose syntax reads properties).
+template <typename OpT>
+constexpr bool kHasParsedConversion = requires(typename OpT::Properties &prop, Attribute attr, EmitFn emit) {
+  OpT::setPropertiesFromParsedAttr(prop, attr, emit);
+};
+
+template <typename OpT> bool startFrom(VEXOContext *context, Attribute start, typename OpT::Properties &prop) {
+  if (!start)
+    return true;
+  CapturingDiagnosticHandler quiet(context);
+  bool converted = tarn::succeeded(OpT::setPropertiesFromAttr(prop, start, nullptr));
+  EXPECT_TRUE(converted) << "the start properties do not convert";
+  return converted;
+}
+
+template <typename OpT> ClassHooks hooksOf(const char *cls) {
+  using Properties = typename OpT::Properties;
+  ClassHooks hooks;
+  hooks.cls = cls;
+  hooks.hasProperties = !std::is_same_v<Properties, EmptyProperties>;
+  hooks.attributeNames = [] {
+    tarn::ArrayRef<tarn::StringRef> names = OpT::getAttributeNames();
+    std::vector<std::string> out;
+    for (tarn::StringRef name : names)
+      out.push_back(name.str());
+    return out;
+  };
+  hooks.convert = [](VEXOContext *context, Attribute start, Attribute input, bool parsed, EmitFn emit,
+                     Attribute &after) {
+    Properties prop;
+    if (!startFrom<OpT>(context, start, prop))
+      return tarn::failure();
+    tarn::LogicalResult result = tarn::failure();
+    if (!parsed)
+      result = OpT::setPropertiesFromAttr(prop, input, emit);
+    else if constexpr (kHasParsedConversion<OpT>)
+      result = OpT::setPropertiesFromParsedAttr(prop, input, emit);
+    else
+      ADD_FAILURE() << "no conversion of the generic form's dictionary";
+    after = OpT::getPropertiesAsAttr(context, prop);
+    return result;
+  };
+  hooks.hasParsedConversion = kHasParsedConversion<OpT>;
+  hooks.getInherent = [](VEXOContext *context, Attribute start, tarn::StringRef name) -> std::optional<Attribute> {
+    Properties prop;
+    if (!startFrom<OpT>(context, start, prop))
+      return std::nullopt;
+    return OpT::getInherentAttr(context, prop, name);
+  };
+  hooks.setInherent = [](VEXOContext *context, Attribute start, DictionaryAttr entries) {
+    Properties prop;
+    if (!startFrom<OpT>(context, start, prop))
+      return Attribute();
+    for (NamedAttribute entry : entries)
+      OpT::setInherentAttr(prop, entry.getName().getValue(), entry.getValue());
+    return OpT::getPropertiesAsAttr(context, prop);
+  };
+  hooks.populate = [](VEXOContext *context, Attribute start) {
+    Properties prop;
+    std::vector<std::string> names;
+    if (!startFrom<OpT>(context, start, prop))
+      return names;
+    NamedAttrList list;
+    OpT::populateInherentAttrs(context, prop, list);
+    for (NamedAttribute entry : list)
+      names.push_back(entry.getName().str());
+    return names;
+  };
+  hooks.verifyInherent = [](VEXOContext *context, NamedAttrList &attrs, EmitFn emit) {
+    return OpT::verifyInherentAttrs(OperationName(OpT::getOperationName(), context), attrs, emit);
+  };
+  hooks.adaptorVerify = [](Attribute start, Location loc) {
+    Properties prop;
+    if (start && !startFrom<OpT>(start.getContext(), start, prop))
+      return tarn::failure();
+    if constexpr (std::is_same_v<Properties, EmptyProperties>)
+      return typename OpT::Adaptor(ValueRange{}, DictionaryAttr()).verify(loc);
+    else
+      return typename OpT::Adaptor(ValueRange{}, DictionaryAttr(), prop).verify(loc);
+  };
+  hooks.hash = [](VEXOContext *context, Attribute start) {
+    Properties prop;
+    (void)startFrom<OpT>(context, start, prop);
+    return OpT::computePropertiesHash(prop);
+  };
+  if constexpr (requires(DialectBytecodeReader &reader, OperationState &state) { OpT::readProperties(reader, state); })
+    hooks.read = [](DialectBytecodeReader &reader, Location loc, Attribute &after) {
+      OperationState state(loc, OpT::getOperationName());
+      tarn::LogicalResult result = OpT::readProperties(reader, state);
+      after = OpT::getPropertiesAsAttr(loc.getContext(), state.getOrAddProperties<Properties>());
+      return result;
+    };
+  if constexpr (kHasGenericBuild<OpT>)
+    hooks.genericBuild = [](OpBuilder &b, Location loc, ValueRange operands, tarn::ArrayRef<NamedAttribute> attrs) {
+      (void)OpT::create(b, loc, TypeRange{}, operands, attrs);
+    };
+  if constexpr (OpT::template hasTrait<InferTypeOpInterface::Trait>()) {
+    hooks.inferringBuild = [](OpBuilder &b, Location loc, ValueRange operands,
+                              tarn::ArrayRef<NamedAttribute> attrs) -> Operation * {
+      return OpT::create(b, loc, operands, attrs).getOperation();
+    };
+    hooks.inferringPropertyBuild = [](OpBuilder &b, Location loc, ValueRange operands) -> Operation * {
+      return OpT::create(b, loc, operands, Properties()).getOperation();
+    };
+  }
+  return hooks;
+}
+
+// The hooks of every class of the inventory, by operation name.
+const std::map<std::string, ClassHooks> &allHooks() {
+  static const std::map<std::string, ClassHooks> hooks = [] {
+    std::map<std::string, ClassHooks> byName;
+#define SPIRV_OP_CLASS(cls) byName.emplace(::vexo::spirv::cls::getOperationName().str(), hooksOf<::vexo::spirv::cls>(#cls));
+#include "SPIRVOpClasses.h.inc"
+#undef SPIRV_OP_CLASS
+    return byName;
+  }();
+  return hooks;
+}
+
+class GeneratedPlumbingTest : public FunctionBodyFixture {
+protected:
+  // The hooks of the operation `name`; a test failure when there are none.
+  const ClassHooks *hooks(const std::string &name) {
+    auto found = allHooks().find(name);
+    if (found == allHooks().end()) {
+      ADD_FAILURE() << "no generated class for " << name;
+      return nullptr;
+    }
+    return &found->second;
+  }
+  // The attribute written as `text`; null for a null text.
+  Attribute maybeAttr(const char *text) { return text ? attr(text) : Attribute(); }
+  // How a property attribute prints: "null" for none.
+  static std::string printed(Attribute attr) { return attr ? print(attr) : "null"; }
+  // One bit of every inventory line: the lines, read once.
+  static const std::vector<InventoryLine> &inventory() {
+    static const std::vector<InventoryLine> lines = readInventory();
+    return lines;
+  }
+  // The errors reported since the last clear, joined by line breaks.
+  std::string reported() {
+    std::string joined;
+    for (const std::string &message : errors())
+      joined += (joined.empty() ? "" : "\n") + message;
+    return joined;
+  }
+  // A value of the first kind in `candidates` that the property `name` of
+  // `h` keeps (`keeps`) or refuses (`!keeps`) when set by name; null when
+  // none does.
+  Attribute candidate(const ClassHooks &h, const std::string &name, bool keeps) {
+    for (const char *text : {"unit", "\"plumbing\"", "7 : i64"}) {
+      Attribute value = attr(text);
+      Attribute after = h.setInherent(getContext(), Attribute(), b.getDictionaryAttr({b.getNamedAttr(name, value)}));
+      auto dict = tarn::dyn_cast_or_null<DictionaryAttr>(after);
+      bool kept = dict && dict.get(name) == value;
+      if (kept == keeps)
+        return value;
+    }
+    return Attribute();
+  }
+  DictionaryAttr entry(const std::string &name, Attribute value) {
+    return b.getDictionaryAttr({b.getNamedAttr(name, value)});
+  }
+};
+using GeneratedPlumbingDeathTest = GeneratedPlumbingTest;
+
+//===----------------------------------------------------------------------===//
+// Every class of the inventory
+//===----------------------------------------------------------------------===//
+
+TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
+  ASSERT_FALSE(inventory().empty()) << "cannot read " << SPIRV_OPS_INVENTORY;
+  EXPECT_EQ(allHooks().size(), inventory().size());
+  auto emitter = [&] { return emitError(loc()); };
+  Attribute notADictionary = attr("1 : i32");
+  for (const InventoryLine &line : inventory()) {
+    SCOPED_TRACE(line.name);
+    const ClassHooks *h = hooks(line.name);
+    if (!h)
+      continue;
+    EXPECT_EQ(h->cls, line.cls);
+    // The classes with properties are those that write them to bytecode.
+    EXPECT_EQ(h->hasProperties, line.traits.count("BytecodeOpInterface") == 1);
+    EXPECT_EQ(h->read != nullptr, h->hasProperties);
+    EXPECT_EQ(h->inferringBuild != nullptr, line.traits.count("InferTypeOpInterface") == 1);
+
+    // Names in byte order, the segment sizes last.
+    std::vector<std::string> names = h->attributeNames();
+    std::vector<std::string> declared = names;
+    if (!declared.empty() && declared.back() == kSegmentSizes)
+      declared.pop_back();
+    EXPECT_TRUE(std::is_sorted(declared.begin(), declared.end()));
+    EXPECT_EQ(std::count(declared.begin(), declared.end(), kSegmentSizes), 0);
+    EXPECT_EQ(names.empty(), !h->hasProperties);
+
+    // Only a dictionary converts, in either form; without an emitter the
+    // failure is silent.
+    for (bool parsed : {false, true})
+      for (Attribute input : {notADictionary, Attribute()}) {
+        if (parsed && !h->hasParsedConversion)
+          continue;
+        Attribute after;
+        clear();
+        EXPECT_TRUE(tarn::failed(h->convert(getContext(), Attribute(), input, parsed, emitter, after)));
+        EXPECT_EQ(reported(), "expected DictionaryAttr to set properties");
+        clear();
+        EXPECT_TRUE(tarn::failed(h->convert(getContext(), Attribute(), input, parsed, nullptr, after)));
+        EXPECT_EQ(reported(), "");
+      }
+    Attribute after;
+    clear();
+    EXPECT_TRUE(tarn::succeeded(h->convert(getContext(), Attribute(), b.getDictionaryAttr({}), false, emitter, after)));
+    EXPECT_EQ(reported(), "");
+    EXPECT_EQ(h->getInherent(getContext(), Attribute(), "no_such_attribute"), std::nullopt);
+
+    if (!h->hasProperties) {
+      // Empty properties: any dictionary converts and none comes back; the
+      // parsed form knows no key; one hash for all.
+      EXPECT_TRUE(tarn::succeeded(
+          h->convert(getContext(), Attribute(), attr("{a = 1 : i32, b = \"x\"}"), false, emitter, after)));
+      EXPECT_FALSE(after);
+      if (h->hasParsedConversion) {
+        EXPECT_TRUE(tarn::succeeded(h->convert(getContext(), Attribute(), attr("{}"), true, emitter, after)));
+        clear();
+        EXPECT_TRUE(tarn::failed(
+            h->convert(getContext(), Attribute(), attr("{a = 1 : i32, b = 2 : i32}"), true, emitter, after)));
+        EXPECT_EQ(reported(), "unknown key 'a' when parsing properties dictionary");
+      }
+      EXPECT_EQ(h->hash(getContext(), Attribute()), tarn::hash_code(hooks("spirv.Bitcast")->hash(getContext(), {})));
+      EXPECT_EQ(h->populate(getContext(), Attribute()), std::vector<std::string>{});
+      clear();
+      EXPECT_TRUE(tarn::succeeded(h->adaptorVerify(Attribute(), loc())));
+      EXPECT_EQ(reported(), "");
+      continue;
+    }
+
+    for (const std::string &name : declared) {
+      SCOPED_TRACE(name);
+      // Inherent even when absent.
+      EXPECT_EQ(h->getInherent(getContext(), Attribute(), name), std::optional<Attribute>(Attribute()));
+      // A value of its kind converts, reads back by name, is listed and
+      // hashes apart from none.
+      Attribute kept = candidate(*h, name, true);
+      if (kept) {
+        DictionaryAttr start = entry(name, kept);
+        clear();
+        EXPECT_TRUE(tarn::succeeded(h->convert(getContext(), Attribute(), start, false, emitter, after)));
+        EXPECT_EQ(reported(), "");
+        auto dict = tarn::dyn_cast_or_null<DictionaryAttr>(after);
+        EXPECT_TRUE(dict && dict.get(name) == kept) << printed(after);
+        EXPECT_EQ(h->getInherent(getContext(), start, name), std::optional<Attribute>(kept));
+        std::vector<std::string> listed = h->populate(getContext(), start);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1);
+        EXPECT_NE(h->hash(getContext(), start), h->hash(getContext(), Attribute()));
+        // Another kind by name clears it.
+        Attribute cleared = h->setInherent(getContext(), start, entry(name, candidate(*h, name, false)));
+        auto clearedDict = tarn::dyn_cast_or_null<DictionaryAttr>(cleared);
+        EXPECT_FALSE(clearedDict && clearedDict.get(name)) << printed(cleared);
+      }
+      // A value of another kind is refused, naming the entry and the value.
+      Attribute refused = candidate(*h, name, false);
+      if (!refused)
+        continue;
+      clear();
+      EXPECT_TRUE(tarn::failed(h->convert(getContext(), Attribute(), entry(name, refused), false, emitter, after)));
+      EXPECT_EQ(reported(), "Invalid attribute `" + name + "` in property conversion: " + print(refused));
+      clear();
+      EXPECT_TRUE(tarn::failed(h->convert(getContext(), Attribute(), entry(name, refused), false, nullptr, after)));
+      EXPECT_EQ(reported(), "");
+    }
+  }
+}
+
+// The generic builders end the process on named attributes that do not
+// convert, and the inferring ones on operands they cannot infer from (a
+// fixed rule needs none).
+TEST_F(GeneratedPlumbingDeathTest, GenericBuildersEndTheProcessOnWhatTheyCannotMake) {
+  for (const InventoryLine &line : inventory()) {
+    SCOPED_TRACE(line.name);
+    const ClassHooks *h = hooks(line.name);
+    if (!h)
+      continue;
+    if (h->hasProperties && h->genericBuild) {
+      std::vector<std::string> names = h->attributeNames();
+      for (const std::string &name : names) {
+        Attribute refused = name == kSegmentSizes ? Attribute() : candidate(*h, name, false);
+        if (!refused)
+          continue;
+        std::vector<NamedAttribute> wrong = {b.getNamedAttr(name, refused)};
+        EXPECT_DEATH(h->genericBuild(b, loc(), ValueRange{}, wrong), "Property conversion failed\\.");
+        if (h->inferringBuild) {
+          EXPECT_DEATH((void)h->inferringBuild(b, loc(), ValueRange{}, wrong), "Property conversion failed\\.");
+        }
+        break;
+      }
+    }
+    if (!h->inferringBuild)
+      continue;
+    if (line.infer.rfind("fixed", 0) == 0) {
+      Operation *op = h->inferringBuild(b, loc(), ValueRange{}, {});
+      ASSERT_TRUE(op);
+      EXPECT_EQ(op->getNumResults(), 1u);
+      op->erase();
+      op = h->inferringPropertyBuild(b, loc(), ValueRange{});
+      ASSERT_TRUE(op);
+      EXPECT_EQ(op->getNumResults(), 1u);
+      op->erase();
+      continue;
+    }
+    EXPECT_DEATH((void)h->inferringBuild(b, loc(), ValueRange{}, {}), "Failed to infer result type\\(s\\)\\.");
+    EXPECT_DEATH((void)h->inferringPropertyBuild(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Particular cases
+//===----------------------------------------------------------------------===//
+
+// Which generated member a case runs.
+enum class Member {
+  Convert,        // properties from a generic attribute
+  ConvertParsed,  // properties from the generic form's dictionary
+  GetInherent,    // an inherent attribute by the name `input`: "absent", "null" or its value
+  SetInherent,    // each entry of the dictionary `input` set by name
+  Populate,       // the inherent attributes listed, their names joined by ", "
+  VerifyInherent, // the checks of the named attributes in the dictionary `input`
+  Adaptor,        // the adaptor's verify
+  Read,           // the bytecode reader handing out the attributes of the array `input` in order
+  ReadRepeating,  // the bytecode reader handing out `input` for every read
+  Names,          // the attribute-name table, joined by ", "
+  Hash,           // "equal" or "differs": the hash of `start` against that of the properties `input` converts to
+};
+
+struct PropertyCase {
+  PropertyCase(const char *op, Member member, const char *start, const char *input, const char *errors = nullptr,
+               const char *after = nullptr, int reads = -1)
+      : op(op), member(member), start(start), input(input), errors(errors), after(after), reads(reads) {}
+  const char *op;
+  Member member;
+  const char *start; // the properties it starts from, as the attribute they convert from; null: fresh ones
+  const char *input;
+  const char *errors; // what it reports, joined by line breaks; null: it succeeds
+  const char *after;  // the properties it leaves or the answer it gives, printed; null: not looked at
+  int reads;         // for the reads, how many attributes were taken; -1: not looked at
+};
+
+class GeneratedPlumbingCaseTest : public GeneratedPlumbingTest {
+protected:
+  void run(tarn::ArrayRef<PropertyCase> cases) {
+    auto emitter = [&] { return emitError(loc()); };
+    for (const PropertyCase &c : cases) {
+      SCOPED_TRACE(std::string(c.op) + " " + (c.start ? c.start : "") + " " + (c.input ? c.input : "null"));
+      const ClassHooks *h = hooks(c.op);
+      if (!h)
+        continue;
+      Attribute start = maybeAttr(c.start);
+      Attribute after;
+      std::string answer;
+      tarn::LogicalResult result = tarn::success();
+      std::optional<size_t> reads;
+      clear();
+      switch (c.member) {
+      case Member::Convert:
+      case Member::ConvertParsed:
+        result = h->convert(getContext(), start, maybeAttr(c.input), c.member == Member::ConvertParsed, emitter,
+                            after);
+        answer = printed(after);
+        break;
+      case Member::GetInherent: {
+        std::optional<Attribute> found = h->getInherent(getContext(), start, c.input);
+        answer = !found ? "absent" : printed(*found);
+        break;
+      }
+      case Member::SetInherent:
+        answer = printed(h->setInherent(getContext(), start, tarn::cast<DictionaryAttr>(attr(c.input))));
+        break;
+      case Member::Populate:
+        for (const std::string &name : h->populate(getContext(), start))
+          answer += (answer.empty() ? "" : ", ") + name;
+        break;
+      case Member::VerifyInherent: {
+        NamedAttrList list(tarn::cast<DictionaryAttr>(attr(c.input)).getValue());
+        result = h->verifyInherent(getContext(), list, emitter);
+        break;
+      }
+      case Member::Adaptor:
+        result = h->adaptorVerify(start, loc());
+        break;
+      case Member::Read:
+      case Member::ReadRepeating: {
+        if (!h->read) {
+          ADD_FAILURE() << "no property bytecode";
+          continue;
+        }
+        std::vector<Attribute> attrs;
+        if (c.member == Member::Read) {
+          for (Attribute element : tarn::cast<ArrayAttr>(attr(c.input)))
+            attrs.push_back(element);
+        }
+        AttributeListReader list(getContext(), attrs);
+        OneAttributeReader repeating(maybeAttr(c.member == Member::ReadRepeating ? c.input : "unit"));
+        AttributeListReader &reader = c.member == Member::Read ? list : repeating;
+        result = h->read(reader, loc(), after);
+        answer = printed(after);
+        reads = reader.read();
+        break;
+      }
+      case Member::Names:
+        for (const std::string &name : h->attributeNames())
+          answer += (answer.empty() ? "" : ", ") + name;
+        break;
+      case Member::Hash:
+        answer = h->hash(getContext(), start) == h->hash(getContext(), maybeAttr(c.input)) ? "equal" : "differs";
+        break;
+      }
+      EXPECT_EQ(tarn::succeeded(result), c.errors == nullptr);
+      EXPECT_EQ(reported(), c.errors ? c.errors : "");
+      if (c.after) {
+        EXPECT_EQ(answer, c.after);
+      }
+      if (c.reads >= 0) {
+        EXPECT_EQ(reads, size_t(c.reads));
+      }
+    }
+  }
+};
+
+constexpr Member Convert = Member::Convert, Parsed = Member::ConvertParsed, Get = Member::GetInherent,
+                 Set = Member::SetInherent, Populate = Member::Populate, VerifyInherent = Member::VerifyInherent,
+                 Adaptor = Member::Adaptor, Read = Member::Read, ReadRepeating = Member::ReadRepeating,
+                 Names = Member::Names, Hash = Member::Hash;
+
+TEST_F(GeneratedPlumbingCaseTest, AtomicsAndBarriers) {
+  const char *all = "{equal_semantics = #spirv.memory_semantics<Acquire>, memory_scope = #spirv.scope<Device>, "
+                    "unequal_semantics = #spirv.memory_semantics<Release>}";
+  const char *release = "{unequal_semantics = #spirv.memory_semantics<Release>}";
+  const PropertyCase cases[] = {
+      {"spirv.AtomicCompareExchange", Names, nullptr, nullptr, nullptr,
+       "equal_semantics, memory_scope, unequal_semantics"},
+      {"spirv.ControlBarrier", Names, nullptr, nullptr, nullptr, "execution_scope, memory_scope, memory_semantics"},
+      {"spirv.AtomicXor", Names, nullptr, nullptr, nullptr, "memory_scope, semantics"},
+      {"spirv.NamedBarrierInitialize", Names, nullptr, nullptr, nullptr, ""},
+      // Absent properties give no attribute; present ones come back in name order.
+      {"spirv.AtomicCompareExchange", Convert, nullptr, "{}", nullptr, "null"},
+      {"spirv.AtomicCompareExchange", Convert, nullptr, release, nullptr, release},
+      {"spirv.AtomicCompareExchange", Convert, release,
+       "{memory_scope = #spirv.scope<Device>, equal_semantics = #spirv.memory_semantics<Acquire>}", nullptr, all},
+      {"spirv.AtomicCompareExchange", Populate, all, nullptr, nullptr,
+       "equal_semantics, memory_scope, unequal_semantics"},
+      {"spirv.AtomicCompareExchange", Hash, all, all, nullptr, "equal"},
+      {"spirv.AtomicCompareExchange", Hash, all,
+       "{equal_semantics = #spirv.memory_semantics<Acquire>, memory_scope = #spirv.scope<Device>, "
+       "unequal_semantics = #spirv.memory_semantics<Acquire>}",
+       nullptr, "differs"},
+      // A wrong kind by name clears the property.
+      {"spirv.AtomicCompareExchange", Set, all, "{memory_scope = #spirv.memory_semantics<None>}", nullptr,
+       "{equal_semantics = #spirv.memory_semantics<Acquire>, unequal_semantics = #spirv.memory_semantics<Release>}"},
+      {"spirv.AtomicCompareExchange", Get, release, "memory_scope", nullptr, "null"},
+      {"spirv.AtomicCompareExchange", Get, all, "semantics", nullptr, "absent"},
+      // Conversion messages.
+      {"spirv.AtomicCompareExchange", Convert, nullptr, "1 : i32", "expected DictionaryAttr to set properties"},
+      {"spirv.AtomicCompareExchange", Convert, nullptr, "{memory_scope = #spirv.memory_semantics<None>}",
+       "Invalid attribute `memory_scope` in property conversion: #spirv.memory_semantics<None>"},
+      {"spirv.AtomicCompareExchange", Convert, nullptr, "{equal_semantics = #spirv.scope<Device>}",
+       "Invalid attribute `equal_semantics` in property conversion: #spirv.scope<Device>"},
+      {"spirv.AtomicCompareExchange", Convert, nullptr, "{unequal_semantics = 2 : i32}",
+       "Invalid attribute `unequal_semantics` in property conversion: 2 : i32"},
+      // What converted before the failure stays; an absent entry keeps its value.
+      {"spirv.ControlBarrier", Convert, "{memory_semantics = #spirv.memory_semantics<Acquire>}",
+       "{execution_scope = #spirv.scope<Device>, memory_scope = 1 : i32}",
+       "Invalid attribute `memory_scope` in property conversion: 1 : i32",
+       "{execution_scope = #spirv.scope<Device>, memory_semantics = #spirv.memory_semantics<Acquire>}"},
+      {"spirv.NamedBarrierInitialize", Convert, nullptr, "{memory_scope = 1}", nullptr, "null"},
+      // Adaptors check presence in name order.
+      {"spirv.AtomicCompareExchange", Adaptor, "{memory_scope = #spirv.scope<Device>}", nullptr,
+       "'spirv.AtomicCompareExchange' op requires attribute 'equal_semantics'"},
+      {"spirv.AtomicLoad", Adaptor, nullptr, nullptr, "'spirv.AtomicLoad' op requires attribute 'memory_scope'"},
+      {"spirv.AtomicLoad", Adaptor, "{memory_scope = #spirv.scope<Device>, semantics = #spirv.memory_semantics<None>}",
+       nullptr, nullptr},
+      {"spirv.MemoryBarrier", Adaptor, nullptr, nullptr, "'spirv.MemoryBarrier' op requires attribute 'memory_scope'"},
+      // By name, the first failing entry in name order.
+      {"spirv.AtomicCompareExchange", VerifyInherent, nullptr, "{unequal_semantics = 1 : i32, memory_scope = 1 : i32}",
+       "attribute 'memory_scope' failed to satisfy constraint: valid SPIR-V Scope"},
+      // Bytecode reads the properties in name order, each as its kind.
+      {"spirv.AtomicExchange", Read, nullptr, "[#spirv.scope<Subgroup>, #spirv.memory_semantics<Release>]", nullptr,
+       "{memory_scope = #spirv.scope<Subgroup>, semantics = #spirv.memory_semantics<Release>}", 2},
+      {"spirv.AtomicExchange", Read, nullptr, "[#spirv.scope<Device>, #spirv.scope<Device>]",
+       "expected vexo::spirv::MemorySemanticsAttr, but got: #spirv.scope<Device>"},
+      {"spirv.AtomicCompareExchange", Read, nullptr, "[#spirv.scope<Device>, #spirv.scope<Device>]",
+       "expected vexo::spirv::MemorySemanticsAttr, but got: #spirv.scope<Device>"},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, CompositesAndShuffles) {
+  const char *indices = "{indices = [1 : i32, 0 : i32]}";
+  const PropertyCase cases[] = {
+      {"spirv.CompositeExtract", Convert, nullptr, "[1 : i32]", "expected DictionaryAttr to set properties"},
+      {"spirv.CompositeExtract", Convert, nullptr, "{indices = 1 : i32}",
+       "Invalid attribute `indices` in property conversion: 1 : i32"},
+      {"spirv.CompositeExtract", Convert, nullptr, "{}", nullptr, "null"},
+      {"spirv.CompositeInsert", Convert, nullptr, "{indices = \"x\"}",
+       "Invalid attribute `indices` in property conversion: \"x\""},
+      {"spirv.CompositeInsert", Convert, nullptr, "{indices = [1 : i64]}", nullptr, "{indices = [1 : i64]}"},
+      {"spirv.VectorShuffle", Convert, nullptr, "1 : i32", "expected DictionaryAttr to set properties"},
+      {"spirv.VectorShuffle", Convert, nullptr, "{components = {}}",
+       "Invalid attribute `components` in property conversion: {}"},
+      {"spirv.VectorShuffle", Convert, nullptr, "{components = []}", nullptr, "{components = []}"},
+      // The parsed dictionary of the generic form names what is missing and
+      // what is unknown.
+      {"spirv.CompositeExtract", Parsed, nullptr, "{}",
+       "expected key entry for indices in DictionaryAttr to set Properties."},
+      {"spirv.CompositeExtract", Parsed, nullptr, "{indices = [0 : i32], extra = 1 : i32}",
+       "unknown key 'extra' when parsing properties dictionary"},
+      {"spirv.CompositeInsert", Parsed, nullptr, "{indices = 2 : i32}",
+       "Invalid attribute `indices` in property conversion: 2 : i32"},
+      {"spirv.CompositeInsert", Parsed, nullptr, "{indices = [0 : i32]}", nullptr, "{indices = [0 : i32]}"},
+      // By name: set, read back, and cleared by another kind.
+      {"spirv.CompositeExtract", Set, nullptr, indices, nullptr, "{indices = [1 : i32, 0 : i32]}"},
+      {"spirv.CompositeExtract", Get, indices, "indices", nullptr, "[1 : i32, 0 : i32]"},
+      {"spirv.CompositeExtract", Get, indices, "components", nullptr, "absent"},
+      {"spirv.CompositeExtract", Set, indices, "{indices = 1 : i32}", nullptr, "null"},
+      {"spirv.VectorShuffle", Set, nullptr, "{components = [1 : i32, 0 : i32]}", nullptr,
+       "{components = [1 : i32, 0 : i32]}"},
+      // Adaptors: presence, then the element kind, with the operation name written out.
+      {"spirv.CompositeExtract", Adaptor, nullptr, nullptr, "'spirv.CompositeExtract' op requires attribute 'indices'"},
+      {"spirv.CompositeExtract", Adaptor, "{indices = [1 : i64]}", nullptr,
+       "'spirv.CompositeExtract' op attribute 'indices' failed to satisfy constraint: 32-bit integer array attribute"},
+      {"spirv.CompositeExtract", Adaptor, "{indices = []}", nullptr, nullptr},
+      {"spirv.CompositeInsert", Adaptor, nullptr, nullptr, "'spirv.CompositeInsert' op requires attribute 'indices'"},
+      {"spirv.CompositeInsert", Adaptor, "{indices = [1 : i64]}", nullptr,
+       "'spirv.CompositeInsert' op attribute 'indices' failed to satisfy constraint: 32-bit integer array attribute"},
+      {"spirv.CompositeInsert", Adaptor, "{indices = []}", nullptr, nullptr},
+      {"spirv.VectorShuffle", Adaptor, nullptr, nullptr, "'spirv.VectorShuffle' op requires attribute 'components'"},
+      {"spirv.VectorShuffle", Adaptor, "{components = [1 : i64]}", nullptr,
+       "'spirv.VectorShuffle' op attribute 'components' failed to satisfy constraint: 32-bit integer array "
+       "attribute"},
+      {"spirv.VectorShuffle", Adaptor, "{components = []}", nullptr, nullptr},
+      // Bytecode reads an array of indices only.
+      {"spirv.CompositeExtract", ReadRepeating, nullptr, "1 : i32", "expected vexo::ArrayAttr, but got: 1 : i32"},
+      {"spirv.CompositeInsert", ReadRepeating, nullptr, "[2 : i32]", nullptr, "{indices = [2 : i32]}"},
+  };
+  run(cases);
+}
+
+// Operations without properties take any dictionary and know no key; the
+// sweep runs that on every class, these are the values the family tests
+// named.
+TEST_F(GeneratedPlumbingCaseTest, EmptyProperties) {
+  const PropertyCase cases[] = {
+      {"spirv.CL.acos", Convert, nullptr, "\"text\"", "expected DictionaryAttr to set properties"},
+      {"spirv.CL.acos", Convert, nullptr, "{a = 1 : i32}", nullptr, "null"},
+      {"spirv.CL.acos", Get, nullptr, "anything", nullptr, "absent"},
+      {"spirv.CL.acos", Hash, nullptr, nullptr, nullptr, "equal"},
+      {"spirv.Bitcast", Convert, nullptr, "[1 : i32]", "expected DictionaryAttr to set properties"},
+      {"spirv.UConvert", Convert, nullptr, "{a = 1 : i32, b = \"x\"}", nullptr, "null"},
+      {"spirv.IAddCarry", Parsed, nullptr, "{}", nullptr, "null"},
+      {"spirv.UMulExtended", Parsed, nullptr, "{a = 1 : i32, b = 2 : i32}",
+       "unknown key 'a' when parsing properties dictionary"},
+      {"spirv.UMulExtended", Parsed, nullptr, "1 : i32", "expected DictionaryAttr to set properties"},
+      // The first unknown key in name order.
+      {"spirv.GL.SClamp", Parsed, nullptr, "{b = 1 : i32, a = 2 : i32}",
+       "unknown key 'a' when parsing properties dictionary"},
+      {"spirv.GL.SClamp", Parsed, nullptr, "{}", nullptr},
+      {"spirv.FOrdEqual", Convert, nullptr, "{a = 1 : i32, b = \"x\"}", nullptr, "null"},
+      {"spirv.All", Convert, nullptr, "1 : i32", "expected DictionaryAttr to set properties"},
+      // Operand and result names are no attributes.
+      {"spirv.ULessThan", Get, nullptr, "result", nullptr, "absent"},
+      {"spirv.Any", Get, nullptr, "vector", nullptr, "absent"},
+      {"spirv.LogicalAnd", Populate, nullptr, nullptr, nullptr, ""},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, BranchesSwitchesAndCalls) {
+  const char *sizes = "{operandSegmentSizes = array<i32: 1, 2, 3>}";
+  const PropertyCase cases[] = {
+      {"spirv.Branch", Convert, nullptr, "1 : i32", "expected DictionaryAttr to set properties"},
+      {"spirv.Branch", Convert, nullptr, "{anything = 1 : i32}", nullptr, "null"},
+      {"spirv.BranchConditional", Convert, nullptr, "[1 : i32]", "expected DictionaryAttr to set properties"},
+      {"spirv.BranchConditional", Convert, nullptr, "{branch_weights = \"w\"}",
+       "Invalid attribute `branch_weights` in property conversion: \"w\""},
+      {"spirv.BranchConditional", Convert, nullptr, "{operandSegmentSizes = [1 : i32]}",
+       "for `operandSegmentSizes`: expected a dense i32 array attribute, but got: [1 : i32]"},
+      {"spirv.BranchConditional", Convert, nullptr, "{operand_segment_sizes = array<i32: 1, 2>}",
+       "for `operandSegmentSizes`: expected a dense i32 array of 3 elements, but got 2"},
+      // The legacy key fills the sizes; the written name is the new one, and
+      // it is always there.
+      {"spirv.BranchConditional", Convert, nullptr, "{operand_segment_sizes = array<i32: 1, 2, 0>}", nullptr,
+       "{operandSegmentSizes = array<i32: 1, 2, 0>}"},
+      {"spirv.BranchConditional", Convert, nullptr, "{}", nullptr, "{operandSegmentSizes = array<i32: 0, 0, 0>}"},
+      {"spirv.Switch", Convert, nullptr, "{case_operand_segments = [1 : i32]}",
+       "Invalid attribute `case_operand_segments` in property conversion: [1 : i32]"},
+      {"spirv.Switch", Convert, nullptr, "{literals = array<i32: 1>}",
+       "Invalid attribute `literals` in property conversion: array<i32: 1>"},
+      {"spirv.Switch", Convert, nullptr, "{}", nullptr},
+      {"spirv.FunctionCall", Convert, nullptr, "{callee = @outer::@inner}",
+       "Invalid attribute `callee` in property conversion: @outer::@inner"},
+      {"spirv.FunctionCall", Convert, nullptr, "{arg_attrs = {}}",
+       "Invalid attribute `arg_attrs` in property conversion: {}"},
+      {"spirv.FunctionCall", Convert, nullptr, "{res_attrs = 1 : i32}",
+       "Invalid attribute `res_attrs` in property conversion: 1 : i32"},
+      {"spirv.FunctionCall", Convert, nullptr, "{callee = @f, arg_attrs = [1 : i32]}", nullptr,
+       "{arg_attrs = [1 : i32], callee = @f}"},
+      // The parsed form of the conditional branch knows only the weights.
+      {"spirv.BranchConditional", Parsed, nullptr, "{branch_weights = [1 : i32, 2 : i32]}", nullptr,
+       "{branch_weights = [1 : i32, 2 : i32], operandSegmentSizes = array<i32: 0, 0, 0>}"},
+      {"spirv.BranchConditional", Parsed, nullptr, "{operandSegmentSizes = array<i32: 1, 0, 0>}",
+       "unknown key 'operandSegmentSizes' when parsing properties dictionary"},
+      // The segment sizes by either name; the weights are inherent even when
+      // absent, other names are not.
+      {"spirv.BranchConditional", Get, sizes, "operandSegmentSizes", nullptr, "array<i32: 1, 2, 3>"},
+      {"spirv.BranchConditional", Get, sizes, "operand_segment_sizes", nullptr, "array<i32: 1, 2, 3>"},
+      {"spirv.BranchConditional", Get, sizes, "branch_weights", nullptr, "null"},
+      {"spirv.BranchConditional", Get, sizes, "weights", nullptr, "absent"},
+      {"spirv.BranchConditional", Set, sizes, "{operand_segment_sizes = array<i32: 1, 0>}", nullptr, sizes},
+      {"spirv.BranchConditional", Set, sizes, "{operand_segment_sizes = array<i32: 1, 0, 4>}", nullptr,
+       "{operandSegmentSizes = array<i32: 1, 0, 4>}"},
+      {"spirv.BranchConditional", Set, "{branch_weights = [1 : i32, 2 : i32], operandSegmentSizes = array<i32: 1, 2, 3>}",
+       "{branch_weights = \"heavy\"}", nullptr, sizes},
+      {"spirv.BranchConditional", Populate, sizes, nullptr, nullptr, "operandSegmentSizes"},
+      // The adaptor checks the weight elements; their count is the
+      // hand-written verifier's concern.
+      {"spirv.BranchConditional", Adaptor, "{branch_weights = [1 : i64, 2 : i32]}", nullptr,
+       "'spirv.BranchConditional' op attribute 'branch_weights' failed to satisfy constraint: 32-bit integer array "
+       "attribute"},
+      {"spirv.BranchConditional", Adaptor, "{branch_weights = [1 : i32, 2 : i32, 3 : i32]}", nullptr, nullptr},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, Graphs) {
+  const char *both = "{fn = @g, interface = []}";
+  const PropertyCase cases[] = {
+      // The adaptor checks presence, then the narrower kinds, with the prefix it writes itself.
+      {"spirv.ARM.Graph", Adaptor, "{function_type = graph<() -> !spirv.arm.tensor<1xf32>>, sym_name = \"g\"}",
+       nullptr, nullptr},
+      {"spirv.ARM.Graph", Adaptor, nullptr, nullptr, "'spirv.ARM.Graph' op requires attribute 'function_type'"},
+      {"spirv.ARM.Graph", Adaptor, "{function_type = graph<() -> !spirv.arm.tensor<1xf32>>}", nullptr,
+       "'spirv.ARM.Graph' op requires attribute 'sym_name'"},
+      {"spirv.ARM.Graph", Adaptor,
+       "{arg_attrs = [1 : i32], function_type = () -> !spirv.arm.tensor<1xf32>, sym_name = \"g\"}", nullptr,
+       "'spirv.ARM.Graph' op attribute 'function_type' failed to satisfy constraint: type attribute of graph type"},
+      {"spirv.ARM.Graph", Adaptor,
+       "{arg_attrs = [1 : i32], function_type = graph<() -> !spirv.arm.tensor<1xf32>>, res_attrs = [1 : i32], "
+       "sym_name = \"g\"}",
+       nullptr,
+       "'spirv.ARM.Graph' op attribute 'arg_attrs' failed to satisfy constraint: Array of dictionary attributes"},
+      {"spirv.ARM.Graph", Adaptor,
+       "{function_type = graph<() -> !spirv.arm.tensor<1xf32>>, res_attrs = [1 : i32], sym_name = \"g\"}", nullptr,
+       "'spirv.ARM.Graph' op attribute 'res_attrs' failed to satisfy constraint: Array of dictionary attributes"},
+      // The entry point keeps only values of its kinds by name.
+      {"spirv.ARM.GraphEntryPoint", Set, "{fn = @g, interface = []}", "{fn = @a::@b, interface = \"x\"}", nullptr,
+       "null"},
+      {"spirv.ARM.GraphEntryPoint", Set, nullptr, "{fn = @g, interface = []}", nullptr, both},
+      // The strict conversion of a parsed dictionary, in its order.
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, both, nullptr, both},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "[]", "expected DictionaryAttr to set properties", "null"},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "{interface = []}",
+       "expected key entry for fn in DictionaryAttr to set Properties.", "null"},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "{fn = @a::@b, interface = []}",
+       "Invalid attribute `fn` in property conversion: @a::@b", "null"},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "{fn = @g}",
+       "expected key entry for interface in DictionaryAttr to set Properties.", "{fn = @g}"},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "{fn = @g, interface = @g}",
+       "Invalid attribute `interface` in property conversion: @g", "{fn = @g}"},
+      {"spirv.ARM.GraphEntryPoint", Parsed, nullptr, "{extra = @g, fn = @g, interface = []}",
+       "unknown key 'extra' when parsing properties dictionary", both},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, GroupOperations) {
+  const char *subgroupReduce = "{execution_scope = #spirv.scope<Subgroup>, group_operation = #spirv.group_operation<Reduce>}";
+  const char *workgroup = "{execution_scope = #spirv.scope<Workgroup>}";
+  const PropertyCase cases[] = {
+      // Adaptors require both properties and nothing else.
+      {"spirv.KHR.GroupFMul", Adaptor, nullptr, nullptr,
+       "'spirv.KHR.GroupFMul' op requires attribute 'execution_scope'"},
+      {"spirv.KHR.GroupFMul", Adaptor, "{execution_scope = #spirv.scope<Subgroup>}", nullptr,
+       "'spirv.KHR.GroupFMul' op requires attribute 'group_operation'"},
+      {"spirv.GroupNonUniformIAdd", Adaptor, nullptr, nullptr,
+       "'spirv.GroupNonUniformIAdd' op requires attribute 'execution_scope'"},
+      {"spirv.GroupNonUniformIAdd", Adaptor,
+       "{execution_scope = #spirv.scope<Device>, group_operation = #spirv.group_operation<ClusteredReduce>}", nullptr,
+       nullptr},
+      {"spirv.GroupBroadcast", Adaptor, nullptr, nullptr,
+       "'spirv.GroupBroadcast' op requires attribute 'execution_scope'"},
+      // The conversion stops at the first wrong kind; what it took stays,
+      // and an entry that is no property is passed over.
+      {"spirv.GroupNonUniformIAdd", Convert, "{execution_scope = #spirv.scope<Subgroup>}",
+       "{group_operation = #spirv.group_operation<Reduce>, cluster_size = #spirv.group_operation<Reduce>}", nullptr,
+       subgroupReduce},
+      {"spirv.GroupNonUniformIAdd", Convert, nullptr,
+       "{execution_scope = #spirv.group_operation<Reduce>, group_operation = #spirv.group_operation<Reduce>}",
+       "Invalid attribute `execution_scope` in property conversion: #spirv.group_operation<Reduce>", "null"},
+      {"spirv.GroupIAdd", Convert, nullptr,
+       "{execution_scope = #spirv.scope<Subgroup>, group_operation = #spirv.scope<Subgroup>}",
+       "Invalid attribute `group_operation` in property conversion: #spirv.scope<Subgroup>",
+       "{execution_scope = #spirv.scope<Subgroup>}"},
+      {"spirv.GroupIAdd", Convert, nullptr, "#spirv.group_operation<Reduce>", "expected DictionaryAttr to set properties"},
+      {"spirv.GroupNonUniformIAdd", Convert, nullptr, "{}", nullptr, "null"},
+      {"spirv.GroupNonUniformIAdd", Convert, nullptr, "{group_operation = #spirv.group_operation<Reduce>}", nullptr,
+       "{group_operation = #spirv.group_operation<Reduce>}"},
+      {"spirv.GroupNonUniformIAdd", Hash, subgroupReduce, subgroupReduce, nullptr, "equal"},
+      // Inherent attributes answer found, null or nothing; a wrong kind clears.
+      {"spirv.GroupNonUniformIAdd", Get, workgroup, "execution_scope", nullptr, "#spirv.scope<Workgroup>"},
+      {"spirv.GroupNonUniformIAdd", Get, workgroup, "group_operation", nullptr, "null"},
+      {"spirv.GroupNonUniformIAdd", Get, workgroup, "cluster_size", nullptr, "absent"},
+      {"spirv.GroupNonUniformIAdd", Get, workgroup, "Execution_scope", nullptr, "absent"},
+      {"spirv.GroupNonUniformIAdd", Set, workgroup,
+       "{execution_scope = #spirv.group_operation<Reduce>, group_operation = #spirv.group_operation<Reduce>, "
+       "x = #spirv.scope<Device>}",
+       nullptr, "{group_operation = #spirv.group_operation<Reduce>}"},
+      {"spirv.GroupIAdd", Set, nullptr, "{group_operation = #spirv.scope<Device>}", nullptr, "null"},
+      {"spirv.GroupNonUniformIAdd", VerifyInherent, nullptr, "{execution_scope = 2 : i32}",
+       "attribute 'execution_scope' failed to satisfy constraint: valid SPIR-V Scope"},
+      {"spirv.GroupNonUniformIAdd", VerifyInherent, nullptr, "{cluster_size = 2 : i32}", nullptr},
+      // The block write has no properties; its parsed dictionary must be empty.
+      {"spirv.INTEL.SubgroupBlockWrite", Parsed, nullptr, "{}", nullptr},
+      {"spirv.INTEL.SubgroupBlockWrite", Parsed, nullptr, "{storage_class = \"Workgroup\"}",
+       "unknown key 'storage_class' when parsing properties dictionary"},
+      {"spirv.INTEL.SubgroupBlockWrite", Parsed, nullptr, "unit", "expected DictionaryAttr to set properties"},
+      // Bytecode reads the scope first.
+      {"spirv.GroupIAdd", Read, nullptr, "[#spirv.group_operation<Reduce>, #spirv.scope<Subgroup>]",
+       "expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"},
+      {"spirv.GroupBroadcast", Read, nullptr, "[#spirv.group_operation<Reduce>]",
+       "expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"},
+  };
+  run(cases);
+}
+
+// @@CASES@@
+
+// How a death case builds.
+enum class Build {
+  Generic,             // from result types (none), operands and named attributes
+  Inferring,           // from operands and named attributes
+  InferringProperties, // from operands and fresh properties
+};
+
+struct BuildCase {
+  const char *op;
+  Build build;
+  const char *operands; // their types, separated by "; "
+  const char *attrs;    // the named attributes, as a dictionary; null: none
+  const char *message;  // the fatal message, as a regular expression
+};
+
+class GeneratedPlumbingBuildDeathTest : public GeneratedPlumbingTest {
+protected:
+  void run(tarn::ArrayRef<BuildCase> cases) {
+    for (const BuildCase &c : cases) {
+      SCOPED_TRACE(std::string(c.op) + " (" + c.operands + ") " + (c.attrs ? c.attrs : ""));
+      const ClassHooks *h = hooks(c.op);
+      if (!h)
+        continue;
+      tarn::SmallVector<Value, 4> operands;
+      for (const std::string &text : split(c.operands, "; "))
+        if (!text.empty())
+          operands.push_back(value(text));
+      std::vector<NamedAttribute> attrs;
+      if (c.attrs)
+        for (NamedAttribute entry : tarn::cast<DictionaryAttr>(attr(c.attrs)))
+          attrs.push_back(entry);
+      if (c.build == Build::Generic) {
+        ASSERT_TRUE(h->genericBuild);
+        EXPECT_DEATH(h->genericBuild(b, loc(), operands, attrs), c.message);
+      } else if (c.build == Build::Inferring) {
+        ASSERT_TRUE(h->inferringBuild);
+        EXPECT_DEATH((void)h->inferringBuild(b, loc(), operands, attrs), c.message);
+      } else {
+        ASSERT_TRUE(h->inferringPropertyBuild);
+        EXPECT_DEATH((void)h->inferringPropertyBuild(b, loc(), operands), c.message);
+      }
+    }
+  }
+};
+
+constexpr Build Generic = Build::Generic, Inferring = Build::Inferring,
+                InferringProperties = Build::InferringProperties;
+constexpr const char *kConversionFailed = "Property conversion failed\\.";
+constexpr const char *kInferenceFailed = "Failed to infer result type\\(s\\)\\.";
+
+TEST_F(GeneratedPlumbingBuildDeathTest, AtomicsAndBarriers) {
+  const BuildCase cases[] = {
+      {"spirv.AtomicAnd", Inferring, "!spirv.ptr<i32, Workgroup>; i32", "{semantics = #spirv.scope<Device>}",
+       kConversionFailed},
+      {"spirv.MemoryNamedBarrier", Generic, "i32", "{memory_semantics = 0 : i32}", kConversionFailed},
+      {"spirv.AtomicLoad", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.AtomicIIncrement", InferringProperties, "", nullptr, kInferenceFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, CompositesAndShuffles) {
+  const BuildCase cases[] = {
+      {"spirv.VectorExtractDynamic", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.VectorInsertDynamic", InferringProperties, "", nullptr, kInferenceFailed},
+      // A scalar is no vector to take the element of.
+      {"spirv.VectorExtractDynamic", Inferring, "f32; i32", nullptr, kInferenceFailed},
+      {"spirv.CompositeExtract", Generic, "vector<2xf32>", "{indices = 0 : i32}", kConversionFailed},
+      {"spirv.CompositeInsert", Generic, "f32; vector<2xf32>", "{indices = 0 : i32}", kConversionFailed},
+      {"spirv.VectorShuffle", Generic, "vector<2xf32>; vector<2xf32>", "{components = \"0\"}", kConversionFailed},
+  };
+  run(cases);
+}
+
+// Inferring builds given too few operands for their rule.
+TEST_F(GeneratedPlumbingBuildDeathTest, TooFewOperandsForTheRule) {
+  const BuildCase cases[] = {
+      {"spirv.IAdd", Inferring, "i32", nullptr, kInferenceFailed},
+      {"spirv.BitFieldInsert", Inferring, "i32", nullptr, kInferenceFailed},
+      {"spirv.SDiv", InferringProperties, "i32", nullptr, kInferenceFailed},
+      {"spirv.FNegate", InferringProperties, "", nullptr, kInferenceFailed},
+      {"spirv.Not", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.SNegate", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.ShiftRightLogical", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.CL.acos", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.CL.atan2", InferringProperties, "", nullptr, kInferenceFailed},
+      {"spirv.CL.pown", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.GL.Sqrt", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.GL.Length", InferringProperties, "", nullptr, kInferenceFailed},
+      // The mix takes its type from its third operand.
+      {"spirv.GL.FMix", Inferring, "f32; f32", nullptr, kInferenceFailed},
+      {"spirv.GL.FMix", InferringProperties, "f32; f32", nullptr, kInferenceFailed},
+      {"spirv.FOrdEqual", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.FUnordGreaterThan", InferringProperties, "", nullptr, kInferenceFailed},
+      {"spirv.IsNan", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.UGreaterThanEqual", InferringProperties, "", nullptr, kInferenceFailed},
+      {"spirv.LogicalNot", Inferring, "", nullptr, kInferenceFailed},
+      // The select takes its type from its last operand.
+      {"spirv.Select", Inferring, "i1; i32", nullptr, kInferenceFailed},
+      {"spirv.Select", InferringProperties, "i1; i32", nullptr, kInferenceFailed},
+      {"spirv.KHR.Expect", Inferring, "i32", nullptr, kInferenceFailed},
+      {"spirv.KHR.Expect", InferringProperties, "i32", nullptr, kInferenceFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, GroupOperations) {
+  const BuildCase cases[] = {
+      {"spirv.GroupIAdd", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.GroupIAdd", Inferring, "i32", "{group_operation = 0 : i32}", kConversionFailed},
+      {"spirv.GroupBroadcast", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.GroupNonUniformIAdd", Generic, "i32", "{group_operation = #spirv.scope<Subgroup>}", kConversionFailed},
+  };
+  run(cases);
+}
+
+// @@DEATHS@@
+
+} // namespace
