@@ -11,6 +11,7 @@
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/IR/SymbolTable.h"
+#include "vexo/IR/Verifier.h"
 #include "vexo/Interfaces/FunctionInterfaces.h"
 
 #include "tarn/APInt.h"
@@ -182,6 +183,10 @@ tarn::LogicalResult verifyFunctionInModule(FuncOp function, Dialect *dialect) {
   if (function.getBody().empty() && !isImport)
     return function.emitError("'spirv.module' cannot contain external functions without 'Import' "
                               "linkage_attributes (LinkageAttributes)");
+  // The verifier's walk tells when every op there is of one dialect.
+  const vexo::detail::VerifierWalkFacts *facts = vexo::detail::getActiveVerifierWalkFacts();
+  if (facts && facts->getSharedDialect(&function.getBody()) == dialect)
+    return tarn::success();
   for (Block &block : function.getBody())
     for (Operation &op : block)
       if (!isOfDialect(op, dialect))

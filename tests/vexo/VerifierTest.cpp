@@ -50,6 +50,13 @@ protected:
     return builder.create(state);
   }
 
+  // A test.isolated op with one empty block.
+  Operation *makeIsolated() {
+    OperationState state(loc, "test.isolated");
+    state.addRegion()->push_back(new Block());
+    return builder.create(state);
+  }
+
   std::vector<std::string> verifyAndCollect() {
     CapturingDiagnosticHandler handler(&context);
     lastResult = verify(module);
@@ -532,6 +539,75 @@ TEST_F(VerifierTest, IsolatedFromAboveAndSymbolChecks) {
   builder.create<test::ReturnOp>(loc);
   EXPECT_EQ(verifyAndCollect(),
             std::vector<std::string>{"'test.symbol' op symbol's parent must have the SymbolTable trait"});
+}
+
+// The walk that verifies the nested ops also answers the region pass's
+// isolation and symbol-use checks; the first fault reported stays the one
+// those checks find in their own order.
+TEST_F(VerifierTest, RegionPassChecksReportTheirFirstFaultInTheirOwnOrder) {
+  Value outside = constant(1);
+  Operation *isolated = makeIsolated();
+  Block &body = isolated->getRegion(0).front();
+  builder.setInsertionPointToEnd(&body);
+  // Two uses from outside: the one in a nested region comes first in the
+  // body, but the isolation check looks at the ops of a region before the
+  // regions nested in them.
+  Operation *region = makeRegionOp(1);
+  builder.setInsertionPointToEnd(&region->getRegion(0).front());
+  builder.create<test::AddOp>(loc, outside, outside);
+  builder.create<test::ReturnOp>(loc);
+  builder.setInsertionPointToEnd(&body);
+  OperationState operandOnly(loc, "test.region");
+  operandOnly.addOperands(outside);
+  Operation *later = builder.create(operandOnly);
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.region' op using value defined outside the region"});
+  later->erase();
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op using value defined outside the region"});
+  region->erase();
+  EXPECT_TRUE(verifyAndCollect().empty());
+
+  // A symbol fault of a table and an isolation fault in it: the isolated op's
+  // own region pass comes first, then the table's symbol uses.
+  builder.setInsertionPointToEnd(module.getBody());
+  OperationState table(loc, "test.table");
+  table.addRegion()->push_back(new Block());
+  Operation *tableOp = builder.create(table);
+  builder.setInsertionPointToEnd(&tableOp->getRegion(0).front());
+  OperationState use(loc, "test.use");
+  use.addAttribute("callee", FlatSymbolRefAttr::get(&context, "missing"));
+  builder.create(use);
+  Value innerOutside = constant(2);
+  Operation *inner = makeIsolated();
+  builder.setInsertionPointToEnd(&inner->getRegion(0).front());
+  Operation *add = builder.create<test::AddOp>(loc, innerOutside, innerOutside);
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op using value defined outside the region"});
+  add->erase();
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.use' op 'missing' does not reference a valid symbol"});
+}
+
+// A use from outside two nested isolated ops is the inner one's fault; a
+// use inside the outer one of its own value is not.
+TEST_F(VerifierTest, TheInnermostIsolatedOpReportsAUseFromOutside) {
+  Value outside = constant(1);
+  Operation *outer = makeIsolated();
+  builder.setInsertionPointToEnd(&outer->getRegion(0).front());
+  Value own = constant(2);
+  Operation *inner = makeIsolated();
+  builder.setInsertionPointToEnd(&inner->getRegion(0).front());
+  Operation *region = makeRegionOp(1);
+  builder.setInsertionPointToEnd(&region->getRegion(0).front());
+  Operation *use = builder.create<test::AddOp>(loc, own, own);
+  builder.create<test::ReturnOp>(loc);
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op using value defined outside the region"});
+  use->setOperands({outside, outside});
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op using value defined outside the region"});
+  // Moved into the outer op's block, the same use of its own value is fine,
+  // and the use from outside the outer op is its fault.
+  use->moveBefore(inner);
+  use->setOperands({own, own});
+  EXPECT_TRUE(verifyAndCollect().empty());
+  use->setOperands({outside, outside});
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op using value defined outside the region"});
 }
 
 TEST_F(VerifierTest, UnregisteredOpsGetOnlyAttributeChecksAndNestedOps) {

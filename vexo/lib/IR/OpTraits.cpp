@@ -2,6 +2,7 @@
 #include "vexo/IR/OpDefinition.h"
 
 #include "vexo/IR/BuiltinAttributes.h"
+#include "vexo/IR/Verifier.h"
 
 #include "tarn/SmallVector.h"
 
@@ -194,7 +195,11 @@ tarn::LogicalResult impl::verifyOneBlock(Operation *op) {
 
 tarn::LogicalResult impl::verifyIsIsolatedFromAbove(Operation *isolatedOp) {
   // Every operand of a nested op (outside nested isolated ops, which check
-  // themselves) must be defined inside the isolated op.
+  // themselves) must be defined inside the isolated op. The verifier's walk
+  // tests that as it checks dominance; what it passed needs no new walk.
+  if (const detail::VerifierWalkFacts *facts = detail::getActiveVerifierWalkFacts())
+    if (facts->isKnownIsolated(isolatedOp))
+      return tarn::success();
   tarn::SmallVector<Region *, 8> pending;
   for (Region &region : isolatedOp->getRegions())
     pending.push_back(&region);

@@ -2,6 +2,7 @@
 #include "vexo/IR/SymbolTable.h"
 
 #include "vexo/IR/IRMapping.h"
+#include "vexo/IR/Verifier.h"
 
 #include "tarn/ErrorHandling.h"
 
@@ -193,32 +194,7 @@ Operation *SymbolTableCollection::lookupNearestSymbolFrom(Operation *from, Symbo
 //===----------------------------------------------------------------------===//
 
 namespace {
-// The symbol-user model of the ops met in one walk, asked once per op name
-// rather than once per op: a table's body holds many ops of a few names, and
-// finding a model (or its absence) searches the name's interfaces and asks
-// its dialect. A small table indexed by the name; a clash only asks again.
-class SymbolUserModels {
-public:
-  using Model = detail::SymbolUserOpInterfaceTraits::Concept;
-
-  Model *lookup(Operation &op) {
-    const void *name = op.getName().getAsOpaquePointer();
-    Entry &entry = entries[(uintptr_t(name) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - kIndexBits)];
-    if (entry.name != name) {
-      entry.name = name;
-      entry.model = SymbolUserOpInterface::getInterfaceFor(&op);
-    }
-    return entry.model;
-  }
-
-private:
-  static constexpr unsigned kIndexBits = 5;
-  struct Entry {
-    const void *name = nullptr;
-    Model *model = nullptr;
-  };
-  std::array<Entry, size_t(1) << kIndexBits> entries{};
-};
+using detail::SymbolUserModels;
 
 // Runs `verifySymbolUses` on the ops under `region`, not entering nested
 // symbol tables (their own check covers them).
@@ -260,8 +236,17 @@ tarn::LogicalResult detail::verifySymbolTable(Operation *op) {
   }
   SymbolTableCollection localCollection;
   SymbolTableCollection *collection = getActiveSymbolTableCollection();
+  SymbolTableCollection &tables = collection ? *collection : localCollection;
   SymbolUserModels models;
-  return verifySymbolUsesIn(region, collection ? *collection : localCollection, models);
+  // The verifier's walk has usually met the symbol users already.
+  if (const VerifierWalkFacts *facts = getActiveVerifierWalkFacts())
+    if (const std::vector<Operation *> *users = facts->getSymbolUsers(op)) {
+      for (Operation *user : *users)
+        if (tarn::failed(models.lookup(*user)->verifySymbolUses(user, tables)))
+          return tarn::failure();
+      return tarn::success();
+    }
+  return verifySymbolUsesIn(region, tables, models);
 }
 
 tarn::LogicalResult detail::verifySymbol(Operation *op, bool isOptional) {

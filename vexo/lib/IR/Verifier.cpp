@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 using namespace vexo;
@@ -179,9 +180,23 @@ private:
   std::vector<TreeRange> tree;
 };
 
-class OperationVerifier {
+// Verifies an op and, when recursive, the ops nested in it in one walk. The
+// checks of the region pass that look at the whole body (isolation, symbol
+// uses, the dialect of a region's ops) are asked again from the traits and
+// ops; the walk answers them (see VerifierWalkFacts) from what it met.
+class OperationVerifier final : public detail::VerifierWalkFacts {
 public:
   explicit OperationVerifier(bool recursive) : recursive(recursive) {}
+
+  bool isKnownIsolated(Operation *op) const override { return isolatedOps.count(op) != 0; }
+  const std::vector<Operation *> *getSymbolUsers(Operation *op) const override {
+    auto it = symbolUsers.find(op);
+    return it == symbolUsers.end() ? nullptr : &it->second;
+  }
+  Dialect *getSharedDialect(Region *region) const override {
+    auto it = sharedDialects.find(region);
+    return it == sharedDialects.end() ? nullptr : it->second;
+  }
 
   tarn::LogicalResult verifyOperation(Operation &op) {
     if (tarn::failed(verifyDiscardableAttributes(op)) || tarn::failed(verifyValuesAndTypes(op)))
@@ -205,12 +220,28 @@ private:
   // every nested op verified, so only the first one is remembered. A
   // function of its own, so that verifying an op without regions (most of
   // them) keeps a small frame.
+  //
+  // The walk also gathers what the region pass would walk the body for: the
+  // symbol users of each symbol table, in the order met; the dialect that
+  // every op directly in a region shares; and, for each isolated op, whether
+  // a use below it reaches a value defined outside it (found as dominance
+  // climbs from a use to the defining region).
   [[gnu::noinline]] tarn::LogicalResult verifyNestedOps(Operation &op, bool registered) {
     bool nestedFailed = false;
     DominanceFault firstFault;
-    for (Region &region : op.getRegions())
+    std::vector<Operation *> *outerUsers = currentSymbolUsers;
+    if (op.hasTrait<OpTrait::SymbolTable>())
+      currentSymbolUsers = &symbolUsers[&op];
+    for (Region &region : op.getRegions()) {
+      Dialect *shared = nullptr;
+      bool mixed = false;
       for (Block &block : region) {
         for (Operation &nested : block) {
+          Dialect *dialect = nested.getName().getDialect();
+          mixed = mixed || (shared && dialect != shared) || !dialect;
+          shared = dialect;
+          if (currentSymbolUsers && symbolUserModels.lookup(nested))
+            currentSymbolUsers->push_back(&nested);
           if (tarn::failed(verifyOperation(nested)))
             nestedFailed = true;
           else if (!nestedFailed && !firstFault.user)
@@ -219,10 +250,16 @@ private:
         if (registered && tarn::failed(verifyTerminator(op, block)))
           nestedFailed = true;
       }
+      if (shared && !mixed)
+        sharedDialects[&region] = shared;
+    }
+    currentSymbolUsers = outerUsers;
     if (nestedFailed)
       return tarn::failure();
     if (firstFault.user)
       return reportDominanceFault(firstFault);
+    if (op.hasTrait<OpTrait::IsIsolatedFromAbove>() && !usedFromOutside.count(&op))
+      isolatedOps.insert(&op);
     return tarn::success();
   }
 
@@ -337,9 +374,7 @@ private:
     Region *defRegion = defBlock->getParent();
     // Most uses are in the defining block itself, where the user is its own
     // ancestor in the defining region.
-    Operation *ancestor = user->getBlock() == defBlock ? user
-                          : defRegion                  ? defRegion->findAncestorOpInRegion(*user)
-                                                       : nullptr;
+    Operation *ancestor = user->getBlock() == defBlock ? user : findAncestorInDefiningRegion(defRegion, user);
     if (!ancestor)
       return false;
     Block *useBlock = ancestor->getBlock();
@@ -354,6 +389,27 @@ private:
       return def->isBeforeInBlock(ancestor) || isGraphRegion(*defRegion);
     }
     return getDominance(*defRegion).dominates(defBlock, useBlock);
+  }
+
+  // The op in `defRegion` that holds `user`, or null. On the way up, the
+  // innermost op that may be isolated from above is the one whose isolation
+  // check would meet this use of a value defined outside it: such a use is
+  // remembered for an op that is isolated (an unregistered op checks nothing).
+  Operation *findAncestorInDefiningRegion(Region *defRegion, Operation *user) {
+    if (!defRegion)
+      return nullptr;
+    Operation *boundary = nullptr;
+    Operation *current = user;
+    while (current->getParentRegion() != defRegion) {
+      current = current->getParentOp();
+      if (!current)
+        return nullptr;
+      if (!boundary && current->mightHaveTrait<OpTrait::IsIsolatedFromAbove>())
+        boundary = current;
+    }
+    if (boundary && boundary->hasTrait<OpTrait::IsIsolatedFromAbove>())
+      usedFromOutside.insert(boundary);
+    return current;
   }
 
   // A use whose operand does not dominate it: `user` is null when none.
@@ -384,13 +440,30 @@ private:
   Type lastCheckedType;
   VEXOContext *lastCheckedContext = nullptr;
   std::unordered_map<Region *, std::unique_ptr<RegionDominance>> dominance;
+  // What the walk gathered for the region pass (see verifyNestedOps).
+  std::unordered_set<Operation *> usedFromOutside;
+  std::unordered_set<Operation *> isolatedOps;
+  std::unordered_map<Operation *, std::vector<Operation *>> symbolUsers;
+  std::vector<Operation *> *currentSymbolUsers = nullptr;
+  detail::SymbolUserModels symbolUserModels;
+  std::unordered_map<Region *, Dialect *> sharedDialects;
 };
 
+// The facts of the innermost recursive verification running on this thread.
+thread_local const detail::VerifierWalkFacts *activeWalkFacts = nullptr;
+
 } // namespace
+
+const detail::VerifierWalkFacts *detail::getActiveVerifierWalkFacts() { return activeWalkFacts; }
 
 tarn::LogicalResult vexo::verify(Operation *op, bool verifyRecursively) {
   SymbolTableCollection symbols;
   detail::ActiveSymbolTableCollectionScope scope(symbols);
   OperationVerifier verifier(verifyRecursively);
-  return verifier.verifyOperation(*op);
+  // A verification that does not walk the nested ops knows nothing of them.
+  const detail::VerifierWalkFacts *outer = activeWalkFacts;
+  activeWalkFacts = verifyRecursively ? &verifier : nullptr;
+  tarn::LogicalResult result = verifier.verifyOperation(*op);
+  activeWalkFacts = outer;
+  return result;
 }

@@ -239,7 +239,10 @@ private:
   Region *parent = nullptr;
   OpList operations;
   tarn::SmallVector<BlockArgument, 2> arguments;
-  std::atomic<bool> opOrderValid{false};
+  // An empty block is numbered; ops appended keep the numbering (each one
+  // past the op before), so a block built in order, as the readers build
+  // theirs, never needs a numbering walk.
+  std::atomic<bool> opOrderValid{true};
 };
 
 inline detail::UseListHead<BlockOperand> *BlockOperand::getUseList(Block *block) { return block; }

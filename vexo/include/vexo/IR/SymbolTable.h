@@ -15,6 +15,8 @@
 
 #include "tarn/StringRef.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -197,6 +199,35 @@ public:
     return getImpl()->verifySymbolUses(getOperation(), symbolTable);
   }
 };
+
+namespace detail {
+// The symbol-user model of the ops met in one walk, asked once per op name
+// rather than once per op: a table's body holds many ops of a few names, and
+// finding a model (or its absence) searches the name's interfaces and asks
+// its dialect. A small table indexed by the name; a clash only asks again.
+class SymbolUserModels {
+public:
+  using Model = SymbolUserOpInterfaceTraits::Concept;
+
+  Model *lookup(Operation &op) {
+    const void *name = op.getName().getAsOpaquePointer();
+    Entry &entry = entries[(uintptr_t(name) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - kIndexBits)];
+    if (entry.name != name) {
+      entry.name = name;
+      entry.model = SymbolUserOpInterface::getInterfaceFor(&op);
+    }
+    return entry.model;
+  }
+
+private:
+  static constexpr unsigned kIndexBits = 5;
+  struct Entry {
+    const void *name = nullptr;
+    Model *model = nullptr;
+  };
+  std::array<Entry, size_t(1) << kIndexBits> entries{};
+};
+} // namespace detail
 
 } // namespace vexo
 

@@ -24,12 +24,40 @@
 
 #include "tarn/LogicalResult.h"
 
+#include <vector>
+
 namespace vexo {
+class Dialect;
 class Operation;
+class Region;
 
 // Verifies `op` and everything nested in it. With `verifyRecursively`
 // false, only `op` itself.
 tarn::LogicalResult verify(Operation *op, bool verifyRecursively = true);
+
+namespace detail {
+// What the running verifier's walk over the nested ops established, for the
+// region pass's checks (which run once that walk passed), so that they need
+// not walk the body again. Each answer is for this verification only: the
+// IR does not change while it runs. Null outside a recursive verification.
+class VerifierWalkFacts {
+public:
+  virtual ~VerifierWalkFacts() = default;
+  // Whether the walk met every op nested in the isolated `op` (down to the
+  // isolated ops inside it) and found none of their operands defined
+  // outside `op`.
+  virtual bool isKnownIsolated(Operation *op) const = 0;
+  // The ops nested in the symbol table `op` (not inside the symbol tables
+  // nested in it) that have a symbol-user model, in the order of a walk that
+  // visits each op before the ops nested in it; null when the walk did not
+  // gather them.
+  virtual const std::vector<Operation *> *getSymbolUsers(Operation *op) const = 0;
+  // The dialect of every op directly in the blocks of `region`, when they
+  // share one that the walk saw; null otherwise.
+  virtual Dialect *getSharedDialect(Region *region) const = 0;
+};
+const VerifierWalkFacts *getActiveVerifierWalkFacts();
+} // namespace detail
 
 } // namespace vexo
 
