@@ -386,20 +386,25 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
   if ((options.verify || transform) && tarn::failed(verify(top)))
     return false;
   if (transform) {
+    bool changed = false;
     if (options.inlineCalls) {
       InlinerInterface inliner(&context);
       InlinerConfig config;
       config.growthBudget = options.inlineBudget;
-      inlineCalls(top, inliner, config);
+      changed |= inlineCalls(top, inliner, config) != 0;
     }
     if (options.canonicalize) {
       RewritePatternSet patterns(&context);
       populateCanonicalizationPatterns(&context, patterns);
       if (options.glClamp)
         spirv::populateSPIRVGLCanonicalizationPatterns(patterns);
-      (void)applyPatternsGreedily(top, FrozenRewritePatternSet(std::move(patterns)));
+      bool rewritten = false;
+      (void)applyPatternsGreedily(top, FrozenRewritePatternSet(std::move(patterns)), GreedyRewriteConfig(),
+                                  &rewritten);
+      changed |= rewritten;
     }
-    if (options.verify && tarn::failed(verify(top)))
+    // IR that no transform changed is the IR verified above.
+    if (changed && options.verify && tarn::failed(verify(top)))
       return false;
   }
 
