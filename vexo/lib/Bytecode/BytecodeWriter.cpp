@@ -149,7 +149,15 @@ public:
   tarn::DenseMap<uint64_t, uint64_t> dialectIndices; // by namespace string index
   // Operation names: (dialect index, string index).
   std::vector<std::pair<uint64_t, uint64_t>> opNames;
-  tarn::DenseMap<const void *, uint64_t> opNameIndices;
+  // What the writer needs of each operation name, looked up once per name.
+  struct OpNameInfo {
+    // The property hooks of the name's ops, or null.
+    BytecodeOpInterface::Concept *bytecodeHooks;
+    std::optional<uint64_t> index;
+  };
+  tarn::DenseMap<const void *, OpNameInfo> opNameInfos;
+  // The string index of each file name of a location met, by its attribute.
+  tarn::DenseMap<const void *, uint64_t> fileNameIndices;
   // Types, attributes and locations; each entry refers only to earlier ones.
   EncodingEmitter entries;
   // The storage of each entry's type or attribute, by entry number.
@@ -169,15 +177,30 @@ public:
     return it->second;
   }
 
-  uint64_t getOpNameIndex(OperationName name) {
-    auto [it, inserted] = opNameIndices.try_emplace(name.getAsOpaquePointer(), opNames.size());
+  // What the writer knows of the name of `op`; its property hooks (those
+  // of its op class, or those its dialect gives it) are the same for every
+  // op of the name. The reference holds until the next call.
+  OpNameInfo &getOpNameInfo(Operation *op) {
+    auto [it, inserted] = opNameInfos.try_emplace(op->getName().getAsOpaquePointer());
     if (inserted)
-      opNames.emplace_back(getDialectIndex(name.getDialectNamespace()), strings.getIndex(name.getStringRef()));
+      it->second.bytecodeHooks = BytecodeOpInterface::getInterfaceFor(op);
     return it->second;
+  }
+
+  // The index of the name of `info`, numbered on first use (after what
+  // the op's properties added to the tables, so that these keep the order
+  // of first use).
+  uint64_t getOpNameIndex(OpNameInfo &info, OperationName name) {
+    if (!info.index) {
+      info.index = opNames.size();
+      opNames.emplace_back(getDialectIndex(name.getDialectNamespace()), strings.getIndex(name.getStringRef()));
+    }
+    return *info.index;
   }
 
   uint64_t getAttrIndex(Attribute attr, Location errorLoc);
   uint64_t getTypeIndex(Type type, Location errorLoc);
+  uint64_t getLocationIndex(Location loc);
 
   InFlightDiagnostic emitError(Location loc) {
     failed = true;
@@ -185,6 +208,7 @@ public:
   }
 
 private:
+  uint64_t addFileLineColEntry(FileLineColLoc loc);
   template <typename HandleT> uint64_t addEntry(HandleT handle, EntryKind kind, Location errorLoc);
   bool encodeBinary(Attribute attr, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
   bool encodeBinary(Type type, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
@@ -260,7 +284,43 @@ template <typename HandleT> uint64_t WriterState::addEntry(HandleT handle, Entry
 }
 
 uint64_t WriterState::getAttrIndex(Attribute attr, Location errorLoc) {
+  if (auto fileLoc = dyn_cast<FileLineColLoc>(attr))
+    return addFileLineColEntry(fileLoc);
   return addEntry(attr, EntryKind::Attribute, errorLoc);
+}
+
+uint64_t WriterState::getLocationIndex(Location loc) { return getAttrIndex(Attribute(loc), loc); }
+
+// The bytes a varint of `value` takes.
+static size_t getVarIntSize(uint64_t value) {
+  size_t size = 1;
+  for (; value >= 0x80; value >>= 7)
+    ++size;
+  return size;
+}
+
+// A file location, the entry most writes hold (one per op), refers to no
+// other entry: it is numbered at once and written straight into the table,
+// its file name found by its attribute rather than by hashing its text.
+uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
+  auto [index, inserted] = entryKeys.insert(loc.getAsOpaquePointer());
+  if (!inserted)
+    return index;
+  StringAttr fileName = loc.getFilename();
+  auto [file, newFile] = fileNameIndices.try_emplace(fileName.getAsOpaquePointer());
+  if (newFile)
+    file->second = strings.getIndex(fileName.getValue());
+  uint8_t tag = makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin);
+  auto code = uint64_t(BuiltinAttrCode::FileLineColLoc);
+  entries.emitVarInt(1 + getVarIntSize(code) + getVarIntSize(file->second) + getVarIntSize(loc.getLine()) +
+                     getVarIntSize(loc.getColumn()));
+  entries.emitByte(tag);
+  entries.emitVarInt(code);
+  entries.emitVarInt(file->second);
+  entries.emitVarInt(loc.getLine());
+  entries.emitVarInt(loc.getColumn());
+  entryDepths.push_back(1);
+  return index;
 }
 
 uint64_t WriterState::getTypeIndex(Type type, Location errorLoc) {
@@ -389,7 +449,7 @@ private:
     return success();
   }
 
-  void writeLocation(EncodingEmitter &out, Location loc) { out.emitVarInt(state.getAttrIndex(Attribute(loc), loc)); }
+  void writeLocation(EncodingEmitter &out, Location loc) { out.emitVarInt(state.getLocationIndex(loc)); }
 
   void writeOp(EncodingEmitter &out, Operation *op) {
     Location loc = op->getLoc();
@@ -400,9 +460,10 @@ private:
     ScratchBuffer nativeProperties(state.scratch);
     bool hasNativeProperties = false;
     Attribute dictProperties;
-    if (auto bytecodeOp = tarn::dyn_cast<BytecodeOpInterface>(op)) {
+    WriterState::OpNameInfo &nameInfo = state.getOpNameInfo(op);
+    if (nameInfo.bytecodeHooks) {
       EncodingWriter propertiesWriter(state, *nativeProperties, loc);
-      bytecodeOp.writeProperties(propertiesWriter);
+      nameInfo.bytecodeHooks->writeProperties(op, propertiesWriter);
       hasNativeProperties = true;
     } else if (op->getPropertiesStorageSize() || !op->isRegistered()) {
       dictProperties = op->getPropertiesAsAttribute();
@@ -417,7 +478,7 @@ private:
     mask |= hasNativeProperties ? kOpHasNativeProperties : 0;
     mask |= dictProperties ? kOpHasDictProperties : 0;
 
-    out.emitVarInt(state.getOpNameIndex(op->getName()));
+    out.emitVarInt(state.getOpNameIndex(nameInfo, op->getName()));
     out.emitByte(mask);
     writeLocation(out, loc);
     if (hasAttrs)
