@@ -162,10 +162,11 @@ public:
   EncodingEmitter entries;
   // The storage of each entry's type or attribute, by entry number.
   tarn::IndexedSet<const void *> entryKeys;
-  // How deep each entry nests through other entries, at most
-  // kMaxEntryDepth + 1: the reader refuses more than kMaxEntryDepth, so the
-  // writer does too, and one entry deeper than that fails the write.
-  std::vector<uint16_t> entryDepths;
+  // How deep each entry nests through other entries, less one, at most
+  // kMaxEntryDepth - 1 (a byte): the reader refuses more than
+  // kMaxEntryDepth, so the writer does too, and the first entry deeper than
+  // that fails the write (what is noted of it after does not matter).
+  std::vector<uint8_t> entryDepths;
   ScratchBuffers scratch;
 
   uint64_t getDialectIndex(Dialect &dialect) { return getDialectIndex(dialect.getNamespace()); }
@@ -279,7 +280,7 @@ template <typename HandleT> uint64_t WriterState::addEntry(HandleT handle, Entry
   // The entries it refers to were numbered while it was encoded: it comes
   // after them.
   entries.emitBlob(payload->data());
-  entryDepths.push_back(uint16_t(std::min(depth, kMaxEntryDepth + 1)));
+  entryDepths.push_back(uint8_t(std::min(depth, kMaxEntryDepth) - 1));
   return entryKeys.insert(handle.getAsOpaquePointer()).first;
 }
 
@@ -319,7 +320,7 @@ uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
   entries.emitVarInt(file->second);
   entries.emitVarInt(loc.getLine());
   entries.emitVarInt(loc.getColumn());
-  entryDepths.push_back(1);
+  entryDepths.push_back(0);
   return index;
 }
 
@@ -333,7 +334,11 @@ uint64_t WriterState::getTypeIndex(Type type, Location errorLoc) {
 
 int64_t EncodingWriter::getBytecodeVersion() const { return state.version; }
 
-void EncodingWriter::noteEntry(uint64_t index) { nestedDepth = std::max<unsigned>(nestedDepth, state.entryDepths[index]); }
+static_assert(kMaxEntryDepth <= 256, "entry depths are kept in a byte");
+
+void EncodingWriter::noteEntry(uint64_t index) {
+  nestedDepth = std::max<unsigned>(nestedDepth, state.entryDepths[index] + 1u);
+}
 
 void EncodingWriter::writeAttribute(Attribute attr) {
   if (!attr) {
@@ -375,26 +380,34 @@ void EncodingWriter::writeOwnedString(StringRef text) { out.emitVarInt(state.str
 namespace {
 
 class IRWriter {
-  // More than an op's record, or its location and constant entries, take
-  // in the common case.
-  static constexpr size_t kReservedBytesPerOp = 32;
+  // A little more than an op's record and an entry take in the common
+  // case (a dozen bytes or so for an op with a few operands, eight for a
+  // file location): large blocks come as whole huge pages, so room
+  // reserved far beyond what is written would be resident all the same.
+  static constexpr size_t kReservedBytesPerOp = 16;
+  static constexpr size_t kReservedBytesPerEntry = 8;
 
 public:
   explicit IRWriter(WriterState &state) : state(state) {}
 
   LogicalResult write(ArrayRef<Operation *> roots, EncodingEmitter &out) {
     // Size the tables once: a value per result and block argument, and
-    // about an entry (its location) per op.
-    size_t values = 0, ops = 0;
+    // about an entry per op (its location) and per op with properties
+    // (one of their attributes), with room for the types and the few
+    // entries more, so that the entry table does not grow in the common
+    // case (growing holds the old and the new table at once).
+    size_t values = 0, ops = 0, entries = 0;
     for (Operation *root : roots)
-      countValues(root, values, ops);
+      countValues(root, values, ops, entries);
+    entries += entries / 32 + 64;
     valueIDs.reserve(values);
-    state.entryKeys.reserve(ops);
-    // Room for the encodings at a generous size per op, so that the buffers
-    // never grow by copying (a copy would hold the old and the new buffer
-    // at once); room that is not written to is never touched.
+    state.entryKeys.reserve(entries);
+    state.entryDepths.reserve(entries);
+    // Room for the encodings, so that in the common case the buffers never
+    // grow by copying (a copy would hold the old and the new buffer at
+    // once).
     out.reserve(ops * kReservedBytesPerOp);
-    state.entries.reserve(ops * kReservedBytesPerOp);
+    state.entries.reserve(entries * kReservedBytesPerEntry);
     for (Operation *root : roots)
       if (failed(numberValues(root, /*depth=*/0)))
         return failure();
@@ -411,10 +424,11 @@ private:
   // Counts the values and ops of `root` and all it holds; the walk keeps a
   // stack of blocks, since the nesting depth is checked only by
   // numberValues.
-  static void countValues(Operation *root, size_t &values, size_t &ops) {
+  static void countValues(Operation *root, size_t &values, size_t &ops, size_t &entries) {
     tarn::SmallVector<Block *, 16> pending;
     auto visit = [&](Operation &op) {
       ++ops;
+      entries += op.getPropertiesStorageSize() ? 2 : 1;
       values += op.getNumResults();
       for (Region &region : op.getRegions())
         for (Block &block : region)
