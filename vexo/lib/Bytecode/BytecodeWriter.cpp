@@ -292,14 +292,6 @@ uint64_t WriterState::getAttrIndex(Attribute attr, Location errorLoc) {
 
 uint64_t WriterState::getLocationIndex(Location loc) { return getAttrIndex(Attribute(loc), loc); }
 
-// The bytes a varint of `value` takes.
-static size_t getVarIntSize(uint64_t value) {
-  size_t size = 1;
-  for (; value >= 0x80; value >>= 7)
-    ++size;
-  return size;
-}
-
 // A file location, the entry most writes hold (one per op), refers to no
 // other entry: it is numbered at once and written straight into the table,
 // its file name found by its attribute rather than by hashing its text.
