@@ -386,6 +386,12 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
   if ((options.verify || transform) && tarn::failed(verify(top)))
     return false;
   if (transform) {
+#if defined(__GLIBC__)
+    // What the reader freed lies between the IR's blocks of the heap: give
+    // those pages back before the transformations make their tables. (The
+    // input stays: their diagnostics show its lines.)
+    malloc_trim(0);
+#endif
     bool changed = false;
     if (options.inlineCalls) {
       InlinerInterface inliner(&context);

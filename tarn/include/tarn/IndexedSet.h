@@ -2,8 +2,10 @@
 // inserted, and the number of a key found again. For numbering what a
 // writer meets (values, entries) where a map from key to number would also
 // store the number: here the keys sit in one vector in their numbering
-// order, and the hash table holds only 32-bit positions into it, so a table
-// of N keys takes about 8N bytes of keys and 4 to 8N bytes of slots.
+// order, and the hash table holds only 32-bit positions into it. The table
+// is sized to its keys, not to a power of two (a key's hash is mixed and
+// scaled to the table's size), so a table of N keys takes 8N bytes of keys
+// and at most about 5.3N bytes of slots once reserved for N.
 // Keys are hashed and compared through DenseMapInfo<T>; no key is ever
 // removed.
 #ifndef TARN_INDEXEDSET_H
@@ -12,9 +14,7 @@
 #include "tarn/ArrayRef.h"
 #include "tarn/DenseMapInfo.h"
 #include "tarn/ErrorHandling.h"
-#include "tarn/LinearProbing.h"
 
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -35,8 +35,9 @@ public:
   /// The number of `key`, and whether it was inserted now (given the next
   /// number) rather than found.
   std::pair<uint32_t, bool> insert(const T &key) {
+    // Growing doubles the room, so that inserting stays linear.
     if (slotsFor(keys.size() + 1) > slots.size())
-      rehash(slotsFor(keys.size() + 1));
+      rehash(slotsFor(2 * keys.size() + 1));
     size_t position = findSlot(key);
     if (slots[position] != kEmpty)
       return {slots[position] - 1, false};
@@ -66,25 +67,35 @@ private:
   // A slot holds the number of its key plus one; 0 is a free slot.
   static constexpr uint32_t kEmpty = 0;
 
-  // At most three quarters of the slots are used.
-  static size_t slotsFor(size_t count) { return count == 0 ? 0 : std::bit_ceil(count * 4 / 3 + 1); }
+  // At most three quarters of the slots are used, and one is always free.
+  static size_t slotsFor(size_t count) { return count == 0 ? 0 : count + count / 3 + 1; }
 
-  size_t home(const T &key) const { return size_t(Info::getHashValue(key)) & (slots.size() - 1); }
+  // The hash spread over 64 bits, then scaled to a slot: the high bits of
+  // the product pick it, so every slot is a home whatever the table's size.
+  size_t home(const T &key) const {
+    uint64_t mixed = uint64_t(Info::getHashValue(key)) * 0x9E3779B97F4A7C15ull;
+    return size_t((static_cast<unsigned __int128>(mixed) * slots.size()) >> 64);
+  }
 
   // The slot of `key`, or the free slot where it would go.
   size_t findSlot(const T &key) const {
-    size_t mask = slots.size() - 1;
-    for (size_t position = home(key);; position = (position + 1) & mask) {
+    size_t size = slots.size();
+    for (size_t position = home(key);;) {
       uint32_t slot = slots[position];
       if (slot == kEmpty || Info::isEqual(keys[slot - 1], key))
         return position;
+      if (++position == size)
+        position = 0;
     }
   }
 
+  // Places every key anew in `size` slots. The old slots are freed first:
+  // the keys themselves say where each number goes.
   void rehash(size_t size) {
-    rehashSlots(
-        slots, size, [](uint32_t slot) { return slot != kEmpty; },
-        [&](uint32_t slot) { return home(keys[slot - 1]); });
+    std::vector<uint32_t>().swap(slots);
+    slots.resize(size, kEmpty);
+    for (size_t index = 0; index < keys.size(); ++index)
+      slots[findSlot(keys[index])] = uint32_t(index + 1);
   }
 
   std::vector<T> keys;

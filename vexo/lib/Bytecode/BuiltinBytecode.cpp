@@ -321,13 +321,8 @@ bool writeBuiltinAttribute(Attribute attr, DialectBytecodeWriter &writer) {
   }
   if (isa<UnknownLoc>(attr))
     return writeCode(writer, AttrCode::UnknownLoc), true;
-  if (auto fileLoc = dyn_cast<FileLineColLoc>(attr)) {
-    writeCode(writer, AttrCode::FileLineColLoc);
-    writer.writeOwnedString(fileLoc.getFilename().getValue());
-    writer.writeVarInt(fileLoc.getLine());
-    writer.writeVarInt(fileLoc.getColumn());
-    return true;
-  }
+  // A FileLineColLoc (code, file string, line, column) the writer encodes
+  // itself: it is in nearly every op record.
   if (auto fusedLoc = dyn_cast<FusedLoc>(attr)) {
     writeCode(writer, AttrCode::FusedLoc);
     writer.writeList(fusedLoc.getLocations(), [&](Location loc) { writer.writeAttribute(Attribute(loc)); });

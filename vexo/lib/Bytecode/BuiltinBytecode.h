@@ -28,7 +28,8 @@ enum class BuiltinAttrCode : uint64_t {
 };
 
 // Write `attr` or `type` and answer true, or answer false (writing nothing)
-// when the kind has no binary encoding.
+// when the kind has no binary encoding. File locations are written by the
+// bytecode writer itself.
 bool writeBuiltinAttribute(Attribute attr, DialectBytecodeWriter &writer);
 bool writeBuiltinType(Type type, DialectBytecodeWriter &writer);
 

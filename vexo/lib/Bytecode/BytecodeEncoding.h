@@ -9,9 +9,11 @@
 #include "tarn/ArrayRef.h"
 #include "tarn/StringRef.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,24 +86,41 @@ inline int64_t decodeZigZag(uint64_t value) {
   return int64_t(value >> 1) ^ -int64_t(value & 1);
 }
 
-// Appends encoded data to a growable byte buffer.
+// The bytes a varint of `value` takes (see EncodingEmitter::emitVarInt).
+inline size_t getVarIntSize(uint64_t value) {
+  size_t size = 1;
+  for (; value >= 0x80; value >>= 7)
+    ++size;
+  return size;
+}
+
+// Appends encoded data to a growable byte buffer. Each emit checks the room
+// once and then writes its bytes in place (a varint is the most written
+// thing, and byte-by-byte appends would check the room for every byte).
 class EncodingEmitter {
 public:
-  void emitByte(uint8_t byte) { bytes.push_back(byte); }
-  void emitBytes(tarn::ArrayRef<uint8_t> data) { bytes.insert(bytes.end(), data.begin(), data.end()); }
-  void emitBytes(tarn::StringRef data) {
-    const auto *begin = reinterpret_cast<const uint8_t *>(data.data());
-    bytes.insert(bytes.end(), begin, begin + data.size());
+  EncodingEmitter() = default;
+  EncodingEmitter(const EncodingEmitter &) = delete;
+  EncodingEmitter &operator=(const EncodingEmitter &) = delete;
+
+  void emitByte(uint8_t byte) {
+    makeRoom(1);
+    buffer[length++] = byte;
   }
+  void emitBytes(tarn::ArrayRef<uint8_t> data) { append(data.data(), data.size()); }
+  void emitBytes(tarn::StringRef data) { append(reinterpret_cast<const uint8_t *>(data.data()), data.size()); }
 
   // Little-endian base-128: seven bits per byte, the top bit set on every
   // byte but the last.
   void emitVarInt(uint64_t value) {
+    makeRoom(kMaxVarIntSize);
+    uint8_t *out = buffer.get() + length;
     while (value >= 0x80) {
-      bytes.push_back(uint8_t(value) | 0x80);
+      *out++ = uint8_t(value) | 0x80;
       value >>= 7;
     }
-    bytes.push_back(uint8_t(value));
+    *out++ = uint8_t(value);
+    length = size_t(out - buffer.get());
   }
   void emitSignedVarInt(int64_t value) { emitVarInt(encodeZigZag(value)); }
 
@@ -115,16 +134,44 @@ public:
     emitBytes(data);
   }
 
-
-  size_t size() const { return bytes.size(); }
-  bool empty() const { return bytes.empty(); }
+  size_t size() const { return length; }
+  bool empty() const { return length == 0; }
   // Empties the buffer and keeps its memory for what is emitted next.
-  void clear() { bytes.clear(); }
-  void reserve(size_t size) { bytes.reserve(size); }
-  tarn::ArrayRef<uint8_t> data() const { return bytes; }
+  void clear() { length = 0; }
+  void reserve(size_t size) {
+    if (size > capacity)
+      grow(size);
+  }
+  tarn::ArrayRef<uint8_t> data() const { return tarn::ArrayRef<uint8_t>(buffer.get(), length); }
 
 private:
-  std::vector<uint8_t> bytes;
+  static constexpr size_t kMaxVarIntSize = 10;
+
+  void makeRoom(size_t count) {
+    if (capacity - length < count)
+      grow(length + count);
+  }
+  void append(const uint8_t *data, size_t count) {
+    if (count == 0)
+      return;
+    makeRoom(count);
+    std::memcpy(buffer.get() + length, data, count);
+    length += count;
+  }
+  // At least `needed` bytes of room, doubling so that appending stays
+  // linear.
+  void grow(size_t needed) {
+    size_t newCapacity = std::max(needed, 2 * capacity);
+    std::unique_ptr<uint8_t[]> fresh = std::make_unique_for_overwrite<uint8_t[]>(newCapacity);
+    if (length)
+      std::memcpy(fresh.get(), buffer.get(), length);
+    buffer = std::move(fresh);
+    capacity = newCapacity;
+  }
+
+  std::unique_ptr<uint8_t[]> buffer;
+  size_t length = 0;
+  size_t capacity = 0;
 };
 
 // Why a read failed; the caller turns it into a diagnostic with the offset.

@@ -149,15 +149,24 @@ public:
   tarn::DenseMap<uint64_t, uint64_t> dialectIndices; // by namespace string index
   // Operation names: (dialect index, string index).
   std::vector<std::pair<uint64_t, uint64_t>> opNames;
-  tarn::DenseMap<const void *, uint64_t> opNameIndices;
+  // What the writer needs of each operation name, looked up once per name.
+  struct OpNameInfo {
+    // The property hooks of the name's ops, or null.
+    BytecodeOpInterface::Concept *bytecodeHooks;
+    std::optional<uint64_t> index;
+  };
+  tarn::DenseMap<const void *, OpNameInfo> opNameInfos;
+  // The string index of each file name of a location met, by its attribute.
+  tarn::DenseMap<const void *, uint64_t> fileNameIndices;
   // Types, attributes and locations; each entry refers only to earlier ones.
   EncodingEmitter entries;
   // The storage of each entry's type or attribute, by entry number.
   tarn::IndexedSet<const void *> entryKeys;
-  // How deep each entry nests through other entries, at most
-  // kMaxEntryDepth + 1: the reader refuses more than kMaxEntryDepth, so the
-  // writer does too, and one entry deeper than that fails the write.
-  std::vector<uint16_t> entryDepths;
+  // How deep each entry nests through other entries, less one, at most
+  // kMaxEntryDepth - 1 (a byte): the reader refuses more than
+  // kMaxEntryDepth, so the writer does too, and the first entry deeper than
+  // that fails the write (what is noted of it after does not matter).
+  std::vector<uint8_t> entryDepths;
   ScratchBuffers scratch;
 
   uint64_t getDialectIndex(Dialect &dialect) { return getDialectIndex(dialect.getNamespace()); }
@@ -169,15 +178,30 @@ public:
     return it->second;
   }
 
-  uint64_t getOpNameIndex(OperationName name) {
-    auto [it, inserted] = opNameIndices.try_emplace(name.getAsOpaquePointer(), opNames.size());
+  // What the writer knows of the name of `op`; its property hooks (those
+  // of its op class, or those its dialect gives it) are the same for every
+  // op of the name. The reference holds until the next call.
+  OpNameInfo &getOpNameInfo(Operation *op) {
+    auto [it, inserted] = opNameInfos.try_emplace(op->getName().getAsOpaquePointer());
     if (inserted)
-      opNames.emplace_back(getDialectIndex(name.getDialectNamespace()), strings.getIndex(name.getStringRef()));
+      it->second.bytecodeHooks = BytecodeOpInterface::getInterfaceFor(op);
     return it->second;
+  }
+
+  // The index of the name of `info`, numbered on first use (after what
+  // the op's properties added to the tables, so that these keep the order
+  // of first use).
+  uint64_t getOpNameIndex(OpNameInfo &info, OperationName name) {
+    if (!info.index) {
+      info.index = opNames.size();
+      opNames.emplace_back(getDialectIndex(name.getDialectNamespace()), strings.getIndex(name.getStringRef()));
+    }
+    return *info.index;
   }
 
   uint64_t getAttrIndex(Attribute attr, Location errorLoc);
   uint64_t getTypeIndex(Type type, Location errorLoc);
+  uint64_t getLocationIndex(Location loc);
 
   InFlightDiagnostic emitError(Location loc) {
     failed = true;
@@ -185,6 +209,7 @@ public:
   }
 
 private:
+  uint64_t addFileLineColEntry(FileLineColLoc loc);
   template <typename HandleT> uint64_t addEntry(HandleT handle, EntryKind kind, Location errorLoc);
   bool encodeBinary(Attribute attr, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
   bool encodeBinary(Type type, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
@@ -255,12 +280,40 @@ template <typename HandleT> uint64_t WriterState::addEntry(HandleT handle, Entry
   // The entries it refers to were numbered while it was encoded: it comes
   // after them.
   entries.emitBlob(payload->data());
-  entryDepths.push_back(uint16_t(std::min(depth, kMaxEntryDepth + 1)));
+  entryDepths.push_back(uint8_t(std::min(depth, kMaxEntryDepth) - 1));
   return entryKeys.insert(handle.getAsOpaquePointer()).first;
 }
 
 uint64_t WriterState::getAttrIndex(Attribute attr, Location errorLoc) {
+  if (auto fileLoc = dyn_cast<FileLineColLoc>(attr))
+    return addFileLineColEntry(fileLoc);
   return addEntry(attr, EntryKind::Attribute, errorLoc);
+}
+
+uint64_t WriterState::getLocationIndex(Location loc) { return getAttrIndex(Attribute(loc), loc); }
+
+// A file location, the entry most writes hold (one per op), refers to no
+// other entry: it is numbered at once and written straight into the table,
+// its file name found by its attribute rather than by hashing its text.
+uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
+  auto [index, inserted] = entryKeys.insert(loc.getAsOpaquePointer());
+  if (!inserted)
+    return index;
+  StringAttr fileName = loc.getFilename();
+  auto [file, newFile] = fileNameIndices.try_emplace(fileName.getAsOpaquePointer());
+  if (newFile)
+    file->second = strings.getIndex(fileName.getValue());
+  uint8_t tag = makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin);
+  auto code = uint64_t(BuiltinAttrCode::FileLineColLoc);
+  entries.emitVarInt(1 + getVarIntSize(code) + getVarIntSize(file->second) + getVarIntSize(loc.getLine()) +
+                     getVarIntSize(loc.getColumn()));
+  entries.emitByte(tag);
+  entries.emitVarInt(code);
+  entries.emitVarInt(file->second);
+  entries.emitVarInt(loc.getLine());
+  entries.emitVarInt(loc.getColumn());
+  entryDepths.push_back(0);
+  return index;
 }
 
 uint64_t WriterState::getTypeIndex(Type type, Location errorLoc) {
@@ -273,7 +326,11 @@ uint64_t WriterState::getTypeIndex(Type type, Location errorLoc) {
 
 int64_t EncodingWriter::getBytecodeVersion() const { return state.version; }
 
-void EncodingWriter::noteEntry(uint64_t index) { nestedDepth = std::max<unsigned>(nestedDepth, state.entryDepths[index]); }
+static_assert(kMaxEntryDepth <= 256, "entry depths are kept in a byte");
+
+void EncodingWriter::noteEntry(uint64_t index) {
+  nestedDepth = std::max<unsigned>(nestedDepth, state.entryDepths[index] + 1u);
+}
 
 void EncodingWriter::writeAttribute(Attribute attr) {
   if (!attr) {
@@ -315,26 +372,34 @@ void EncodingWriter::writeOwnedString(StringRef text) { out.emitVarInt(state.str
 namespace {
 
 class IRWriter {
-  // More than an op's record, or its location and constant entries, take
-  // in the common case.
-  static constexpr size_t kReservedBytesPerOp = 32;
+  // A little more than an op's record and an entry take in the common
+  // case (a dozen bytes or so for an op with a few operands, eight for a
+  // file location): large blocks come as whole huge pages, so room
+  // reserved far beyond what is written would be resident all the same.
+  static constexpr size_t kReservedBytesPerOp = 16;
+  static constexpr size_t kReservedBytesPerEntry = 8;
 
 public:
   explicit IRWriter(WriterState &state) : state(state) {}
 
   LogicalResult write(ArrayRef<Operation *> roots, EncodingEmitter &out) {
     // Size the tables once: a value per result and block argument, and
-    // about an entry (its location) per op.
-    size_t values = 0, ops = 0;
+    // about an entry per op (its location) and per op with properties
+    // (one of their attributes), with room for the types and the few
+    // entries more, so that the entry table does not grow in the common
+    // case (growing holds the old and the new table at once).
+    size_t values = 0, ops = 0, entries = 0;
     for (Operation *root : roots)
-      countValues(root, values, ops);
+      countValues(root, values, ops, entries);
+    entries += entries / 32 + 64;
     valueIDs.reserve(values);
-    state.entryKeys.reserve(ops);
-    // Room for the encodings at a generous size per op, so that the buffers
-    // never grow by copying (a copy would hold the old and the new buffer
-    // at once); room that is not written to is never touched.
+    state.entryKeys.reserve(entries);
+    state.entryDepths.reserve(entries);
+    // Room for the encodings, so that in the common case the buffers never
+    // grow by copying (a copy would hold the old and the new buffer at
+    // once).
     out.reserve(ops * kReservedBytesPerOp);
-    state.entries.reserve(ops * kReservedBytesPerOp);
+    state.entries.reserve(entries * kReservedBytesPerEntry);
     for (Operation *root : roots)
       if (failed(numberValues(root, /*depth=*/0)))
         return failure();
@@ -351,10 +416,11 @@ private:
   // Counts the values and ops of `root` and all it holds; the walk keeps a
   // stack of blocks, since the nesting depth is checked only by
   // numberValues.
-  static void countValues(Operation *root, size_t &values, size_t &ops) {
+  static void countValues(Operation *root, size_t &values, size_t &ops, size_t &entries) {
     tarn::SmallVector<Block *, 16> pending;
     auto visit = [&](Operation &op) {
       ++ops;
+      entries += op.getPropertiesStorageSize() ? 2 : 1;
       values += op.getNumResults();
       for (Region &region : op.getRegions())
         for (Block &block : region)
@@ -389,7 +455,7 @@ private:
     return success();
   }
 
-  void writeLocation(EncodingEmitter &out, Location loc) { out.emitVarInt(state.getAttrIndex(Attribute(loc), loc)); }
+  void writeLocation(EncodingEmitter &out, Location loc) { out.emitVarInt(state.getLocationIndex(loc)); }
 
   void writeOp(EncodingEmitter &out, Operation *op) {
     Location loc = op->getLoc();
@@ -400,9 +466,10 @@ private:
     ScratchBuffer nativeProperties(state.scratch);
     bool hasNativeProperties = false;
     Attribute dictProperties;
-    if (auto bytecodeOp = tarn::dyn_cast<BytecodeOpInterface>(op)) {
+    WriterState::OpNameInfo &nameInfo = state.getOpNameInfo(op);
+    if (nameInfo.bytecodeHooks) {
       EncodingWriter propertiesWriter(state, *nativeProperties, loc);
-      bytecodeOp.writeProperties(propertiesWriter);
+      nameInfo.bytecodeHooks->writeProperties(op, propertiesWriter);
       hasNativeProperties = true;
     } else if (op->getPropertiesStorageSize() || !op->isRegistered()) {
       dictProperties = op->getPropertiesAsAttribute();
@@ -417,7 +484,7 @@ private:
     mask |= hasNativeProperties ? kOpHasNativeProperties : 0;
     mask |= dictProperties ? kOpHasDictProperties : 0;
 
-    out.emitVarInt(state.getOpNameIndex(op->getName()));
+    out.emitVarInt(state.getOpNameIndex(nameInfo, op->getName()));
     out.emitByte(mask);
     writeLocation(out, loc);
     if (hasAttrs)

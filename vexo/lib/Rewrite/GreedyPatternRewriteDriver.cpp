@@ -5,6 +5,9 @@
 #include "vexo/IR/FixedRegionContents.h"
 #include "vexo/Transforms/FoldUtils.h"
 
+#include "tarn/DenseSet.h"
+
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -13,45 +16,40 @@ using tarn::LogicalResult;
 
 namespace {
 
-// A stack of ops without duplicates; removal leaves a hole that popping
-// skips, so every operation is O(1).
+// A stack of ops without duplicates, and the set of the ops in it. Removing
+// an op only takes it out of the set: its place in the stack is skipped
+// when it comes off. An op pushed later at the same address (a new op where
+// an erased one was) lies above that place, so it comes off first, and the
+// place is still skipped. Every operation is O(1), and the set takes a
+// pointer per slot where a map to positions would take a pair.
 class Worklist {
 public:
   void push(Operation *op) {
-    if (!positions.emplace(op, stack.size()).second)
-      return;
-    stack.push_back(op);
+    if (members.insert(op).second)
+      stack.push_back(op);
   }
   Operation *pop() {
     while (!stack.empty()) {
       Operation *op = stack.back();
       stack.pop_back();
-      if (!op)
-        continue;
-      positions.erase(op);
-      return op;
+      if (members.erase(op))
+        return op;
     }
     return nullptr;
   }
-  void remove(Operation *op) {
-    auto it = positions.find(op);
-    if (it == positions.end())
-      return;
-    stack[it->second] = nullptr;
-    positions.erase(it);
-  }
-  void clear() {
-    stack.clear();
-    positions.clear();
-  }
-  void reserve(size_t size) {
-    stack.reserve(size);
-    positions.reserve(size);
+  void remove(Operation *op) { members.erase(op); }
+  // Starts over with `ops`, distinct, which come off from the last.
+  void assign(std::vector<Operation *> &&ops) {
+    members.clear();
+    members.reserve(ops.size());
+    for (Operation *op : ops)
+      members.insert(op);
+    stack = std::move(ops);
   }
 
 private:
   std::vector<Operation *> stack;
-  std::unordered_map<Operation *, size_t> positions;
+  tarn::DenseSet<Operation *> members;
 };
 
 class GreedyPatternRewriteDriver : public PatternRewriter, public RewriterBase::Listener {
@@ -129,8 +127,7 @@ LogicalResult GreedyPatternRewriteDriver::run(bool *changed) {
 }
 
 bool GreedyPatternRewriteDriver::processRound() {
-  worklist.clear();
-  // Pre-order, pushed in reverse so that ops come off in pre-order:
+  // Pre-order, stacked in reverse so that ops come off in pre-order:
   // definitions before their uses, parents before their nested ops. The
   // ops inside an op with fixed region contents are left out: only the op
   // as a whole is rewritten.
@@ -153,9 +150,8 @@ bool GreedyPatternRewriteDriver::processRound() {
   } else {
     collect(*scopeRegion);
   }
-  worklist.reserve(ops.size());
-  for (auto it = ops.rbegin(); it != ops.rend(); ++it)
-    worklist.push(*it);
+  std::reverse(ops.begin(), ops.end());
+  worklist.assign(std::move(ops));
 
   changedThisRound = false;
   while (Operation *op = worklist.pop()) {
