@@ -925,6 +925,18 @@ TEST_F(GeneratedPlumbingCaseTest, ImageOperations) {
   run(cases);
 }
 
+TEST_F(GeneratedPlumbingCaseTest, MatrixOperations) {
+  const PropertyCase cases[] = {
+      // The conversion names the offending entry.
+      {"spirv.KHR.CooperativeMatrixLoad", Convert, nullptr,
+       "{alignment = 4 : i32, matrix_layout = 0 : i32, memory_operand = 0 : i32}",
+       "Invalid attribute `matrix_layout` in property conversion: 0 : i32"},
+      {"spirv.KHR.CooperativeMatrixLoad", Convert, nullptr, "0 : i32", "expected DictionaryAttr to set properties"},
+      {"spirv.SDot", Convert, nullptr, "{format = 0 : i32}", "Invalid attribute `format` in property conversion: 0 : i32"},
+  };
+  run(cases);
+}
+
 // @@CASES@@
 
 // How a death case builds.
@@ -1057,6 +1069,23 @@ TEST_F(GeneratedPlumbingBuildDeathTest, ImageOperations) {
       {"spirv.ImageSampleProjDrefImplicitLod", Inferring, projDref.c_str(), "{image_operands = 1 : i32}",
        kConversionFailed},
       {"spirv.ImageFetch", Generic, fetch.c_str(), "{image_operands = 1 : i32}", kConversionFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, MatrixOperations) {
+  const char *matrixA = "!spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>";
+  std::string three = std::string(matrixA) + "; " + matrixA + "; " + matrixA;
+  std::string two = std::string(matrixA) + "; " + matrixA;
+  const BuildCase cases[] = {
+      {"spirv.KHR.CooperativeMatrixMulAdd", Generic, three.c_str(), "{matrix_operands = 1 : i32}", kConversionFailed},
+      // The multiply-add takes its type from its third operand.
+      {"spirv.KHR.CooperativeMatrixMulAdd", Inferring, two.c_str(), nullptr, kInferenceFailed},
+      {"spirv.MatrixTimesScalar", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.MatrixTimesScalar", InferringProperties, "", nullptr, kInferenceFailed},
+      // A matrix is no factor of a dot product.
+      {"spirv.SDotAccSat", Inferring, "!spirv.matrix<2 x vector<2xf32>>; !spirv.matrix<2 x vector<2xf32>>", nullptr,
+       kInferenceFailed},
   };
   run(cases);
 }
