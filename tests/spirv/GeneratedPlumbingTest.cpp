@@ -937,6 +937,42 @@ TEST_F(GeneratedPlumbingCaseTest, MatrixOperations) {
   run(cases);
 }
 
+TEST_F(GeneratedPlumbingCaseTest, StructuredControlFlow) {
+  const char *unroll = "#spirv.loop_control<Unroll>", *flatten = "#spirv.selection_control<Flatten>";
+  const PropertyCase cases[] = {
+      {"spirv.vexo.loop", Convert, nullptr, unroll, "expected DictionaryAttr to set properties"},
+      {"spirv.vexo.loop", Convert, nullptr, "{loop_control = #spirv.selection_control<Flatten>}",
+       "Invalid attribute `loop_control` in property conversion: #spirv.selection_control<Flatten>"},
+      {"spirv.vexo.loop", Convert, nullptr, "{loop_control = #spirv.loop_control<Unroll>, x = #spirv.loop_control<Unroll>}",
+       nullptr, "{loop_control = #spirv.loop_control<Unroll>}"},
+      {"spirv.vexo.loop", Parsed, nullptr, "{}",
+       "expected key entry for loop_control in DictionaryAttr to set Properties."},
+      {"spirv.vexo.loop", Parsed, nullptr, "{loop_control = #spirv.loop_control<Unroll>, x = #spirv.loop_control<Unroll>}",
+       "unknown key 'x' when parsing properties dictionary"},
+      {"spirv.vexo.loop", Parsed, nullptr, "{loop_control = unit}",
+       "Invalid attribute `loop_control` in property conversion: unit"},
+      {"spirv.vexo.loop", Parsed, nullptr, unroll, "expected DictionaryAttr to set properties"},
+      {"spirv.vexo.selection", Convert, nullptr, flatten, "expected DictionaryAttr to set properties"},
+      {"spirv.vexo.selection", Convert, nullptr, "{selection_control = #spirv.loop_control<Unroll>}",
+       "Invalid attribute `selection_control` in property conversion: #spirv.loop_control<Unroll>"},
+      {"spirv.vexo.selection", Parsed, nullptr, "{loop_control = #spirv.loop_control<Unroll>}",
+       "expected key entry for selection_control in DictionaryAttr to set Properties."},
+      {"spirv.vexo.selection", Parsed, nullptr,
+       "{selection_control = #spirv.selection_control<Flatten>, y = #spirv.selection_control<Flatten>}",
+       "unknown key 'y' when parsing properties dictionary"},
+      {"spirv.vexo.selection", Parsed, nullptr, "{selection_control = #spirv.selection_control<Flatten>}", nullptr,
+       "{selection_control = #spirv.selection_control<Flatten>}"},
+      {"spirv.vexo.merge", Convert, nullptr, "{x = #spirv.loop_control<Unroll>}", nullptr, "null"},
+      {"spirv.vexo.merge", Convert, nullptr, unroll, "expected DictionaryAttr to set properties"},
+      // Adaptors require the control.
+      {"spirv.vexo.loop", Adaptor, nullptr, nullptr, "'spirv.vexo.loop' op requires attribute 'loop_control'"},
+      {"spirv.vexo.selection", Adaptor, nullptr, nullptr,
+       "'spirv.vexo.selection' op requires attribute 'selection_control'"},
+      {"spirv.vexo.loop", Adaptor, "{loop_control = #spirv.loop_control<None>}", nullptr, nullptr},
+  };
+  run(cases);
+}
+
 // @@CASES@@
 
 // How a death case builds.
@@ -1086,6 +1122,14 @@ TEST_F(GeneratedPlumbingBuildDeathTest, MatrixOperations) {
       // A matrix is no factor of a dot product.
       {"spirv.SDotAccSat", Inferring, "!spirv.matrix<2 x vector<2xf32>>; !spirv.matrix<2 x vector<2xf32>>", nullptr,
        kInferenceFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, StructuredControlFlow) {
+  const BuildCase cases[] = {
+      {"spirv.vexo.loop", Generic, "", "{loop_control = 1 : i32}", kConversionFailed},
+      {"spirv.vexo.selection", Generic, "", "{selection_control = #spirv.loop_control<Unroll>}", kConversionFailed},
   };
   run(cases);
 }
