@@ -1,11 +1,9 @@
 // The composite operations through their API: the extract and insert
 // builders from a list of indices, the construction that the folding creates
-// and its operand group, the inference of the dynamic vector operations, the
-// property hooks of `indices` and `components` (conversion, parsed
-// dictionaries, adaptors, bytecode) and the generic builders' fatal ends.
+// and its operand group, and the inference of the dynamic vector
+// operations.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
-#include "PropertyTestSupport.h"
 
 #include "spirv/SPIRVOpsBase.h"
 #include "spirv/SPIRVConstantOps.h.inc"

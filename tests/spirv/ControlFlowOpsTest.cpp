@@ -1,12 +1,10 @@
 // The unstructured control-flow operations through their API: the builders
 // of the branches, the switch and the call, the operands each branch
 // forwards to each successor, the switch's constant-selector answer, branch
-// weights, operand segments kept in step by the mutable ranges, property
-// conversion and inherent attributes by name, the call interface, and the
-// availability of every operation.
+// weights, operand segments kept in step by the mutable ranges, the call
+// interface, and the availability of every operation.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
-#include "PropertyTestSupport.h"
 
 #include "spirv/SPIRVAvailability.h"
 #include "spirv/SPIRVOpsBase.h"
@@ -325,15 +323,12 @@ TEST_F(ControlFlowOpsTest, SwitchChoosesTheSuccessorOfAConstantSelector) {
   }
 }
 
-TEST_F(ControlFlowOpsTest, SwitchAdaptorRequiresTheCaseSegments) {
+// Without its sizes, no case has operands of its own.
+TEST_F(ControlFlowOpsTest, SwitchWithoutTheCaseSegmentsHasNoCaseOperands) {
   OperationState state(loc(), SwitchOp::getOperationName());
   SwitchOp::build(b, state, TypeRange{}, ValueRange{i32}, tarn::ArrayRef<NamedAttribute>());
   state.addSuccessors(bb2);
   auto op = tarn::cast<SwitchOp>(b.create(state));
-  clear();
-  EXPECT_TRUE(tarn::failed(SwitchOpAdaptor(op).verify(loc())));
-  EXPECT_EQ(errors(), Strings{"'spirv.Switch' op requires attribute 'case_operand_segments'"});
-  // Without its sizes, no case has operands of its own.
   EXPECT_EQ(op.getTargetOperandsMutable().size(), 0u);
   op->erase();
 }

@@ -8,6 +8,7 @@
 // The operations' own behaviour is tested with their families.
 #include "BytecodeTestSupport.h"
 #include "ConstraintTestSupport.h"
+#include "EnumAttrTestSupport.h"
 #include "InventoryTestSupport.h"
 #include "OpTestSupport.h"
 
@@ -63,6 +64,9 @@ struct ClassHooks {
   tarn::hash_code (*hash)(VEXOContext *, Attribute start) = nullptr;
   // Null for classes without property bytecode.
   tarn::LogicalResult (*read)(DialectBytecodeReader &, Location, Attribute &after) = nullptr;
+  // What an operation with the properties `start` writes at `version`; null
+  // for classes without property bytecode.
+  std::vector<TapeEntry> (*write)(VEXOContext *, Attribute start, int64_t version) = nullptr;
   // The build from result types, operands and named attributes; null for
   // classes without it.
   void (*genericBuild)(OpBuilder &, Location, ValueRange, tarn::ArrayRef<NamedAttribute>) = nullptr;
@@ -165,6 +169,17 @@ template <typename OpT> ClassHooks hooksOf(const char *cls) {
       after = OpT::getPropertiesAsAttr(loc.getContext(), state.getOrAddProperties<Properties>());
       return result;
     };
+  if constexpr (requires(OpT op, DialectBytecodeWriter &writer) { op.writeProperties(writer); })
+    hooks.write = [](VEXOContext *context, Attribute start, int64_t version) {
+      RecordingWriter writer(version);
+      OperationState state(UnknownLoc::get(context), OpT::getOperationName());
+      if (!startFrom<OpT>(context, start, state.getOrAddProperties<Properties>()))
+        return writer.tape;
+      Operation *op = Operation::create(state);
+      tarn::cast<OpT>(op).writeProperties(writer);
+      op->destroy();
+      return writer.tape;
+    };
   if constexpr (kHasGenericBuild<OpT>)
     hooks.genericBuild = [](OpBuilder &b, Location loc, ValueRange operands, tarn::ArrayRef<NamedAttribute> attrs) {
       (void)OpT::create(b, loc, TypeRange{}, operands, attrs);
@@ -220,12 +235,37 @@ protected:
       joined += (joined.empty() ? "" : "\n") + message;
     return joined;
   }
-  // A value of the first kind in `candidates` that the property `name` of
-  // `h` keeps (`keeps`) or refuses (`!keeps`) when set by name; null when
-  // none does.
-  Attribute candidate(const ClassHooks &h, const std::string &name, bool keeps) {
-    for (const char *text : {"unit", "\"plumbing\"", "7 : i64"}) {
-      Attribute value = attr(text);
+  // Two values of every kind that a generated property holds: every enum
+  // attribute of the dialect (its last and its first case) and the builtin
+  // and dialect attributes the properties store.
+  const std::vector<Attribute> &pool() {
+    if (valuePool.empty()) {
+      for (const char *text : {"unit", "\"plumbing\"", "\"other\"", "7 : i64", "9 : i32", "true", "false",
+                               "[1 : i32]", "[]", "array<i32: 1, 2>", "array<i32>", "dense<1> : vector<2xi32>",
+                               "dense<[2, 3]> : vector<2xi32>", "@plumbing", "@other", "@plumbing::@nested",
+                               "@other::@nested", "i32", "f32", "#spirv.vce<v1.0, [Shader], []>",
+                               "#spirv.vce<v1.3, [Kernel], []>",
+                               "#spirv.linkage_attributes<linkage_name = \"p\", linkage_type = <Import>>",
+                               "#spirv.linkage_attributes<linkage_name = \"q\", linkage_type = <Export>>"})
+        valuePool.push_back(attr(text));
+      forEachEnumAttr([&]<typename AttrT>() {
+        using ValueT = typename AttrT::ValueType;
+        tarn::ArrayRef<ValueT> cases = EnumTraits<ValueT>::cases();
+        valuePool.push_back(AttrT::get(getContext(), cases.back()));
+        valuePool.push_back(AttrT::get(getContext(), cases.front()));
+      });
+    }
+    return valuePool;
+  }
+  // A value that the property `name` of `h` keeps (`keeps`: the first of the
+  // pool not among `taken`) or refuses (`!keeps`: the first of a few plain
+  // kinds) when set by name; null when none does.
+  Attribute candidate(const ClassHooks &h, const std::string &name, bool keeps,
+                      const std::vector<NamedAttribute> &taken = {}) {
+    std::vector<Attribute> plain = {attr("unit"), attr("\"plumbing\""), attr("7 : i64")};
+    for (Attribute value : keeps ? pool() : plain) {
+      if (std::any_of(taken.begin(), taken.end(), [&](NamedAttribute t) { return t.getValue() == value; }))
+        continue;
       Attribute after = h.setInherent(getContext(), Attribute(), b.getDictionaryAttr({b.getNamedAttr(name, value)}));
       auto dict = tarn::dyn_cast_or_null<DictionaryAttr>(after);
       bool kept = dict && dict.get(name) == value;
@@ -237,6 +277,9 @@ protected:
   DictionaryAttr entry(const std::string &name, Attribute value) {
     return b.getDictionaryAttr({b.getNamedAttr(name, value)});
   }
+
+private:
+  std::vector<Attribute> valuePool;
 };
 using GeneratedPlumbingDeathTest = GeneratedPlumbingTest;
 
@@ -310,13 +353,21 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
       continue;
     }
 
+    // Every property with a value of its kind, as a dictionary; values of
+    // one kind differ from property to property.
+    std::vector<NamedAttribute> full;
     for (const std::string &name : declared) {
       SCOPED_TRACE(name);
       // Inherent even when absent.
       EXPECT_EQ(h->getInherent(getContext(), Attribute(), name), std::optional<Attribute>(Attribute()));
-      // A value of its kind converts, reads back by name, is listed and
-      // hashes apart from none.
+      // A value of its kind is kept by name, converts, reads back by name,
+      // is listed and hashes apart from none.
       Attribute kept = candidate(*h, name, true);
+      EXPECT_TRUE(kept) << "no value of the pool is kept by name";
+      // Values apart from the other properties', where the pool has them.
+      Attribute distinct = candidate(*h, name, true, full);
+      if (kept)
+        full.push_back(b.getNamedAttr(name, distinct ? distinct : kept));
       if (kept) {
         DictionaryAttr start = entry(name, kept);
         clear();
@@ -329,9 +380,11 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
         EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1);
         EXPECT_NE(h->hash(getContext(), start), h->hash(getContext(), Attribute()));
         // Another kind by name clears it.
-        Attribute cleared = h->setInherent(getContext(), start, entry(name, candidate(*h, name, false)));
-        auto clearedDict = tarn::dyn_cast_or_null<DictionaryAttr>(cleared);
-        EXPECT_FALSE(clearedDict && clearedDict.get(name)) << printed(cleared);
+        if (Attribute other = candidate(*h, name, false)) {
+          Attribute cleared = h->setInherent(getContext(), start, entry(name, other));
+          auto clearedDict = tarn::dyn_cast_or_null<DictionaryAttr>(cleared);
+          EXPECT_FALSE(clearedDict && clearedDict.get(name)) << printed(cleared);
+        }
       }
       // A value of another kind is refused, naming the entry and the value.
       Attribute refused = candidate(*h, name, false);
@@ -343,6 +396,36 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
       clear();
       EXPECT_TRUE(tarn::failed(h->convert(getContext(), Attribute(), entry(name, refused), false, nullptr, after)));
       EXPECT_EQ(reported(), "");
+    }
+
+    // All of them convert together and survive the property bytecode at
+    // both versions: each is written as what it is and read back as its
+    // kind.
+    DictionaryAttr all = b.getDictionaryAttr(full);
+    Attribute converted;
+    EXPECT_TRUE(tarn::succeeded(h->convert(getContext(), Attribute(), all, false, emitter, converted)));
+    auto convertedDict = tarn::dyn_cast_or_null<DictionaryAttr>(converted);
+    for (NamedAttribute named : full)
+      EXPECT_TRUE(convertedDict && convertedDict.get(named.getName()) == named.getValue()) << named.getName().str();
+    for (int64_t version : {int64_t(5), int64_t(6)}) {
+      SCOPED_TRACE(version);
+      std::vector<TapeEntry> tape = h->write(getContext(), all, version);
+      std::vector<Attribute> written;
+      for (const TapeEntry &e : tape)
+        if (e.kind != TapeEntry::Integer)
+          written.push_back(e.attr);
+      if (names.size() != declared.size() && version < 6)
+        written.pop_back(); // the segment sizes
+      std::vector<Attribute> values;
+      for (NamedAttribute named : full)
+        values.push_back(named.getValue());
+      EXPECT_EQ(written, values);
+      TapeReader reader(getContext(), version, tape);
+      clear();
+      EXPECT_TRUE(tarn::succeeded(h->read(reader, loc(), after)));
+      EXPECT_EQ(reported(), "");
+      EXPECT_TRUE(reader.atEnd());
+      EXPECT_EQ(after, converted) << printed(after) << " against " << printed(converted);
     }
   }
 }
@@ -403,6 +486,8 @@ enum class Member {
   Adaptor,        // the adaptor's verify
   Read,           // the bytecode reader handing out the attributes of the array `input` in order
   ReadRepeating,  // the bytecode reader handing out `input` for every read
+  Write,          // the bytecode writer at version `input` (null: 6), each write as "required X", "optional
+                  // null" or "integer N", joined by ", "
   Names,          // the attribute-name table, joined by ", "
   Hash,           // "equal" or "differs": the hash of `start` against that of the properties `input` converts to
 };
@@ -481,6 +566,19 @@ protected:
         reads = reader.read();
         break;
       }
+      case Member::Write:
+        if (!h->write) {
+          ADD_FAILURE() << "no property bytecode";
+          continue;
+        }
+        for (const TapeEntry &e : h->write(getContext(), start, c.input ? std::stoi(c.input) : 6)) {
+          answer += answer.empty() ? "" : ", ";
+          if (e.kind == TapeEntry::Integer)
+            answer += "integer " + std::to_string(e.number);
+          else
+            answer += (e.kind == TapeEntry::Required ? "required " : "optional ") + printed(e.attr);
+        }
+        break;
       case Member::Names:
         for (const std::string &name : h->attributeNames())
           answer += (answer.empty() ? "" : ", ") + name;
@@ -504,7 +602,7 @@ protected:
 constexpr Member Convert = Member::Convert, Parsed = Member::ConvertParsed, Get = Member::GetInherent,
                  Set = Member::SetInherent, Populate = Member::Populate, VerifyInherent = Member::VerifyInherent,
                  Adaptor = Member::Adaptor, Read = Member::Read, ReadRepeating = Member::ReadRepeating,
-                 Names = Member::Names, Hash = Member::Hash;
+                 Write = Member::Write, Names = Member::Names, Hash = Member::Hash;
 
 TEST_F(GeneratedPlumbingCaseTest, AtomicsAndBarriers) {
   const char *all = "{equal_semantics = #spirv.memory_semantics<Acquire>, memory_scope = #spirv.scope<Device>, "
@@ -670,6 +768,7 @@ TEST_F(GeneratedPlumbingCaseTest, BranchesSwitchesAndCalls) {
       {"spirv.Switch", Convert, nullptr, "{literals = array<i32: 1>}",
        "Invalid attribute `literals` in property conversion: array<i32: 1>"},
       {"spirv.Switch", Convert, nullptr, "{}", nullptr},
+      {"spirv.Switch", Adaptor, nullptr, nullptr, "'spirv.Switch' op requires attribute 'case_operand_segments'"},
       {"spirv.FunctionCall", Convert, nullptr, "{callee = @outer::@inner}",
        "Invalid attribute `callee` in property conversion: @outer::@inner"},
       {"spirv.FunctionCall", Convert, nullptr, "{arg_attrs = {}}",
@@ -802,6 +901,74 @@ TEST_F(GeneratedPlumbingCaseTest, GroupOperations) {
        "expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"},
       {"spirv.GroupBroadcast", Read, nullptr, "[#spirv.group_operation<Reduce>]",
        "expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"},
+      // and writes it first, at either version.
+      {"spirv.GroupNonUniformSMin", Write,
+       "{execution_scope = #spirv.scope<Workgroup>, group_operation = #spirv.group_operation<ExclusiveScan>}", "5",
+       nullptr, "required #spirv.scope<Workgroup>, required #spirv.group_operation<ExclusiveScan>"},
+      {"spirv.GroupNonUniformSMin", Write,
+       "{execution_scope = #spirv.scope<Workgroup>, group_operation = #spirv.group_operation<ExclusiveScan>}", "6",
+       nullptr, "required #spirv.scope<Workgroup>, required #spirv.group_operation<ExclusiveScan>"},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, ImageOperations) {
+  const PropertyCase cases[] = {
+      // The explicit-lod sample writes its bits as a required attribute, the
+      // others as optional ones, absent or not.
+      {"spirv.ImageSampleExplicitLod", Write, "{image_operands = #spirv.image_operands<Lod>}", nullptr, nullptr,
+       "required #spirv.image_operands<Lod>"},
+      {"spirv.ImageFetch", Write, nullptr, nullptr, nullptr, "optional null"},
+      {"spirv.ImageWrite", Write, "{image_operands = #spirv.image_operands<None>}", nullptr, nullptr,
+       "optional #spirv.image_operands<None>"},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, MatrixOperations) {
+  const PropertyCase cases[] = {
+      // The conversion names the offending entry.
+      {"spirv.KHR.CooperativeMatrixLoad", Convert, nullptr,
+       "{alignment = 4 : i32, matrix_layout = 0 : i32, memory_operand = 0 : i32}",
+       "Invalid attribute `matrix_layout` in property conversion: 0 : i32"},
+      {"spirv.KHR.CooperativeMatrixLoad", Convert, nullptr, "0 : i32", "expected DictionaryAttr to set properties"},
+      {"spirv.SDot", Convert, nullptr, "{format = 0 : i32}", "Invalid attribute `format` in property conversion: 0 : i32"},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, StructuredControlFlow) {
+  const char *unroll = "#spirv.loop_control<Unroll>", *flatten = "#spirv.selection_control<Flatten>";
+  const PropertyCase cases[] = {
+      {"spirv.vexo.loop", Convert, nullptr, unroll, "expected DictionaryAttr to set properties"},
+      {"spirv.vexo.loop", Convert, nullptr, "{loop_control = #spirv.selection_control<Flatten>}",
+       "Invalid attribute `loop_control` in property conversion: #spirv.selection_control<Flatten>"},
+      {"spirv.vexo.loop", Convert, nullptr, "{loop_control = #spirv.loop_control<Unroll>, x = #spirv.loop_control<Unroll>}",
+       nullptr, "{loop_control = #spirv.loop_control<Unroll>}"},
+      {"spirv.vexo.loop", Parsed, nullptr, "{}",
+       "expected key entry for loop_control in DictionaryAttr to set Properties."},
+      {"spirv.vexo.loop", Parsed, nullptr, "{loop_control = #spirv.loop_control<Unroll>, x = #spirv.loop_control<Unroll>}",
+       "unknown key 'x' when parsing properties dictionary"},
+      {"spirv.vexo.loop", Parsed, nullptr, "{loop_control = unit}",
+       "Invalid attribute `loop_control` in property conversion: unit"},
+      {"spirv.vexo.loop", Parsed, nullptr, unroll, "expected DictionaryAttr to set properties"},
+      {"spirv.vexo.selection", Convert, nullptr, flatten, "expected DictionaryAttr to set properties"},
+      {"spirv.vexo.selection", Convert, nullptr, "{selection_control = #spirv.loop_control<Unroll>}",
+       "Invalid attribute `selection_control` in property conversion: #spirv.loop_control<Unroll>"},
+      {"spirv.vexo.selection", Parsed, nullptr, "{loop_control = #spirv.loop_control<Unroll>}",
+       "expected key entry for selection_control in DictionaryAttr to set Properties."},
+      {"spirv.vexo.selection", Parsed, nullptr,
+       "{selection_control = #spirv.selection_control<Flatten>, y = #spirv.selection_control<Flatten>}",
+       "unknown key 'y' when parsing properties dictionary"},
+      {"spirv.vexo.selection", Parsed, nullptr, "{selection_control = #spirv.selection_control<Flatten>}", nullptr,
+       "{selection_control = #spirv.selection_control<Flatten>}"},
+      {"spirv.vexo.merge", Convert, nullptr, "{x = #spirv.loop_control<Unroll>}", nullptr, "null"},
+      {"spirv.vexo.merge", Convert, nullptr, unroll, "expected DictionaryAttr to set properties"},
+      // Adaptors require the control.
+      {"spirv.vexo.loop", Adaptor, nullptr, nullptr, "'spirv.vexo.loop' op requires attribute 'loop_control'"},
+      {"spirv.vexo.selection", Adaptor, nullptr, nullptr,
+       "'spirv.vexo.selection' op requires attribute 'selection_control'"},
+      {"spirv.vexo.loop", Adaptor, "{loop_control = #spirv.loop_control<None>}", nullptr, nullptr},
   };
   run(cases);
 }
@@ -920,6 +1087,49 @@ TEST_F(GeneratedPlumbingBuildDeathTest, GroupOperations) {
       {"spirv.GroupIAdd", Inferring, "i32", "{group_operation = 0 : i32}", kConversionFailed},
       {"spirv.GroupBroadcast", Inferring, "", nullptr, kInferenceFailed},
       {"spirv.GroupNonUniformIAdd", Generic, "i32", "{group_operation = #spirv.scope<Subgroup>}", kConversionFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, ImageOperations) {
+  const char *image = "!spirv.image<f32, Dim2D, NoDepth, NonArrayed, SingleSampled, NeedSampler, Unknown>";
+  std::string sampled = std::string("!spirv.sampled_image<") + image + ">";
+  std::string projDref = sampled + "; vector<2xf32>; f32";
+  std::string imageProjDref = std::string(image) + "; vector<2xf32>; f32";
+  std::string fetch = std::string(image) + "; vector<2xi32>";
+  const BuildCase cases[] = {
+      {"spirv.Image", Inferring, image, nullptr, kInferenceFailed},
+      {"spirv.Image", Inferring, "", nullptr, kInferenceFailed},
+      // An image is no sampled image to take the sample type of.
+      {"spirv.ImageSampleProjDrefImplicitLod", Inferring, imageProjDref.c_str(), nullptr, kInferenceFailed},
+      {"spirv.ImageSampleProjDrefImplicitLod", Inferring, projDref.c_str(), "{image_operands = 1 : i32}",
+       kConversionFailed},
+      {"spirv.ImageFetch", Generic, fetch.c_str(), "{image_operands = 1 : i32}", kConversionFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, MatrixOperations) {
+  const char *matrixA = "!spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>";
+  std::string three = std::string(matrixA) + "; " + matrixA + "; " + matrixA;
+  std::string two = std::string(matrixA) + "; " + matrixA;
+  const BuildCase cases[] = {
+      {"spirv.KHR.CooperativeMatrixMulAdd", Generic, three.c_str(), "{matrix_operands = 1 : i32}", kConversionFailed},
+      // The multiply-add takes its type from its third operand.
+      {"spirv.KHR.CooperativeMatrixMulAdd", Inferring, two.c_str(), nullptr, kInferenceFailed},
+      {"spirv.MatrixTimesScalar", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.MatrixTimesScalar", InferringProperties, "", nullptr, kInferenceFailed},
+      // A matrix is no factor of a dot product.
+      {"spirv.SDotAccSat", Inferring, "!spirv.matrix<2 x vector<2xf32>>; !spirv.matrix<2 x vector<2xf32>>", nullptr,
+       kInferenceFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, StructuredControlFlow) {
+  const BuildCase cases[] = {
+      {"spirv.vexo.loop", Generic, "", "{loop_control = 1 : i32}", kConversionFailed},
+      {"spirv.vexo.selection", Generic, "", "{selection_control = #spirv.loop_control<Unroll>}", kConversionFailed},
   };
   run(cases);
 }

@@ -1,6 +1,6 @@
 // The group operations and the non-uniform reductions through their API:
-// builders (inference, no checks, the optional cluster size), adaptors, the
-// property protocol, bytecode of the properties, availability answers that
+// builders (inference, no checks, the optional cluster size), a syntax entry
+// under a property name, the properties through a file, availability answers that
 // depend on the stored scope and group operation, traits and purity, and
 // what an operation lacking its properties does instead of crashing.
 #include "BytecodeTestSupport.h"
@@ -124,29 +124,12 @@ TEST_F(GroupOpsTest, APropertyNamedDictionaryEntryIsRefused) {
 // Bytecode of the properties
 //===----------------------------------------------------------------------===//
 
-// Records what the properties write.
-class RecordingWriter : public DialectBytecodeWriter {
-public:
-  int64_t getBytecodeVersion() const override { return 6; }
-  void writeAttribute(Attribute attr) override { written.push_back(attr); }
-  void writeOptionalAttribute(Attribute attr) override { written.push_back(attr); }
-  void writeType(Type) override {}
-  void writeVarInt(uint64_t) override {}
-  void writeSignedVarInt(int64_t) override {}
-  void writeOwnedString(tarn::StringRef) override {}
-  void writeOwnedBlob(tarn::ArrayRef<char>) override {}
-  std::vector<Attribute> written;
-};
-
-TEST_F(GroupOpsTest, PropertiesAreWrittenScopeFirstAndReadBackAtBothVersions) {
+// The properties survive a file at both versions; what they write is in the
+// plumbing test.
+TEST_F(GroupOpsTest, PropertiesAreReadBackFromAFileAtBothVersions) {
   Value i = value("i32");
-  auto op = GroupNonUniformSMinOp::create(b, loc(), i.getType(), Scope::Workgroup, GroupOperation::ExclusiveScan, i,
-                                          Value());
-  RecordingWriter writer;
-  op.writeProperties(writer);
-  EXPECT_EQ(writer.written,
-            (std::vector<Attribute>{scope(Scope::Workgroup), groupOperation(GroupOperation::ExclusiveScan)}));
-
+  (void)GroupNonUniformSMinOp::create(b, loc(), i.getType(), Scope::Workgroup, GroupOperation::ExclusiveScan, i,
+                                      Value());
   for (int64_t version : {int64_t(5), int64_t(6)}) {
     SCOPED_TRACE(version);
     Block block;

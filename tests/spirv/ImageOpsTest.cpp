@@ -1,7 +1,7 @@
 // The image operations through their API: which image interfaces answer for
 // which operation and with which operands, the image-operand accessors in
 // their optional and plain forms, the builders (the explicit-lod sample from
-// a plain bit set, the inferring ones and their fatal ends), inference over
+// a plain bit set, the inferring ones), inference over
 // an operand that is no sampled image, the rules that text cannot reach
 // (images the sampled-image syntax refuses, multi-sampled images behind the
 // image-operand verifier), availability that follows the bits, and the
@@ -156,25 +156,6 @@ TEST_F(ImageOpsTest, InferenceRefusesAnOperandThatIsNoSampledImage) {
   EXPECT_TRUE(tarn::failed(inferOn<ImageOp>(ValueRange{}, inferred)));
 }
 
-using ImageOpsDeathTest = ImageOpsTest;
-
-TEST_F(ImageOpsDeathTest, InferringBuildersEndTheProcessWhenInferenceFails) {
-  Value img = value(kImage);
-  EXPECT_DEATH((void)ImageOp::create(b, loc(), img), "Failed to infer result type");
-  EXPECT_DEATH((void)ImageOp::create(b, loc(), ValueRange{}, tarn::ArrayRef<NamedAttribute>{}),
-               "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)ImageSampleProjDrefImplicitLodOp::create(b, loc(), img, value("vector<2xf32>"), value("f32"),
-                                                              ImageOperandsAttr(), ValueRange{}),
-               "Failed to infer result type");
-  NamedAttribute wrongKind(b.getStringAttr("image_operands"), b.getI32IntegerAttr(1));
-  Value operands[] = {value(kSampledImage), value("vector<2xf32>"), value("f32")};
-  EXPECT_DEATH((void)ImageSampleProjDrefImplicitLodOp::create(b, loc(), ValueRange(operands), {wrongKind}),
-               "Property conversion failed\\.");
-  EXPECT_DEATH((void)ImageFetchOp::create(b, loc(), TypeRange{type("vector<4xf32>")},
-                                          ValueRange{value(kImage), value("vector<2xi32>")}, {wrongKind}),
-               "Property conversion failed\\.");
-}
-
 //===----------------------------------------------------------------------===//
 // What text cannot reach
 //===----------------------------------------------------------------------===//
@@ -321,39 +302,6 @@ TEST_F(ImageOpsTest, ImageOperandsSurviveBothBytecodeVersions) {
     EXPECT_FALSE(implicit[0].getImageOperandsAttr());
     EXPECT_EQ(implicit[1].getImageOperandsAttr(), bits(ImageOperands::None));
   }
-}
-
-// Records which kind of attribute write a property writer asks for.
-class RecordingWriter : public DialectBytecodeWriter {
-public:
-  int64_t getBytecodeVersion() const override { return 6; }
-  void writeAttribute(Attribute attr) override { calls.push_back(attr ? "required" : "required null"); }
-  void writeOptionalAttribute(Attribute attr) override { calls.push_back(attr ? "optional" : "optional null"); }
-  void writeType(Type) override { calls.push_back("type"); }
-  void writeVarInt(uint64_t) override { calls.push_back("varint"); }
-  void writeSignedVarInt(int64_t) override { calls.push_back("signed varint"); }
-  void writeOwnedString(tarn::StringRef) override { calls.push_back("string"); }
-  void writeOwnedBlob(tarn::ArrayRef<char>) override { calls.push_back("blob"); }
-  Strings calls;
-};
-
-// The explicit-lod sample writes its bits as a required attribute, the
-// others as optional ones, absent or not.
-TEST_F(ImageOpsTest, ExplicitLodWritesItsBitsAsRequired) {
-  Value si = value(kSampledImage), c = value("vector<2xf32>"), x = value("f32");
-  Type vec4 = type("vector<4xf32>");
-  RecordingWriter explicitWriter;
-  ImageSampleExplicitLodOp::create(b, loc(), vec4, si, c, ImageOperands::Lod, ValueRange{x})
-      .writeProperties(explicitWriter);
-  EXPECT_EQ(explicitWriter.calls, Strings{"required"});
-  RecordingWriter absentWriter, presentWriter;
-  ImageFetchOp::create(b, loc(), vec4, value(kImage), value("vector<2xi32>"), ImageOperandsAttr(), ValueRange{})
-      .writeProperties(absentWriter);
-  EXPECT_EQ(absentWriter.calls, Strings{"optional null"});
-  ImageWriteOp::create(b, loc(), value(kImage), value("vector<2xi32>"), value("vector<4xf32>"),
-                       bits(ImageOperands::None), ValueRange{})
-      .writeProperties(presentWriter);
-  EXPECT_EQ(presentWriter.calls, Strings{"optional"});
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The matrix, cooperative-matrix and dot-product operations through their
 // API: the builders that take the stride from a constant, the alignment
-// interface, the inferring builders and their fatal ends, property
-// conversion, the availability of every operation (the dot products' by the
-// factor type), and the optional properties through both bytecode versions.
+// interface, the inferring builders, the availability of every operation
+// (the dot products' by the factor type), and the optional properties
+// through both bytecode versions.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
@@ -143,39 +143,6 @@ TEST_F(MatrixOpsTest, LengthAndMultiplyAddInferTheirResults) {
 
   tarn::SmallVector<Type, 1> inferred;
   EXPECT_TRUE(tarn::failed(inferOn<KHRCooperativeMatrixMulAddOp>(ValueRange{a, bm}, inferred)));
-}
-
-TEST_F(MatrixOpsTest, PropertyConversionNamesTheOffendingEntry) {
-  auto emit = [&] { return emitError(loc()); };
-  KHRCooperativeMatrixLoadOp::Properties props;
-  DictionaryAttr wrongLayout = b.getDictionaryAttr({b.getNamedAttr("alignment", b.getI32IntegerAttr(4)),
-                                                    b.getNamedAttr("matrix_layout", b.getI32IntegerAttr(0)),
-                                                    b.getNamedAttr("memory_operand", b.getI32IntegerAttr(0))});
-  EXPECT_TRUE(tarn::failed(KHRCooperativeMatrixLoadOp::setPropertiesFromAttr(props, wrongLayout, emit)));
-  EXPECT_EQ(errors(), Strings{"Invalid attribute `matrix_layout` in property conversion: 0 : i32"});
-  clear();
-  EXPECT_TRUE(tarn::failed(KHRCooperativeMatrixLoadOp::setPropertiesFromAttr(props, b.getI32IntegerAttr(0), emit)));
-  EXPECT_EQ(errors(), Strings{"expected DictionaryAttr to set properties"});
-  clear();
-  SDotOp::Properties dotProps;
-  EXPECT_TRUE(tarn::failed(SDotOp::setPropertiesFromAttr(
-      dotProps, b.getDictionaryAttr({b.getNamedAttr("format", b.getI32IntegerAttr(0))}), emit)));
-  EXPECT_EQ(errors(), Strings{"Invalid attribute `format` in property conversion: 0 : i32"});
-}
-
-using MatrixOpsDeathTest = MatrixOpsTest;
-
-TEST_F(MatrixOpsDeathTest, GenericBuildersEndTheProcess) {
-  Value a = value(kMatrixA), m = value("!spirv.matrix<2 x vector<2xf32>>");
-  NamedAttribute wrongKind[] = {b.getNamedAttr("matrix_operands", b.getI32IntegerAttr(1))};
-  EXPECT_DEATH((void)KHRCooperativeMatrixMulAddOp::create(b, loc(), TypeRange{a.getType()}, ValueRange{a, a, a},
-                                                          wrongKind),
-               "Property conversion failed\\.");
-  EXPECT_DEATH((void)KHRCooperativeMatrixMulAddOp::create(b, loc(), ValueRange{a, a}), "Failed to infer result type");
-  EXPECT_DEATH((void)MatrixTimesScalarOp::create(b, loc(), ValueRange{}), "Failed to infer result type");
-  EXPECT_DEATH((void)MatrixTimesScalarOp::create(b, loc(), ValueRange{}, EmptyProperties()),
-               "Failed to infer result type");
-  EXPECT_DEATH((void)SDotAccSatOp::create(b, loc(), ValueRange{m, m}), "Failed to infer result type");
 }
 
 //===----------------------------------------------------------------------===//

@@ -1,7 +1,7 @@
 // The structured loop and selection and their merge through their API: the
 // builds (the if-then selection among them), the members that add the entry
 // and merge blocks and the block accessors, availability per control bit,
-// the two region helpers, and the property conversions with their messages.
+// and the two region helpers.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
@@ -154,15 +154,6 @@ TEST_F(StructuredControlFlowOpsTest, ControlSettersStoreTheAttributeOfTheValue) 
   selection.setSelectionControl(SelectionControl::None);
   EXPECT_EQ(selection.getSelectionControlAttr(), SelectionControlAttr::get(getContext(), SelectionControl::None));
   EXPECT_EQ(print(selection), "spirv.vexo.selection {\n}");
-}
-
-TEST_F(StructuredControlFlowOpsTest, GenericBuildWithAControlOfAnotherKindEndsTheProcess) {
-  NamedAttribute wrong = b.getNamedAttr("loop_control", b.getI32IntegerAttr(1));
-  EXPECT_DEATH((void)LoopOp::create(b, loc(), TypeRange{}, ValueRange{}, {wrong}), "Property conversion failed.");
-  NamedAttribute wrongSelection =
-      b.getNamedAttr("selection_control", LoopControlAttr::get(getContext(), LoopControl::Unroll));
-  EXPECT_DEATH((void)SelectionOp::create(b, loc(), TypeRange{}, ValueRange{}, {wrongSelection}),
-               "Property conversion failed.");
 }
 
 TEST_F(StructuredControlFlowOpsTest, MergeBuildsTakeNoOperandsOrTheGivenOnes) {
@@ -445,91 +436,6 @@ TEST_F(StructuredControlFlowOpsTest, RegionHelpersLookOnlyAtTheOperationsDirectl
     EXPECT_EQ(returnTypesMatch(holder->getRegion(0), holder), c.typesMatch);
     holder->erase();
   }
-}
-
-//===----------------------------------------------------------------------===//
-// Properties
-//===----------------------------------------------------------------------===//
-
-TEST_F(StructuredControlFlowOpsTest, PropertyConversionsReportWhatIsWrong) {
-  auto emitter = [&]() -> InFlightDiagnostic { return emitError(loc()); };
-  auto dictionary = [&](std::vector<std::pair<const char *, Attribute>> entries) -> Attribute {
-    std::vector<NamedAttribute> named;
-    for (auto &[name, value] : entries)
-      named.emplace_back(b.getStringAttr(name), value);
-    return DictionaryAttr::get(getContext(), named);
-  };
-  Attribute unroll = LoopControlAttr::get(getContext(), LoopControl::Unroll);
-  Attribute flatten = SelectionControlAttr::get(getContext(), SelectionControl::Flatten);
-  using Convert = std::function<tarn::LogicalResult(Attribute)>;
-  Convert loopFromAttr = [&](Attribute attr) {
-    LoopOp::Properties p;
-    return LoopOp::setPropertiesFromAttr(p, attr, emitter);
-  };
-  Convert loopFromParsed = [&](Attribute attr) {
-    LoopOp::Properties p;
-    return LoopOp::setPropertiesFromParsedAttr(p, attr, emitter);
-  };
-  Convert selectionFromAttr = [&](Attribute attr) {
-    SelectionOp::Properties p;
-    return SelectionOp::setPropertiesFromAttr(p, attr, emitter);
-  };
-  Convert selectionFromParsed = [&](Attribute attr) {
-    SelectionOp::Properties p;
-    return SelectionOp::setPropertiesFromParsedAttr(p, attr, emitter);
-  };
-  Convert mergeFromAttr = [&](Attribute attr) {
-    EmptyProperties p;
-    return MergeOp::setPropertiesFromAttr(p, attr, emitter);
-  };
-  struct Case {
-    const char *name;
-    Convert *convert;
-    Attribute attr;
-    const char *error; // null: the conversion succeeds
-  };
-  const Case cases[] = {
-      {"loop, not a dictionary", &loopFromAttr, unroll, "expected DictionaryAttr to set properties"},
-      {"loop, other kind", &loopFromAttr, dictionary({{"loop_control", flatten}}),
-       "Invalid attribute `loop_control` in property conversion: #spirv.selection_control<Flatten>"},
-      {"loop, other keys ignored", &loopFromAttr, dictionary({{"loop_control", unroll}, {"x", unroll}}), nullptr},
-      {"loop, parsed without the key", &loopFromParsed, dictionary({}),
-       "expected key entry for loop_control in DictionaryAttr to set Properties."},
-      {"loop, parsed with another key", &loopFromParsed, dictionary({{"loop_control", unroll}, {"x", unroll}}),
-       "unknown key 'x' when parsing properties dictionary"},
-      {"loop, parsed, other kind", &loopFromParsed, dictionary({{"loop_control", b.getUnitAttr()}}),
-       "Invalid attribute `loop_control` in property conversion: unit"},
-      {"loop, parsed, not a dictionary", &loopFromParsed, unroll, "expected DictionaryAttr to set properties"},
-      {"selection, not a dictionary", &selectionFromAttr, flatten, "expected DictionaryAttr to set properties"},
-      {"selection, other kind", &selectionFromAttr, dictionary({{"selection_control", unroll}}),
-       "Invalid attribute `selection_control` in property conversion: #spirv.loop_control<Unroll>"},
-      {"selection, parsed without the key", &selectionFromParsed, dictionary({{"loop_control", unroll}}),
-       "expected key entry for selection_control in DictionaryAttr to set Properties."},
-      {"selection, parsed with another key", &selectionFromParsed,
-       dictionary({{"selection_control", flatten}, {"y", flatten}}), "unknown key 'y' when parsing properties dictionary"},
-      {"selection, parsed", &selectionFromParsed, dictionary({{"selection_control", flatten}}), nullptr},
-      {"merge, any dictionary", &mergeFromAttr, dictionary({{"x", unroll}}), nullptr},
-      {"merge, not a dictionary", &mergeFromAttr, unroll, "expected DictionaryAttr to set properties"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    clear();
-    tarn::LogicalResult result = (*c.convert)(c.attr);
-    EXPECT_EQ(tarn::succeeded(result), c.error == nullptr);
-    EXPECT_EQ(errors(), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
-  }
-}
-
-TEST_F(StructuredControlFlowOpsTest, AdaptorsRequireTheControl) {
-  clear();
-  EXPECT_TRUE(tarn::failed(LoopOpAdaptor(ValueRange{}, DictionaryAttr(), LoopOp::Properties{}).verify(loc())));
-  EXPECT_TRUE(
-      tarn::failed(SelectionOpAdaptor(ValueRange{}, DictionaryAttr(), SelectionOp::Properties{}).verify(loc())));
-  EXPECT_EQ(errors(), (std::vector<std::string>{"'spirv.vexo.loop' op requires attribute 'loop_control'",
-                                                "'spirv.vexo.selection' op requires attribute 'selection_control'"}));
-  LoopOp::Properties loopProperties;
-  loopProperties.loop_control = LoopControlAttr::get(getContext(), LoopControl::None);
-  EXPECT_TRUE(tarn::succeeded(LoopOpAdaptor(ValueRange{}, DictionaryAttr(), loopProperties).verify(loc())));
 }
 
 } // namespace
