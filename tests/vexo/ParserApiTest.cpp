@@ -548,3 +548,54 @@ TEST(ParserApiTest, NamedValuesAreFoundThroughManyDefinitions) {
   EXPECT_TRUE(tarn::failed(redefined.parse(namedChain(2000) + "%v17 = \"t.def\"() : () -> i32\n")));
   EXPECT_EQ(redefined.errors(), std::vector<std::string>{"2001:1: redefinition of SSA value '%v17'"});
 }
+
+TEST(ParserApiTest, NamesOfAHintAndANumberStayDistinct) {
+  // Names alike in their hint or their number, each defined once and used
+  // by one op in order: every use finds its own definition.
+  const std::vector<std::string> names = {"%v1",   "%v01",  "%v10",   "%1",    "%01",   "%v1a", "%v1_1", "%v-1",
+                                          "%v.1",  "%va1",  "%v",     "%arg0", "%arg",  "%a0",  "%ar0",  "%v0",
+                                          "%x1y2", "%x12",  "%x1y",   "%cst1_i32", "%cst1_i64", "%v123456789"};
+  std::string text;
+  for (const std::string &name : names)
+    text += name + " = \"t.def\"() : () -> i32\n";
+  for (const std::string &name : names)
+    text += "\"t.use\"(" + name + ") : (i32) -> ()\n";
+  ParseFixture alike;
+  ASSERT_TRUE(tarn::succeeded(alike.parse(text))) << testing::PrintToString(alike.errors());
+  std::vector<Operation *> ops;
+  for (Operation &op : alike.body())
+    ops.push_back(&op);
+  ASSERT_EQ(ops.size(), 2 * names.size());
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(ops[names.size() + i]->getOperand(0), ops[i]->getResult(0)) << names[i];
+
+  // More hints than get pages of their own: the later ones live in the
+  // table of other names, with the same forward references and errors.
+  std::string many;
+  for (int hint = 0; hint < 40; ++hint) {
+    std::string prefix = "%h" + std::string(size_t(hint / 26 + 1), char('a' + hint % 26));
+    many += "\"t.use\"(" + prefix + "7) : (i32) -> ()\n";
+    many += prefix + "7 = \"t.def\"() : () -> i32\n";
+    many += prefix + "8 = \"t.step\"(" + prefix + "7) : (i32) -> i32\n";
+  }
+  ParseFixture hints;
+  ASSERT_TRUE(tarn::succeeded(hints.parse(many))) << testing::PrintToString(hints.errors());
+  ops.clear();
+  for (Operation &op : hints.body())
+    ops.push_back(&op);
+  ASSERT_EQ(ops.size(), 120u);
+  for (size_t hint = 0; hint < 40; ++hint) {
+    EXPECT_EQ(ops[3 * hint]->getOperand(0), ops[3 * hint + 1]->getResult(0)) << hint;
+    EXPECT_EQ(ops[3 * hint + 2]->getOperand(0), ops[3 * hint + 1]->getResult(0)) << hint;
+  }
+  // A redefinition, of a name in the table and of one in pages.
+  for (const char *name : {"%hnn8", "%hb7"}) {
+    ParseFixture redefined;
+    EXPECT_TRUE(tarn::failed(redefined.parse(many + name + " = \"t.def\"() : () -> i32\n")));
+    EXPECT_EQ(redefined.errors(), std::vector<std::string>{"121:1: redefinition of SSA value '" + std::string(name) + "'"});
+  }
+  ParseFixture typed;
+  EXPECT_TRUE(tarn::failed(typed.parse("\"t.use\"(%v3) : (i64) -> ()\n\"t.use\"(%v3) : (i32) -> ()\n")));
+  ASSERT_EQ(typed.errors().size(), 1u);
+  EXPECT_EQ(typed.errors()[0], "2:9: use of value '%v3' expects different type than prior uses: 'i32' vs 'i64'");
+}

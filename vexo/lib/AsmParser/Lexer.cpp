@@ -193,8 +193,10 @@ Token Lexer::lexPrefixedIdentifier(const char *tokStart, Token::Kind kind, bool 
     }
     curPtr = p;
     size_t count = size_t(curPtr - digits);
-    if (kind != Token::percent_identifier || count > 8 || (count > 1 && *digits == '0'))
+    if (kind != Token::percent_identifier)
       return formToken(kind, tokStart);
+    if (count > 8 || (count > 1 && *digits == '0'))
+      return Token(kind, StringRef(tokStart, size_t(curPtr - tokStart)), Token::kUnnumberedName);
     return Token(kind, StringRef(tokStart, size_t(curPtr - tokStart)), value + 1);
   }
   if (atEnd() || !(isLetter(*curPtr) || isPunct(*curPtr))) {
@@ -207,6 +209,27 @@ Token Lexer::lexPrefixedIdentifier(const char *tokStart, Token::Kind kind, bool 
   // The rest of the name, scanned on a local pointer (the member would be
   // stored at every step); a dash, where allowed, continues the name.
   const char *p = curPtr;
+  if (kind == Token::percent_identifier) {
+    // A value name of a hint and a number, `%v12`: the number comes with
+    // the token as for `%N`. The hint has no digits; a name that goes on
+    // after the digits is scanned on below.
+    while (p != bufferEnd && ((isBareIdentifierChar(*p) && !isDigit(*p)) || (allowDash && *p == '-')))
+      ++p;
+    const char *digits = p;
+    uint32_t value = 0;
+    while (p != bufferEnd && isDigit(*p)) {
+      value = value * 10 + uint32_t(*p - '0');
+      ++p;
+    }
+    if (p == bufferEnd || !(isBareIdentifierChar(*p) || (allowDash && *p == '-'))) {
+      curPtr = p;
+      size_t count = size_t(p - digits);
+      StringRef spelling(tokStart, size_t(p - tokStart));
+      if (count == 0 || count > 8 || (count > 1 && *digits == '0'))
+        return Token(kind, spelling, Token::kUnnumberedName);
+      return Token(kind, spelling, value + 1);
+    }
+  }
   for (;;) {
     while (p != bufferEnd && isBareIdentifierChar(*p))
       ++p;
@@ -215,6 +238,8 @@ Token Lexer::lexPrefixedIdentifier(const char *tokStart, Token::Kind kind, bool 
     ++p;
   }
   curPtr = p;
+  if (kind == Token::percent_identifier)
+    return Token(kind, StringRef(tokStart, size_t(p - tokStart)), Token::kUnnumberedName);
   return formToken(kind, tokStart);
 }
 

@@ -314,19 +314,61 @@ private:
     StringRef prefetched;
     uint32_t prefetchedHash = 0;
   };
-  // The names of one isolated scope. Names `%N`, as the printer writes
-  // them, live in pages indexed by N (no hashing); others in a table.
-  struct IsolatedNameScope {
+  // Definitions indexed by a number below kMaxNumbered, in pages made on
+  // first use.
+  class NumberedDefinitions {
+  public:
     static constexpr unsigned kMaxNumbered = 1u << 22;
 
-    // N for a name `%N` (no leading zero) below kMaxNumbered.
-    static std::optional<unsigned> getNumber(StringRef name) {
-      StringRef digits = name.drop_front();
+    Definitions &get(unsigned number) {
+      unsigned page = number >> kPageBits;
+      if (page < pages.size() && pages[page])
+        return pages[page][number & (kPageSize - 1)];
+      return getOnNewPage(number);
+    }
+    Definitions *find(unsigned number) {
+      unsigned page = number >> kPageBits;
+      if (page >= pages.size() || !pages[page])
+        return nullptr;
+      return &pages[page][number & (kPageSize - 1)];
+    }
+    template <typename Fn> void forEach(Fn fn) {
+      for (auto &page : pages)
+        if (page)
+          for (unsigned i = 0; i < kPageSize; ++i)
+            fn(page[i]);
+    }
+
+  private:
+    [[gnu::noinline]] Definitions &getOnNewPage(unsigned number) {
+      unsigned page = number >> kPageBits;
+      if (page >= pages.size())
+        pages.resize(page + 1);
+      if (!pages[page])
+        pages[page] = std::make_unique<Definitions[]>(kPageSize);
+      return pages[page][number & (kPageSize - 1)];
+    }
+
+    std::vector<std::unique_ptr<Definitions[]>> pages;
+  };
+  // The names of one isolated scope. Names `%N`, as the printer writes
+  // them, live in pages indexed by N (no hashing); so do names of a hint
+  // and a number, `%v12` or `%arg0`, in pages of their hint; others in a
+  // hash table.
+  struct IsolatedNameScope {
+    static constexpr unsigned kMaxNumbered = NumberedDefinitions::kMaxNumbered;
+    // The hints that get pages of their own, in order of first use; names
+    // of further hints go to the hash table, so that text with many hints
+    // used a few times each makes no page for each.
+    static constexpr unsigned kMaxHints = 16;
+
+    // N for a decimal number `digits` (no leading zero) below kMaxNumbered.
+    static std::optional<unsigned> getNumberOf(StringRef digits) {
       if (digits.empty() || digits.size() > 7 || (digits[0] == '0' && digits.size() > 1))
         return std::nullopt;
       unsigned number = 0;
       for (char c : digits) {
-        if (c < '0' || c > '9')
+        if (!isDigit(c))
           return std::nullopt;
         number = number * 10 + unsigned(c - '0');
       }
@@ -334,39 +376,73 @@ private:
         return std::nullopt;
       return number;
     }
-    // `numberedName` is N + 1 when the lexer read `name` as `%N`, else 0.
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    // N for a name `%N` (no leading zero) below kMaxNumbered.
+    static std::optional<unsigned> getNumber(StringRef name) { return getNumberOf(name.drop_front()); }
+    // A name `%` hint number: a hint without digits and a number as for
+    // `%N`, such as `%v12` (hint `%v`, 12).
+    struct HintedName {
+      StringRef hint;
+      unsigned number;
+    };
+    static std::optional<HintedName> splitHinted(StringRef name) {
+      size_t end = 1;
+      while (end < name.size() && !isDigit(name[end]))
+        ++end;
+      if (end == 1 || end == name.size())
+        return std::nullopt;
+      std::optional<unsigned> number = getNumberOf(name.drop_front(end));
+      if (!number)
+        return std::nullopt;
+      return HintedName{name.take_front(end), *number};
+    }
+    // The pages of `hint`, made when `create` and there is room for them.
+    NumberedDefinitions *getHintPages(StringRef hint, bool create) {
+      for (auto &[known, definitions] : hinted)
+        if (known == hint)
+          return &definitions;
+      if (!create || hinted.size() == kMaxHints)
+        return nullptr;
+      return &hinted.emplace_back(hint, NumberedDefinitions()).second;
+    }
+    // `numberedName` is N + 1 when the lexer read `name` as `%N` or `%vN`,
+    // ~0u when it read another name, 0 when not known.
     Definitions &get(StringRef name, unsigned numberedName = 0) {
       // A `%N` on a page already made, nearly every use and definition, is
       // found inline; every other name, and the first of a page, takes the
       // general path below, which finds the same entry.
       unsigned number = numberedName - 1;
-      if (numberedName && number < kMaxNumbered) {
-        unsigned page = number >> kPageBits;
-        if (page < pages.size() && pages[page])
-          return pages[page][number & (kPageSize - 1)];
-      }
+      if (numberedName && number < kMaxNumbered && isDigit(name[1]))
+        return numbered.get(number);
       return getAny(name, numberedName);
     }
     [[gnu::noinline]] Definitions &getAny(StringRef name, unsigned numberedName) {
-      std::optional<unsigned> number =
-          numberedName && numberedName - 1 < kMaxNumbered ? std::optional<unsigned>(numberedName - 1) : getNumber(name);
-      if (!number)
+      unsigned number = numberedName - 1;
+      if (numberedName && number < kMaxNumbered) {
+        // `%vN`: the hint is what precedes the first digit.
+        size_t hintSize = 2;
+        while (!isDigit(name[hintSize]))
+          ++hintSize;
+        if (NumberedDefinitions *pages = getHintPages(name.take_front(hintSize), /*create=*/true))
+          return pages->get(number);
         return named.get(name);
-      unsigned page = *number >> kPageBits;
-      if (page >= pages.size())
-        pages.resize(page + 1);
-      if (!pages[page])
-        pages[page] = std::make_unique<Definitions[]>(kPageSize);
-      return pages[page][*number & (kPageSize - 1)];
+      }
+      if (numberedName)
+        return named.get(name);
+      if (std::optional<unsigned> number = getNumber(name))
+        return numbered.get(*number);
+      if (std::optional<HintedName> split = splitHinted(name))
+        if (NumberedDefinitions *pages = getHintPages(split->hint, /*create=*/true))
+          return pages->get(split->number);
+      return named.get(name);
     }
     Definitions *find(StringRef name) {
-      std::optional<unsigned> number = getNumber(name);
-      if (!number)
-        return named.find(name);
-      unsigned page = *number >> kPageBits;
-      if (page >= pages.size() || !pages[page])
-        return nullptr;
-      return &pages[page][*number & (kPageSize - 1)];
+      if (std::optional<unsigned> number = getNumber(name))
+        return numbered.find(*number);
+      if (std::optional<HintedName> split = splitHinted(name))
+        if (NumberedDefinitions *pages = getHintPages(split->hint, /*create=*/false))
+          return pages->find(split->number);
+      return named.find(name);
     }
     void forget(StringRef name) {
       if (Definitions *definitions = find(name))
@@ -374,14 +450,14 @@ private:
     }
     template <typename Fn> void forEach(Fn fn) {
       named.forEach(fn);
-      for (auto &page : pages)
-        if (page)
-          for (unsigned i = 0; i < kPageSize; ++i)
-            fn(page[i]);
+      numbered.forEach(fn);
+      for (auto &entry : hinted)
+        entry.second.forEach(fn);
     }
 
     NamedValues named;
-    std::vector<std::unique_ptr<Definitions[]>> pages;
+    NumberedDefinitions numbered;
+    tarn::SmallVector<std::pair<StringRef, NumberedDefinitions>, 4> hinted;
     // Per nested region: the names it defined (dropped when it ends) and
     // the definitions it shadowed (restored then).
     struct RegionScope {
@@ -652,7 +728,7 @@ ParseResult OperationParser::parseOperation() {
       group.count = 1;
       group.loc = getLoc();
       group.numberedName = getToken().getNumberedName();
-      if (!group.numberedName)
+      if (group.numberedName == Token::kUnnumberedName)
         nameScopes.back().named.prefetch(group.name);
       consumeToken();
       if (consumeIf(Token::colon)) {

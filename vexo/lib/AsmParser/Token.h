@@ -49,9 +49,11 @@ public:
   std::optional<unsigned> getIntTypeBitwidth() const {
     return number ? std::optional<unsigned>(number) : std::nullopt;
   }
-  // For a percent identifier `%N` (at most eight digits, no leading zero):
-  // N + 1, found while lexing; 0 for any other name.
+  // For a percent identifier `%N`, or a hint without digits and a number
+  // `%vN` (N of at most eight digits, no leading zero): N + 1, found while
+  // lexing; kUnnumberedName for any other name; 0 for other tokens.
   unsigned getNumberedName() const { return kind == percent_identifier ? number : 0; }
+  static constexpr uint32_t kUnnumberedName = ~0u;
   // For an inttype token: true for `si`, false for `ui`, nothing for `i`.
   std::optional<bool> getIntTypeSignedness() const {
     if (spelling[0] == 'i')
@@ -74,7 +76,7 @@ public:
 private:
   Kind kind = eof;
   // Found while lexing: the width of an inttype token (0 when too wide);
-  // N + 1 for a percent identifier `%N` (see getNumberedName).
+  // N + 1 for a percent identifier `%N` or `%vN` (see getNumberedName).
   uint32_t number = 0;
   tarn::StringRef spelling;
 };

@@ -433,8 +433,9 @@ public:
     SMLoc location;
     tarn::StringRef name;
     unsigned number = 0;
-    // N + 1 when the parser read `name` as `%N` (digits, no leading zero),
-    // so that it need not read the digits again; 0 when not known.
+    // N + 1 when the parser read `name` as `%N` or as a hint without digits
+    // and a number `%vN` (digits, no leading zero), so that it need not read
+    // the digits again; ~0u when it read another name; 0 when not known.
     unsigned numberedName = 0;
   };
   // A region or function argument: `%name: type {attrs} loc(...)`.
