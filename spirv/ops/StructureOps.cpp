@@ -341,6 +341,10 @@ tarn::LogicalResult verifyReturnAgainst(Operation *op, FunctionType type) {
   if (type.getNumResults() != 1)
     return returnValue.emitOpError("returns 1 value but enclosing function requires ")
            << type.getNumResults() << " results";
+  // The function's check runs before the ops in its body are verified: a
+  // return without its one operand is left to its own verification.
+  if (op->getNumOperands() != 1)
+    return tarn::success();
   Type valueType = returnValue.getValue().getType();
   if (valueType != type.getResult(0))
     return returnValue.emitOpError(" return value's type (")
