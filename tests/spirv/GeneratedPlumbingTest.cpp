@@ -973,6 +973,22 @@ TEST_F(GeneratedPlumbingCaseTest, StructuredControlFlow) {
   run(cases);
 }
 
+TEST_F(GeneratedPlumbingCaseTest, MemoryOperations) {
+  const char *alignmentText = "failed to satisfy constraint: 32-bit signless integer attribute whose value is "
+                              "positive and whose value is a power of two > 0";
+  const std::string load = std::string("'spirv.Load' op attribute 'alignment' ") + alignmentText;
+  const std::string copy = std::string("'spirv.CopyMemory' op attribute 'source_alignment' ") + alignmentText;
+  const PropertyCase cases[] = {
+      // Adaptors check the alignments' values.
+      {"spirv.Load", Adaptor, "{alignment = 6 : i32}", nullptr, load.c_str()},
+      {"spirv.CopyMemory", Adaptor, "{alignment = 2 : i32, source_alignment = -8 : i32}", nullptr, copy.c_str()},
+      // By name: a memory access of the wrong kind is refused.
+      {"spirv.Store", VerifyInherent, nullptr, "{memory_access = 2 : i32}",
+       "attribute 'memory_access' failed to satisfy constraint: valid SPIR-V MemoryAccess"},
+  };
+  run(cases);
+}
+
 // @@CASES@@
 
 // How a death case builds.
@@ -1130,6 +1146,17 @@ TEST_F(GeneratedPlumbingBuildDeathTest, StructuredControlFlow) {
   const BuildCase cases[] = {
       {"spirv.vexo.loop", Generic, "", "{loop_control = 1 : i32}", kConversionFailed},
       {"spirv.vexo.selection", Generic, "", "{selection_control = #spirv.loop_control<Unroll>}", kConversionFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, MemoryOperations) {
+  const char *pointers = "vector<4x!spirv.ptr<f32, CrossWorkgroup>>; vector<4x!spirv.ptr<f32, CrossWorkgroup>>";
+  const BuildCase cases[] = {
+      {"spirv.Load", Generic, "!spirv.ptr<f32, Function>", "{memory_access = 2 : i32}", kConversionFailed},
+      {"spirv.Variable", Generic, "", "{storage_class = 7 : i32}", kConversionFailed},
+      // The gather takes its type from its fourth operand.
+      {"spirv.INTEL.MaskedGather", Inferring, pointers, nullptr, kInferenceFailed},
   };
   run(cases);
 }
