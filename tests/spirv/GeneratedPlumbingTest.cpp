@@ -989,6 +989,76 @@ TEST_F(GeneratedPlumbingCaseTest, MemoryOperations) {
   run(cases);
 }
 
+TEST_F(GeneratedPlumbingCaseTest, NonUniformOperations) {
+  const char *quad = "{direction = #spirv.quad_swap_direction<Vertical>, execution_scope = #spirv.scope<Subgroup>}";
+  const char *diagonal =
+      "{direction = #spirv.quad_swap_direction<Diagonal>, execution_scope = #spirv.scope<Subgroup>}";
+  const char *count = "{execution_scope = #spirv.scope<Subgroup>, group_operation = #spirv.group_operation<Reduce>}";
+  const PropertyCase cases[] = {
+      // Adaptors test presence in property order.
+      {"spirv.GroupNonUniformQuadSwap", Adaptor, nullptr, nullptr,
+       "'spirv.GroupNonUniformQuadSwap' op requires attribute 'direction'"},
+      {"spirv.GroupNonUniformQuadSwap", Adaptor, "{direction = #spirv.quad_swap_direction<Vertical>}", nullptr,
+       "'spirv.GroupNonUniformQuadSwap' op requires attribute 'execution_scope'"},
+      {"spirv.GroupNonUniformQuadSwap", Adaptor, quad, nullptr, nullptr},
+      {"spirv.GroupNonUniformBallotBitCount", Adaptor, nullptr, nullptr,
+       "'spirv.GroupNonUniformBallotBitCount' op requires attribute 'execution_scope'"},
+      {"spirv.GroupNonUniformBallotBitCount", Adaptor, "{execution_scope = #spirv.scope<Subgroup>}", nullptr,
+       "'spirv.GroupNonUniformBallotBitCount' op requires attribute 'group_operation'"},
+      {"spirv.GroupNonUniformBallotBitCount", Adaptor,
+       "{execution_scope = #spirv.scope<Workgroup>, group_operation = #spirv.group_operation<Reduce>}", nullptr,
+       nullptr},
+      {"spirv.GroupNonUniformElect", Adaptor, nullptr, nullptr,
+       "'spirv.GroupNonUniformElect' op requires attribute 'execution_scope'"},
+      // The conversion looks at the direction first.
+      {"spirv.GroupNonUniformQuadSwap", Convert, nullptr, "{direction = 1 : i32, execution_scope = 2 : i32}",
+       "Invalid attribute `direction` in property conversion: 1 : i32"},
+      {"spirv.GroupNonUniformQuadSwap", Convert, nullptr,
+       "{direction = #spirv.quad_swap_direction<Vertical>, execution_scope = 2 : i32}",
+       "Invalid attribute `execution_scope` in property conversion: 2 : i32"},
+      {"spirv.GroupNonUniformQuadSwap", Convert, nullptr, "{}", nullptr, "null"},
+      {"spirv.GroupNonUniformQuadSwap", Convert, nullptr, "[]", "expected DictionaryAttr to set properties"},
+      {"spirv.GroupNonUniformBallotBitCount", Convert, nullptr,
+       "{execution_scope = #spirv.scope<Subgroup>, group_operation = #spirv.scope<Subgroup>}",
+       "Invalid attribute `group_operation` in property conversion: #spirv.scope<Subgroup>"},
+      {"spirv.GroupNonUniformBallotBitCount", Convert, nullptr, "{group_operation = #spirv.group_operation<Reduce>}",
+       nullptr},
+      {"spirv.GroupNonUniformBroadcast", Convert, nullptr, "{execution_scope = \"Subgroup\"}",
+       "Invalid attribute `execution_scope` in property conversion: \"Subgroup\""},
+      // An attribute list passes entries of the property kinds and reports
+      // the first refused one, the direction before the scope.
+      {"spirv.GroupNonUniformQuadSwap", VerifyInherent, nullptr,
+       "{direction = #spirv.quad_swap_direction<Vertical>, execution_scope = #spirv.scope<Workgroup>}", nullptr},
+      {"spirv.GroupNonUniformQuadSwap", VerifyInherent, nullptr, "{direction = 1 : i32, execution_scope = 1 : i32}",
+       "attribute 'direction' failed to satisfy constraint: Swap direction of a GroupNonUniformQuadSwap"},
+      {"spirv.GroupNonUniformQuadSwap", VerifyInherent, nullptr,
+       "{direction = #spirv.quad_swap_direction<Vertical>, execution_scope = 1 : i32}",
+       "attribute 'execution_scope' failed to satisfy constraint: valid SPIR-V Scope"},
+      // The direction is listed and stored first; another kind clears it.
+      {"spirv.GroupNonUniformQuadSwap", Names, nullptr, nullptr, nullptr, "direction, execution_scope"},
+      {"spirv.GroupNonUniformBallotBitCount", Names, nullptr, nullptr, nullptr, "execution_scope, group_operation"},
+      {"spirv.GroupNonUniformQuadSwap", Set, nullptr,
+       "{execution_scope = #spirv.scope<Subgroup>, direction = #spirv.quad_swap_direction<Diagonal>}", nullptr,
+       diagonal},
+      {"spirv.GroupNonUniformQuadSwap", Set, diagonal, "{direction = #spirv.scope<Subgroup>}", nullptr,
+       "{execution_scope = #spirv.scope<Subgroup>}"},
+      // Bytecode reads both properties in order, each as its kind; the other
+      // order is a wrong kind at the first read.
+      {"spirv.GroupNonUniformQuadSwap", Read, nullptr, "[#spirv.quad_swap_direction<Vertical>, #spirv.scope<Subgroup>]",
+       nullptr, quad, 2},
+      {"spirv.GroupNonUniformBallotBitCount", Read, nullptr,
+       "[#spirv.scope<Subgroup>, #spirv.group_operation<Reduce>]", nullptr, count, 2},
+      {"spirv.GroupNonUniformQuadSwap", Read, nullptr, "[#spirv.scope<Subgroup>, #spirv.quad_swap_direction<Vertical>]",
+       "expected vexo::spirv::QuadSwapDirectionAttr, but got: #spirv.scope<Subgroup>"},
+      {"spirv.GroupNonUniformBallotBitCount", Read, nullptr,
+       "[#spirv.group_operation<Reduce>, #spirv.scope<Subgroup>]",
+       "expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"},
+      {"spirv.GroupNonUniformBallotBitCount", Read, nullptr, "[#spirv.scope<Subgroup>, #spirv.scope<Subgroup>]",
+       "expected vexo::spirv::GroupOperationAttr, but got: #spirv.scope<Subgroup>"},
+  };
+  run(cases);
+}
+
 // @@CASES@@
 
 // How a death case builds.
