@@ -482,7 +482,8 @@ enum class Member {
   GetInherent,    // an inherent attribute by the name `input`: "absent", "null" or its value
   SetInherent,    // each entry of the dictionary `input` set by name
   Populate,       // the inherent attributes listed, their names joined by ", "
-  VerifyInherent, // the checks of the named attributes in the dictionary `input`
+  VerifyInherent, // the checks of the named attributes in the dictionary `input`, or in the dictionaries of
+                  // the array `input` in their order
   Adaptor,        // the adaptor's verify
   Read,           // the bytecode reader handing out the attributes of the array `input` in order
   ReadRepeating,  // the bytecode reader handing out `input` for every read
@@ -540,7 +541,15 @@ protected:
           answer += (answer.empty() ? "" : ", ") + name;
         break;
       case Member::VerifyInherent: {
-        NamedAttrList list(tarn::cast<DictionaryAttr>(attr(c.input)).getValue());
+        NamedAttrList list;
+        Attribute input = attr(c.input);
+        if (auto ordered = tarn::dyn_cast<ArrayAttr>(input)) {
+          for (Attribute element : ordered)
+            for (NamedAttribute named : tarn::cast<DictionaryAttr>(element))
+              list.append(named.getName(), named.getValue());
+        } else {
+          list = NamedAttrList(tarn::cast<DictionaryAttr>(input).getValue());
+        }
         result = h->verifyInherent(getContext(), list, emitter);
         break;
       }
@@ -1059,6 +1068,39 @@ TEST_F(GeneratedPlumbingCaseTest, NonUniformOperations) {
   run(cases);
 }
 
+TEST_F(GeneratedPlumbingCaseTest, TosaDataOperations) {
+  const char *axisText = "attribute 'axis' failed to satisfy constraint: 32-bit signless integer attribute whose value "
+                         "is non-negative whose maximum value is 5";
+  const std::string maxAxis = std::string("'spirv.Tosa.ReduceMax' op ") + axisText;
+  const std::string concatAxis = std::string("'spirv.Tosa.Concat' op ") + axisText;
+  const PropertyCase cases[] = {
+      // Adaptors repeat the presence checks in property order, then the
+      // attribute constraints, with the operation's name written in.
+      {"spirv.Tosa.ReduceMax", Adaptor, nullptr, nullptr, "'spirv.Tosa.ReduceMax' op requires attribute 'axis'"},
+      {"spirv.Tosa.ReduceMax", Adaptor, "{axis = 1 : i32}", nullptr,
+       "'spirv.Tosa.ReduceMax' op requires attribute 'nan_mode'"},
+      {"spirv.Tosa.ReduceMax", Adaptor,
+       "{axis = 6 : i32, nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Ignore>}", nullptr, maxAxis.c_str()},
+      {"spirv.Tosa.ReduceSum", Adaptor, nullptr, nullptr, "'spirv.Tosa.ReduceSum' op requires attribute 'axis'"},
+      {"spirv.Tosa.Concat", Adaptor, "{axis = 1 : i64}", nullptr, concatAxis.c_str()},
+      {"spirv.Tosa.Reverse", Adaptor, nullptr, nullptr, "'spirv.Tosa.Reverse' op requires attribute 'axis'"},
+      {"spirv.Tosa.Transpose", Adaptor, nullptr, nullptr, "'spirv.Tosa.Transpose' op requires attribute 'perms'"},
+      {"spirv.Tosa.Transpose", Adaptor, "{perms = dense<[0, 1, 2, 3, 4, 5, 6]> : !spirv.arm.tensor<7xi32>}", nullptr,
+       "'spirv.Tosa.Transpose' op attribute 'perms' failed to satisfy constraint: 32-bit signless integer elements "
+       "attribute Attr with type = spirv::TensorArmType "},
+      // Operations without attributes have nothing to check.
+      {"spirv.Tosa.Select", Adaptor, nullptr, nullptr, nullptr},
+      // The hook on a trailing attribute dictionary checks each entry named
+      // like an attribute, the axis first; a plain integer there is an i64.
+      {"spirv.Tosa.ReduceMax", VerifyInherent, nullptr, "{axis = 1 : i64}", axisText},
+      {"spirv.Tosa.ReduceMax", VerifyInherent, nullptr, "[{nan_mode = 1 : i32}, {axis = 7 : i32}]", axisText},
+      {"spirv.Tosa.ReduceMax", VerifyInherent, nullptr, "{nan_mode = 1 : i32}",
+       "attribute 'nan_mode' failed to satisfy constraint: Tosa Ext NaN Propoagation Mode Type"},
+      {"spirv.Tosa.ReduceMax", VerifyInherent, nullptr, "[{axis = 5 : i32}, {note = 7 : i32}]", nullptr},
+  };
+  run(cases);
+}
+
 // @@CASES@@
 
 // How a death case builds.
@@ -1227,6 +1269,17 @@ TEST_F(GeneratedPlumbingBuildDeathTest, MemoryOperations) {
       {"spirv.Variable", Generic, "", "{storage_class = 7 : i32}", kConversionFailed},
       // The gather takes its type from its fourth operand.
       {"spirv.INTEL.MaskedGather", Inferring, pointers, nullptr, kInferenceFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, TosaDataOperations) {
+  const char *input = "!spirv.arm.tensor<2x3xf32>";
+  const BuildCase cases[] = {
+      {"spirv.Tosa.Reverse", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.Tosa.Scatter", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.Tosa.ReduceMax", Generic, input, "{axis = \"one\"}", kConversionFailed},
+      {"spirv.Tosa.Concat", Generic, input, "{axis = \"one\"}", kConversionFailed},
   };
   run(cases);
 }
