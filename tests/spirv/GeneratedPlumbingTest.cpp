@@ -482,7 +482,8 @@ enum class Member {
   GetInherent,    // an inherent attribute by the name `input`: "absent", "null" or its value
   SetInherent,    // each entry of the dictionary `input` set by name
   Populate,       // the inherent attributes listed, their names joined by ", "
-  VerifyInherent, // the checks of the named attributes in the dictionary `input`
+  VerifyInherent, // the checks of the named attributes in the dictionary `input`, or in the dictionaries of
+                  // the array `input` in their order
   Adaptor,        // the adaptor's verify
   Read,           // the bytecode reader handing out the attributes of the array `input` in order
   ReadRepeating,  // the bytecode reader handing out `input` for every read
@@ -540,7 +541,15 @@ protected:
           answer += (answer.empty() ? "" : ", ") + name;
         break;
       case Member::VerifyInherent: {
-        NamedAttrList list(tarn::cast<DictionaryAttr>(attr(c.input)).getValue());
+        NamedAttrList list;
+        Attribute input = attr(c.input);
+        if (auto ordered = tarn::dyn_cast<ArrayAttr>(input)) {
+          for (Attribute element : ordered)
+            for (NamedAttribute named : tarn::cast<DictionaryAttr>(element))
+              list.append(named.getName(), named.getValue());
+        } else {
+          list = NamedAttrList(tarn::cast<DictionaryAttr>(input).getValue());
+        }
         result = h->verifyInherent(getContext(), list, emitter);
         break;
       }
@@ -973,6 +982,125 @@ TEST_F(GeneratedPlumbingCaseTest, StructuredControlFlow) {
   run(cases);
 }
 
+TEST_F(GeneratedPlumbingCaseTest, MemoryOperations) {
+  const char *alignmentText = "failed to satisfy constraint: 32-bit signless integer attribute whose value is "
+                              "positive and whose value is a power of two > 0";
+  const std::string load = std::string("'spirv.Load' op attribute 'alignment' ") + alignmentText;
+  const std::string copy = std::string("'spirv.CopyMemory' op attribute 'source_alignment' ") + alignmentText;
+  const PropertyCase cases[] = {
+      // Adaptors check the alignments' values.
+      {"spirv.Load", Adaptor, "{alignment = 6 : i32}", nullptr, load.c_str()},
+      {"spirv.CopyMemory", Adaptor, "{alignment = 2 : i32, source_alignment = -8 : i32}", nullptr, copy.c_str()},
+      // By name: a memory access of the wrong kind is refused.
+      {"spirv.Store", VerifyInherent, nullptr, "{memory_access = 2 : i32}",
+       "attribute 'memory_access' failed to satisfy constraint: valid SPIR-V MemoryAccess"},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, NonUniformOperations) {
+  const char *quad = "{direction = #spirv.quad_swap_direction<Vertical>, execution_scope = #spirv.scope<Subgroup>}";
+  const char *diagonal =
+      "{direction = #spirv.quad_swap_direction<Diagonal>, execution_scope = #spirv.scope<Subgroup>}";
+  const char *count = "{execution_scope = #spirv.scope<Subgroup>, group_operation = #spirv.group_operation<Reduce>}";
+  const PropertyCase cases[] = {
+      // Adaptors test presence in property order.
+      {"spirv.GroupNonUniformQuadSwap", Adaptor, nullptr, nullptr,
+       "'spirv.GroupNonUniformQuadSwap' op requires attribute 'direction'"},
+      {"spirv.GroupNonUniformQuadSwap", Adaptor, "{direction = #spirv.quad_swap_direction<Vertical>}", nullptr,
+       "'spirv.GroupNonUniformQuadSwap' op requires attribute 'execution_scope'"},
+      {"spirv.GroupNonUniformQuadSwap", Adaptor, quad, nullptr, nullptr},
+      {"spirv.GroupNonUniformBallotBitCount", Adaptor, nullptr, nullptr,
+       "'spirv.GroupNonUniformBallotBitCount' op requires attribute 'execution_scope'"},
+      {"spirv.GroupNonUniformBallotBitCount", Adaptor, "{execution_scope = #spirv.scope<Subgroup>}", nullptr,
+       "'spirv.GroupNonUniformBallotBitCount' op requires attribute 'group_operation'"},
+      {"spirv.GroupNonUniformBallotBitCount", Adaptor,
+       "{execution_scope = #spirv.scope<Workgroup>, group_operation = #spirv.group_operation<Reduce>}", nullptr,
+       nullptr},
+      {"spirv.GroupNonUniformElect", Adaptor, nullptr, nullptr,
+       "'spirv.GroupNonUniformElect' op requires attribute 'execution_scope'"},
+      // The conversion looks at the direction first.
+      {"spirv.GroupNonUniformQuadSwap", Convert, nullptr, "{direction = 1 : i32, execution_scope = 2 : i32}",
+       "Invalid attribute `direction` in property conversion: 1 : i32"},
+      {"spirv.GroupNonUniformQuadSwap", Convert, nullptr,
+       "{direction = #spirv.quad_swap_direction<Vertical>, execution_scope = 2 : i32}",
+       "Invalid attribute `execution_scope` in property conversion: 2 : i32"},
+      {"spirv.GroupNonUniformQuadSwap", Convert, nullptr, "{}", nullptr, "null"},
+      {"spirv.GroupNonUniformQuadSwap", Convert, nullptr, "[]", "expected DictionaryAttr to set properties"},
+      {"spirv.GroupNonUniformBallotBitCount", Convert, nullptr,
+       "{execution_scope = #spirv.scope<Subgroup>, group_operation = #spirv.scope<Subgroup>}",
+       "Invalid attribute `group_operation` in property conversion: #spirv.scope<Subgroup>"},
+      {"spirv.GroupNonUniformBallotBitCount", Convert, nullptr, "{group_operation = #spirv.group_operation<Reduce>}",
+       nullptr},
+      {"spirv.GroupNonUniformBroadcast", Convert, nullptr, "{execution_scope = \"Subgroup\"}",
+       "Invalid attribute `execution_scope` in property conversion: \"Subgroup\""},
+      // An attribute list passes entries of the property kinds and reports
+      // the first refused one, the direction before the scope.
+      {"spirv.GroupNonUniformQuadSwap", VerifyInherent, nullptr,
+       "{direction = #spirv.quad_swap_direction<Vertical>, execution_scope = #spirv.scope<Workgroup>}", nullptr},
+      {"spirv.GroupNonUniformQuadSwap", VerifyInherent, nullptr, "{direction = 1 : i32, execution_scope = 1 : i32}",
+       "attribute 'direction' failed to satisfy constraint: Swap direction of a GroupNonUniformQuadSwap"},
+      {"spirv.GroupNonUniformQuadSwap", VerifyInherent, nullptr,
+       "{direction = #spirv.quad_swap_direction<Vertical>, execution_scope = 1 : i32}",
+       "attribute 'execution_scope' failed to satisfy constraint: valid SPIR-V Scope"},
+      // The direction is listed and stored first; another kind clears it.
+      {"spirv.GroupNonUniformQuadSwap", Names, nullptr, nullptr, nullptr, "direction, execution_scope"},
+      {"spirv.GroupNonUniformBallotBitCount", Names, nullptr, nullptr, nullptr, "execution_scope, group_operation"},
+      {"spirv.GroupNonUniformQuadSwap", Set, nullptr,
+       "{execution_scope = #spirv.scope<Subgroup>, direction = #spirv.quad_swap_direction<Diagonal>}", nullptr,
+       diagonal},
+      {"spirv.GroupNonUniformQuadSwap", Set, diagonal, "{direction = #spirv.scope<Subgroup>}", nullptr,
+       "{execution_scope = #spirv.scope<Subgroup>}"},
+      // Bytecode reads both properties in order, each as its kind; the other
+      // order is a wrong kind at the first read.
+      {"spirv.GroupNonUniformQuadSwap", Read, nullptr, "[#spirv.quad_swap_direction<Vertical>, #spirv.scope<Subgroup>]",
+       nullptr, quad, 2},
+      {"spirv.GroupNonUniformBallotBitCount", Read, nullptr,
+       "[#spirv.scope<Subgroup>, #spirv.group_operation<Reduce>]", nullptr, count, 2},
+      {"spirv.GroupNonUniformQuadSwap", Read, nullptr, "[#spirv.scope<Subgroup>, #spirv.quad_swap_direction<Vertical>]",
+       "expected vexo::spirv::QuadSwapDirectionAttr, but got: #spirv.scope<Subgroup>"},
+      {"spirv.GroupNonUniformBallotBitCount", Read, nullptr,
+       "[#spirv.group_operation<Reduce>, #spirv.scope<Subgroup>]",
+       "expected vexo::spirv::ScopeAttr, but got: #spirv.group_operation<Reduce>"},
+      {"spirv.GroupNonUniformBallotBitCount", Read, nullptr, "[#spirv.scope<Subgroup>, #spirv.scope<Subgroup>]",
+       "expected vexo::spirv::GroupOperationAttr, but got: #spirv.scope<Subgroup>"},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, TosaDataOperations) {
+  const char *axisText = "attribute 'axis' failed to satisfy constraint: 32-bit signless integer attribute whose value "
+                         "is non-negative whose maximum value is 5";
+  const std::string maxAxis = std::string("'spirv.Tosa.ReduceMax' op ") + axisText;
+  const std::string concatAxis = std::string("'spirv.Tosa.Concat' op ") + axisText;
+  const PropertyCase cases[] = {
+      // Adaptors repeat the presence checks in property order, then the
+      // attribute constraints, with the operation's name written in.
+      {"spirv.Tosa.ReduceMax", Adaptor, nullptr, nullptr, "'spirv.Tosa.ReduceMax' op requires attribute 'axis'"},
+      {"spirv.Tosa.ReduceMax", Adaptor, "{axis = 1 : i32}", nullptr,
+       "'spirv.Tosa.ReduceMax' op requires attribute 'nan_mode'"},
+      {"spirv.Tosa.ReduceMax", Adaptor,
+       "{axis = 6 : i32, nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Ignore>}", nullptr, maxAxis.c_str()},
+      {"spirv.Tosa.ReduceSum", Adaptor, nullptr, nullptr, "'spirv.Tosa.ReduceSum' op requires attribute 'axis'"},
+      {"spirv.Tosa.Concat", Adaptor, "{axis = 1 : i64}", nullptr, concatAxis.c_str()},
+      {"spirv.Tosa.Reverse", Adaptor, nullptr, nullptr, "'spirv.Tosa.Reverse' op requires attribute 'axis'"},
+      {"spirv.Tosa.Transpose", Adaptor, nullptr, nullptr, "'spirv.Tosa.Transpose' op requires attribute 'perms'"},
+      {"spirv.Tosa.Transpose", Adaptor, "{perms = dense<[0, 1, 2, 3, 4, 5, 6]> : !spirv.arm.tensor<7xi32>}", nullptr,
+       "'spirv.Tosa.Transpose' op attribute 'perms' failed to satisfy constraint: 32-bit signless integer elements "
+       "attribute Attr with type = spirv::TensorArmType "},
+      // Operations without attributes have nothing to check.
+      {"spirv.Tosa.Select", Adaptor, nullptr, nullptr, nullptr},
+      // The hook on a trailing attribute dictionary checks each entry named
+      // like an attribute, the axis first; a plain integer there is an i64.
+      {"spirv.Tosa.ReduceMax", VerifyInherent, nullptr, "{axis = 1 : i64}", axisText},
+      {"spirv.Tosa.ReduceMax", VerifyInherent, nullptr, "[{nan_mode = 1 : i32}, {axis = 7 : i32}]", axisText},
+      {"spirv.Tosa.ReduceMax", VerifyInherent, nullptr, "{nan_mode = 1 : i32}",
+       "attribute 'nan_mode' failed to satisfy constraint: Tosa Ext NaN Propoagation Mode Type"},
+      {"spirv.Tosa.ReduceMax", VerifyInherent, nullptr, "[{axis = 5 : i32}, {note = 7 : i32}]", nullptr},
+  };
+  run(cases);
+}
+
 // @@CASES@@
 
 // How a death case builds.
@@ -1130,6 +1258,28 @@ TEST_F(GeneratedPlumbingBuildDeathTest, StructuredControlFlow) {
   const BuildCase cases[] = {
       {"spirv.vexo.loop", Generic, "", "{loop_control = 1 : i32}", kConversionFailed},
       {"spirv.vexo.selection", Generic, "", "{selection_control = #spirv.loop_control<Unroll>}", kConversionFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, MemoryOperations) {
+  const char *pointers = "vector<4x!spirv.ptr<f32, CrossWorkgroup>>; vector<4x!spirv.ptr<f32, CrossWorkgroup>>";
+  const BuildCase cases[] = {
+      {"spirv.Load", Generic, "!spirv.ptr<f32, Function>", "{memory_access = 2 : i32}", kConversionFailed},
+      {"spirv.Variable", Generic, "", "{storage_class = 7 : i32}", kConversionFailed},
+      // The gather takes its type from its fourth operand.
+      {"spirv.INTEL.MaskedGather", Inferring, pointers, nullptr, kInferenceFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, TosaDataOperations) {
+  const char *input = "!spirv.arm.tensor<2x3xf32>";
+  const BuildCase cases[] = {
+      {"spirv.Tosa.Reverse", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.Tosa.Scatter", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.Tosa.ReduceMax", Generic, input, "{axis = \"one\"}", kConversionFailed},
+      {"spirv.Tosa.Concat", Generic, input, "{axis = \"one\"}", kConversionFailed},
   };
   run(cases);
 }

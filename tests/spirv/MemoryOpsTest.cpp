@@ -2,8 +2,8 @@
 // chains compute (and its fatal end in a builder), the load built from its
 // pointer, the store built from a list of named attributes, the variable's
 // builders and checks that text cannot reach, the memory-operand accessors
-// and the alignment interface, property conversion and inherent-attribute
-// checks, the gather's inference, and the availability of every operation.
+// and the alignment interface, the gather's inference, and the availability
+// of every operation.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
@@ -211,16 +211,6 @@ TEST_F(MemoryOpsDeathTest, LoadBuildFromAValueThatIsNoPointerEndsTheProcess) {
                "Cannot build 'spirv.Load': the value 'ptr' is null");
 }
 
-TEST_F(MemoryOpsDeathTest, GenericBuildersRefuseAttributesThatAreNoProperties) {
-  Value ptr = value("!spirv.ptr<f32, Function>");
-  NamedAttribute wrongKind[] = {b.getNamedAttr("memory_access", b.getI32IntegerAttr(2))};
-  EXPECT_DEATH((void)LoadOp::create(b, loc(), TypeRange{b.getF32Type()}, ValueRange{ptr}, wrongKind),
-               "Property conversion failed\\.");
-  NamedAttribute noClass[] = {b.getNamedAttr("storage_class", b.getI32IntegerAttr(7))};
-  EXPECT_DEATH((void)VariableOp::create(b, loc(), TypeRange{ptr.getType()}, ValueRange{}, noClass),
-               "Property conversion failed\\.");
-}
-
 //===----------------------------------------------------------------------===//
 // spirv.Load and spirv.Store
 //===----------------------------------------------------------------------===//
@@ -378,33 +368,6 @@ TEST_F(MemoryOpsTest, AlignmentInterfaceAnswersOnlyForAPowerOfTwo) {
   }
 }
 
-TEST_F(MemoryOpsTest, AdaptorsAndInherentChecksTestTheMemoryOperands) {
-  Value ptr = value("!spirv.ptr<f32, Function>");
-  auto load = LoadOp::create(b, loc(), ptr, MemoryAccessAttr(), i32Attr(6));
-  LoadOpAdaptor loadAdaptor(load->getOperands(), load);
-  clear();
-  EXPECT_TRUE(tarn::failed(loadAdaptor.verify(loc())));
-  EXPECT_EQ(errors(), Strings{"'spirv.Load' op attribute 'alignment' failed to satisfy constraint: 32-bit signless "
-                              "integer attribute whose value is positive and whose value is a power of two > 0"});
-
-  auto copy = CopyMemoryOp::create(b, loc(), ptr, ptr, MemoryAccessAttr(), i32Attr(2), MemoryAccessAttr(),
-                                   i32Attr(-8));
-  CopyMemoryOpAdaptor copyAdaptor(copy->getOperands(), copy);
-  clear();
-  EXPECT_TRUE(tarn::failed(copyAdaptor.verify(loc())));
-  EXPECT_EQ(errors(), Strings{"'spirv.CopyMemory' op attribute 'source_alignment' failed to satisfy constraint: "
-                              "32-bit signless integer attribute whose value is positive and whose value is a power "
-                              "of two > 0"});
-
-  // By name: a memory access of the wrong kind is refused.
-  NamedAttrList attrs;
-  attrs.set("memory_access", i32Attr(2));
-  clear();
-  EXPECT_TRUE(tarn::failed(StoreOp::verifyInherentAttrs(
-      OperationName("spirv.Store", getContext()), attrs, [&] { return emitError(loc()); })));
-  EXPECT_EQ(errors(), Strings{"attribute 'memory_access' failed to satisfy constraint: valid SPIR-V MemoryAccess"});
-}
-
 //===----------------------------------------------------------------------===//
 // spirv.CopyMemory
 //===----------------------------------------------------------------------===//
@@ -551,11 +514,6 @@ TEST_F(MemoryOpsTest, GatherInfersItsResultFromTheFillValue) {
   tarn::SmallVector<Type, 1> inferred;
   EXPECT_TRUE(tarn::failed(INTELMaskedGatherOp::inferReturnTypes(getContext(), loc(), ValueRange{ptrs, align, mask},
                                                                   DictionaryAttr(), PropertyRef(), {}, inferred)));
-}
-
-TEST_F(MemoryOpsDeathTest, GatherWithoutItsFourOperandsCannotInfer) {
-  Value ptrs = value("vector<4x!spirv.ptr<f32, CrossWorkgroup>>");
-  EXPECT_DEATH((void)INTELMaskedGatherOp::create(b, loc(), ValueRange{ptrs, ptrs}), "Failed to infer result type");
 }
 
 //===----------------------------------------------------------------------===//

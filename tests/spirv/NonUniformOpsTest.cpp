@@ -1,11 +1,9 @@
 // The non-uniform vote, ballot, broadcast, shuffle, quad swap and rotate
 // operations through their API: the builders and their inferred results,
-// availability that depends on the stored scope and group operation, the
-// adaptors and property hooks of the two operations with a second property,
-// their bytecode order, purity, and the cluster-size rule on built operations.
+// availability that depends on the stored scope and group operation, purity,
+// the cluster-size rule on built operations, and the quad swap's adaptor.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
-#include "PropertyTestSupport.h"
 
 #include "spirv/SPIRVOpsBase.h"
 #include "spirv/SPIRVConstantOps.h.inc"
@@ -17,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,160 +216,16 @@ TEST_F(NonUniformOpsTest, BroadcastsShufflesAndRotateArePureVotesBallotsAndQuadS
 }
 
 //===----------------------------------------------------------------------===//
-// Properties: adaptors, conversion, inherent attributes, bytecode
+// Adaptors
 //===----------------------------------------------------------------------===//
 
-TEST_F(NonUniformOpsTest, AdaptorsTestPresenceInPropertyOrder) {
-  QuadSwapDirectionAttr vertical = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Vertical);
-  GroupOperationAttr reduce = GroupOperationAttr::get(getContext(), GroupOperation::Reduce);
-  auto quad = [&](QuadSwapDirectionAttr direction, ScopeAttr s) {
-    GroupNonUniformQuadSwapOp::Properties prop;
-    prop.direction = direction;
-    prop.execution_scope = s;
-    return GroupNonUniformQuadSwapOpAdaptor(ValueRange{}, DictionaryAttr(), prop).verify(loc());
-  };
-  auto count = [&](ScopeAttr s, GroupOperationAttr operation) {
-    GroupNonUniformBallotBitCountOp::Properties prop;
-    prop.execution_scope = s;
-    prop.group_operation = operation;
-    return GroupNonUniformBallotBitCountOpAdaptor(ValueRange{}, DictionaryAttr(), prop).verify(loc());
-  };
-  clear();
-  EXPECT_TRUE(tarn::failed(quad(nullptr, nullptr)));
-  EXPECT_TRUE(tarn::failed(quad(vertical, nullptr)));
-  EXPECT_TRUE(tarn::succeeded(quad(vertical, scope(Scope::Subgroup))));
-  EXPECT_TRUE(tarn::failed(count(nullptr, nullptr)));
-  EXPECT_TRUE(tarn::failed(count(scope(Scope::Subgroup), nullptr)));
-  EXPECT_TRUE(tarn::succeeded(count(scope(Scope::Workgroup), reduce)));
-  GroupNonUniformElectOp::Properties elect;
-  EXPECT_TRUE(tarn::failed(GroupNonUniformElectOpAdaptor(ValueRange{}, DictionaryAttr(), elect).verify(loc())));
-  EXPECT_EQ(errors(), (Strings{"'spirv.GroupNonUniformQuadSwap' op requires attribute 'direction'",
-                               "'spirv.GroupNonUniformQuadSwap' op requires attribute 'execution_scope'",
-                               "'spirv.GroupNonUniformBallotBitCount' op requires attribute 'execution_scope'",
-                               "'spirv.GroupNonUniformBallotBitCount' op requires attribute 'group_operation'",
-                               "'spirv.GroupNonUniformElect' op requires attribute 'execution_scope'"}));
+TEST_F(NonUniformOpsTest, AdaptorsReadTheStoredDirectionAndScope) {
   GroupNonUniformQuadSwapOp::Properties prop;
-  prop.direction = vertical;
+  prop.direction = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Vertical);
   prop.execution_scope = scope(Scope::Subgroup);
   GroupNonUniformQuadSwapOpAdaptor adaptor(ValueRange{}, DictionaryAttr(), prop);
   EXPECT_EQ(adaptor.getDirection(), QuadSwapDirection::Vertical);
   EXPECT_EQ(adaptor.getExecutionScope(), Scope::Subgroup);
-}
-
-TEST_F(NonUniformOpsTest, PropertyConversionLooksAtTheDirectionFirst) {
-  const struct {
-    const char *name;
-    Conversion convert;
-    const char *attribute;
-    const char *error; // null: the conversion succeeds
-  } cases[] = {
-      {"quad swap", conversionOf<GroupNonUniformQuadSwapOp>(), "{direction = 1 : i32, execution_scope = 2 : i32}",
-       "Invalid attribute `direction` in property conversion: 1 : i32"},
-      {"quad swap", conversionOf<GroupNonUniformQuadSwapOp>(),
-       "{direction = #spirv.quad_swap_direction<Vertical>, execution_scope = 2 : i32}",
-       "Invalid attribute `execution_scope` in property conversion: 2 : i32"},
-      {"quad swap", conversionOf<GroupNonUniformQuadSwapOp>(), "{}", nullptr},
-      {"quad swap", conversionOf<GroupNonUniformQuadSwapOp>(), "[]", "expected DictionaryAttr to set properties"},
-      {"bit count", conversionOf<GroupNonUniformBallotBitCountOp>(),
-       "{execution_scope = #spirv.scope<Subgroup>, group_operation = #spirv.scope<Subgroup>}",
-       "Invalid attribute `group_operation` in property conversion: #spirv.scope<Subgroup>"},
-      {"bit count", conversionOf<GroupNonUniformBallotBitCountOp>(), "{group_operation = #spirv.group_operation<Reduce>}",
-       nullptr},
-      {"broadcast", conversionOf<GroupNonUniformBroadcastOp>(), "{execution_scope = \"Subgroup\"}",
-       "Invalid attribute `execution_scope` in property conversion: \"Subgroup\""},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + c.attribute);
-    Attribute attr = this->attr(c.attribute);
-    clear();
-    auto emitError = [&]() { return vexo::emitError(loc()); };
-    EXPECT_EQ(tarn::succeeded(c.convert(attr, emitError)), c.error == nullptr);
-    EXPECT_EQ(errors(), c.error ? Strings{c.error} : Strings{});
-  }
-}
-
-// The check of an attribute list passes property-named entries of their own
-// kind and reports the first refused one, the direction before the scope.
-TEST_F(NonUniformOpsTest, AttributeListsPassEntriesOfThePropertyKinds) {
-  OperationName name(GroupNonUniformQuadSwapOp::getOperationName(), getContext());
-  auto check = [&](Attribute direction, Attribute s) {
-    NamedAttrList attrs;
-    attrs.set("direction", direction);
-    attrs.set("execution_scope", s);
-    auto emitError = [&]() { return vexo::emitError(loc()); };
-    return GroupNonUniformQuadSwapOp::verifyInherentAttrs(name, attrs, emitError);
-  };
-  Attribute vertical = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Vertical);
-  Attribute number = b.getI32IntegerAttr(1);
-  clear();
-  EXPECT_TRUE(tarn::succeeded(check(vertical, scope(Scope::Workgroup))));
-  EXPECT_TRUE(tarn::failed(check(number, number)));
-  EXPECT_TRUE(tarn::failed(check(vertical, number)));
-  EXPECT_EQ(errors(),
-            (Strings{"attribute 'direction' failed to satisfy constraint: Swap direction of a GroupNonUniformQuadSwap",
-                     "attribute 'execution_scope' failed to satisfy constraint: valid SPIR-V Scope"}));
-}
-
-TEST_F(NonUniformOpsTest, QuadSwapListsAndStoresTheDirectionFirst) {
-  QuadSwapDirectionAttr diagonal = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Diagonal);
-  GroupNonUniformQuadSwapOp::Properties prop;
-  EXPECT_FALSE(GroupNonUniformQuadSwapOp::getPropertiesAsAttr(getContext(), prop));
-  GroupNonUniformQuadSwapOp::setInherentAttr(prop, "execution_scope", scope(Scope::Subgroup));
-  GroupNonUniformQuadSwapOp::setInherentAttr(prop, "direction", diagonal);
-  EXPECT_EQ(GroupNonUniformQuadSwapOp::getPropertiesAsAttr(getContext(), prop),
-            b.getDictionaryAttr({b.getNamedAttr("direction", diagonal),
-                                 b.getNamedAttr("execution_scope", scope(Scope::Subgroup))}));
-  // Another kind clears the property.
-  GroupNonUniformQuadSwapOp::setInherentAttr(prop, "direction", scope(Scope::Subgroup));
-  EXPECT_FALSE(prop.direction);
-  EXPECT_EQ(GroupNonUniformQuadSwapOp::getAttributeNames().size(), 2u);
-  EXPECT_EQ(GroupNonUniformQuadSwapOp::getAttributeNames()[0], "direction");
-  EXPECT_EQ(GroupNonUniformBallotBitCountOp::getAttributeNames()[1], "group_operation");
-}
-
-TEST_F(NonUniformOpsTest, BytecodeReadsBothPropertiesInOrderAndEachAsItsKind) {
-  Attribute subgroup = scope(Scope::Subgroup);
-  Attribute vertical = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Vertical);
-  Attribute reduce = GroupOperationAttr::get(getContext(), GroupOperation::Reduce);
-  {
-    OperationState state(loc(), GroupNonUniformQuadSwapOp::getOperationName());
-    AttributeListReader reader(getContext(), {vertical, subgroup});
-    ASSERT_TRUE(tarn::succeeded(GroupNonUniformQuadSwapOp::readProperties(reader, state)));
-    auto &prop = state.getOrAddProperties<GroupNonUniformQuadSwapOp::Properties>();
-    EXPECT_EQ(prop.direction, vertical);
-    EXPECT_EQ(prop.execution_scope, subgroup);
-  }
-  {
-    OperationState state(loc(), GroupNonUniformBallotBitCountOp::getOperationName());
-    AttributeListReader reader(getContext(), {subgroup, reduce});
-    ASSERT_TRUE(tarn::succeeded(GroupNonUniformBallotBitCountOp::readProperties(reader, state)));
-    auto &prop = state.getOrAddProperties<GroupNonUniformBallotBitCountOp::Properties>();
-    EXPECT_EQ(prop.execution_scope, subgroup);
-    EXPECT_EQ(prop.group_operation, reduce);
-  }
-  // The other order is a wrong kind at the first read.
-  const struct {
-    const char *name;
-    std::function<tarn::LogicalResult(DialectBytecodeReader &, OperationState &)> read;
-    tarn::StringRef opName;
-    std::vector<Attribute> attrs;
-  } refused[] = {
-      {"quad swap", GroupNonUniformQuadSwapOp::readProperties, GroupNonUniformQuadSwapOp::getOperationName(),
-       {subgroup, vertical}},
-      {"bit count", GroupNonUniformBallotBitCountOp::readProperties,
-       GroupNonUniformBallotBitCountOp::getOperationName(), {reduce, subgroup}},
-      {"bit count, second", GroupNonUniformBallotBitCountOp::readProperties,
-       GroupNonUniformBallotBitCountOp::getOperationName(), {subgroup, subgroup}},
-  };
-  for (const auto &c : refused) {
-    SCOPED_TRACE(c.name);
-    OperationState state(loc(), c.opName);
-    AttributeListReader reader(getContext(), c.attrs);
-    clear();
-    EXPECT_TRUE(tarn::failed(c.read(reader, state)));
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_NE(errors()[0].find(", but got: "), std::string::npos) << errors()[0];
-  }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // The TOSA data-movement, reduction and selection operations through their
 // API: the shape rules on shapes that the type syntax cannot write (mixed
 // static and dynamic sizes, size 0, sizes whose sums and products leave 64
-// bits), the builders that infer their result type and the fatal ends of the
-// generic builders, the axis and permutation accessors, the adaptors' checks,
-// Select's select-like answers, and what every operation of the family
+// bits), the builders that infer their result type, the axis and permutation
+// accessors, the transpose adaptor's check of empty permutations, Select's
+// select-like answers, and what every operation of the family
 // answers about availability, effects and speculation.
 #include "OpTestSupport.h"
 
@@ -207,18 +207,6 @@ TEST_F(TosaDataOpsTest, ScatterAndReverseTakeTheirFirstOperandsType) {
   EXPECT_EQ(inferred, (tarn::SmallVector<Type>{table}));
 }
 
-TEST_F(TosaDataOpsTest, GenericBuildersEndTheProcessOnWhatTheyCannotDo) {
-  Value input = value(tensor({2, 3}));
-  NamedAttribute badAxis = b.getNamedAttr("axis", b.getStringAttr("one"));
-  EXPECT_DEATH((void)TosaReverseOp::create(b, loc(), ValueRange{}, tarn::ArrayRef<NamedAttribute>{}),
-               "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)TosaScatterOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)TosaReduceMaxOp::create(b, loc(), TypeRange{input.getType()}, ValueRange{input}, {badAxis}),
-               "Property conversion failed\\.");
-  EXPECT_DEATH((void)TosaConcatOp::create(b, loc(), TypeRange{input.getType()}, ValueRange{input}, {badAxis}),
-               "Property conversion failed\\.");
-}
-
 TEST_F(TosaDataOpsTest, ConcatWithoutInputsBuildsAndFailsItsCount) {
   TosaConcatOp concat = TosaConcatOp::create(b, loc(), tensor({2}), 0u, ValueRange{});
   ASSERT_TRUE(concat);
@@ -282,80 +270,15 @@ TEST_F(TosaDataOpsTest, PermsClearedByAnAttributeOfAnotherKind) {
   EXPECT_EQ(verifyErrors(transpose), Strings{"'spirv.Tosa.Transpose' op requires attribute 'perms'"});
 }
 
-// Each adaptor repeats the presence checks in property order, then the
-// attribute constraints, with the operation's name written in.
-TEST_F(TosaDataOpsTest, AdaptorsReportWithTheOperationsPrefix) {
-  auto adaptorErrors = [&](auto adaptor) {
-    clear();
-    (void)adaptor.verify(loc());
-    return errors();
-  };
-  const char *axisText = "failed to satisfy constraint: 32-bit signless integer attribute whose value is "
-                         "non-negative whose maximum value is 5";
-  TosaReduceMaxOp::Properties noAxis, noMode, wideAxis;
-  noMode.axis = b.getI32IntegerAttr(1);
-  wideAxis.axis = b.getI32IntegerAttr(6);
-  wideAxis.nan_mode = TosaExtNaNPropagationModeTypeAttr::get(getContext(), TosaExtNaNPropagationModeType::Ignore);
-  EXPECT_EQ(adaptorErrors(TosaReduceMaxOpAdaptor(ValueRange{}, DictionaryAttr(), noAxis)),
-            Strings{"'spirv.Tosa.ReduceMax' op requires attribute 'axis'"});
-  EXPECT_EQ(adaptorErrors(TosaReduceMaxOpAdaptor(ValueRange{}, DictionaryAttr(), noMode)),
-            Strings{"'spirv.Tosa.ReduceMax' op requires attribute 'nan_mode'"});
-  EXPECT_EQ(adaptorErrors(TosaReduceMaxOpAdaptor(ValueRange{}, DictionaryAttr(), wideAxis)),
-            Strings{std::string("'spirv.Tosa.ReduceMax' op attribute 'axis' ") + axisText});
-
-  TosaReduceSumOp::Properties sumAxis;
-  EXPECT_EQ(adaptorErrors(TosaReduceSumOpAdaptor(ValueRange{}, DictionaryAttr(), sumAxis)),
-            Strings{"'spirv.Tosa.ReduceSum' op requires attribute 'axis'"});
-  TosaConcatOp::Properties concatAxis;
-  concatAxis.axis = b.getI64IntegerAttr(1);
-  EXPECT_EQ(adaptorErrors(TosaConcatOpAdaptor(ValueRange{}, DictionaryAttr(), concatAxis)),
-            Strings{std::string("'spirv.Tosa.Concat' op attribute 'axis' ") + axisText});
-  TosaReverseOp::Properties reverseAxis;
-  EXPECT_EQ(adaptorErrors(TosaReverseOpAdaptor(ValueRange{}, DictionaryAttr(), reverseAxis)),
-            Strings{"'spirv.Tosa.Reverse' op requires attribute 'axis'"});
-
-  TosaTransposeOp::Properties noPerms, emptyPerms, widePerms;
+// Empty permutations, which the type syntax cannot write, fail the
+// adaptor's check of the attribute.
+TEST_F(TosaDataOpsTest, TransposeAdaptorRefusesEmptyPermutations) {
+  TosaTransposeOp::Properties emptyPerms;
   emptyPerms.perms = perms({});
-  widePerms.perms = perms({0, 1, 2, 3, 4, 5, 6});
-  const char *permsText = "'spirv.Tosa.Transpose' op attribute 'perms' failed to satisfy constraint: 32-bit "
-                          "signless integer elements attribute Attr with type = spirv::TensorArmType ";
-  EXPECT_EQ(adaptorErrors(TosaTransposeOpAdaptor(ValueRange{}, DictionaryAttr(), noPerms)),
-            Strings{"'spirv.Tosa.Transpose' op requires attribute 'perms'"});
-  EXPECT_EQ(adaptorErrors(TosaTransposeOpAdaptor(ValueRange{}, DictionaryAttr(), emptyPerms)), Strings{permsText});
-  EXPECT_EQ(adaptorErrors(TosaTransposeOpAdaptor(ValueRange{}, DictionaryAttr(), widePerms)), Strings{permsText});
-
-  // Operations without attributes have nothing to check.
-  EXPECT_EQ(adaptorErrors(TosaSelectOpAdaptor(ValueRange{}, DictionaryAttr())), Strings{});
-}
-
-// The hook that the parser runs on a trailing attribute dictionary: each
-// entry named like an attribute of the operation meets that attribute's
-// checker, the axis first. The text cannot reach it with an inherent name,
-// since the syntax sets every attribute and a dictionary may not repeat one.
-TEST_F(TosaDataOpsTest, DictionaryHookChecksTheAxisBeforeTheNaNMode) {
-  auto hookErrors = [&](NamedAttrList attrs) {
-    clear();
-    bool failed = tarn::failed(TosaReduceMaxOp::verifyInherentAttrs(
-        OperationName("spirv.Tosa.ReduceMax", getContext()), attrs, [&] { return emitError(loc()); }));
-    Strings found = errors();
-    EXPECT_EQ(failed, !found.empty());
-    return found;
-  };
-  const char *axisText = "attribute 'axis' failed to satisfy constraint: 32-bit signless integer attribute whose value "
-                         "is non-negative whose maximum value is 5";
-  NamedAttrList i64Axis, both, fine;
-  // A plain integer in a dictionary is an i64.
-  i64Axis.append("axis", b.getI64IntegerAttr(1));
-  both.append("nan_mode", b.getI32IntegerAttr(1));
-  both.append("axis", b.getI32IntegerAttr(7));
-  fine.append("axis", b.getI32IntegerAttr(5));
-  fine.append("note", b.getI32IntegerAttr(7));
-  EXPECT_EQ(hookErrors(i64Axis), Strings{axisText});
-  EXPECT_EQ(hookErrors(both), Strings{axisText});
-  both.erase("axis");
-  EXPECT_EQ(hookErrors(both),
-            Strings{"attribute 'nan_mode' failed to satisfy constraint: Tosa Ext NaN Propoagation Mode Type"});
-  EXPECT_EQ(hookErrors(fine), Strings{});
+  clear();
+  EXPECT_TRUE(tarn::failed(TosaTransposeOpAdaptor(ValueRange{}, DictionaryAttr(), emptyPerms).verify(loc())));
+  EXPECT_EQ(errors(), Strings{"'spirv.Tosa.Transpose' op attribute 'perms' failed to satisfy constraint: 32-bit "
+                              "signless integer elements attribute Attr with type = spirv::TensorArmType "});
 }
 
 TEST_F(TosaDataOpsTest, SelectIsSelectLikeOverItsThreeOperands) {
