@@ -44,4 +44,25 @@ TEST(IndexedSetTest, KeysKeepTheirNumbersThroughGrowth) {
   }
 }
 
+// Starting over from distinct keys numbers them in their order, forgets
+// what the set held before, and later keys are numbered after them.
+TEST(IndexedSetTest, AssignNumbersTheGivenKeysInOrder) {
+  for (size_t count : {size_t(0), size_t(1), size_t(3000)}) {
+    IndexedSet<int> set;
+    set.insert(-1);
+    set.insert(-2);
+    std::vector<int> keys;
+    for (size_t i = 0; i < count; ++i)
+      keys.push_back(int(i * 7));
+    set.assign(std::vector<int>(keys));
+    EXPECT_EQ(set.size(), count);
+    EXPECT_EQ(std::vector<int>(set.getKeys().begin(), set.getKeys().end()), keys);
+    EXPECT_FALSE(set.find(-1).has_value());
+    for (size_t i = 0; i < count; ++i)
+      ASSERT_EQ(set.find(keys[i]), std::optional<uint32_t>(uint32_t(i))) << i;
+    EXPECT_EQ(set.insert(-2), std::make_pair(uint32_t(count), true));
+    EXPECT_EQ(set.insert(-2), std::make_pair(uint32_t(count), false));
+  }
+}
+
 } // namespace

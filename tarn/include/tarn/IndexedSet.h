@@ -32,6 +32,13 @@ public:
       rehash(needed);
   }
 
+  /// Starts over with `distinct` as the keys, numbered in their order. The
+  /// keys must be distinct; their vector is taken over, not copied.
+  void assign(std::vector<T> &&distinct) {
+    keys = std::move(distinct);
+    rehash(slotsFor(keys.size()));
+  }
+
   /// The number of `key`, and whether it was inserted now (given the next
   /// number) rather than found.
   std::pair<uint32_t, bool> insert(const T &key) {

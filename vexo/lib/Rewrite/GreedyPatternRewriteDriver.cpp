@@ -5,7 +5,7 @@
 #include "vexo/IR/FixedRegionContents.h"
 #include "vexo/Transforms/FoldUtils.h"
 
-#include "tarn/DenseSet.h"
+#include "tarn/IndexedSet.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -16,40 +16,55 @@ using tarn::LogicalResult;
 
 namespace {
 
-// A stack of ops without duplicates, and the set of the ops in it. Removing
-// an op only takes it out of the set: its place in the stack is skipped
-// when it comes off. An op pushed later at the same address (a new op where
-// an erased one was) lies above that place, so it comes off first, and the
-// place is still skipped. Every operation is O(1), and the set takes a
-// pointer per slot where a map to positions would take a pair.
+// A stack of ops without duplicates. Every op pushed since the stack
+// started over has a number (its place in `ops`), and the stack holds
+// numbers: a bit per number tells whether the op is in it. Removing an op
+// only clears its bit: its place in the stack is skipped when it comes off.
+// An op pushed later at the same address (a new op where an erased one was)
+// has the same number and lies above that place, so it comes off first, and
+// the place is still skipped. Every operation is O(1); an op takes its key
+// and a slot in `ops`, a number in the stack and a bit, where a set of
+// pointers beside a stack of pointers would take two to four pointers.
 class Worklist {
 public:
   void push(Operation *op) {
-    if (members.insert(op).second)
-      stack.push_back(op);
+    uint32_t number = ops.insert(op).first;
+    if (number == members.size())
+      members.push_back(false);
+    if (!members[number]) {
+      members[number] = true;
+      stack.push_back(number);
+    }
   }
   Operation *pop() {
     while (!stack.empty()) {
-      Operation *op = stack.back();
+      uint32_t number = stack.back();
       stack.pop_back();
-      if (members.erase(op))
-        return op;
+      if (members[number]) {
+        members[number] = false;
+        return ops.getKeys()[number];
+      }
     }
     return nullptr;
   }
-  void remove(Operation *op) { members.erase(op); }
+  void remove(Operation *op) {
+    if (std::optional<uint32_t> number = ops.find(op))
+      members[*number] = false;
+  }
   // Starts over with `ops`, distinct, which come off from the last.
-  void assign(std::vector<Operation *> &&ops) {
-    members.clear();
-    members.reserve(ops.size());
-    for (Operation *op : ops)
-      members.insert(op);
-    stack = std::move(ops);
+  void assign(std::vector<Operation *> &&initial) {
+    size_t count = initial.size();
+    ops.assign(std::move(initial));
+    members.assign(count, true);
+    stack.resize(count);
+    for (size_t number = 0; number < count; ++number)
+      stack[number] = uint32_t(number);
   }
 
 private:
-  std::vector<Operation *> stack;
-  tarn::DenseSet<Operation *> members;
+  tarn::IndexedSet<Operation *> ops;
+  std::vector<bool> members;
+  std::vector<uint32_t> stack;
 };
 
 class GreedyPatternRewriteDriver : public PatternRewriter, public RewriterBase::Listener {
