@@ -135,6 +135,32 @@ TEST_F(SmallVectorTest, EraseAndResizeDestroyExactlyTheRemovedElements) {
   EXPECT_TRUE(v.empty());
 }
 
+TEST_F(SmallVectorTest, GrowingByResizeReallocatesGeometrically) {
+  // Growing one element at a time through either resize must not move the
+  // elements on every step (that would make a loop of resizes quadratic).
+  for (bool withValue : {false, true}) {
+    SmallVector<int, 2> v;
+    int moves = 0;
+    const int *buffer = v.data();
+    for (size_t n = 1; n <= 4096; ++n) {
+      if (withValue)
+        v.resize(n, int(n));
+      else
+        v.resize(n);
+      if (v.data() != buffer) {
+        ++moves;
+        buffer = v.data();
+      }
+    }
+    EXPECT_EQ(v.size(), 4096u);
+    EXPECT_LE(moves, 13) << (withValue ? "resize(n, value)" : "resize(n)");
+  }
+  // One large resize takes what it asks for, not twice as much.
+  SmallVector<int, 2> big;
+  big.resize(1000);
+  EXPECT_EQ(big.capacity(), 1000u);
+}
+
 TEST_F(SmallVectorTest, MovesBetweenSmallAndLarge) {
   struct Case {
     int sourceSize, targetSize;

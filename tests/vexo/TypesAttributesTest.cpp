@@ -182,6 +182,16 @@ TEST_F(TypesAttributesDeathTest, ShapedTypesOfANullElementTypeEndTheProcess) {
   EXPECT_DEATH((void)UnrankedTensorType::get(Type()), "UnrankedTensorType::get: the element type is a null type");
 }
 
+// So does an attribute that takes its context from its type.
+TEST_F(TypesAttributesDeathTest, AttributesOfANullTypeEndTheProcess) {
+  EXPECT_DEATH((void)TypeAttr::get(Type()), "TypeAttr::get: the type is a null type");
+  EXPECT_DEATH((void)IntegerAttr::get(Type(), 1), "IntegerAttr::get: the type is a null type");
+  EXPECT_DEATH((void)IntegerAttr::get(Type(), tarn::APInt(32, 1)), "IntegerAttr::get: the type is a null type");
+  EXPECT_DEATH((void)FloatAttr::get(Type(), 1.0), "FloatAttr::get: the type is a null type");
+  EXPECT_DEATH((void)FloatAttr::get(Type(), tarn::APFloat(1.0)), "FloatAttr::get: the type is a null type");
+  EXPECT_DEATH((void)StringAttr::get("text", Type()), "StringAttr::get: the type is a null type");
+}
+
 TEST_F(TypesAttributesTest, IntegerAttrReadsAndBoolIdentity) {
   IntegerAttr minusOne = b.getIntegerAttr(b.getI8Type(), -1);
   EXPECT_EQ(minusOne.getInt(), -1);

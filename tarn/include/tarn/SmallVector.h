@@ -110,7 +110,12 @@ public:
       truncate(n);
       return;
     }
-    reserve(n);
+    // Grows like push_back, so that growing by resize one step at a time
+    // stays linear.
+    if (n > cap) {
+      size_t newCap = grownCapacity(n);
+      moveToBuffer(allocate(newCap), newCap);
+    }
     for (T *slot = end(), *last = begin_ + n; slot != last; ++slot)
       ::new ((void *)slot) T();
     count = n;

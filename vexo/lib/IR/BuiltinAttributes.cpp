@@ -30,6 +30,16 @@ void Attribute::dump() const {
 // StringAttr
 //===----------------------------------------------------------------------===//
 
+namespace {
+// The context of an attribute's type; a null type is the caller's fault,
+// reported as such rather than followed.
+VEXOContext *contextOfType(Type type, const char *attrName) {
+  if (!type)
+    tarn::report_fatal_error(tarn::Twine(attrName) + "::get: the type is a null type");
+  return type.getContext();
+}
+} // namespace
+
 StringAttr StringAttr::get(VEXOContext *context, tarn::StringRef text) {
   detail::VEXOContextImpl &impl = context->getImpl();
   if (text.empty() && impl.emptyString)
@@ -37,7 +47,7 @@ StringAttr StringAttr::get(VEXOContext *context, tarn::StringRef text) {
   return Base::get(context, text, Type(impl.noneTy ? Type(impl.noneTy) : Type(NoneType::get(context))));
 }
 StringAttr StringAttr::get(VEXOContext *context, const tarn::Twine &text) { return get(context, tarn::StringRef(text.str())); }
-StringAttr StringAttr::get(tarn::StringRef text, Type type) { return Base::get(type.getContext(), text, type); }
+StringAttr StringAttr::get(tarn::StringRef text, Type type) { return Base::get(contextOfType(type, "StringAttr"), text, type); }
 tarn::StringRef StringAttr::getValue() const { return getImpl()->value; }
 Type StringAttr::getType() const { return getImpl()->type; }
 
@@ -50,6 +60,8 @@ unsigned getStorageWidth(Type type) {
   // Integer types first: they are the common case, and the test is inline.
   if (auto integer = tarn::dyn_cast<IntegerType>(type))
     return integer.getWidth();
+  if (!type)
+    tarn::report_fatal_error("IntegerAttr::get: the type is a null type");
   if (type.isIndex())
     return IndexType::kInternalStorageBitWidth;
   tarn::report_fatal_error("IntegerAttr needs an integer or index type");
@@ -141,9 +153,11 @@ FloatAttr FloatAttr::get(Type type, double value) {
     bool losesInfo = false;
     (void)converted.convert(floatType.getFloatSemantics(), tarn::APFloat::rmNearestTiesToEven, &losesInfo);
   }
-  return Base::get(type.getContext(), type, converted);
+  return Base::get(contextOfType(type, "FloatAttr"), type, converted);
 }
-FloatAttr FloatAttr::get(Type type, const tarn::APFloat &value) { return Base::get(type.getContext(), type, value); }
+FloatAttr FloatAttr::get(Type type, const tarn::APFloat &value) {
+  return Base::get(contextOfType(type, "FloatAttr"), type, value);
+}
 Type FloatAttr::getType() const { return getImpl()->type; }
 tarn::APFloat FloatAttr::getValue() const { return getImpl()->value; }
 double FloatAttr::getValueAsDouble() const {
@@ -278,7 +292,7 @@ bool FlatSymbolRefAttr::classof(Attribute attr) {
   return symbol && symbol.getNestedReferences().empty();
 }
 
-TypeAttr TypeAttr::get(Type type) { return Base::get(type.getContext(), type); }
+TypeAttr TypeAttr::get(Type type) { return Base::get(contextOfType(type, "TypeAttr"), type); }
 Type TypeAttr::getValue() const { return getImpl()->value; }
 
 //===----------------------------------------------------------------------===//
