@@ -357,6 +357,12 @@ TEST_F(TypesAttributesTest, SparseElementsAnswerEveryElement) {
   EXPECT_FALSE(outside.getElementAttr(0));
   all.clear();
   EXPECT_TRUE(tarn::failed(outside.getAPIntValues(all)));
+  // So does a coordinate outside its own dimension, even where the
+  // flattened position would fall inside ([0, 5] of 2x3 is not [1, 2]).
+  SparseElementsAttr pastRow = sparse({2, 3}, i32, {0, 5}, {b.getI32IntegerAttr(1)});
+  EXPECT_FALSE(pastRow.getElementAttr(5));
+  all.clear();
+  EXPECT_TRUE(tarn::failed(pastRow.getAPIntValues(all)));
   // Dense elements answer the same lookup through the interface.
   DenseElementsAttr dense = DenseElementsAttr::get(ShapedType(VectorType::get({3}, i32)), tarn::ArrayRef<int32_t>{1, 2, 3});
   EXPECT_EQ(tarn::cast<ElementsAttr>(Attribute(dense)).getElementAttr(1), Attribute(b.getI32IntegerAttr(2)));

@@ -607,7 +607,6 @@ Attribute Parser::parseDenseElementsAttr(Type type) {
 
 // sparse<indices, values> : T, where indices is an N x rank list.
 Attribute Parser::parseSparseElementsAttr(Type type) {
-  SMLoc loc = getLoc();
   consumeToken(Token::kw_sparse);
   if (parseToken(Token::less, "expected '<' after 'sparse'"))
     return nullptr;
@@ -633,6 +632,23 @@ Attribute Parser::parseSparseElementsAttr(Type type) {
   Attribute indicesAttr = buildElementsAttr(*this, indices, tarn::cast<ShapedType>(Type(indexType)), indicesLoc);
   if (!indicesAttr)
     return nullptr;
+  // Each listed index names an element of the shape, coordinate by
+  // coordinate.
+  auto indexValues = tarn::cast<DenseIntElementsAttr>(indicesAttr);
+  tarn::ArrayRef<int64_t> shape = shaped.getShape();
+  for (int64_t n = 0; n < count; ++n) {
+    for (int64_t d = 0; d < rank; ++d) {
+      int64_t index = indexValues.getElementAPInt(n * rank + d).getSExtValue();
+      if (index >= 0 && index < shape[size_t(d)])
+        continue;
+      InFlightDiagnostic diag = emitError(indicesLoc);
+      diag << "sparse index [";
+      for (int64_t k = 0; k < rank; ++k)
+        diag << (k ? ", " : "") << indexValues.getElementAPInt(n * rank + k).getSExtValue();
+      diag << "] lies outside the shape " << formatShape(shape);
+      return nullptr;
+    }
+  }
   if (!values.isScalar && (values.shape.size() != 1 || values.shape[0] != count)) {
     emitError(valuesLoc) << "expected " << count << " sparse values";
     return nullptr;
@@ -641,7 +657,6 @@ Attribute Parser::parseSparseElementsAttr(Type type) {
   Attribute valuesAttr = buildElementsAttr(*this, values, tarn::cast<ShapedType>(Type(valuesType)), valuesLoc);
   if (!valuesAttr)
     return nullptr;
-  (void)loc;
   return SparseElementsAttr::get(shaped, tarn::cast<DenseElementsAttr>(indicesAttr),
                                  tarn::cast<DenseElementsAttr>(valuesAttr));
 }

@@ -507,7 +507,8 @@ DenseElementsAttr SparseElementsAttr::getValues() const { return DenseElementsAt
 
 namespace {
 // The row-major position of the `n`th listed index of `sparse`, or -1 when
-// it lies outside the shape.
+// it lies outside the shape. Each coordinate is checked against its own
+// dimension: [0, 5] in a 2x3 shape is outside, not the element [1, 2].
 int64_t getSparseFlatIndex(SparseElementsAttr sparse, int64_t n) {
   ShapedType type = sparse.getType();
   tarn::ArrayRef<int64_t> shape = type.getShape();
@@ -516,10 +517,11 @@ int64_t getSparseFlatIndex(SparseElementsAttr sparse, int64_t n) {
   int64_t flat = 0;
   for (int64_t d = 0; d < rank; ++d) {
     int64_t index = indices.getElementAPInt(n * rank + d).getSExtValue();
-    if (__builtin_mul_overflow(flat, shape[size_t(d)], &flat) || __builtin_add_overflow(flat, index, &flat))
+    if (index < 0 || index >= shape[size_t(d)] || __builtin_mul_overflow(flat, shape[size_t(d)], &flat) ||
+        __builtin_add_overflow(flat, index, &flat))
       return -1;
   }
-  return flat < 0 || flat >= type.getNumElements() ? -1 : flat;
+  return flat < type.getNumElements() ? flat : -1;
 }
 
 // The number of listed indices of `sparse`.
