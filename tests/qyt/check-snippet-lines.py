@@ -6,7 +6,7 @@ at the definition's file and line, not in the generated files.
 
 Generates the operations of snippet_defs.py with each piece of C++ text
 misspelt (a predicate's helper, a type_from transform, an inline inference,
-an extra declaration), compiles the generated source alone and checks that
+a dialect's inference rule, an extra declaration), compiles the generated source alone and checks that
 every misspelling has an error at its own line of the definition file, and
 that no error names a generated file.
 """
@@ -22,7 +22,7 @@ import snippet_defs
 
 # Placeholder -> its misspelling; each must make its line fail to compile.
 MISSPELT = {"HELPER": "isNonNul", "COMPOSED": "opp", "DECLARED": "Int",
-            "ELEMENT": "getElemType", "SUCCESS": "sucess"}
+            "ELEMENT": "getElemType", "SUCCESS": "sucess", "RULE": "getElementTypOrSelf"}
 
 
 def main():

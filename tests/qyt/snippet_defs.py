@@ -1,8 +1,8 @@
 """A small definition file whose operations carry C++ text of every kind
 that qyt copies into generated code (predicates, a type_from transform, an
-inline inference, extra declarations), handed over directly, through a
-helper of the file and through a constant; shared by the test of the
-`#line` directives and the compile check.
+inline inference, a dialect's inference rule, extra declarations), handed
+over directly, through a helper of the file and through a constant; shared
+by the test of the `#line` directives and the compile check.
 
 `definitions(helper)` is the file's text; `helper` is the C++ function that
 the first predicate calls, so that a caller can misspell it."""
@@ -19,6 +19,11 @@ TEMPLATE = '''\
 from qyt.ops import *
 
 from test_dialect import *
+
+# The test dialect with an inference rule of its own.
+dialect = Dialect("qytest", "vexo::qytest", "TestOps", inference_rules={"element_of": (
+    "the element type of operand i's type",
+    "::vexo::@RULE@($_self)")})
 
 subsystem = Subsystem("SnippetOps", dialect, header_includes=HEADER_INCLUDES, source_includes=SOURCE_INCLUDES)
 define = subsystem.add
@@ -52,11 +57,16 @@ define(Op("InferredOp", "snip.inferred",
           infer=InferRule(
               "inferredReturnTypes.assign(1, ::vexo::IntegerType::get(context, 1));\\n"
               "return ::tarn::@SUCCESS@();")))
+define(Op("RuledOp", "snip.ruled",
+          args=[operand("vector", IntegerVector)],
+          results=[result("result", AnyType)],
+          format="$vector attr-dict `:` type($vector) `->` type($result)",
+          infer=infer_rule("element_of", 0)))
 '''
 
 # The correct spelling of each placeholder.
 CORRECT = {"HELPER": "static_cast<bool>", "COMPOSED": "op", "DECLARED": "int",
-           "ELEMENT": "getElementType", "SUCCESS": "success"}
+           "ELEMENT": "getElementType", "SUCCESS": "success", "RULE": "getElementTypeOrSelf"}
 
 
 def definitions(**spelling):

@@ -60,6 +60,9 @@ class SnippetLineTest(unittest.TestCase):
             ("source", "(op != nullptr)", def_line('Predicate(f"{cls} holds"')),  # composed text: the call
             ("source", "elementDerivedType = ::tarn::cast", def_line("getElementType()")),  # a type_from transform
             ("source", "IntegerType::get(context, 1)", def_line("IntegerType::get(context, 1)")),
+            # the dialect's rule, in the inference and in the check of the result types
+            ("source", "inferred = ::vexo::getElementTypeOrSelf(operands[0]", def_line("::vexo::getElementTypeOrSelf(")),
+            ("source", "== ::vexo::getElementTypeOrSelf(op->getOperand(0)", def_line("::vexo::getElementTypeOrSelf(")),
             ("source", "return ::tarn::success();", None),                         # see below
             ("header", "int firstHelper();", def_line("int firstHelper();")),      # text begins after the \
             ("header", "int secondHelper();", def_line("int secondHelper();")),    # and goes on line by line

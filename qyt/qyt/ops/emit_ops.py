@@ -666,7 +666,7 @@ class OpEmitter:
         """The body of the check that the result types are the inferred
         ones, for an inference by a named rule; None for other inferences."""
         infer = self.op.infer
-        return infer.match_body(self.dialect) if hasattr(infer, "match_body") else None
+        return infer.match_parts(self.dialect) if hasattr(infer, "match_parts") else None
 
     def define_inference(self, w):
         op = self.op
@@ -679,13 +679,19 @@ class OpEmitter:
             w.line("(void)attributes;")
             w.line("(void)properties;")
             w.line("(void)regions;")
-            with w.from_definition(getattr(op.infer, "site", None)):
-                w.lines_of(op.infer.body(self.dialect))
+            self.write_parts(w, op.infer.body_parts(self.dialect))
         w.line("")
         if self.inference_match is not None:
             with w.block(f"bool {self.cls}::resultTypesMatchInference(::vexo::Operation *op)"):
-                w.lines_of(self.inference_match)
+                self.write_parts(w, self.inference_match)
             w.line("")
+
+    @staticmethod
+    def write_parts(w, parts):
+        """Lines of (text, site) parts, each under the `#line` of its definition."""
+        for text, site in parts:
+            with w.from_definition(site):
+                w.lines_of(text)
 
     # -- verification -----------------------------------------------------------------
 
