@@ -46,7 +46,7 @@ define(family("SecondOp", "snip.second",
               "  int thirdHelper();\\n"))
 define(family("ThirdOp", "snip.third",
               "  int thirdHelper();\\n"))
-define(Op("ElementOp", "snip.element",
+define(Op("SnipElementOp", "snip.element",
           args=[operand("vector", IntegerVector), operand("element", AnyType)],
           relations=[type_from("element", "vector",
                                "::tarn::cast<::vexo::VectorType>($_self).@ELEMENT@()")],
@@ -84,14 +84,19 @@ def line_of(text, needle):
     raise AssertionError(f"{needle!r} is not in the text")
 
 
-def generate(folder, text):
-    """Writes `text` as SnippetOps.py in `folder` and runs `qyt ops` on it as
-    the build does; returns (defs path, header path, source path)."""
+def generate(folder, text, relative=False):
+    """Writes `text` as SnippetOps.py in `folder` and runs `qyt ops` on it;
+    returns (defs path, header path, source path). With `relative`, as the
+    build does: the outputs go to `folder`/build and the `#line` directives
+    name files relative to `folder`."""
     defs = os.path.join(folder, "SnippetOps.py")
     with open(defs, "w", encoding="utf-8") as f:
         f.write(text)
-    header = os.path.join(folder, "SnippetOps.h")
-    source = os.path.join(folder, "SnippetOps.cpp")
+    out = os.path.join(folder, "build") if relative else folder
+    os.makedirs(out, exist_ok=True)
+    header = os.path.join(out, "SnippetOps.h")
+    source = os.path.join(out, "SnippetOps.cpp")
     subprocess.run([sys.executable, "-B", QYT, "ops", "--defs", defs, "-I", DEFS_DIR, "--out-header", header,
-                    "--out-source", source, "--header-include", "SnippetOps.h"], check=True)
+                    "--out-source", source, "--header-include", "SnippetOps.h"]
+                   + (["--line-root", folder] if relative else []), check=True)
     return defs, header, source
