@@ -9,6 +9,13 @@ if(NOT QYT_DIR)
   set(QYT_DIR ${CMAKE_CURRENT_LIST_DIR}/../qyt)
 endif()
 get_filename_component(QYT_DIR ${QYT_DIR} ABSOLUTE)
+# The `#line` directives of generated operation code name the definition
+# files, and the generated file itself, relative to this folder: the source
+# tree, from which the compiler's messages about a definition's C++ text
+# open. The generated text is then the same in every checkout.
+if(NOT QYT_LINE_ROOT)
+  set(QYT_LINE_ROOT ${CMAKE_SOURCE_DIR})
+endif()
 # Every generated file depends on all of qyt, so a change to the generator
 # regenerates everything it made.
 file(GLOB_RECURSE QYT_SOURCES CONFIGURE_DEPENDS ${QYT_DIR}/*.py ${QYT_DIR}/qyt/cpp/*)
@@ -37,13 +44,16 @@ function(qyt_generate kind defs)
     message(FATAL_ERROR "qyt_generate: unknown kind '${kind}' (enums, enum-attrs, param-attrs or ops)")
   endif()
   get_filename_component(defs ${defs} ABSOLUTE)
-  set(include_args)
+  set(options)
   foreach(dir ${ARG_INCLUDE_DIRS})
-    list(APPEND include_args -I ${dir})
+    list(APPEND options -I ${dir})
   endforeach()
+  if(kind STREQUAL "ops")
+    list(APPEND options --line-root ${QYT_LINE_ROOT})
+  endif()
   add_custom_command(
     OUTPUT ${ARG_HEADER} ${ARG_SOURCE}
-    COMMAND ${Python3_EXECUTABLE} -B ${QYT_DIR}/qyt.py ${kind} --defs ${defs} ${include_args}
+    COMMAND ${Python3_EXECUTABLE} -B ${QYT_DIR}/qyt.py ${kind} --defs ${defs} ${options}
             --out-header ${ARG_HEADER} --out-source ${ARG_SOURCE} --header-include ${ARG_HEADER_INCLUDE}
     DEPENDS ${defs} ${ARG_DEPENDS} ${QYT_SOURCES}
     COMMENT "Generating ${description} from ${defs}"

@@ -33,8 +33,8 @@ class InstructionSet:
 
     def one_operand(self, instruction, name, constraint, effects):
         """`%a : T {attrs}`: operand and result of one type, inferred from the operand."""
-        return self.op(instruction, name, effects, [operand("operand", constraint)],
-                       [result("result", constraint)], same_type=True, infer=infer_operand_type(0),
+        return self.op(instruction, name, effects, args=[operand("operand", constraint)],
+                       results=[result("result", constraint)], same_type=True, infer=infer_operand_type(0),
                        relations=[same_type("result", "operand")],
                        format="$operand `:` type($operand) attr-dict")
 
@@ -42,8 +42,9 @@ class InstructionSet:
         """`%a, %b {attrs} : T`: N operands and the result of one type,
         inferred from operand #0. Operands named `None` have no accessor."""
         operands = positional_or_named(operand_names, constraint)
-        return self.op(instruction, name, effects, operands, [result("result", constraint)], same_type=True,
-                       infer=infer_operand_type(0), relations=[same_type(o.name, "result") for o in operands],
+        return self.op(instruction, name, effects, args=operands, results=[result("result", constraint)],
+                       same_type=True, infer=infer_operand_type(0),
+                       relations=[same_type(o.name, "result") for o in operands],
                        format="operands attr-dict `:` type($result)")
 
     def float_and_integer(self, instruction, name, float_constraint, integer_constraint, exponent, result_name,
@@ -60,24 +61,19 @@ class InstructionSet:
             operands = f"$x `:` type($x) `,` ${n} `:` type(${n})"
         else:
             operands = f"$x `,` ${n} `:` type($x) `,` type(${n})"
-        return self.op(instruction, name, effects, [operand("x", float_constraint), integer],
-                       [result(result_name, float_constraint)], infer=infer_operand_type(0),
+        return self.op(instruction, name, effects, args=[operand("x", float_constraint), integer],
+                       results=[result(result_name, float_constraint)], infer=infer_operand_type(0),
                        predicates=[same], hand=["verify"],
                        format=f"attr-dict {operands} `->` type(${result_name})")
 
     def clamp_like(self, instruction, name, constraint, effects, operand_names):
         """Three operands and a result, each checked by itself; the syntax is
         the hand-written short or parenthesised form."""
-        return self.op(instruction, name, effects, positional_or_named(operand_names, constraint),
-                       [result("result", constraint)], hand=["parse"])
+        return self.op(instruction, name, effects, args=positional_or_named(operand_names, constraint),
+                       results=[result("result", constraint)], hand=["parse"])
 
 
 def positional_or_named(names, constraint):
     """One operand per name; a name None makes an operand known by position."""
     return [operand(n, constraint) if n else positional_operand(f"operand{i}", constraint)
             for i, n in enumerate(names)]
-
-
-def rows_of(make, table):
-    """`make(*row)` for every row, in order."""
-    return [make(*row) for row in table]

@@ -185,9 +185,10 @@ def dim_matches_or_is_one(a, i, b, j):
     return f"::vexo::spirv::tosa::dimMatchesOrIsOne({_type_of(a)}, {i}, {_type_of(b)}, {j})"
 
 
-def product_matches(a, i, b, j, c, k):
-    """a[i] * b[j] equals c[k], unless any is dynamic; a product beyond the
-    signed 64-bit range matches nothing."""
+def product_matches(a, i, b, j, equals):
+    """a[i] * b[j] equals c[k] (`equals` is (c, k)), unless any is dynamic; a
+    product beyond the signed 64-bit range matches nothing."""
+    c, k = equals
     return f"::vexo::spirv::tosa::productMatches({_type_of(a)}, {i}, {_type_of(b)}, {j}, {_type_of(c)}, {k})"
 
 

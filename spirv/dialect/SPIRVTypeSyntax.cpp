@@ -101,9 +101,16 @@ static tarn::LogicalResult parseOptionalArrayStride(DialectAsmParser &parser, un
   return tarn::success();
 }
 
-// A static dimension list such as `4 x` or `16x8x`.
-static tarn::ParseResult parseStaticDimensions(DialectAsmParser &parser, tarn::SmallVectorImpl<int64_t> &dimensions) {
-  return parser.parseDimensionList(dimensions, /*allowDynamic=*/false, /*withTrailingX=*/true);
+// The static counts before an element type, such as `4 x` or `16x8x`, read
+// at `loc`: exactly `expected` of them, else `wrongCount` is reported there.
+static tarn::ParseResult parseCounts(DialectAsmParser &parser, size_t expected, const char *wrongCount, SMLoc &loc,
+                                     tarn::SmallVectorImpl<int64_t> &counts) {
+  loc = parser.getCurrentLocation();
+  if (parser.parseDimensionList(counts, /*allowDynamic=*/false, /*withTrailingX=*/true))
+    return tarn::failure();
+  if (counts.size() != expected)
+    return parser.emitError(loc, wrongCount);
+  return tarn::success();
 }
 
 // `=` attribute, or the unit attribute when no `=` follows.
@@ -142,13 +149,11 @@ static Type parsePointerType(const SPIRVDialect &dialect, DialectAsmParser &pars
 static Type parseArrayType(const SPIRVDialect &dialect, DialectAsmParser &parser) {
   if (parser.parseLess())
     return Type();
-  SMLoc countLoc = parser.getCurrentLocation();
-  tarn::SmallVector<int64_t, 1> dimensions;
-  if (parseStaticDimensions(parser, dimensions))
+  SMLoc countLoc;
+  tarn::SmallVector<int64_t, 1> counts;
+  if (parseCounts(parser, 1, "expected single integer for array element count", countLoc, counts))
     return Type();
-  if (dimensions.size() != 1)
-    return failAt(parser, countLoc, "expected single integer for array element count");
-  int64_t count = dimensions.front();
+  int64_t count = counts.front();
   if (count == 0)
     return failAt(parser, countLoc, "expected array length greater than 0");
   if (count > kMaxCount)
@@ -227,12 +232,10 @@ static Type parseNamedBarrierType(const SPIRVDialect &, DialectAsmParser &parser
 static Type parseCooperativeMatrixType(const SPIRVDialect &dialect, DialectAsmParser &parser) {
   if (parser.parseLess())
     return Type();
-  SMLoc dimensionsLoc = parser.getCurrentLocation();
+  SMLoc dimensionsLoc;
   tarn::SmallVector<int64_t, 2> dimensions;
-  if (parseStaticDimensions(parser, dimensions))
+  if (parseCounts(parser, 2, "expected row and column count", dimensionsLoc, dimensions))
     return Type();
-  if (dimensions.size() != 2)
-    return failAt(parser, dimensionsLoc, "expected row and column count");
   if (dimensions[0] > kMaxCount || dimensions[1] > kMaxCount)
     return failAt(parser, dimensionsLoc, "expected row and column count less than or equal to ", kMaxCount);
   Type elementType = parseAndVerifyType(dialect, parser);
@@ -250,13 +253,11 @@ static Type parseCooperativeMatrixType(const SPIRVDialect &dialect, DialectAsmPa
 static Type parseMatrixType(const SPIRVDialect &, DialectAsmParser &parser) {
   if (parser.parseLess())
     return Type();
-  SMLoc countLoc = parser.getCurrentLocation();
-  tarn::SmallVector<int64_t, 1> dimensions;
-  if (parseStaticDimensions(parser, dimensions))
+  SMLoc countLoc;
+  tarn::SmallVector<int64_t, 1> counts;
+  if (parseCounts(parser, 1, "expected single unsigned integer for number of columns", countLoc, counts))
     return Type();
-  if (dimensions.size() != 1)
-    return failAt(parser, countLoc, "expected single unsigned integer for number of columns");
-  int64_t columnCount = dimensions.front();
+  int64_t columnCount = counts.front();
   if (columnCount < 2 || columnCount > 4)
     return failAt(parser, countLoc, "matrix is expected to have 2, 3, or 4 columns");
   SMLoc typeLoc = parser.getCurrentLocation();

@@ -78,10 +78,15 @@ tarn::ParseResult parseConstruct(OpAsmParser &parser, OperationState &state, tar
   return parser.parseRegion(*state.addRegion(), {}, /*enableNameShadowing=*/false);
 }
 
-// The rest after the control: results, discardable attributes, region.
+// Both constructs' syntax: `control(KEYWORD)` unless the control is the
+// empty set, then the results, the discardable attributes and the region.
 // The entry block takes no arguments in a valid construct; one that was
 // given some anyway prints them, so that the text still reads back.
-void printConstructTail(OpAsmPrinter &printer, Operation *op, Region &body) {
+template <typename ControlAttr> void printConstruct(OpAsmPrinter &printer, Operation *op, ControlAttr control) {
+  using Control = decltype(control.getValue());
+  if (control && control.getValue() != Control::None)
+    printer << " control(" << stringifyEnum(control.getValue()) << ")";
+  Region &body = op->getRegion(0);
   if (op->getNumResults() != 0)
     printer << " -> " << op->getResultTypes();
   printer.printOptionalAttrDictWithKeyword(op->getDiscardableAttrs());
@@ -89,6 +94,16 @@ void printConstructTail(OpAsmPrinter &printer, Operation *op, Region &body) {
   bool entryHasArguments = !body.empty() && body.front().getNumArguments() != 0;
   printer.printRegion(body, /*printEntryBlockArgs=*/entryHasArguments, /*printBlockTerminators=*/true,
                       /*printEmptyBlock=*/false);
+}
+
+// The checks that both constructs begin with: the last block is the merge
+// block, and no other block holds a merge.
+tarn::LogicalResult verifyMergeBlock(Operation *op, Region &body) {
+  if (!isMergeBlock(body.back()))
+    return op->emitOpError("last block must be the merge block with only one 'spirv.vexo.merge' op");
+  if (hasOtherMerge(body))
+    return op->emitOpError("should not have 'spirv.vexo.merge' op outside the merge block");
+  return tarn::success();
 }
 
 bool hasSuccessor(Block &block, Block *target) {
@@ -134,12 +149,7 @@ tarn::ParseResult LoopOp::parse(OpAsmParser &parser, OperationState &result) {
   return parseConstruct<LoopControlAttr, LoopControl>(parser, result, "loop_control");
 }
 
-void LoopOp::print(OpAsmPrinter &printer) {
-  LoopControlAttr control = getLoopControlAttr();
-  if (control && control.getValue() != LoopControl::None)
-    printer << " control(" << stringifyLoopControl(control.getValue()) << ")";
-  printConstructTail(printer, getOperation(), getBody());
-}
+void LoopOp::print(OpAsmPrinter &printer) { printConstruct(printer, getOperation(), getLoopControlAttr()); }
 
 Block *LoopOp::getEntryBlock() { return &getBody().front(); }
 
@@ -160,10 +170,8 @@ tarn::LogicalResult LoopOp::verifyRegions() {
   Region &body = getBody();
   if (body.empty())
     return tarn::success();
-  if (!isMergeBlock(body.back()))
-    return emitOpError("last block must be the merge block with only one 'spirv.vexo.merge' op");
-  if (hasOtherMerge(body))
-    return emitOpError("should not have 'spirv.vexo.merge' op outside the merge block");
+  if (tarn::failed(verifyMergeBlock(getOperation(), body)))
+    return tarn::failure();
   Block &entry = body.front();
   Block *header = entry.getNextNode();
   if (!header)
@@ -199,10 +207,7 @@ tarn::ParseResult SelectionOp::parse(OpAsmParser &parser, OperationState &result
 }
 
 void SelectionOp::print(OpAsmPrinter &printer) {
-  SelectionControlAttr control = getSelectionControlAttr();
-  if (control && control.getValue() != SelectionControl::None)
-    printer << " control(" << stringifySelectionControl(control.getValue()) << ")";
-  printConstructTail(printer, getOperation(), getBody());
+  printConstruct(printer, getOperation(), getSelectionControlAttr());
 }
 
 Block *SelectionOp::getHeaderBlock() { return &getBody().front(); }
@@ -233,10 +238,8 @@ tarn::LogicalResult SelectionOp::verifyRegions() {
   Region &body = getBody();
   if (body.empty())
     return tarn::success();
-  if (!isMergeBlock(body.back()))
-    return emitOpError("last block must be the merge block with only one 'spirv.vexo.merge' op");
-  if (hasOtherMerge(body))
-    return emitOpError("should not have 'spirv.vexo.merge' op outside the merge block");
+  if (tarn::failed(verifyMergeBlock(getOperation(), body)))
+    return tarn::failure();
   if (body.hasOneBlock())
     return emitOpError("must have a selection header block");
   if (!returnTypesMatch(body, getOperation()))

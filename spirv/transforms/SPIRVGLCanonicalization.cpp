@@ -64,11 +64,18 @@ void replaceByClamp(PatternRewriter &rewriter, Operation *root, tarn::ArrayRef<L
   rewriter.replaceOp(root, ValueRange{clamp->getResult(0)});
 }
 
-// Shape 1; `Derived` names the comparison class in `kKind`.
-template <typename Derived, typename CompareOp, typename ClampOp> class ClampShape1 : public RewritePattern {
+// What both shapes are: a pattern rooted at a select, of benefit 4, that
+// may create the clamp.
+template <typename ClampOp> class ClampPattern : public RewritePattern {
 public:
-  explicit ClampShape1(VEXOContext *context)
+  explicit ClampPattern(VEXOContext *context)
       : RewritePattern("spirv.Select", 4, context, {ClampOp::getOperationName()}) {}
+};
+
+// Shape 1; `Derived` names the comparison class in `kKind`.
+template <typename Derived, typename CompareOp, typename ClampOp> class ClampShape1 : public ClampPattern<ClampOp> {
+public:
+  using ClampPattern<ClampOp>::ClampPattern;
 
   tarn::LogicalResult matchAndRewrite(Operation *root, PatternRewriter &rewriter) const override {
     Operation *outerCompare =
@@ -105,10 +112,9 @@ public:
 };
 
 // Shape 2; `Derived` names the comparison class in `kKind`.
-template <typename Derived, typename CompareOp, typename ClampOp> class ClampShape2 : public RewritePattern {
+template <typename Derived, typename CompareOp, typename ClampOp> class ClampShape2 : public ClampPattern<ClampOp> {
 public:
-  explicit ClampShape2(VEXOContext *context)
-      : RewritePattern("spirv.Select", 4, context, {ClampOp::getOperationName()}) {}
+  using ClampPattern<ClampOp>::ClampPattern;
 
   tarn::LogicalResult matchAndRewrite(Operation *root, PatternRewriter &rewriter) const override {
     Operation *outerCompare =

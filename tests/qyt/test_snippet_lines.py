@@ -60,6 +60,9 @@ class SnippetLineTest(unittest.TestCase):
             ("source", "(op != nullptr)", def_line('Predicate(f"{cls} holds"')),  # composed text: the call
             ("source", "elementDerivedType = ::tarn::cast", def_line("getElementType()")),  # a type_from transform
             ("source", "IntegerType::get(context, 1)", def_line("IntegerType::get(context, 1)")),
+            # the dialect's rule, in the inference and in the check of the result types
+            ("source", "inferred = ::vexo::getElementTypeOrSelf(operands[0]", def_line("::vexo::getElementTypeOrSelf(")),
+            ("source", "== ::vexo::getElementTypeOrSelf(op->getOperand(0)", def_line("::vexo::getElementTypeOrSelf(")),
             ("source", "return ::tarn::success();", None),                         # see below
             ("header", "int firstHelper();", def_line("int firstHelper();")),      # text begins after the \
             ("header", "int secondHelper();", def_line("int secondHelper();")),    # and goes on line by line
@@ -94,6 +97,25 @@ class SnippetLineTest(unittest.TestCase):
         # The line after a predicate is the generated file's again.
         found = self.located(self.source, self.source_path, "failed to verify that the inputs are given")
         self.assertEqual({file for file, _ in found}, {self.source_path})
+
+    def test_relative_to_a_root_the_directives_name_the_same_files(self):
+        # Generated in another folder with the tree's root given, the text
+        # differs from the absolute one only in how the directives name the
+        # files, and each name opens from the root.
+        with tempfile.TemporaryDirectory() as root:
+            _, header_path, source_path = snippet_defs.generate(root, self.defs_text, relative=True)
+            for path, absolute in ((header_path, self.header), (source_path, self.source)):
+                with open(path, encoding="utf-8") as f:
+                    relative = f.read()
+                names = {match[2] for match in map(DIRECTIVE.match, relative.split("\n")) if match}
+                self.assertEqual(names, {"SnippetOps.py", os.path.join("build", os.path.basename(path))})
+                for name in names:
+                    self.assertTrue(os.path.isfile(os.path.join(root, name)), name)
+                self.assertNotIn(root, relative)
+                name = os.path.basename(path)
+                expected = absolute.replace(f'"{self.defs}"', '"SnippetOps.py"')
+                expected = expected.replace(f'"{os.path.join(self.folder.name, name)}"', f'"build/{name}"')
+                self.assertEqual(relative, expected)
 
     def test_without_an_output_path_the_text_has_no_directives(self):
         subsystem = load_subsystem(self.defs, [snippet_defs.DEFS_DIR])

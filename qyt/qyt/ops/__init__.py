@@ -9,6 +9,7 @@ from .constraints import (AttrConstraint, RegionConstraint, TypeConstraint, any_
                           flat_symbol_ref_attr, float_type, i32_array_attr, inline_constraint, integer, signless_integer,
                           signless_integer_attr, sized_region, string_attr, type_attr, type_class,
                           type_constraint, unconstrained_attr, variadic_of, vector_of)
+from ..columns import UNNAMED_COLUMNS
 from .errors import QytError
 from .inference import InferRule, infer_fixed, infer_from_operand, infer_operand_type, infer_rule
 from .model import (OPTIONAL, camel, SINGLE, VARIADIC, Attribute, Availability, Builder, Dialect, Op, Operand, Predicate,
@@ -103,10 +104,6 @@ def types_match_with(summary, target, source, transform):
     source_type = f"get{camel(source)}().getType()"
     cpp = f"get{camel(target)}().getType() == {transform.replace('$_self', source_type)}"
     return Predicate(summary, cpp), TypeRelation(target, source, transform)
-
-
-# The widest row that may go without naming its columns.
-UNNAMED_COLUMNS = 4
 
 
 def rows(make, *header_and_table):

@@ -1,11 +1,12 @@
 """Generates the operation classes of one subsystem from its definitions.
 
     qyt.py ops --defs DEFS.py --out-header OUT.h --out-source OUT.cpp
-               [--header-include PATH] [-I DIR]...
+               [--header-include PATH] [-I DIR]... [--line-root ROOT]
 
 DEFS.py makes one `Subsystem`; PATH is how the source includes the header
 (default: its file name). A definition file may import modules that sit
-beside it or in a -I folder. Outputs are rewritten only when their text
+beside it or in a -I folder. With ROOT, the `#line` directives name files
+relative to it (the source tree) instead of by their absolute paths. Outputs are rewritten only when their text
 changes, so unchanged generated code does not rebuild.
 """
 
@@ -35,15 +36,16 @@ def add_arguments(parser):
     parser.add_argument("--header-include", help="how the source includes the header")
     parser.add_argument("-I", dest="include_dirs", action="append", default=[],
                         help="a folder of modules that definition files import")
+    parser.add_argument("--line-root", help="the folder that #line directives name files relative to")
 
 
 def run(args):
     subsystem = load_subsystem(args.defs, args.include_dirs)
     source_name = os.path.basename(args.defs)
     try:
-        header = generate_header(subsystem, source_name, args.out_header)
+        header = generate_header(subsystem, source_name, args.out_header, args.line_root)
         source = generate_source(subsystem, source_name, args.header_include or os.path.basename(args.out_header),
-                                 args.out_source)
+                                 args.out_source, args.line_root)
     except QytError as error:
         raise QytError(f"{args.defs}: {error}") from None
     write_file(args.out_header, header)

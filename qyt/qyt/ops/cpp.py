@@ -2,6 +2,7 @@
 with scoped blocks and access specifiers."""
 
 import contextlib
+import os
 
 from ..emit import Writer as SharedWriter
 from ..emit import quote
@@ -15,11 +16,19 @@ _BACK_TO_OUTPUT = "#line <back>"
 class Writer(SharedWriter):
     """With `out_path`, the C++ text of a definition (`from_definition`) is
     framed by `#line` directives: the compiler names the definition's file
-    and line for an error in it, and the generated file's own lines after it."""
+    and line for an error in it, and the generated file's own lines after it.
+    With `line_root`, the directives name both files relative to that folder
+    (the source tree), so that the text does not depend on where the tree
+    is checked out."""
 
-    def __init__(self, indent="  ", out_path=None):
+    def __init__(self, indent="  ", out_path=None, line_root=None):
         super().__init__(indent)
         self.out_path = out_path
+        self.line_root = line_root
+
+    def _named(self, path):
+        """How a `#line` directive names the file at `path`."""
+        return os.path.relpath(os.path.abspath(path), self.line_root) if self.line_root else path
 
     @contextlib.contextmanager
     def from_definition(self, site):
@@ -27,7 +36,7 @@ class Writer(SharedWriter):
         `Site`, or None for text that qyt composes itself)."""
         framed = self.out_path is not None and site is not None
         if framed:
-            self.lines.append(f"#line {site.line} {quote(site.path)}")
+            self.lines.append(f"#line {site.line} {quote(self._named(site.path))}")
         yield self
         if framed:
             self.lines.append(_BACK_TO_OUTPUT)
@@ -37,7 +46,7 @@ class Writer(SharedWriter):
         if self.out_path is None or _BACK_TO_OUTPUT not in text:
             return text
         lines = text.split("\n")
-        back = f"#line {{}} {quote(self.out_path)}"
+        back = f"#line {{}} {quote(self._named(self.out_path))}"
         return "\n".join(back.format(number + 1) if line == _BACK_TO_OUTPUT else line
                          for number, line in enumerate(lines, start=1))
 

@@ -38,8 +38,10 @@ class InferRule:
         # Where the definition wrote `code`: the generated member points there.
         self.site = snippet_site(code)
 
-    def body(self, dialect=None):
-        return self.code
+    def body_parts(self, dialect=None):
+        """The body as (text, site) parts: the site of the definition that
+        wrote the text, None for qyt's own."""
+        return [(self.code, self.site)]
 
     def check(self, op, dialect=None):
         pass
@@ -84,23 +86,27 @@ def _first_line(reset):
     return "inferredReturnTypes.assign(1, ::vexo::Type());" if reset else "inferredReturnTypes.resize(1);"
 
 
-def _operand_body(index, expr, reset, may_be_null):
+def _joined(parts):
+    return "\n".join(text for text, _ in parts)
+
+
+def _operand_parts(index, expr, reset, may_be_null, site=None):
+    """The body of a rule over operand `index` as (text, site) parts; the
+    line that computes `expr` (over `$_self`) stands at `site`."""
     expr = expr.replace("$_self", f"operands[{index}].getType()")
     # A missing or null operand (a build from null values) has no type to
     # infer from: the rule fails, and an inferring build ends with its fatal
     # message rather than reading through the null.
-    lines = [_first_line(reset),
-             f"if (operands.size() <= {index}u || !operands[{index}])",
-             "  return ::tarn::failure();"]
+    guard = "\n".join([_first_line(reset),
+                       f"if (operands.size() <= {index}u || !operands[{index}])",
+                       "  return ::tarn::failure();"])
     if not may_be_null:
-        lines.append(f"inferredReturnTypes[0] = {expr};")
-    else:
-        lines += [f"::vexo::Type inferred = {expr};",
-                  "if (!inferred)",
-                  "  return ::tarn::failure();",
-                  "inferredReturnTypes[0] = inferred;"]
-    lines.append("return ::tarn::success();")
-    return "\n".join(lines)
+        return [(guard, None), (f"inferredReturnTypes[0] = {expr};", site), ("return ::tarn::success();", None)]
+    return [(guard, None), (f"::vexo::Type inferred = {expr};", site),
+            ("\n".join(["if (!inferred)",
+                        "  return ::tarn::failure();",
+                        "inferredReturnTypes[0] = inferred;",
+                        "return ::tarn::success();"]), None)]
 
 
 class NamedRule:
@@ -125,6 +131,10 @@ class NamedRule:
             return OPERAND_RULES[self.name][1]
         return self._dialect_rules(dialect)[self.name][1]
 
+    def _site(self, dialect):
+        """Where the dialect's definition wrote the rule; None for qyt's own."""
+        return (getattr(dialect, "inference_rule_sites", None) or {}).get(self.name)
+
     def check(self, op, dialect):
         known = set(RULES) | set(self._dialect_rules(dialect))
         if self.name not in known:
@@ -139,35 +149,38 @@ class NamedRule:
             raise QytError(f"{op.where()}: inference rule '{self.name}' names operand {self.argument}, but the "
                            f"operation has {len(op.operands)} operand groups")
 
-    def match_body(self, dialect=None):
-        """The body of the class's static `resultTypesMatchInference(op)`:
-        true when the op's result types are exactly what the rule infers
-        from its operands, so that the verifier need not run the inference
-        (false leaves the verdict, and the message, to the inference)."""
+    def match_parts(self, dialect=None):
+        """The body of the class's static `resultTypesMatchInference(op)` as
+        (text, site) parts: true when the op's result types are exactly what
+        the rule infers from its operands, so that the verifier need not run
+        the inference (false leaves the verdict, and the message, to the
+        inference)."""
         if self.name == "fixed":
-            return "\n".join(["if (op->getNumResults() != 1u)",
-                              "  return false;",
-                              "::vexo::VEXOContext *context = op->getContext();",
-                              f"return op->getResult(0).getType() == {fixed_type(self.argument)};"])
-        return "\n".join(_match_lines(self.argument, self._transform(dialect)))
+            return [("\n".join(["if (op->getNumResults() != 1u)",
+                                "  return false;",
+                                "::vexo::VEXOContext *context = op->getContext();",
+                                f"return op->getResult(0).getType() == {fixed_type(self.argument)};"]), None)]
+        return _match_parts(self.argument, self._transform(dialect), self._site(dialect))
 
-    def body(self, dialect=None):
+    def body_parts(self, dialect=None):
+        """The body as (text, site) parts; the line of a dialect's rule
+        stands at the rule's definition."""
         if self.name == "fixed":
-            return "\n".join([_first_line(self.reset),
-                              f"inferredReturnTypes[0] = {fixed_type(self.argument)};",
-                              "return ::tarn::success();"])
+            return [("\n".join([_first_line(self.reset),
+                                f"inferredReturnTypes[0] = {fixed_type(self.argument)};",
+                                "return ::tarn::success();"]), None)]
         transform = self._transform(dialect)
-        return _operand_body(self.argument, transform, self.reset, may_be_null=transform != "$_self")
+        return _operand_parts(self.argument, transform, self.reset, may_be_null=transform != "$_self",
+                              site=self._site(dialect))
 
-
-def _match_lines(index, expr):
+def _match_parts(index, expr, site):
     """The body of `resultTypesMatchInference` for a rule over operand
     `index` whose inferred type is `expr` (over `$_self`, the operand's
-    type): the one result has that type."""
+    type) as (text, site) parts: the one result has that type."""
     operand = f"op->getOperand({index})"
-    return [f"if (op->getNumResults() != 1u || op->getNumOperands() <= {index}u || !{operand})",
-            "  return false;",
-            f"return op->getResult(0).getType() == {expr.replace('$_self', operand + '.getType()')};"]
+    return [(f"if (op->getNumResults() != 1u || op->getNumOperands() <= {index}u || !{operand})\n"
+             "  return false;", None),
+            (f"return op->getResult(0).getType() == {expr.replace('$_self', operand + '.getType()')};", site)]
 
 
 def infer_rule(name, argument, reset=False):
@@ -195,4 +208,5 @@ def infer_fixed(type_expr):
 def infer_from_operand(index, transform):
     """A type computed from operand `index`'s type, written `$_self` in `transform`;
     the transform may give a null type to fail."""
-    return InferRule(_operand_body(index, transform, False, may_be_null=True), f"from operand {index}: {transform}")
+    return InferRule(_joined(_operand_parts(index, transform, False, may_be_null=True)),
+                     f"from operand {index}: {transform}")

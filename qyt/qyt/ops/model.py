@@ -507,6 +507,9 @@ class Dialect:
         # Inference rules of the dialect over the type of one operand, beside
         # qyt's own: name -> (what it infers, C++ over `$_self`, the type).
         self.inference_rules = dict(inference_rules or {})
+        # Where the definition wrote each rule's C++: the generated line that
+        # holds it points there.
+        self.inference_rule_sites = {short: snippet_site(rule[1]) for short, rule in self.inference_rules.items()}
         for short, cpp in self.traits.items():
             if not short.isidentifier() or not cpp.startswith("::"):
                 raise QytError(f"dialect {name}: trait '{short}' must be a short name for a qualified C++ name")

@@ -51,7 +51,7 @@ def binary_with_predicate(cls, name, constraint, is_commutative, extra_traits):
 
 
 def float_binary(cls, name, constraint, is_commutative):
-    return binary_with_predicate(cls, name, constraint, is_commutative, [])
+    return binary_with_predicate(cls, name, constraint, is_commutative, extra_traits=[])
 
 
 for op in rows(float_binary, [
@@ -76,7 +76,8 @@ define(Op("FNegateOp", "spirv.FNegate",
 
 
 def integer_binary(cls, name, is_commutative):
-    return binary_with_predicate(cls, name, C.IntegerOrVectorOrCoopMatrix, is_commutative, [SPEC_CONSTANT])
+    return binary_with_predicate(cls, name, C.IntegerOrVectorOrCoopMatrix, is_commutative,
+                                 extra_traits=[SPEC_CONSTANT])
 
 
 for op in rows(integer_binary, [
@@ -92,7 +93,8 @@ UNSIGNED = "UnsignedOp"
 
 
 def integer_division(cls, name, constraint, extra_traits):
-    return binary_with_predicate(cls, name, constraint, False, extra_traits + [SPEC_CONSTANT])
+    return binary_with_predicate(cls, name, constraint, is_commutative=False,
+                                 extra_traits=extra_traits + [SPEC_CONSTANT])
 
 
 for op in rows(integer_division, [
@@ -202,7 +204,8 @@ def integer_unary(cls, name, extra_traits, availability, infer):
               format="$operand `:` type($operand) attr-dict", infer=infer)
 
 
-define(integer_unary("NotOp", "spirv.Not", [SPEC_CONSTANT], None, infer_rule("operand_type", 0)))
+define(integer_unary("NotOp", "spirv.Not", extra_traits=[SPEC_CONSTANT], availability=None,
+                     infer=infer_rule("operand_type", 0)))
 
 # --- bit count and bit reverse ----------------------------------------------------------
 

@@ -38,12 +38,12 @@ def pointee_match(name):
     return types_match_with(f"`{name}` type matches pointee type of `pointer`", name, "pointer", POINTEE)
 
 
-def atomic(cls, name, properties, operands, result_constraint, result_class, matched, extra_traits, verify,
-           availability=None):
+def atomic(cls, name, properties, operands, result_constraint, matched, result_class=None, extra_traits=(),
+           verify=None, availability=None):
     """An atomic operation on `pointer`: `properties` after it in argument
     order, then `operands` ((name, constraint) pairs); a result of
-    `result_constraint` when it is not None; the pointee predicates in the
-    order of `matched`."""
+    `result_constraint` (held as `result_class`) when it is not None; the
+    pointee predicates in the order of `matched`."""
     args = [operand("pointer", C.AnyPointer)] + properties + [operand(n, c) for n, c in operands]
     results = [] if result_constraint is None else [result("result", result_constraint, cpp_class=result_class)]
     predicates, relations = [], []
@@ -54,7 +54,7 @@ def atomic(cls, name, properties, operands, result_constraint, result_class, mat
     props = " ".join(f"${a.name}" for a in properties)
     inferring = ["InferTypeOpInterface"] if results else []
     return Op(cls, name, args=args, results=results,
-              traits=["OpInvariants", "BytecodeOpInterface"] + extra_traits + [AVAILABILITY] + inferring,
+              traits=["OpInvariants", "BytecodeOpInterface"] + list(extra_traits) + [AVAILABILITY] + inferring,
               predicates=predicates, relations=relations, availability=availability,
               format=ATOMIC_FORMAT.format(props=props),
               infer=infer_rule("pointee_type", 0) if results else None,
@@ -74,8 +74,9 @@ VALUE_THEN_RESULT = ["value", "result"]
 
 
 def integer_update(cls, name, extra_traits):
-    return atomic(cls, name, SCOPE_AND_SEMANTICS, [("value", C.Integer)], C.Integer, "IntegerType",
-                  VALUE_THEN_RESULT, extra_traits, INTEGER_UPDATE)
+    return atomic(cls, name, SCOPE_AND_SEMANTICS, [("value", C.Integer)], result_constraint=C.Integer,
+                  result_class="IntegerType", matched=VALUE_THEN_RESULT, extra_traits=extra_traits,
+                  verify=INTEGER_UPDATE)
 
 
 for op in rows(integer_update, [
@@ -92,14 +93,15 @@ for op in rows(integer_update, [
     define(op)
 
 # The float add checks its result against the pointee before its value.
-define(atomic("EXTAtomicFAddOp", "spirv.EXT.AtomicFAdd", SCOPE_AND_SEMANTICS, [("value", C.Float)], C.Float, None,
-              ["result", "value"], [], FLOAT_UPDATE, FLOAT_ADD))
+define(atomic("EXTAtomicFAddOp", "spirv.EXT.AtomicFAdd", SCOPE_AND_SEMANTICS, [("value", C.Float)],
+              result_constraint=C.Float, matched=["result", "value"], verify=FLOAT_UPDATE, availability=FLOAT_ADD))
 
 # --- increment and decrement ------------------------------------------------------
 
 
 def increment(cls, name):
-    return atomic(cls, name, SCOPE_AND_SEMANTICS, [], C.Integer, "IntegerType", ["result"], [], INTEGER_UPDATE)
+    return atomic(cls, name, SCOPE_AND_SEMANTICS, [], result_constraint=C.Integer, result_class="IntegerType",
+                  matched=["result"], verify=INTEGER_UPDATE)
 
 
 for op in rows(increment, [
@@ -113,11 +115,11 @@ for op in rows(increment, [
 # Integers or floats; no rule on the semantics bits.
 
 define(atomic("AtomicExchangeOp", "spirv.AtomicExchange", SCOPE_AND_SEMANTICS, [("value", C.IntegerOrFloat)],
-              C.IntegerOrFloat, None, VALUE_THEN_RESULT, [], None))
-define(atomic("AtomicLoadOp", "spirv.AtomicLoad", SCOPE_AND_SEMANTICS, [], C.IntegerOrFloat, None, ["result"], [],
-              None))
-define(atomic("AtomicStoreOp", "spirv.AtomicStore", SCOPE_AND_SEMANTICS, [("value", C.IntegerOrFloat)], None, None,
-              ["value"], [], None))
+              result_constraint=C.IntegerOrFloat, matched=VALUE_THEN_RESULT))
+define(atomic("AtomicLoadOp", "spirv.AtomicLoad", SCOPE_AND_SEMANTICS, [], result_constraint=C.IntegerOrFloat,
+              matched=["result"]))
+define(atomic("AtomicStoreOp", "spirv.AtomicStore", SCOPE_AND_SEMANTICS, [("value", C.IntegerOrFloat)],
+              result_constraint=None, matched=["value"]))
 
 # --- compare-exchange --------------------------------------------------------------
 #
@@ -130,8 +132,8 @@ def compare_exchange(cls, name, availability):
     return atomic(cls, name,
                   [attr("memory_scope", C.ScopeAttr), attr("equal_semantics", MemorySemanticsAttr),
                    attr("unequal_semantics", MemorySemanticsAttr)],
-                  [("value", C.Integer), ("comparator", C.Integer)], C.Integer, "IntegerType",
-                  ["result", "value", "comparator"], [], None, availability)
+                  [("value", C.Integer), ("comparator", C.Integer)], result_constraint=C.Integer,
+                  result_class="IntegerType", matched=["result", "value", "comparator"], availability=availability)
 
 
 for op in rows(compare_exchange, [

@@ -16,7 +16,7 @@ F, I = C.FloatOrVector, C.IntegerOrVector
 
 # --- one operand, one type --------------------------------------------------------
 
-for op in X.rows_of(CL.one_operand, [
+for op in rows(CL.one_operand, [
         ("Acos", "acos", F, X.PURE),
         ("Acosh", "acosh", F, X.PURE),
         ("Asin", "asin", F, X.PURE),
@@ -56,7 +56,7 @@ for op in X.rows_of(CL.one_operand, [
 # --- two and three operands, one type, known by position ------------------------------
 
 TWO, THREE = [None, None], [None, None, None]
-for op in X.rows_of(CL.same_type_operands, [
+for op in rows(CL.same_type_operands, ("instruction", "name", "constraint", "effects", "operand_names"), [
         ("Atan2", "atan2", F, X.PURE, TWO),
         ("FMax", "fmax", F, X.PURE, TWO),
         ("FMin", "fmin", F, X.PURE, TWO),
@@ -72,7 +72,8 @@ for op in X.rows_of(CL.same_type_operands, [
 
 # --- a float and an integer operand ------------------------------------------------------
 
-for op in X.rows_of(CL.float_and_integer, [
+for op in rows(CL.float_and_integer, ("instruction", "name", "float_constraint", "integer_constraint", "exponent",
+                                         "result_name", "effects"), [
         ("Ldexp", "ldexp", F, I, None, "y", X.PURE),
         ("Pown", "pown", F, I, None, "result", X.PURE),
         ("Rootn", "rootn", F, I, None, "result", X.PURE),
@@ -82,5 +83,5 @@ for op in X.rows_of(CL.float_and_integer, [
 # --- printf: a format and any number of arguments; it has effects --------------------------
 
 define(CL.op("Printf", "printf", [],
-             [operand("format", C.AnyPointer), variadic_operand("arguments", C.VariadicAnyValue)],
-             [result("result", C.Integer, cpp_class="::vexo::IntegerType")], hand=["parse"]))
+             args=[operand("format", C.AnyPointer), variadic_operand("arguments", C.VariadicAnyValue)],
+             results=[result("result", C.Integer, cpp_class="::vexo::IntegerType")], hand=["parse"]))

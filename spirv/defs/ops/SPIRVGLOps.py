@@ -28,7 +28,7 @@ A, B, C_ = X.PURE_EFFECTS_FIRST, X.PURE, X.NOT_SPECULATABLE
 
 # --- one operand, one type --------------------------------------------------------
 
-for op in X.rows_of(GL.one_operand, [
+for op in rows(GL.one_operand, [
         ("Acos", "Acos", SmallFloatOrVector, A),
         ("Acosh", "Acosh", SmallFloatOrVector, A),
         ("Asin", "Asin", SmallFloatOrVector, A),
@@ -68,7 +68,7 @@ for op in X.rows_of(GL.one_operand, [
 
 # --- two operands, one type (None: known by position only) -------------------------
 
-for op in X.rows_of(GL.same_type_operands, [
+for op in rows(GL.same_type_operands, ("instruction", "name", "constraint", "effects", "operand_names"), [
         ("Atan2", "Atan2", SmallFloatOrVector, C_, ["y", "x"]),
         ("Cross", "Cross", C.FloatOrVector, A, ["x", "y"]),
         ("FMax", "FMax", C.FloatOrVector, A, ["x", "y"]),
@@ -84,7 +84,7 @@ for op in X.rows_of(GL.same_type_operands, [
 
 # --- clamps and fused multiply-add: each value checked by itself ----------------------
 
-for op in X.rows_of(GL.clamp_like, [
+for op in rows(GL.clamp_like, ("instruction", "name", "constraint", "effects", "operand_names"), [
         ("FClamp", "FClamp", C.FloatOrVector, C_, ["x", "minVal", "maxVal"]),
         ("Fma", "Fma", C.FloatOrVector, A, ["a", "b", "c"]),
         ("SClamp", "SClamp", C.IntegerOrVector, C_, [None, None, None]),
@@ -96,8 +96,8 @@ for op in X.rows_of(GL.clamp_like, [
 
 mix_same, _ = all_types_match("x", "y", "a", "result")
 define(GL.op("FMix", "FMix", B,
-             [operand("x", C.FloatOrVector), operand("y", C.FloatOrVector), operand("a", C.FloatOrVector)],
-             [result("result", C.FloatOrVector)], infer=infer_operand_type(2), predicates=[mix_same],
+             args=[operand("x", C.FloatOrVector), operand("y", C.FloatOrVector), operand("a", C.FloatOrVector)],
+             results=[result("result", C.FloatOrVector)], infer=infer_operand_type(2), predicates=[mix_same],
              format="attr-dict $x `:` type($x) `,` $y `:` type($y) `,` $a `:` type($a) `->` type($result)"))
 
 # --- geometric reductions: a scalar of the operand's element type -------------------------
@@ -108,19 +108,20 @@ ElementTypeIsResult = Predicate("result type must match operand element type",
                                 "op->getResult(0).getType()")
 
 points_same, _ = all_types_match("p0", "p1")
-define(GL.op("Distance", "Distance", B, [operand("p0", C.FloatOrVector), operand("p1", C.FloatOrVector)],
-             [result("result", C.Float)], infer=infer_from_operand(0, ELEMENT_TYPE),
+define(GL.op("Distance", "Distance", B, args=[operand("p0", C.FloatOrVector), operand("p1", C.FloatOrVector)],
+             results=[result("result", C.Float)], infer=infer_from_operand(0, ELEMENT_TYPE),
              predicates=[points_same, ElementTypeIsResult],
              format="operands attr-dict `:` type($p0) `,` type($p1) `->` type($result)"))
-define(GL.op("Length", "Length", B, [operand("operand", C.FloatOrVector)], [result("result", C.Float)],
+define(GL.op("Length", "Length", B, args=[operand("operand", C.FloatOrVector)], results=[result("result", C.Float)],
              infer=infer_from_operand(0, ELEMENT_TYPE), predicates=[ElementTypeIsResult],
              format="$operand attr-dict `:` type($operand) `->` type($result)"))
 
 # --- exponents -----------------------------------------------------------------------------
 
-define(GL.float_and_integer("Ldexp", "Ldexp", C.FloatOrVector, C.IntegerOrVector, "exp", "y", C_))
-define(GL.op("FrexpStruct", "FrexpStruct", C_, [operand("operand", C.FloatOrVector)],
-             [result("result", C.AnyStruct)], hand=["verify"],
+define(GL.float_and_integer("Ldexp", "Ldexp", C.FloatOrVector, C.IntegerOrVector, exponent="exp", result_name="y",
+                            effects=C_))
+define(GL.op("FrexpStruct", "FrexpStruct", C_, args=[operand("operand", C.FloatOrVector)],
+             results=[result("result", C.AnyStruct)], hand=["verify"],
              format="attr-dict $operand `:` type($operand) `->` type($result)"))
 
 # --- packing: typed reads of the vector and the integer ------------------------------------
@@ -130,16 +131,16 @@ I32 = infer_fixed("::vexo::IntegerType::get(context, 32)")
 
 
 def pack(instruction, vector):
-    return GL.op(instruction, instruction, B, [operand("operand", vector, cpp_class="::vexo::VectorType")],
-                 [result("result", C.Int32, cpp_class="::vexo::IntegerType")], infer=I32, format=CONVERSION)
+    return GL.op(instruction, instruction, B, args=[operand("operand", vector, cpp_class="::vexo::VectorType")],
+                 results=[result("result", C.Int32, cpp_class="::vexo::IntegerType")], infer=I32, format=CONVERSION)
 
 
 def unpack(instruction, vector):
-    return GL.op(instruction, instruction, B, [operand("operand", C.Int32, cpp_class="::vexo::IntegerType")],
-                 [result("result", vector, cpp_class="::vexo::VectorType")], format=CONVERSION)
+    return GL.op(instruction, instruction, B, args=[operand("operand", C.Int32, cpp_class="::vexo::IntegerType")],
+                 results=[result("result", vector, cpp_class="::vexo::VectorType")], format=CONVERSION)
 
 
-for op in X.rows_of(pack, [("PackHalf2x16", Float32Pair), ("PackSnorm4x8", Float32Quad)]):
+for op in rows(pack, [("PackHalf2x16", Float32Pair), ("PackSnorm4x8", Float32Quad)]):
     define(op)
-for op in X.rows_of(unpack, [("UnpackHalf2x16", Float32Pair), ("UnpackSnorm4x8", Float32Quad)]):
+for op in rows(unpack, [("UnpackHalf2x16", Float32Pair), ("UnpackSnorm4x8", Float32Quad)]):
     define(op)

@@ -32,7 +32,7 @@ def construct(cls, name, control, constraint, control_enum, extra_builders, extr
               extra_decls=extra_decls)
 
 
-define(construct("LoopOp", "spirv.vexo.loop", "loop_control", LoopControlAttr, "LoopControl",
+define(construct("LoopOp", "spirv.vexo.loop", "loop_control", LoopControlAttr, control_enum="LoopControl",
                  extra_builders=[Builder()],
                  extra_decls="""\
 // The blocks of a loop region in its verified layout: the entry block, the
@@ -47,7 +47,7 @@ define(construct("LoopOp", "spirv.vexo.loop", "loop_control", LoopControlAttr, "
 void addEntryAndMergeBlock(::vexo::OpBuilder &builder);"""))
 
 define(construct("SelectionOp", "spirv.vexo.selection", "selection_control", SelectionControlAttr,
-                 "SelectionControl",
+                 control_enum="SelectionControl",
                  extra_builders=[],
                  extra_decls="""\
 // The first and the last block of the region; the region must have a block.

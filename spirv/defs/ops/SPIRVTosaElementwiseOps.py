@@ -120,8 +120,8 @@ def elementwise(cls, name, operands, output_constraint, predicates, pure, inferr
 
 def unary(cls, name, constraint, pure, operand_name="input1"):
     """One operand and a result of exactly its type, inferred from it."""
-    return elementwise(cls, name, [(operand_name, constraint)], constraint, [identical_types(operand_name, OUTPUT)],
-                       pure, inferred=True)
+    return elementwise(cls, name, [(operand_name, constraint)], constraint,
+                       predicates=[identical_types(operand_name, OUTPUT)], pure=pure, inferred=True)
 
 
 BINARY_RULES = [T.same_element_type("input1", OUTPUT), T.same_element_type("input1", "input2"), SameRank,
@@ -131,15 +131,15 @@ BINARY_RULES = [T.same_element_type("input1", OUTPUT), T.same_element_type("inpu
 def binary(cls, name, constraint, pure, attrs=()):
     """Two operands broadcast against each other into a result of their
     element type."""
-    return elementwise(cls, name, [("input1", constraint), ("input2", constraint)], constraint, BINARY_RULES,
-                       pure, attrs=attrs)
+    return elementwise(cls, name, [("input1", constraint), ("input2", constraint)], constraint,
+                       predicates=BINARY_RULES, pure=pure, attrs=attrs)
 
 
 def comparison(cls, name):
     """Two inputs of one element type, a bool result; the shapes are compared
     only where the three ranks agree."""
     return elementwise(cls, name, [("input1", C.TensorInt32OrFloat), ("input2", C.TensorInt32OrFloat)],
-                       C.TensorBool, [T.same_element_type("input1", "input2"), Broadcastable], pure=True)
+                       C.TensorBool, predicates=[T.same_element_type("input1", "input2"), Broadcastable], pure=True)
 
 
 for op in rows(unary, ("cls", "name", "constraint", "pure", "operand_name"), [
@@ -195,7 +195,7 @@ for op in rows(comparison, [
 define(elementwise("TosaMulOp", "Mul",
                    [("input1", C.TensorIntegerOrFloat), ("input2", C.TensorIntegerOrFloat), ("shift", Shift)],
                    C.TensorInt32OrFloat,
-                   [T.same_element_type("input1", "input2"), SameRank] + MulOutputTable + [Broadcastable],
+                   predicates=[T.same_element_type("input1", "input2"), SameRank] + MulOutputTable + [Broadcastable],
                    pure=False))
 
 # The zero points share the input's element type before the result's type is
@@ -203,12 +203,13 @@ define(elementwise("TosaMulOp", "Mul",
 define(elementwise("TosaNegateOp", "Negate",
                    [("input1", C.TensorIntegerOrFloat), ("input1_zp", ZeroPoint), ("output_zp", ZeroPoint)],
                    C.TensorIntegerOrFloat,
-                   [T.same_element_type("input1", OUTPUT, "input1_zp", "output_zp"), identical_types("input1", OUTPUT)],
+                   predicates=[T.same_element_type("input1", OUTPUT, "input1_zp", "output_zp"),
+                               identical_types("input1", OUTPUT)],
                    pure=False, inferred=True))
 
 # The bounds are written (and built) before the mode, `min_val` first; they
 # are stored, like every attribute, in the order of their names.
 define(elementwise("TosaClampOp", "Clamp", [("input", TensorClampable)], TensorClampable,
-                   [identical_types("input", OUTPUT), ClampElementTypes, BoundsNotNaN, BoundsOrdered],
+                   predicates=[identical_types("input", OUTPUT), ClampElementTypes, BoundsNotNaN, BoundsOrdered],
                    pure=True, inferred=True,
                    attrs=[("min_val", ClampBound), ("max_val", ClampBound), ("nan_mode", T.NaNMode)]))

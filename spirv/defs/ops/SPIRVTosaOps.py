@@ -113,7 +113,7 @@ def convolution_shape(summary, channel, input_channel, output_channel, product=F
     `input_channel`; the weight's `output_channel` (or, for `product`, IC
     times the weight's last dimension) against the output's channels; the
     bias length against them too, or 1."""
-    channels = (T.product_matches("input", channel, "weight", 3, "output", channel) if product
+    channels = (T.product_matches("input", channel, "weight", 3, equals=("output", channel)) if product
                 else T.dims_match("weight", output_channel, "output", channel))
     return T.shape_rule(summary, T.dims_match("input", 0, "output", 0),
                         T.dims_match("input", channel, "weight", input_channel), channels,
