@@ -10,11 +10,12 @@ if(NOT QYT_DIR)
 endif()
 get_filename_component(QYT_DIR ${QYT_DIR} ABSOLUTE)
 # The `#line` directives of generated operation code name the definition
-# files, and the generated file itself, relative to this folder: the source
-# tree, from which the compiler's messages about a definition's C++ text
-# open. The generated text is then the same in every checkout.
+# files, and the generated file itself, relative to this folder: the top
+# build folder, where the compiler runs, so that its messages, a debugger and
+# an editor reading the build's output all find the files from there. The
+# generated text is then the same in every checkout.
 if(NOT QYT_LINE_ROOT)
-  set(QYT_LINE_ROOT ${CMAKE_SOURCE_DIR})
+  set(QYT_LINE_ROOT ${CMAKE_BINARY_DIR})
 endif()
 # Every generated file depends on all of qyt, so a change to the generator
 # regenerates everything it made.
