@@ -367,6 +367,21 @@ tarn::LogicalResult verifyReturnsIn(Region &region, FunctionType type) {
     }
   return tarn::success();
 }
+
+bool isReturn(Operation &op) { return tarn::isa<ReturnOp, ReturnValueOp>(&op); }
+
+// The returns of the function `op` against its type: those of `returns`,
+// in order, or those its body holds.
+tarn::LogicalResult verifyReturns(Operation *op, const std::vector<Operation *> *returns) {
+  auto function = tarn::cast<FuncOp>(op);
+  FunctionType type = function.getFunctionType();
+  if (!returns)
+    return verifyReturnsIn(function.getBody(), type);
+  for (Operation *returnOp : *returns)
+    if (tarn::failed(verifyReturnAgainst(returnOp, type)))
+      return tarn::failure();
+  return tarn::success();
+}
 } // namespace
 
 tarn::LogicalResult FuncOp::verifyBody() {
@@ -384,7 +399,13 @@ tarn::LogicalResult FuncOp::verifyBody() {
                << "function signature(" << type.getInput(i) << ")";
     }
   }
-  return verifyReturnsIn(getBody(), type);
+  // The verifier's walk over the body meets the returns (each ends its
+  // block, or fails its own verification): it checks them, before it
+  // reports anything of the body.
+  vexo::detail::VerifierWalkFacts *facts = vexo::detail::getActiveVerifierWalkFacts();
+  if (facts && facts->deferNestedCheck(getOperation(), isReturn, verifyReturns))
+    return tarn::success();
+  return verifyReturns(getOperation(), nullptr);
 }
 
 //===----------------------------------------------------------------------===//

@@ -349,4 +349,41 @@ TEST_F(SharedContextTest, ThreadsVerifyPrintAndWriteOneModuleAtOnce) {
   EXPECT_EQ(mismatches.load(), 0u);
 }
 
+// Threads verifying one module whose function returns a value it does not
+// declare, below a fault of its body: the verification of each reports the
+// returns' fault alone, to its own handler, as the function's check of its
+// returns comes before its body.
+TEST_F(SharedContextTest, ThreadsVerifyingOneBrokenModuleEachReportItsFirstFault) {
+  constexpr const char *kBrokenModule = R"(spirv.module Logical GLSL450 {
+  spirv.func @f() "None" {
+    %0 = "spirv.Constant"() : () -> i32
+    spirv.ReturnValue %0 : i32
+  }
+}
+)";
+  Block block;
+  ASSERT_TRUE(tarn::succeeded(parseSourceString(kBrokenModule, &block, ParserConfig(&context), "broken.vexo")));
+  constexpr unsigned kThreads = 6, kRounds = 20;
+  std::atomic<bool> go{false};
+  std::atomic<unsigned> wrong{0};
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      while (!go.load())
+        std::this_thread::yield();
+      for (unsigned round = 0; round < kRounds; ++round) {
+        CapturingDiagnosticHandler capture(&context);
+        bool failed = tarn::failed(verify(&block.front()));
+        const std::vector<CapturedDiagnostic> &diags = capture.getDiagnostics();
+        if (!failed || diags.size() != 1 || diags[0].line != 4 ||
+            diags[0].message != "'spirv.ReturnValue' op returns 1 value but enclosing function requires 0 results")
+          ++wrong;
+      }
+    });
+  go = true;
+  for (std::thread &thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong.load(), 0u);
+}
+
 } // namespace

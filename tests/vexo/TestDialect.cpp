@@ -1,6 +1,7 @@
 #include "TestDialect.h"
 
 #include "vexo/IR/DialectImplementation.h"
+#include "vexo/IR/Verifier.h"
 
 #include <tuple>
 
@@ -295,9 +296,38 @@ void PropsOp::populateInherentAttrs(VEXOContext *context, const Properties &prop
     attrs.append(StringAttr::get(context, "label"), props.label);
 }
 
+namespace {
+bool isTestReturn(Operation &op) { return tarn::isa<ReturnOp>(&op); }
+
+// The returns below `op` (those handed over, else found here): one marked
+// "bad" fails. Logs which of them it checked.
+tarn::LogicalResult checkReturns(Operation *op, const std::vector<Operation *> *found) {
+  verificationLog().push_back(found ? "returns:handed" : "returns:own");
+  std::vector<Operation *> own;
+  if (!found) {
+    op->walk([&](Operation *nested) {
+      if (tarn::isa<ReturnOp>(nested))
+        own.push_back(nested);
+    });
+    found = &own;
+  }
+  for (Operation *returnOp : *found)
+    if (returnOp->hasAttr("bad"))
+      return returnOp->emitOpError() << "is bad";
+  return tarn::success();
+}
+} // namespace
+
+// With "check_returns", a check of the returns below it, which it hands to
+// the verifier's walk when it can.
 tarn::LogicalResult OrderedOp::verify() {
   verificationLog().push_back("verify");
-  return tarn::success();
+  if (!getOperation()->hasAttr("check_returns"))
+    return tarn::success();
+  vexo::detail::VerifierWalkFacts *facts = vexo::detail::getActiveVerifierWalkFacts();
+  if (facts && facts->deferNestedCheck(getOperation(), isTestReturn, checkReturns))
+    return tarn::success();
+  return checkReturns(getOperation(), nullptr);
 }
 tarn::LogicalResult OrderedOp::verifyRegions() {
   verificationLog().push_back("regions");

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <random>
@@ -583,6 +584,61 @@ TEST_F(VerifierTest, RegionPassChecksReportTheirFirstFaultInTheirOwnOrder) {
   EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.add' op using value defined outside the region"});
   add->erase();
   EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.use' op 'missing' does not reference a valid symbol"});
+}
+
+// A check that an op hands over to the walk over its body is made on what
+// the walk met, and still reports before the faults of the body, and before
+// the op's region pass, as it did when the op made it before the walk.
+TEST_F(VerifierTest, AHandedOverCheckReportsBeforeTheBodyItWaitsFor) {
+  Operation *ordered = makeOrdered({"check_returns"}, /*withRegion=*/true);
+  Block &body = ordered->getRegion(0).front();
+  builder.setInsertionPointToEnd(&body);
+  Operation *region = makeRegionOp(1);
+  builder.setInsertionPointToEnd(&region->getRegion(0).front());
+  Operation *returnOp = builder.create<test::ReturnOp>(loc);
+  auto logged = [](const char *entry) {
+    const std::vector<std::string> &log = test::verificationLog();
+    return std::count(log.begin(), log.end(), entry);
+  };
+  EXPECT_TRUE(verifyAndCollect().empty());
+  EXPECT_EQ(logged("returns:handed"), 1);
+  EXPECT_EQ(logged("returns:own"), 0);
+
+  returnOp->setAttr("bad", builder.getUnitAttr());
+  test::verificationLog().clear();
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.return' op is bad"});
+  EXPECT_EQ(logged("returns:handed"), 1);
+  // The op's region pass comes after the check, which failed.
+  EXPECT_EQ(logged("regions"), 0);
+
+  // A fault of the body before the return: the check, made on the returns
+  // it finds, reports first, and the fault is not reported.
+  builder.setInsertionPointToStart(&body);
+  makeOrdered({"fail_first"});
+  test::verificationLog().clear();
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.return' op is bad"});
+  EXPECT_EQ(logged("returns:own"), 1);
+  EXPECT_EQ(logged("returns:handed"), 0);
+  returnOp->removeAttr("bad");
+  EXPECT_EQ(verifyAndCollect(), std::vector<std::string>{"'test.ordered' op first check failed"});
+
+  // Without the walk, the op makes the check itself.
+  returnOp->setAttr("bad", builder.getUnitAttr());
+  test::verificationLog().clear();
+  {
+    CapturingDiagnosticHandler handler(&context);
+    EXPECT_TRUE(tarn::failed(verify(ordered, /*verifyRecursively=*/false)));
+    EXPECT_EQ(handler.getMessages(), std::vector<std::string>{"'test.return' op is bad"});
+  }
+  EXPECT_EQ(logged("returns:own"), 1);
+
+  // Once the check has passed, the body's faults are reported as usual, and
+  // the ops after the checked op report theirs.
+  returnOp->removeAttr("bad");
+  builder.setInsertionPointToEnd(module.getBody());
+  makeOrdered({"fail_first"});
+  EXPECT_EQ(verifyAndCollect(), (std::vector<std::string>{"'test.ordered' op first check failed",
+                                                          "'test.ordered' op first check failed"}));
 }
 
 // A use from outside two nested isolated ops is the inner one's fault; a

@@ -168,7 +168,19 @@ void DiagnosticEngine::eraseHandler(HandlerID id) {
     }
 }
 
+namespace {
+thread_local detail::DiagnosticGate *threadGate = nullptr;
+} // namespace
+
+detail::DiagnosticGate *detail::setThreadDiagnosticGate(DiagnosticGate *gate) {
+  DiagnosticGate *previous = threadGate;
+  threadGate = gate;
+  return previous;
+}
+
 void DiagnosticEngine::emit(Diagnostic &&diag) {
+  if (threadGate && threadGate->drop(diag))
+    return;
   std::thread::id self = std::this_thread::get_id();
   std::lock_guard<std::recursive_mutex> lock(impl->mutex);
   // With one thread, this first pass is every handler, newest first.

@@ -183,8 +183,12 @@ private:
 // Verifies an op and, when recursive, the ops nested in it in one walk. The
 // checks of the region pass that look at the whole body (isolation, symbol
 // uses, the dialect of a region's ops) are asked again from the traits and
-// ops; the walk answers them (see VerifierWalkFacts) from what it met.
-class OperationVerifier final : public detail::VerifierWalkFacts {
+// ops; the walk answers them (see VerifierWalkFacts) from what it met. A
+// check an op makes of its body before the walk (its returns, say) is handed
+// to the walk and made at its end; until then the verifier is its thread's
+// diagnostic gate, so that the check still reports before anything the walk
+// finds (see deferNestedCheck).
+class OperationVerifier final : public detail::VerifierWalkFacts, public detail::DiagnosticGate {
 public:
   explicit OperationVerifier(bool recursive) : recursive(recursive) {}
 
@@ -197,6 +201,27 @@ public:
     auto it = sharedDialects.find(region);
     return it == sharedDialects.end() ? nullptr : it->second;
   }
+  bool deferNestedCheck(Operation *op, bool (*gathers)(Operation &op), NestedCheck check) override {
+    // Only an op whose own checks run now, with the body the walk goes over
+    // next.
+    if (!recursive || op != checkingOp || deferred.op || !op->getNumRegions())
+      return false;
+    deferred.op = op;
+    deferred.gathers = gathers;
+    deferred.check = check;
+    deferred.state = DeferredCheck::Pending;
+    deferred.found.clear();
+    deferred.outerGate = detail::setThreadDiagnosticGate(this);
+    return true;
+  }
+  // A diagnostic reported while a handed-over check waits: the check, which
+  // was asked first, reports first; once it failed, nothing else in its op
+  // is reported.
+  bool drop(Diagnostic &) override {
+    if (deferred.state == DeferredCheck::Pending)
+      runDeferredCheck(/*walked=*/false);
+    return deferred.state == DeferredCheck::Failed;
+  }
 
   tarn::LogicalResult verifyOperation(Operation &op) {
     if (tarn::failed(verifyDiscardableAttributes(op)) || tarn::failed(verifyValuesAndTypes(op)))
@@ -204,7 +229,7 @@ public:
     std::optional<RegisteredOperationName> info = op.getRegisteredInfo();
     if (!info && tarn::failed(verifyUnregistered(op)))
       return tarn::failure();
-    if (info && tarn::failed(info->getImpl()->hooks->verifyInvariants(&op)))
+    if (info && tarn::failed(verifyInvariants(op, *info)))
       return tarn::failure();
     if (recursive && op.getNumRegions() && tarn::failed(verifyNestedOps(op, info.has_value())))
       return tarn::failure();
@@ -215,6 +240,38 @@ public:
   }
 
 private:
+  // The op's trait checks and `verify`, which may hand a check of its body to
+  // the walk (deferNestedCheck); when they fail, that check is made here.
+  tarn::LogicalResult verifyInvariants(Operation &op, RegisteredOperationName info) {
+    checkingOp = &op;
+    tarn::LogicalResult result = info.getImpl()->hooks->verifyInvariants(&op);
+    checkingOp = nullptr;
+    if (tarn::failed(result) && deferred.op == &op)
+      (void)settleDeferredCheck(/*walked=*/false);
+    return result;
+  }
+
+  // Makes the handed-over check: on the ops the walk gathered when it went
+  // over the whole body, else on those the check finds. Its own report goes
+  // past this gate.
+  void runDeferredCheck(bool walked) {
+    detail::DiagnosticGate *gate = detail::setThreadDiagnosticGate(deferred.outerGate);
+    tarn::LogicalResult result = deferred.check(deferred.op, walked ? &deferred.found : nullptr);
+    detail::setThreadDiagnosticGate(gate);
+    deferred.state = tarn::failed(result) ? DeferredCheck::Failed : DeferredCheck::Passed;
+  }
+
+  // The end of the handed-over check's op: the check is made if nothing
+  // made it yet, and the gate is lifted.
+  tarn::LogicalResult settleDeferredCheck(bool walked) {
+    if (deferred.state == DeferredCheck::Pending)
+      runDeferredCheck(walked);
+    detail::setThreadDiagnosticGate(deferred.outerGate);
+    deferred.op = nullptr;
+    deferred.found.clear();
+    return tarn::failure(deferred.state == DeferredCheck::Failed);
+  }
+
   // One walk over the ops nested in `op` verifies each of them and checks
   // that its operands dominate it. A dominance fault is only reported once
   // every nested op verified, so only the first one is remembered. A
@@ -247,6 +304,8 @@ private:
           else if (!nestedFailed && !firstFault.user)
             firstFault = findDominanceFault(nested);
         }
+        if (deferred.op && !block.empty() && deferred.gathers(block.back()))
+          deferred.found.push_back(&block.back());
         if (registered && tarn::failed(verifyTerminator(op, block)))
           nestedFailed = true;
       }
@@ -254,10 +313,17 @@ private:
         sharedDialects[&region] = shared;
     }
     currentSymbolUsers = outerUsers;
+    tarn::LogicalResult result = tarn::success();
     if (nestedFailed)
+      result = tarn::failure();
+    else if (firstFault.user)
+      result = reportDominanceFault(firstFault);
+    // The check handed over by `op` itself: on what the walk gathered when
+    // the whole body verified.
+    if (deferred.op == &op && tarn::failed(settleDeferredCheck(tarn::succeeded(result))))
       return tarn::failure();
-    if (firstFault.user)
-      return reportDominanceFault(firstFault);
+    if (tarn::failed(result))
+      return tarn::failure();
     if (op.hasTrait<OpTrait::IsIsolatedFromAbove>() && !usedFromOutside.count(&op))
       isolatedOps.insert(&op);
     return tarn::success();
@@ -447,23 +513,39 @@ private:
   std::vector<Operation *> *currentSymbolUsers = nullptr;
   detail::SymbolUserModels symbolUserModels;
   std::unordered_map<Region *, Dialect *> sharedDialects;
+  // The op whose own checks run now, and the check it handed to the walk.
+  Operation *checkingOp = nullptr;
+  struct DeferredCheck {
+    enum State { Pending, Passed, Failed };
+    Operation *op = nullptr;
+    bool (*gathers)(Operation &op) = nullptr;
+    NestedCheck check = nullptr;
+    std::vector<Operation *> found;
+    State state = Pending;
+    detail::DiagnosticGate *outerGate = nullptr;
+  };
+  DeferredCheck deferred;
 };
 
 // The facts of the innermost recursive verification running on this thread.
-thread_local const detail::VerifierWalkFacts *activeWalkFacts = nullptr;
+thread_local detail::VerifierWalkFacts *activeWalkFacts = nullptr;
 
 } // namespace
 
-const detail::VerifierWalkFacts *detail::getActiveVerifierWalkFacts() { return activeWalkFacts; }
+detail::VerifierWalkFacts *detail::getActiveVerifierWalkFacts() { return activeWalkFacts; }
 
 tarn::LogicalResult vexo::verify(Operation *op, bool verifyRecursively) {
   SymbolTableCollection symbols;
   detail::ActiveSymbolTableCollectionScope scope(symbols);
   OperationVerifier verifier(verifyRecursively);
   // A verification that does not walk the nested ops knows nothing of them.
-  const detail::VerifierWalkFacts *outer = activeWalkFacts;
+  detail::VerifierWalkFacts *outer = activeWalkFacts;
   activeWalkFacts = verifyRecursively ? &verifier : nullptr;
+  // A verification started from inside another (by an op's check) reports
+  // past the other's gate: its diagnostics are its caller's to handle.
+  detail::DiagnosticGate *outerGate = detail::setThreadDiagnosticGate(nullptr);
   tarn::LogicalResult result = verifier.verifyOperation(*op);
+  detail::setThreadDiagnosticGate(outerGate);
   activeWalkFacts = outer;
   return result;
 }

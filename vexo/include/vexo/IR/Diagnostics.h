@@ -226,6 +226,22 @@ private:
   std::unique_ptr<Impl> impl;
 };
 
+namespace detail {
+// Sees every diagnostic its thread emits, before any handler does, while it
+// is the thread's gate: a check that must report before anything else found
+// meanwhile (the verifier's, see Verifier.cpp) makes its report there first,
+// and may drop what follows it.
+class DiagnosticGate {
+public:
+  virtual ~DiagnosticGate() = default;
+  // Whether `diag` is dropped.
+  virtual bool drop(Diagnostic &diag) = 0;
+};
+// Makes `gate` (or none, for null) the calling thread's gate; returns the
+// gate it replaces.
+DiagnosticGate *setThreadDiagnosticGate(DiagnosticGate *gate);
+} // namespace detail
+
 // Diagnostics at a location, with no prefix.
 InFlightDiagnostic emitError(Location loc);
 InFlightDiagnostic emitError(Location loc, const tarn::Twine &message);

@@ -10,6 +10,10 @@
 //     enclosing regions: an ancestor);
 //  4. the region pass: the traits' region checks in order, then
 //     `verifyRegions()`.
+// A check of step 2 that looks at ops in the body (a function's returns)
+// may be handed to the walk of step 3 (VerifierWalkFacts::deferNestedCheck),
+// which makes it on the ops it meets; it still reports before anything of
+// steps 2 and 3 that follows it, as if made where it was asked.
 // A failed op's nested ops and region pass are skipped; its siblings go on,
 // and verification fails overall. An unregistered op gets step 1 and its
 // nested ops; it is refused unless the context allows unregistered dialects
@@ -38,8 +42,9 @@ tarn::LogicalResult verify(Operation *op, bool verifyRecursively = true);
 namespace detail {
 // What the running verifier's walk over the nested ops established, for the
 // region pass's checks (which run once that walk passed), so that they need
-// not walk the body again. Each answer is for this verification only: the
-// IR does not change while it runs. Null outside a recursive verification.
+// not walk the body again, and the checks an op hands over to that walk.
+// Each answer is for this verification only: the IR does not change while
+// it runs. Null outside a recursive verification.
 class VerifierWalkFacts {
 public:
   virtual ~VerifierWalkFacts() = default;
@@ -55,8 +60,26 @@ public:
   // The dialect of every op directly in the blocks of `region`, when they
   // share one that the walk saw; null otherwise.
   virtual Dialect *getSharedDialect(Region *region) const = 0;
+
+  // A check of some ops nested in `op` that `op`'s own checks make, before
+  // the walk over its body: `check(op, found)` checks the ops of `found`,
+  // or finds them itself when `found` is null.
+  using NestedCheck = tarn::LogicalResult (*)(Operation *op, const std::vector<Operation *> *found);
+  // Asked from `op`'s own checks while they run, hands `check` to the walk
+  // over `op`'s body that follows them, so that the body is walked once.
+  // The walk gathers the ops that end the blocks below `op`, at any depth,
+  // for which `gathers` holds (each after the ops nested in it) and checks
+  // them once everything else of `op` and its body passed. An op for which
+  // `gathers` holds must verify only as the last op of its block (as an
+  // IsTerminator op does), so that none is missed. Should anything be
+  // reported before then, the check runs first (on the ops it finds), and
+  // when it fails, the rest of `op`'s verification reports nothing more:
+  // what is reported is what the check would have reported where it was
+  // asked. False when no walk of `op`'s body follows (or another check is
+  // handed over already): the caller makes the check itself.
+  virtual bool deferNestedCheck(Operation *op, bool (*gathers)(Operation &op), NestedCheck check) = 0;
 };
-const VerifierWalkFacts *getActiveVerifierWalkFacts();
+VerifierWalkFacts *getActiveVerifierWalkFacts();
 } // namespace detail
 
 } // namespace vexo
