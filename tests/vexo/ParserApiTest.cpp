@@ -554,7 +554,8 @@ TEST(ParserApiTest, NamesOfAHintAndANumberStayDistinct) {
   // by one op in order: every use finds its own definition.
   const std::vector<std::string> names = {"%v1",   "%v01",  "%v10",   "%1",    "%01",   "%v1a", "%v1_1", "%v-1",
                                           "%v.1",  "%va1",  "%v",     "%arg0", "%arg",  "%a0",  "%ar0",  "%v0",
-                                          "%x1y2", "%x12",  "%x1y",   "%cst1_i32", "%cst1_i64", "%v123456789"};
+                                          "%x1y2", "%x12",  "%x1y",   "%cst1_i32", "%cst1_i64", "%v123456789",
+                                          "%ab1",  "%ac1",  "%a-1",   "%a_1",  "%-1",   "%.1",  "%vv1",  "%w1"};
   std::string text;
   for (const std::string &name : names)
     text += name + " = \"t.def\"() : () -> i32\n";

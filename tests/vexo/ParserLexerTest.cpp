@@ -128,6 +128,77 @@ TEST(ParserLexerTest, ResetPointerRelexesInsideAToken) {
   EXPECT_TRUE(lexer.lexToken().is(Token::eof));
 }
 
+TEST(ParserLexerTest, ValueNamesComeWithTheirNumber) {
+  // A name of a hint without digits and a number (none for `%N`) comes
+  // with N + 1; any other value name with kUnnumberedName. Each input is
+  // one name, perhaps followed by the tokens after it.
+  constexpr uint32_t kOther = Token::kUnnumberedName;
+  struct ValueNameCase {
+    const char *input;
+    const char *spelling;
+    uint32_t numberedName;
+    const char *rest;
+  };
+  const ValueNameCase cases[] = {
+      {"%0", "%0", 1, ""},
+      {"%12", "%12", 13, ""},
+      {"%12345678", "%12345678", 12345679, ""},
+      {"%123456789", "%123456789", kOther, ""},
+      {"%01", "%01", kOther, ""},
+      {"%12abc", "%12", 13, "abc"},
+      {"%1-2", "%1", 2, "-2"},
+      {"%v0", "%v0", 1, ""},
+      {"%v12", "%v12", 13, ""},
+      {"%arg1,", "%arg1", 2, ","},
+      {"%v01", "%v01", kOther, ""},
+      {"%v123456789", "%v123456789", kOther, ""},
+      {"%v", "%v", kOther, ""},
+      {"%v12a", "%v12a", kOther, ""},
+      {"%v1_1", "%v1_1", kOther, ""},
+      {"%v1.5", "%v1.5", kOther, ""},
+      {"%v1-2", "%v1-2", kOther, ""},
+      {"%x1y2:2", "%x1y2", kOther, ":2"},
+      {"%v-1", "%v-1", 2, ""},
+      {"%-1", "%-1", 2, ""},
+      {"%.5", "%.5", 6, ""},
+      {"%_$.-7)", "%_$.-7", 8, ")"},
+      {"%$x", "%$x", kOther, ""},
+      {"%cst-1_si8", "%cst-1_si8", kOther, ""},
+      {"%v7#1", "%v7", 8, "#1"},
+  };
+  for (const ValueNameCase &c : cases) {
+    Lexer lexer(c.input);
+    Token name = lexer.lexToken();
+    ASSERT_TRUE(name.is(Token::percent_identifier)) << c.input;
+    EXPECT_EQ(name.getSpelling(), c.spelling) << c.input;
+    EXPECT_EQ(name.getNumberedName(), c.numberedName) << c.input;
+    std::string rest;
+    for (Token tok = lexer.lexToken(); !tok.isAny(Token::eof, Token::error); tok = lexer.lexToken())
+      rest += tok.getSpelling().str();
+    EXPECT_EQ(rest, c.rest) << c.input;
+  }
+  // A name at the end of its view ends there, digits and all.
+  tarn::StringRef whole = "%v123 %v4";
+  Lexer cut(whole.substr(0, 4));
+  Token name = cut.lexToken();
+  EXPECT_EQ(name.getSpelling(), "%v12");
+  EXPECT_EQ(name.getNumberedName(), 13u);
+  EXPECT_TRUE(cut.lexToken().is(Token::eof));
+  // Other prefixed names take no dash and no number.
+  EXPECT_EQ(lexAll("^bb-1 #a-b !x.y-z #12x"),
+            (std::vector<std::pair<Token::Kind, std::string>>{{Token::caret_identifier, "^bb"},
+                                                              {Token::minus, "-"},
+                                                              {Token::integer, "1"},
+                                                              {Token::hash_identifier, "#a"},
+                                                              {Token::minus, "-"},
+                                                              {Token::bare_identifier, "b"},
+                                                              {Token::exclamation_identifier, "!x.y"},
+                                                              {Token::minus, "-"},
+                                                              {Token::bare_identifier, "z"},
+                                                              {Token::hash_identifier, "#12"},
+                                                              {Token::bare_identifier, "x"}}));
+}
+
 struct LexErrorCase {
   const char *input;
   const char *message;
@@ -143,7 +214,12 @@ TEST(ParserLexerTest, MalformedInputGivesErrorTokens) {
       {"/ x", "unexpected character", 0},
       {"\x01\xff", "unexpected character", 0},
       {"% x", "invalid SSA name", 0},
+      {"a %", "invalid SSA name", 2},
+      {"%#1", "invalid SSA name", 0},
       {"^ x", "invalid block name", 0},
+      {"^-1", "invalid block name", 0},
+      {"#-", "invalid identifier", 0},
+      {"! x", "invalid identifier", 0},
       {"@ x", "expected valid '@'-identifier for symbol name", 0},
       {"..", "unexpected character", 0},
   };

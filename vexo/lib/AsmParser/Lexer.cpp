@@ -16,6 +16,7 @@ enum CharClass : uint8_t {
   kWordPunct = 4,  // [_$], allowed after the first character of identifiers
   kDot = 8,        // '.', likewise
   kSpace = 16,     // ' ', '\t', '\n', '\r'
+  kDash = 32,      // '-', allowed in value names
 };
 constexpr std::array<uint8_t, 256> makeCharClasses() {
   std::array<uint8_t, 256> classes{};
@@ -28,6 +29,7 @@ constexpr std::array<uint8_t, 256> makeCharClasses() {
   classes['_'] = classes['$'] = kWordPunct;
   classes['.'] = kDot;
   classes[' '] = classes['\t'] = classes['\n'] = classes['\r'] = kSpace;
+  classes['-'] = kDash;
   return classes;
 }
 constexpr std::array<uint8_t, 256> kCharClasses = makeCharClasses();
@@ -40,6 +42,10 @@ static bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || 
 // The characters after the first of a bare identifier: [A-Za-z0-9_$.].
 constexpr uint8_t kIdentifierChar = kLetter | kDigit | kWordPunct | kDot;
 static bool isBareIdentifierChar(char c) { return charClass(c) & kIdentifierChar; }
+// The characters of a value name: those and '-'; all but the digits may
+// begin one, and make up the hint before the number of `%v12`.
+constexpr uint8_t kValueNameChar = kIdentifierChar | kDash;
+constexpr uint8_t kValueNameHintChar = kValueNameChar & ~kDigit;
 
 Token Lexer::emitError(const char *tokStart, const char *loc, const char *message) {
   errorMessage = message;
@@ -107,13 +113,13 @@ Token Lexer::lexNext() {
     case '@':
       return lexAtIdentifier(tokStart);
     case '%':
-      return lexPrefixedIdentifier(tokStart, Token::percent_identifier, /*allowDash=*/true);
+      return lexValueName(tokStart);
     case '^':
-      return lexPrefixedIdentifier(tokStart, Token::caret_identifier, /*allowDash=*/false);
+      return lexPrefixedIdentifier(tokStart, Token::caret_identifier);
     case '#':
-      return lexPrefixedIdentifier(tokStart, Token::hash_identifier, /*allowDash=*/false);
+      return lexPrefixedIdentifier(tokStart, Token::hash_identifier);
     case '!':
-      return lexPrefixedIdentifier(tokStart, Token::exclamation_identifier, /*allowDash=*/false);
+      return lexPrefixedIdentifier(tokStart, Token::exclamation_identifier);
     default:
       if (isLetter(c) || c == '_')
         return lexBareIdentifierOrKeyword(tokStart);
@@ -174,72 +180,61 @@ Token Lexer::lexBareIdentifierOrKeyword(const char *tokStart) {
   return Token(Token::getKeywordKind(spelling), spelling);
 }
 
-// %name, ^name, #name and !name: a run of digits, or a letter or one of
-// `_$.` (and `-` for value names) followed by letters, digits and those.
-Token Lexer::lexPrefixedIdentifier(const char *tokStart, Token::Kind kind, bool allowDash) {
-  auto isPunct = [&](char c) { return c == '_' || c == '$' || c == '.' || (allowDash && c == '-'); };
-  if (!atEnd() && isDigit(*curPtr)) {
-    // The value of `%N` comes with the token, so that the parser's table of
-    // numbered names need not read the digits again.
-    const char *digits = curPtr;
-    const char *p = curPtr;
-    uint32_t value = 0;
-    while (p != bufferEnd) {
-      uint32_t digit = uint8_t(*p - '0');
-      if (digit > 9)
-        break;
-      value = value * 10 + digit;
+// %name: a run of digits, or a letter or one of `_$.-` followed by
+// letters, digits and those. The number of a name of a hint without digits
+// and a number, `%12` (no hint), `%v12` or `%arg0`, comes with the token, so
+// that the parser's tables of such names need not read the digits again;
+// the hint and the digits are read in one scan, which goes on to the end of
+// any other name. The scan runs on a local pointer (the member would be
+// stored at every step).
+Token Lexer::lexValueName(const char *tokStart) {
+  const char *p = curPtr;
+  const char *end = bufferEnd;
+  const char *digits = p;
+  if (p == end || !isDigit(*p)) {
+    while (p != end && (charClass(*p) & kValueNameHintChar))
       ++p;
-    }
-    curPtr = p;
-    size_t count = size_t(curPtr - digits);
-    if (kind != Token::percent_identifier)
-      return formToken(kind, tokStart);
-    if (count > 8 || (count > 1 && *digits == '0'))
-      return Token(kind, StringRef(tokStart, size_t(curPtr - tokStart)), Token::kUnnumberedName);
-    return Token(kind, StringRef(tokStart, size_t(curPtr - tokStart)), value + 1);
-  }
-  if (atEnd() || !(isLetter(*curPtr) || isPunct(*curPtr))) {
-    if (kind == Token::percent_identifier)
+    if (p == curPtr)
       return emitError(tokStart, tokStart, "invalid SSA name");
+    digits = p;
+  }
+  uint32_t value = 0;
+  while (p != end && isDigit(*p)) {
+    value = value * 10 + uint32_t(*p - '0');
+    ++p;
+  }
+  size_t count = size_t(p - digits);
+  // A name of digits alone ends with them; one with a hint may go on.
+  if (digits != curPtr && p != end && (charClass(*p) & kValueNameChar)) {
+    while (p != end && (charClass(*p) & kValueNameChar))
+      ++p;
+    count = 0;
+  }
+  curPtr = p;
+  StringRef spelling(tokStart, size_t(p - tokStart));
+  if (count == 0 || count > 8 || (count > 1 && *digits == '0'))
+    return Token(Token::percent_identifier, spelling, Token::kUnnumberedName);
+  return Token(Token::percent_identifier, spelling, value + 1);
+}
+
+// ^name, #name and !name: a run of digits, or a letter or one of `_$.`
+// followed by letters, digits and those.
+Token Lexer::lexPrefixedIdentifier(const char *tokStart, Token::Kind kind) {
+  const char *p = curPtr;
+  if (!atEnd() && isDigit(*curPtr)) {
+    while (p != bufferEnd && isDigit(*p))
+      ++p;
+    curPtr = p;
+    return formToken(kind, tokStart);
+  }
+  if (atEnd() || !(charClass(*curPtr) & (kLetter | kWordPunct | kDot))) {
     if (kind == Token::caret_identifier)
       return emitError(tokStart, tokStart, "invalid block name");
     return emitError(tokStart, tokStart, "invalid identifier");
   }
-  // The rest of the name, scanned on a local pointer (the member would be
-  // stored at every step); a dash, where allowed, continues the name.
-  const char *p = curPtr;
-  if (kind == Token::percent_identifier) {
-    // A value name of a hint and a number, `%v12`: the number comes with
-    // the token as for `%N`. The hint has no digits; a name that goes on
-    // after the digits is scanned on below.
-    while (p != bufferEnd && ((isBareIdentifierChar(*p) && !isDigit(*p)) || (allowDash && *p == '-')))
-      ++p;
-    const char *digits = p;
-    uint32_t value = 0;
-    while (p != bufferEnd && isDigit(*p)) {
-      value = value * 10 + uint32_t(*p - '0');
-      ++p;
-    }
-    if (p == bufferEnd || !(isBareIdentifierChar(*p) || (allowDash && *p == '-'))) {
-      curPtr = p;
-      size_t count = size_t(p - digits);
-      StringRef spelling(tokStart, size_t(p - tokStart));
-      if (count == 0 || count > 8 || (count > 1 && *digits == '0'))
-        return Token(kind, spelling, Token::kUnnumberedName);
-      return Token(kind, spelling, value + 1);
-    }
-  }
-  for (;;) {
-    while (p != bufferEnd && isBareIdentifierChar(*p))
-      ++p;
-    if (!allowDash || p == bufferEnd || *p != '-')
-      break;
+  while (p != bufferEnd && isBareIdentifierChar(*p))
     ++p;
-  }
   curPtr = p;
-  if (kind == Token::percent_identifier)
-    return Token(kind, StringRef(tokStart, size_t(p - tokStart)), Token::kUnnumberedName);
   return formToken(kind, tokStart);
 }
 

@@ -48,7 +48,8 @@ private:
 
   Token lexNext();
   Token lexBareIdentifierOrKeyword(const char *tokStart);
-  Token lexPrefixedIdentifier(const char *tokStart, Token::Kind kind, bool allowDash);
+  Token lexValueName(const char *tokStart);
+  Token lexPrefixedIdentifier(const char *tokStart, Token::Kind kind);
   Token lexAtIdentifier(const char *tokStart);
   Token lexNumber(const char *tokStart);
   Token lexString(const char *tokStart);

@@ -379,69 +379,87 @@ private:
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
     // N for a name `%N` (no leading zero) below kMaxNumbered.
     static std::optional<unsigned> getNumber(StringRef name) { return getNumberOf(name.drop_front()); }
-    // A name `%` hint number: a hint without digits and a number as for
+    // N for a name `%` hint N: a hint without digits and a number as for
     // `%N`, such as `%v12` (hint `%v`, 12).
-    struct HintedName {
-      StringRef hint;
-      unsigned number;
-    };
-    static std::optional<HintedName> splitHinted(StringRef name) {
+    static std::optional<unsigned> getHintedNumber(StringRef name) {
       size_t end = 1;
       while (end < name.size() && !isDigit(name[end]))
         ++end;
       if (end == 1 || end == name.size())
         return std::nullopt;
-      std::optional<unsigned> number = getNumberOf(name.drop_front(end));
-      if (!number)
-        return std::nullopt;
-      return HintedName{name.take_front(end), *number};
+      return getNumberOf(name.drop_front(end));
     }
-    // The pages of `hint`, made when `create` and there is room for them.
-    NumberedDefinitions *getHintPages(StringRef hint, bool create) {
-      for (auto &[known, definitions] : hinted)
-        if (known == hint)
-          return &definitions;
-      if (!create || hinted.size() == kMaxHints)
-        return nullptr;
-      return &hinted.emplace_back(hint, NumberedDefinitions()).second;
+    // A hint with pages of its own: its spelling (`%v`) and its pages.
+    struct HintPages {
+      StringRef hint;
+      NumberedDefinitions definitions;
+
+      // Whether `name`, a hint and a number, is of this hint: it begins so
+      // and a digit follows (no hint holds digits). The '%' they share
+      // needs no test, and the letter after it tells most hints apart;
+      // hints are short, and compared here byte by byte.
+      bool isHintOf(StringRef name) const {
+        size_t size = hint.size();
+        if (name[1] != hint[1] || name.size() <= size || !isDigit(name[size]))
+          return false;
+        for (size_t i = 2; i < size; ++i)
+          if (name[i] != hint[i])
+            return false;
+        return true;
+      }
+    };
+    // The pages of the hint of `name`, a hint and a number, if it has them.
+    NumberedDefinitions *findHintPages(StringRef name) {
+      for (HintPages &pages : hinted)
+        if (pages.isHintOf(name))
+          return &pages.definitions;
+      return nullptr;
     }
     // `numberedName` is N + 1 when the lexer read `name` as `%N` or `%vN`,
     // ~0u when it read another name, 0 when not known.
     Definitions &get(StringRef name, unsigned numberedName = 0) {
-      // A `%N` on a page already made, nearly every use and definition, is
-      // found inline; every other name, and the first of a page, takes the
-      // general path below, which finds the same entry.
+      // A `%N` or a `%vN` of a hint with pages, nearly every use and
+      // definition, is found without hashing; every other name, and the
+      // first of a hint, takes the general path below, which finds the same
+      // entry.
       unsigned number = numberedName - 1;
-      if (numberedName && number < kMaxNumbered && isDigit(name[1]))
-        return numbered.get(number);
+      if (numberedName && number < kMaxNumbered) {
+        if (NumberedDefinitions *pages = isDigit(name[1]) ? &numbered : findHintPages(name))
+          return pages->get(number);
+      }
       return getAny(name, numberedName);
     }
     [[gnu::noinline]] Definitions &getAny(StringRef name, unsigned numberedName) {
       unsigned number = numberedName - 1;
-      if (numberedName && number < kMaxNumbered) {
-        // `%vN`: the hint is what precedes the first digit.
-        size_t hintSize = 2;
-        while (!isDigit(name[hintSize]))
-          ++hintSize;
-        if (NumberedDefinitions *pages = getHintPages(name.take_front(hintSize), /*create=*/true))
-          return pages->get(number);
-        return named.get(name);
-      }
+      if (numberedName && number < kMaxNumbered)
+        return isDigit(name[1]) ? numbered.get(number) : getHinted(name, number);
       if (numberedName)
         return named.get(name);
       if (std::optional<unsigned> number = getNumber(name))
         return numbered.get(*number);
-      if (std::optional<HintedName> split = splitHinted(name))
-        if (NumberedDefinitions *pages = getHintPages(split->hint, /*create=*/true))
-          return pages->get(split->number);
+      if (std::optional<unsigned> number = getHintedNumber(name))
+        return getHinted(name, *number);
       return named.get(name);
+    }
+    // The definitions of `name`, hint and then `number`, in pages of the
+    // hint, made for a new hint while there is room for them, else in the
+    // table of other names.
+    Definitions &getHinted(StringRef name, unsigned number) {
+      if (NumberedDefinitions *pages = findHintPages(name))
+        return pages->get(number);
+      if (hinted.size() == kMaxHints)
+        return named.get(name);
+      size_t hintSize = 1;
+      while (!isDigit(name[hintSize]))
+        ++hintSize;
+      return hinted.emplace_back(HintPages{name.take_front(hintSize), NumberedDefinitions()}).definitions.get(number);
     }
     Definitions *find(StringRef name) {
       if (std::optional<unsigned> number = getNumber(name))
         return numbered.find(*number);
-      if (std::optional<HintedName> split = splitHinted(name))
-        if (NumberedDefinitions *pages = getHintPages(split->hint, /*create=*/false))
-          return pages->find(split->number);
+      if (std::optional<unsigned> number = getHintedNumber(name))
+        if (NumberedDefinitions *pages = findHintPages(name))
+          return pages->find(*number);
       return named.find(name);
     }
     void forget(StringRef name) {
@@ -451,13 +469,13 @@ private:
     template <typename Fn> void forEach(Fn fn) {
       named.forEach(fn);
       numbered.forEach(fn);
-      for (auto &entry : hinted)
-        entry.second.forEach(fn);
+      for (HintPages &pages : hinted)
+        pages.definitions.forEach(fn);
     }
 
     NamedValues named;
     NumberedDefinitions numbered;
-    tarn::SmallVector<std::pair<StringRef, NumberedDefinitions>, 4> hinted;
+    tarn::SmallVector<HintPages, 4> hinted;
     // Per nested region: the names it defined (dropped when it ends) and
     // the definitions it shadowed (restored then).
     struct RegionScope {
