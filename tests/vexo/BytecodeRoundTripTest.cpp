@@ -400,6 +400,62 @@ TEST(BytecodeReaderTest, ForgedCountsAreRefused) {
             std::vector<std::string>{"malformed bytecode at offset 16: count or length larger than the data that remains"});
 }
 
+// An op record goes the short way that nearly every op takes or, on
+// anything it does not take, the general way, which reports what is wrong:
+// a fault in any field of a record gives one diagnostic, at the field.
+TEST(BytecodeReaderTest, AFaultInAnOpRecordIsReportedOnceAtItsField) {
+  // A region op holding %0 = "t.a"() : () -> i32 and "t.b"(%0): the
+  // file ends with their records, t.a (name, mask, location, result count,
+  // type) and then t.b (name, mask, location, operand count, value), each
+  // field a byte.
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  Location loc = FileLineColLoc::get(ctx.get(), "f", 1, 2);
+  Operation *top = ir.op(nullptr, "t.top", {}, {}, {}, {}, 1, loc);
+  Block *body = ir.block(top->getRegion(0));
+  Operation *a = ir.op(body, "t.a", {ir.b.getI32Type()}, {}, {}, {}, 0, loc);
+  ir.op(body, "t.b", {}, {a->getResult(0)}, {}, {}, 0, loc);
+  FailureOr<std::string> bytes = writeToString(top, kBytecodeCurrentVersion);
+  top->destroy();
+  ASSERT_TRUE(succeeded(bytes));
+  const size_t end = bytes->size();
+  const size_t aType = end - 6, bName = end - 5, bMask = end - 4, bLocation = end - 3, bCount = end - 2,
+               bValue = end - 1;
+  const auto typeEntry = uint8_t((*bytes)[aType]), locationEntry = uint8_t((*bytes)[bLocation]);
+  ASSERT_EQ(uint8_t((*bytes)[bMask]), 4u) << "t.b holds operands only";
+  ASSERT_EQ(uint8_t((*bytes)[bCount]), 1u);
+
+  struct Case {
+    const char *what;
+    size_t field;
+    uint8_t value;
+    // Where the error is reported, and what it says.
+    size_t offset;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"an unknown flag", bMask, 0x80, bMask, "invalid operation flags 128"},
+      {"properties in both forms", bMask, 4 | 32 | 64, bMask, "invalid operation flags 100"},
+      {"an op name out of range", bName, 0x7f, bName, "operation name index 127 out of range (3 available)"},
+      {"a location that is a type", bLocation, typeEntry, bLocation, "expected a location, but got: 'i32'"},
+      {"a result type that is a location", aType, locationEntry, aType,
+       "entry " + std::to_string(locationEntry) + " is not a type"},
+      {"a value never declared", bValue, 1, bValue, "value index 1 out of range (1 available)"},
+      {"more operands than bytes", bCount, 2, bValue, "count or length larger than the data that remains"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = *bytes;
+    damaged[c.field] = char(c.value);
+    Block block;
+    EXPECT_TRUE(failed(readBytecodeFile(damaged, &block, ParserConfig(ctx.get()))));
+    EXPECT_TRUE(block.empty());
+    EXPECT_EQ(ctx.diagnostics.getMessages(),
+              std::vector<std::string>{"malformed bytecode at offset " + std::to_string(c.offset) + ": " + c.message});
+    ctx.diagnostics.clear();
+  }
+}
+
 TEST(BytecodeWriterTest, NestingIsLimited) {
   BytecodeTestContext ctx;
   IRBuilder ir(ctx.get());

@@ -466,6 +466,21 @@ private:
 // Header and tables
 //===----------------------------------------------------------------------===//
 
+// An op record, in file order: the op's name, its mask, its location, then
+// what the mask says it holds: its discardable attributes, its properties
+// (written by its hooks, or as a dictionary), its results' types, its
+// operands, its successors and the count of its regions, whose blocks
+// follow its results' definitions. The types, operands and successors go
+// into the reader's scratch arrays.
+struct OpRecord {
+  const OpNameEntry *opName = nullptr;
+  uint8_t mask = 0;
+  LocationAttr loc;
+  DictionaryAttr attrs;
+  DictionaryAttr dictProperties;
+  uint64_t numResults = 0, numOperands = 0, numSuccessors = 0, numRegions = 0;
+};
+
 class BytecodeReader {
 public:
   BytecodeReader(StringRef buffer, const ParserConfig &config, Location fileLoc)
@@ -504,6 +519,12 @@ private:
   [[gnu::noinline]] bool readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result);
   [[gnu::noinline]] LogicalResult readGeneralOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks,
                                                 unsigned depth);
+  // The layout of an op record, read through `Fields`, one of the two
+  // field readers below: each reads the fields of the parts it names in
+  // `Fields::kParts`, and its `readMask` refuses a record with others.
+  template <typename Fields> LogicalResult readOpRecord(Fields &fields, OpRecord &record);
+  class CheckedOpFields;
+  class ShortOpFields;
   LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
   LogicalResult readValue(EncodingReader &reader, Value &value) {
     uint64_t id;
@@ -1001,87 +1022,220 @@ void BytecodeReader::applyDiscardableAttrs(Operation *op, DictionaryAttr attrs) 
   op->setDiscardableAttrs(DictionaryAttr::getWithSorted(state.context, discardables));
 }
 
-// Nearly every op of a file has nothing but results, operands defined
-// before it and properties that its hooks read in place, and its fields are
-// short varints: such an op is read here, with the fields decoded straight
-// from the bytes, as `readGeneralOp` would read it. Anything else, or
-// anything wrong before the properties, answers false with nothing consumed,
-// made or reported, and `readGeneralOp` reads the op from its start. The
-// results and operands, which follow the properties, are checked before the
-// properties are read, so that the properties are read only where the record
-// is sound to its end: their errors are then the first of the record, as in
+// The op record's layout, the one place that knows it. Each part is read
+// only when the mask holds it and `Fields` reads it at all; a failure as
+// soon as a field fails, with what `Fields` does on failure done.
+template <typename Fields> LogicalResult BytecodeReader::readOpRecord(Fields &fields, OpRecord &record) {
+  uint64_t nameIndex;
+  if (failed(fields.readIndex(nameIndex, state.numOpNames, "operation name")))
+    return failure();
+  record.opName = &state.opNames[size_t(nameIndex)];
+  if (failed(fields.readMask(record.mask, *record.opName)) || failed(fields.readLocation(record.loc)))
+    return failure();
+  uint8_t mask = record.mask & Fields::kParts;
+  if constexpr ((Fields::kParts & kOpHasAttrs) != 0)
+    if ((mask & kOpHasAttrs) && failed(fields.readDictionary(record.attrs)))
+      return failure();
+  if ((mask & kOpHasNativeProperties) && failed(fields.readProperties(record)))
+    return failure();
+  if constexpr ((Fields::kParts & kOpHasDictProperties) != 0)
+    if ((mask & kOpHasDictProperties) && failed(fields.readDictProperties(record.dictProperties)))
+      return failure();
+  // Counts are bounded by the bytes that remain (every item takes one).
+  if (mask & kOpHasResults) {
+    if (failed(fields.readCount(record.numResults)))
+      return failure();
+    if (types.size() < record.numResults)
+      types.resize(size_t(record.numResults));
+    for (uint64_t i = 0; i < record.numResults; ++i)
+      if (failed(fields.readType(types[size_t(i)])))
+        return failure();
+  }
+  if (mask & kOpHasOperands) {
+    if (failed(fields.readCount(record.numOperands)))
+      return failure();
+    if (operands.size() < record.numOperands)
+      operands.resize(size_t(record.numOperands));
+    for (uint64_t i = 0; i < record.numOperands; ++i)
+      if (failed(fields.readValue(operands[size_t(i)])))
+        return failure();
+  }
+  if constexpr ((Fields::kParts & kOpHasSuccessors) != 0)
+    if (mask & kOpHasSuccessors) {
+      if (failed(fields.readCount(record.numSuccessors)))
+        return failure();
+      if (successors.size() < record.numSuccessors)
+        successors.resize(size_t(record.numSuccessors));
+      for (uint64_t i = 0; i < record.numSuccessors; ++i)
+        if (failed(fields.readSuccessor(successors[size_t(i)])))
+          return failure();
+    }
+  if constexpr ((Fields::kParts & kOpHasRegions) != 0)
+    if ((mask & kOpHasRegions) && failed(fields.readCount(record.numRegions)))
+      return failure();
+  return success();
+}
+
+// Reads every part of a record, through the reader's checked reads: a
+// field that fails is reported. The properties are read by the op's hooks
+// where they stand, into storage that `readGeneralOp` keeps for the op.
+class BytecodeReader::CheckedOpFields {
+public:
+  static constexpr uint8_t kParts = kOpKnownMaskBits;
+
+  CheckedOpFields(BytecodeReader &self, EncodingReader &reader, ArrayRef<Block *> regionBlocks,
+                  LazyOperationState &propertiesState, ScratchProperties &scratchProperties, PropertyRef &properties)
+      : self(self), state(self.state), reader(reader), regionBlocks(regionBlocks),
+        propertiesState(propertiesState), scratchProperties(scratchProperties), properties(properties) {}
+
+  LogicalResult readIndex(uint64_t &index, uint64_t limit, const char *what) {
+    return state.readIndex(reader, index, limit, what);
+  }
+  LogicalResult readMask(uint8_t &mask, const OpNameEntry &) {
+    const uint8_t *maskStart = reader.position();
+    if (!reader.readByte(mask))
+      return state.emitReadError(reader);
+    if ((mask & ~kOpKnownMaskBits) || ((mask & kOpHasNativeProperties) && (mask & kOpHasDictProperties)))
+      return state.emitError(reader.offsetOf(maskStart)) << "invalid operation flags " << unsigned(mask);
+    return success();
+  }
+  LogicalResult readLocation(LocationAttr &loc) { return state.readLocation(reader, loc); }
+  LogicalResult readDictionary(DictionaryAttr &attrs) { return state.readDictionary(reader, attrs); }
+  LogicalResult readProperties(const OpRecord &record) {
+    return self.readProperties(reader, *record.opName, record.loc, propertiesState, scratchProperties, properties);
+  }
+  // Properties in their attribute form are a dictionary, as the text
+  // syntax writes them.
+  LogicalResult readDictProperties(DictionaryAttr &dict) {
+    return state.readFlaggedAttribute<&Entry::isDictionary>(reader, dict, "a dictionary of properties");
+  }
+  LogicalResult readCount(uint64_t &count) { return state.readCount(reader, count, 1); }
+  LogicalResult readType(Type &type) { return state.readType(reader, state.numEntries, type); }
+  LogicalResult readValue(Value &value) { return self.readValue(reader, value); }
+  LogicalResult readSuccessor(Block *&successor) {
+    uint64_t index;
+    if (failed(readIndex(index, regionBlocks.size(), "successor block")))
+      return failure();
+    successor = regionBlocks[size_t(index)];
+    return success();
+  }
+
+private:
+  BytecodeReader &self;
+  ReaderState &state;
+  EncodingReader &reader;
+  ArrayRef<Block *> regionBlocks;
+  LazyOperationState &propertiesState;
+  ScratchProperties &scratchProperties;
+  PropertyRef &properties;
+};
+
+// Reads the records that nearly every op of a file has: nothing but
+// results, operands defined before it and properties that its hooks read in
+// place, every field a short varint, decoded straight from the bytes.
+// Anything else fails with nothing consumed, made or reported. The
+// properties' bytes are only found: `readSimpleOp` reads them once the op
+// is made.
+class BytecodeReader::ShortOpFields {
+public:
+  static constexpr uint8_t kParts = kOpHasResults | kOpHasOperands | kOpHasNativeProperties;
+
+  ShortOpFields(BytecodeReader &self, const EncodingReader &reader)
+      : state(self.state), p(reader.position()), end(p + reader.remaining()), defined(self.values.data()),
+        numDefined(self.values.size()) {}
+
+  LogicalResult readIndex(uint64_t &index, uint64_t limit, const char *) {
+    return success(readShortVarInt(p, end, index) && index < limit);
+  }
+  LogicalResult readMask(uint8_t &mask, const OpNameEntry &opName) {
+    if (p == end)
+      return failure();
+    mask = *p++;
+    return success(!(mask & ~kParts) && (!(mask & kOpHasNativeProperties) || opName.readsInPlace));
+  }
+  LogicalResult readLocation(LocationAttr &loc) {
+    uint64_t index;
+    if (failed(readIndex(index, state.numEntries, "attribute")))
+      return failure();
+    Entry entry = state.entries[size_t(index)];
+    if (!entry.isLocation())
+      return failure();
+    loc = LocationAttr(static_cast<const AttributeStorage *>(entry.handle()));
+    return success();
+  }
+  // The properties' length stands at `propertiesStart`, their bytes follow.
+  LogicalResult readProperties(const OpRecord &) {
+    propertiesStart = p;
+    uint64_t size;
+    if (!readShortVarInt(p, end, size) || size > uint64_t(end - p))
+      return failure();
+    properties = ArrayRef<uint8_t>(p, size_t(size));
+    p += size;
+    return success();
+  }
+  LogicalResult readCount(uint64_t &count) {
+    return success(readShortVarInt(p, end, count) && count <= uint64_t(end - p));
+  }
+  LogicalResult readType(Type &type) {
+    uint64_t index;
+    if (failed(readIndex(index, state.numEntries, "type")))
+      return failure();
+    Entry entry = state.entries[size_t(index)];
+    if (entry.kind() != EntryKind::Type)
+      return failure();
+    type = Type::getFromOpaquePointer(entry.handle());
+    return success();
+  }
+  // Only values defined already: a use ahead of its definition goes the
+  // general way.
+  LogicalResult readValue(Value &value) {
+    uint64_t id;
+    if (failed(readIndex(id, numDefined, "value")))
+      return failure();
+    value = defined[size_t(id)];
+    return success();
+  }
+
+  const uint8_t *position() const { return p; }
+  ArrayRef<uint8_t> properties;
+  const uint8_t *propertiesStart = nullptr;
+
+private:
+  ReaderState &state;
+  const uint8_t *p, *end;
+  // The values defined before the op.
+  const Value *defined;
+  uint64_t numDefined;
+};
+
+// Nearly every op of a file is read here, as `readGeneralOp` would read
+// it, by `ShortOpFields`. Anything else, or anything wrong before the
+// properties, answers false with nothing consumed, made or reported, and
+// `readGeneralOp` reads the op from its start. The results and operands,
+// which follow the properties, are checked before the properties are read,
+// so that the properties are read only where the record is sound to its
+// end: their errors are then the first of the record, as in
 // `readGeneralOp`, and they are read into the op itself, made first (and
 // destroyed if they fail). True when the op was read, or reading its
 // properties or defining its results failed (`result` tells).
 bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result) {
-  const uint8_t *p = reader.position(), *end = p + reader.remaining();
-  uint64_t nameIndex, locationIndex;
-  if (!readShortVarInt(p, end, nameIndex) || nameIndex >= state.numOpNames || p == end)
+  ShortOpFields fields(*this, reader);
+  OpRecord record;
+  if (failed(readOpRecord(fields, record)))
     return false;
-  uint8_t mask = *p++;
-  const OpNameEntry &opName = state.opNames[size_t(nameIndex)];
-  if ((mask & ~(kOpHasResults | kOpHasOperands | kOpHasNativeProperties)) ||
-      ((mask & kOpHasNativeProperties) && !opName.readsInPlace))
-    return false;
-  if (!readShortVarInt(p, end, locationIndex) || locationIndex >= state.numEntries)
-    return false;
-  Entry location = state.entries[size_t(locationIndex)];
-  if (!location.isLocation())
-    return false;
-  // The properties' length stands at `propertiesStart`, their bytes follow.
-  const uint8_t *propertiesStart = p;
-  ArrayRef<uint8_t> properties;
-  if (mask & kOpHasNativeProperties) {
-    uint64_t size;
-    if (!readShortVarInt(p, end, size) || size > uint64_t(end - p))
-      return false;
-    properties = ArrayRef<uint8_t>(p, size_t(size));
-    p += size;
-  }
-  // A count is bounded by the bytes that remain, as `readCount` bounds it.
-  uint64_t numResults = 0, numOperands = 0;
-  if (mask & kOpHasResults) {
-    if (!readShortVarInt(p, end, numResults) || numResults > uint64_t(end - p))
-      return false;
-    if (types.size() < numResults)
-      types.resize(size_t(numResults));
-    for (uint64_t i = 0; i < numResults; ++i) {
-      uint64_t typeIndex;
-      if (!readShortVarInt(p, end, typeIndex) || typeIndex >= state.numEntries)
-        return false;
-      Entry type = state.entries[size_t(typeIndex)];
-      if (type.kind() != EntryKind::Type)
-        return false;
-      types[size_t(i)] = Type::getFromOpaquePointer(type.handle());
-    }
-  }
-  if (mask & kOpHasOperands) {
-    if (!readShortVarInt(p, end, numOperands) || numOperands > uint64_t(end - p))
-      return false;
-    if (operands.size() < numOperands)
-      operands.resize(size_t(numOperands));
-    // Only values defined already: a use ahead of its definition goes the
-    // general way.
-    const Value *defined = values.data();
-    uint64_t numDefined = values.size();
-    for (uint64_t i = 0; i < numOperands; ++i) {
-      uint64_t id;
-      if (!readShortVarInt(p, end, id) || id >= numDefined)
-        return false;
-      operands[size_t(i)] = defined[size_t(id)];
-    }
-  }
-
-  auto loc = LocationAttr(static_cast<const AttributeStorage *>(location.handle()));
-  Operation *op = Operation::createFromArrays(loc, opName.name, ArrayRef<Type>(types.data(), size_t(numResults)),
-                                              ArrayRef<Value>(operands.data(), size_t(numOperands)), emptyDictionary);
-  if ((mask & kOpHasNativeProperties) &&
-      failed(readPropertiesInPlace(opName, properties, reader.offsetOf(propertiesStart), op->getPropertiesData()))) {
+  const OpNameEntry &opName = *record.opName;
+  Operation *op = Operation::createFromArrays(record.loc, opName.name,
+                                              ArrayRef<Type>(types.data(), size_t(record.numResults)),
+                                              ArrayRef<Value>(operands.data(), size_t(record.numOperands)),
+                                              emptyDictionary);
+  if ((record.mask & kOpHasNativeProperties) &&
+      failed(readPropertiesInPlace(opName, fields.properties, reader.offsetOf(fields.propertiesStart),
+                                   op->getPropertiesData()))) {
     op->destroy();
     result = failure();
     return true;
   }
-  reader.moveTo(p);
+  reader.moveTo(fields.position());
   block->push_back(op);
   result = success();
   for (unsigned i = 0, e = op->getNumResults(); i < e; ++i)
@@ -1096,109 +1250,47 @@ LogicalResult BytecodeReader::readGeneralOp(EncodingReader &reader, Block *block
                                             unsigned depth) {
   // Offsets are worked out only for errors.
   const uint8_t *opStart = reader.position();
-  uint64_t nameIndex;
-  if (failed(state.readIndex(reader, nameIndex, state.numOpNames, "operation name")))
-    return failure();
-  const OpNameEntry &opName = state.opNames[size_t(nameIndex)];
-  OperationName name = opName.name;
-
-  const uint8_t *maskStart = reader.position();
-  uint8_t mask;
-  if (!reader.readByte(mask))
-    return state.emitReadError(reader);
-  if ((mask & ~kOpKnownMaskBits) || ((mask & kOpHasNativeProperties) && (mask & kOpHasDictProperties)))
-    return state.emitError(reader.offsetOf(maskStart)) << "invalid operation flags " << unsigned(mask);
-
-  LocationAttr loc;
-  if (failed(state.readLocation(reader, loc)))
-    return failure();
-
-  DictionaryAttr attrs;
-  if ((mask & kOpHasAttrs) && failed(state.readDictionary(reader, attrs)))
-    return failure();
   // Only properties read by the op's hooks need storage to read them into.
   // The scratch properties, declared first, outlive the state that may
   // borrow them.
   ScratchProperties scratchProperties(propertiesStorage);
   LazyOperationState propertiesState;
   PropertyRef properties;
-  if ((mask & kOpHasNativeProperties) &&
-      failed(readProperties(reader, opName, loc, propertiesState, scratchProperties, properties)))
+  CheckedOpFields fields(*this, reader, regionBlocks, propertiesState, scratchProperties, properties);
+  OpRecord record;
+  if (failed(readOpRecord(fields, record)))
     return failure();
-  // Properties in their attribute form are a dictionary, as the text
-  // syntax writes them.
-  DictionaryAttr dictProperties;
-  if ((mask & kOpHasDictProperties) && failed(state.readFlaggedAttribute<&Entry::isDictionary>(
-                                           reader, dictProperties, "a dictionary of properties")))
-    return failure();
-
-  // The lists go into scratch arrays shared by all ops (nested ops are read
-  // only after this one is created), which only grow.
-  uint64_t numResults = 0, numOperands = 0, numSuccessors = 0;
-  if (mask & kOpHasResults) {
-    // The count is bounded by the bytes that remain.
-    if (failed(state.readCount(reader, numResults, 1)))
-      return failure();
-    if (types.size() < numResults)
-      types.resize(size_t(numResults));
-    for (uint64_t i = 0; i < numResults; ++i)
-      if (failed(state.readType(reader, state.numEntries, types[size_t(i)])))
-        return failure();
-  }
-  if (mask & kOpHasOperands) {
-    if (failed(state.readCount(reader, numOperands, 1)))
-      return failure();
-    if (operands.size() < numOperands)
-      operands.resize(size_t(numOperands));
-    for (uint64_t i = 0; i < numOperands; ++i)
-      if (failed(readValue(reader, operands[size_t(i)])))
-        return failure();
-  }
-  if (mask & kOpHasSuccessors) {
-    if (failed(state.readCount(reader, numSuccessors, 1)))
-      return failure();
-    if (successors.size() < numSuccessors)
-      successors.resize(size_t(numSuccessors));
-    for (uint64_t i = 0; i < numSuccessors; ++i) {
-      uint64_t index;
-      if (failed(state.readIndex(reader, index, regionBlocks.size(), "successor block")))
-        return failure();
-      successors[size_t(i)] = regionBlocks[size_t(index)];
-    }
-  }
-  uint64_t numRegions = 0;
-  if ((mask & kOpHasRegions) && failed(state.readCount(reader, numRegions, 1)))
-    return failure();
-  if (numRegions && depth >= kMaxRegionDepth)
+  OperationName name = record.opName->name;
+  if (record.numRegions && depth >= kMaxRegionDepth)
     return state.emitError(reader.offsetOf(opStart)) << "regions nested deeper than " << kMaxRegionDepth;
 
-  ArrayRef<Type> resultTypes(types.data(), size_t(numResults));
-  ArrayRef<Value> operandValues(operands.data(), size_t(numOperands));
-  ArrayRef<Block *> successorBlocks(successors.data(), size_t(numSuccessors));
+  ArrayRef<Type> resultTypes(types.data(), size_t(record.numResults));
+  ArrayRef<Value> operandValues(operands.data(), size_t(record.numOperands));
+  ArrayRef<Block *> successorBlocks(successors.data(), size_t(record.numSuccessors));
   Operation *op = nullptr;
-  if (dictProperties && !name.isRegistered()) {
+  if (record.dictProperties && !name.isRegistered()) {
     // An unregistered op keeps its properties as an attribute, which only
     // the state form of creation carries.
-    OperationState opState(loc, name, operandValues, resultTypes,
-                           attrs ? attrs.getValue() : ArrayRef<NamedAttribute>(), successorBlocks);
-    opState.propertiesAttr = dictProperties;
-    for (uint64_t i = 0; i < numRegions; ++i)
+    OperationState opState(record.loc, name, operandValues, resultTypes,
+                           record.attrs ? record.attrs.getValue() : ArrayRef<NamedAttribute>(), successorBlocks);
+    opState.propertiesAttr = record.dictProperties;
+    for (uint64_t i = 0; i < record.numRegions; ++i)
       opState.addRegion();
     op = Operation::create(opState);
   } else {
-    op = Operation::createFromArrays(loc, name, resultTypes, operandValues, emptyDictionary, properties,
-                                     successorBlocks, unsigned(numRegions));
+    op = Operation::createFromArrays(record.loc, name, resultTypes, operandValues, emptyDictionary, properties,
+                                     successorBlocks, unsigned(record.numRegions));
     // The op holds a copy: nested ops may reuse the storage.
     scratchProperties.reset();
-    if (attrs)
-      applyDiscardableAttrs(op, attrs);
+    if (record.attrs)
+      applyDiscardableAttrs(op, record.attrs);
   }
   block->push_back(op);
-  if (dictProperties && name.isRegistered()) {
+  if (record.dictProperties && name.isRegistered()) {
     auto emitError = [this, &reader, opStart, name] {
       return state.emitError(reader.offsetOf(opStart)) << "invalid properties of '" << name.getStringRef() << "': ";
     };
-    if (failed(op->setPropertiesFromAttribute(dictProperties, emitError)))
+    if (failed(op->setPropertiesFromAttribute(record.dictProperties, emitError)))
       return failure();
   }
 
