@@ -201,21 +201,22 @@ public:
                              unsigned &depth);
   LogicalResult checkReadable(uint64_t index, size_t offset, bool isType, const void *handle);
   // The entries that nearly every file is made of, locations and integers,
-  // are decoded without the general decoder: true when `bytes` is one of
+  // are decoded straight from their bytes: true when `bytes` is one of
   // them, well formed, with an integer's type among the first `typeLimit`
   // entries. Anything else is left to `resolveEntry`, which reports what is
   // wrong. Inline: it runs for nearly every entry.
   [[gnu::always_inline]] inline bool decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit,
                                                        CommonEntry &decoded);
-  // What `decodeCommonEntry` decoded last, checked once for the entries
+  // What `ShortEntryFields` decoded last, checked once for the entries
   // that share it (the locations of a file mostly name one file, its
   // integers mostly have one type): the string index of the last location's
-  // file, and the entry index, type and depth of the last integer's type.
+  // file, and the entry index, type, depth and width of the last integer's
+  // type.
   uint64_t lastFilenameIndex = ~uint64_t(0);
   StringAttr lastFilename;
   uint64_t lastIntegerTypeIndex = ~uint64_t(0);
   IntegerType lastIntegerType;
-  unsigned lastIntegerTypeDepth = 0;
+  unsigned lastIntegerTypeDepth = 0, lastIntegerTypeWidth = 0;
   // Hashes the key of `decoded`, to be resolved soon, and starts its
   // lookup: the slot where the probe begins is loaded meanwhile.
   [[gnu::always_inline]] void startLookup(CommonEntry &decoded) {
@@ -848,13 +849,95 @@ LogicalResult ReaderState::checkReadable(uint64_t index, size_t offset, bool isT
   return success();
 }
 
+// A diagnostic that goes nowhere, for a reader that fails quietly.
+struct DroppedDiagnostic {
+  template <typename T> DroppedDiagnostic &operator<<(const T &) { return *this; }
+  operator LogicalResult() const { return failure(); }
+};
+
+// The reader that the builtin decoders of locations and integers run on
+// to decode an entry ahead, straight from its bytes: it takes fields that
+// are short varints, a string index below the table's size, and an integer
+// type of at most 64 bits among the first `typeLimit` entries, nested no
+// deeper than an entry may be. Anything else fails without a word, and the
+// entry is decoded again, in its turn, through the reader that reports.
+class ShortEntryFields {
+public:
+  ShortEntryFields(ReaderState &state, ArrayRef<uint8_t> fields, uint64_t typeLimit)
+      : state(state), p(fields.data()), end(fields.data() + fields.size()), typeLimit(typeLimit) {}
+
+  [[gnu::always_inline]] LogicalResult readVarInt(uint64_t &value) { return success(readShortVarInt(p, end, value)); }
+  // The locations of a file mostly name one file: the last one is checked
+  // once for all.
+  [[gnu::always_inline]] LogicalResult readStringAttr(StringAttr &result) {
+    uint64_t index;
+    if (!readShortVarInt(p, end, index))
+      return failure();
+    if (index != state.lastFilenameIndex) {
+      if (index >= state.strings.size())
+        return failure();
+      state.lastFilenameIndex = index;
+      state.lastFilename = state.getStringAttr(index);
+    }
+    result = state.lastFilename;
+    return success();
+  }
+  // The integers of a file mostly have one type: the last one is checked
+  // once for all, and its width kept. `typeLimit` only grows from entry to
+  // entry: the last integer's type is below it still.
+  [[gnu::always_inline]] LogicalResult readType(Type &result) {
+    uint64_t index;
+    if (!readShortVarInt(p, end, index))
+      return failure();
+    if (index != state.lastIntegerTypeIndex) {
+      if (index >= typeLimit)
+        return failure();
+      Entry typeEntry = state.entries[size_t(index)];
+      unsigned typeDepth = state.depthOf(index);
+      if (typeEntry.kind() != EntryKind::Type || typeDepth + 1 > kMaxEntryDepth)
+        return failure();
+      auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle()));
+      if (!type)
+        return failure();
+      state.lastIntegerTypeIndex = index;
+      state.lastIntegerType = type;
+      state.lastIntegerTypeDepth = typeDepth;
+      state.lastIntegerTypeWidth = *getIntegerStorageWidth(type);
+    }
+    result = state.lastIntegerType;
+    depth = state.lastIntegerTypeDepth + 1;
+    return success();
+  }
+  // Integers of more than 64 bits are left to the general decoder.
+  [[gnu::always_inline]] FailureOr<APInt> readAPIntWithKnownWidth(unsigned width) {
+    uint64_t raw;
+    if (width > 64 || !readShortVarInt(p, end, raw))
+      return failure();
+    return APInt(width, uint64_t(decodeZigZag(raw)), /*isSigned=*/true);
+  }
+  DroppedDiagnostic emitError() const { return {}; }
+
+  bool atEnd() const { return p == end; }
+  unsigned lastIntegerTypeWidth() const { return state.lastIntegerTypeWidth; }
+  // The depth of the entry, from the entries it refers to.
+  unsigned depth = 1;
+
+private:
+  ReaderState &state;
+  const uint8_t *p, *end;
+  uint64_t typeLimit;
+};
+
+// The width of the integer type that `reader` read last, kept with it.
+std::optional<unsigned> getIntegerStorageWidth(ShortEntryFields &reader, Type) { return reader.lastIntegerTypeWidth(); }
+
 // Nearly every entry of a file is the location of an op or a block
-// argument, and constants make an integer entry each: a well-formed
-// FileLineColLoc, and a well-formed integer of at most 64 bits of an integer
-// type, are decoded here, as the general builtin decoder would (the same
-// fields, the same value, type and depth), when their fields are short
-// varints. Anything else (another kind, a bad or longer field) answers false
-// and is left to the general decoder, which reports what is wrong.
+// argument, and constants make an integer entry each: they are decoded
+// here by the builtin decoders of their fields, through `ShortEntryFields`,
+// which decodes the same fields, value, type and depth as the general
+// decoder, or fails. Anything else (another kind, a bad or longer field)
+// answers false and is left to the general decoder, which reports what is
+// wrong.
 inline bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit, CommonEntry &decoded) {
   if (bytes.size() < 2 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
     return false;
@@ -862,55 +945,27 @@ inline bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typ
   // them.
   static_assert(uint8_t(BuiltinAttrCode::FileLineColLoc) < 0x80 && uint8_t(BuiltinAttrCode::Integer) < 0x80,
                 "the codes tested here are one-byte varints");
-  const uint8_t *p = bytes.data() + 2, *end = bytes.data() + bytes.size();
+  ShortEntryFields fields(*this, bytes.drop_front(2), typeLimit);
   if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc)) {
-    // Short varints are below 2^21: the line and column fit in 32 bits.
-    uint64_t stringIndex, line, column;
-    if (!readShortVarInt(p, end, stringIndex) || !readShortVarInt(p, end, line) ||
-        !readShortVarInt(p, end, column) || p != end)
+    FileLineColFields location;
+    if (failed(readFileLineColFields(fields, location)) || !fields.atEnd())
       return false;
-    if (stringIndex != lastFilenameIndex) {
-      if (stringIndex >= strings.size())
-        return false;
-      lastFilenameIndex = stringIndex;
-      lastFilename = getStringAttr(stringIndex);
-    }
     decoded.kind = CommonEntry::Kind::Location;
-    decoded.filename = lastFilename;
-    decoded.line = unsigned(line);
-    decoded.column = unsigned(column);
+    decoded.filename = location.filename;
+    decoded.line = location.line;
+    decoded.column = location.column;
     return true;
   }
   if (bytes[1] != uint8_t(BuiltinAttrCode::Integer))
     return false;
-  uint64_t typeIndex, rawValue;
-  if (!readShortVarInt(p, end, typeIndex))
+  IntegerFields integer;
+  if (failed(readIntegerFields(fields, integer)) || !fields.atEnd())
     return false;
-  // `typeLimit` only grows from call to call: the last integer's type is
-  // below it still.
-  if (typeIndex != lastIntegerTypeIndex) {
-    if (typeIndex >= typeLimit)
-      return false;
-    Entry typeEntry = entries[size_t(typeIndex)];
-    unsigned typeDepth = depthOf(typeIndex);
-    if (typeEntry.kind() != EntryKind::Type || typeDepth + 1 > kMaxEntryDepth)
-      return false;
-    auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle()));
-    if (!type || type.getWidth() > 64)
-      return false;
-    lastIntegerTypeIndex = typeIndex;
-    lastIntegerType = type;
-    lastIntegerTypeDepth = typeDepth;
-  }
-  if (!readShortVarInt(p, end, rawValue) || p != end)
-    return false;
-  unsigned width = lastIntegerType.getWidth();
-  uint64_t word = uint64_t(decodeZigZag(rawValue));
   decoded.kind = CommonEntry::Kind::Integer;
-  decoded.type = lastIntegerType;
-  decoded.width = width;
-  decoded.depth = lastIntegerTypeDepth + 1;
-  decoded.word = width == 64 ? word : word & ((uint64_t(1) << width) - 1);
+  decoded.type = tarn::cast<IntegerType>(integer.type);
+  decoded.width = integer.value.getBitWidth();
+  decoded.depth = fields.depth;
+  decoded.word = integer.value.getZExtValue();
   return true;
 }
 
