@@ -1209,11 +1209,8 @@ public:
     return success(!(mask & ~kParts) && (!(mask & kOpHasNativeProperties) || opName.readsInPlace));
   }
   LogicalResult readLocation(LocationAttr &loc) {
-    uint64_t index;
-    if (failed(readIndex(index, state.numEntries, "attribute")))
-      return failure();
-    Entry entry = state.entries[size_t(index)];
-    if (!entry.isLocation())
+    Entry entry;
+    if (failed(readEntry(entry)) || !entry.isLocation())
       return failure();
     loc = LocationAttr(static_cast<const AttributeStorage *>(entry.handle()));
     return success();
@@ -1232,11 +1229,8 @@ public:
     return success(readShortVarInt(p, end, count) && count <= uint64_t(end - p));
   }
   LogicalResult readType(Type &type) {
-    uint64_t index;
-    if (failed(readIndex(index, state.numEntries, "type")))
-      return failure();
-    Entry entry = state.entries[size_t(index)];
-    if (entry.kind() != EntryKind::Type)
+    Entry entry;
+    if (failed(readEntry(entry)) || entry.kind() != EntryKind::Type)
       return failure();
     type = Type::getFromOpaquePointer(entry.handle());
     return success();
@@ -1256,6 +1250,14 @@ public:
   const uint8_t *propertiesStart = nullptr;
 
 private:
+  LogicalResult readEntry(Entry &entry) {
+    uint64_t index;
+    if (failed(readIndex(index, state.numEntries, "entry")))
+      return failure();
+    entry = state.entries[size_t(index)];
+    return success();
+  }
+
   ReaderState &state;
   const uint8_t *p, *end;
   // The values defined before the op.
@@ -1263,16 +1265,13 @@ private:
   uint64_t numDefined;
 };
 
-// Nearly every op of a file is read here, as `readGeneralOp` would read
-// it, by `ShortOpFields`. Anything else, or anything wrong before the
-// properties, answers false with nothing consumed, made or reported, and
-// `readGeneralOp` reads the op from its start. The results and operands,
-// which follow the properties, are checked before the properties are read,
-// so that the properties are read only where the record is sound to its
-// end: their errors are then the first of the record, as in
-// `readGeneralOp`, and they are read into the op itself, made first (and
-// destroyed if they fail). True when the op was read, or reading its
-// properties or defining its results failed (`result` tells).
+// Nearly every op of a file is read here, through `ShortOpFields`; false
+// for anything else, and `readGeneralOp` reads the op from its start. The
+// properties are read once the whole record is known to be sound, so that
+// their errors are the first of the record, as in `readGeneralOp`, and into
+// the op itself, made first (and destroyed if they fail). True when the op
+// was read, or reading its properties or defining its results failed
+// (`result` tells).
 bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result) {
   ShortOpFields fields(*this, reader);
   OpRecord record;
