@@ -400,6 +400,137 @@ TEST(BytecodeReaderTest, ForgedCountsAreRefused) {
             std::vector<std::string>{"malformed bytecode at offset 16: count or length larger than the data that remains"});
 }
 
+// One byte of a file changed, and the one diagnostic that reading it gives.
+struct ByteDamage {
+  const char *what;
+  size_t field;
+  uint8_t value;
+  std::string message;
+};
+std::string malformedAt(size_t offset, const std::string &message) {
+  return "malformed bytecode at offset " + std::to_string(offset) + ": " + message;
+}
+void expectEachReportedOnce(BytecodeTestContext &ctx, const std::string &bytes, ArrayRef<ByteDamage> damages) {
+  for (const ByteDamage &d : damages) {
+    SCOPED_TRACE(d.what);
+    std::string damaged = bytes;
+    damaged[d.field] = char(d.value);
+    Block block;
+    EXPECT_TRUE(failed(readBytecodeFile(damaged, &block, ParserConfig(ctx.get()))));
+    EXPECT_TRUE(block.empty());
+    EXPECT_EQ(ctx.diagnostics.getMessages(), std::vector<std::string>{d.message});
+    ctx.diagnostics.clear();
+  }
+}
+
+// An op record goes the short way that nearly every op takes or, on
+// anything it does not take, the general way, which reports what is wrong:
+// a fault in any field of a record gives one diagnostic, at the field.
+TEST(BytecodeReaderTest, AFaultInAnOpRecordIsReportedOnceAtItsField) {
+  // A region op holding %0 = "t.a"() : () -> i32 and "t.b"(%0): the
+  // file ends with their records, t.a (name, mask, location, result count,
+  // type) and then t.b (name, mask, location, operand count, value), each
+  // field a byte.
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  Location loc = FileLineColLoc::get(ctx.get(), "f", 1, 2);
+  Operation *top = ir.op(nullptr, "t.top", {}, {}, {}, {}, 1, loc);
+  Block *body = ir.block(top->getRegion(0));
+  Operation *a = ir.op(body, "t.a", {ir.b.getI32Type()}, {}, {}, {}, 0, loc);
+  ir.op(body, "t.b", {}, {a->getResult(0)}, {}, {}, 0, loc);
+  FailureOr<std::string> bytes = writeToString(top, kBytecodeCurrentVersion);
+  top->destroy();
+  ASSERT_TRUE(succeeded(bytes));
+  const size_t end = bytes->size();
+  const size_t aType = end - 6, bName = end - 5, bMask = end - 4, bLocation = end - 3, bCount = end - 2,
+               bValue = end - 1;
+  const auto typeEntry = uint8_t((*bytes)[aType]), locationEntry = uint8_t((*bytes)[bLocation]);
+  ASSERT_EQ(uint8_t((*bytes)[bMask]), 4u) << "t.b holds operands only";
+  ASSERT_EQ(uint8_t((*bytes)[bCount]), 1u);
+
+  const ByteDamage damages[] = {
+      {"an unknown flag", bMask, 0x80, malformedAt(bMask, "invalid operation flags 128")},
+      {"properties in both forms", bMask, 4 | 32 | 64, malformedAt(bMask, "invalid operation flags 100")},
+      {"an op name out of range", bName, 0x7f,
+       malformedAt(bName, "operation name index 127 out of range (3 available)")},
+      {"a location that is a type", bLocation, typeEntry,
+       malformedAt(bLocation, "expected a location, but got: 'i32'")},
+      {"a result type that is a location", aType, locationEntry,
+       malformedAt(aType, "entry " + std::to_string(locationEntry) + " is not a type")},
+      {"a value never declared", bValue, 1, malformedAt(bValue, "value index 1 out of range (1 available)")},
+      {"more operands than bytes", bCount, 2,
+       malformedAt(bValue, "count or length larger than the data that remains")},
+  };
+  expectEachReportedOnce(ctx, *bytes, damages);
+}
+
+// Where each entry of the types and attributes section stands in `file`
+// and how long it is, for a small file (every count and length a byte).
+std::vector<std::pair<size_t, size_t>> entriesOf(const std::string &file) {
+  size_t pos = 5; // the magic number and the version
+  for (unsigned section = 0; section < 2; ++section)
+    pos += 2 + uint8_t(file[pos + 1]);
+  EXPECT_EQ(file[pos], 2) << "the entries section";
+  size_t count = uint8_t(file[pos + 2]);
+  pos += 3;
+  std::vector<std::pair<size_t, size_t>> entries;
+  for (size_t i = 0; i < count; ++i) {
+    size_t size = uint8_t(file[pos]);
+    entries.emplace_back(pos + 1, size);
+    pos += 1 + size;
+  }
+  return entries;
+}
+
+// Location and integer entries are decoded ahead, on the short way, or
+// when anything is wrong with them by the general decoder, which reports
+// it: a fault in a field of one gives one diagnostic.
+TEST(BytecodeReaderTest, AFaultInALocationOrIntegerEntryIsReportedOnce) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  Location loc = FileLineColLoc::get(ctx.get(), "f", 77, 99);
+  Operation *op = ir.op(nullptr, "t.op", {}, {},
+                        {ir.named("a", TypeAttr::get(ir.b.getF32Type())), ir.named("n", ir.b.getI32IntegerAttr(42))},
+                        {}, 0, loc);
+  FailureOr<std::string> bytes = writeToString(op, kBytecodeCurrentVersion);
+  op->destroy();
+  ASSERT_TRUE(succeeded(bytes));
+  // The location is (tag, code, file, 77, 99), the integer (tag, code,
+  // type, 84: 42 zig-zagged), f32 (tag, code).
+  std::vector<std::pair<size_t, size_t>> entries = entriesOf(*bytes);
+  auto find = [&](uint8_t tag, uint8_t code, size_t size, uint8_t last) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const char *entry = bytes->data() + entries[i].first;
+      if (entries[i].second == size && uint8_t(entry[0]) == tag && uint8_t(entry[1]) == code &&
+          uint8_t(entry[size - 1]) == last)
+        return i;
+    }
+    ADD_FAILURE() << "no entry of tag " << unsigned(tag) << " and code " << unsigned(code);
+    return size_t(0);
+  };
+  const size_t location = find(2, 11, 5, 99), integer = find(2, 0, 4, 84), f32 = find(3, 18, 2, 18);
+  // The integer's type may then be either.
+  ASSERT_LT(location, integer);
+  ASSERT_LT(f32, integer);
+  const size_t locationFile = entries[location].first + 2, integerType = entries[integer].first + 2;
+  // Errors inside an entry give offsets that count from the entry's length,
+  // a byte before its tag here.
+  const size_t locationFileOffset = locationFile - 1, integerTypeOffset = integerType - 1;
+
+  const std::string numStrings = std::to_string(uint8_t((*bytes)[5 + 2])); // the strings section's count
+  const ByteDamage damages[] = {
+      {"a file name out of range", locationFile, 0x7f,
+       malformedAt(locationFileOffset, "string index 127 out of range (" + numStrings + " available)")},
+      {"a type that is not before the integer", integerType, uint8_t(integer),
+       malformedAt(integerTypeOffset, "type index " + std::to_string(integer) + " out of range (" +
+                                          std::to_string(integer) + " available)")},
+      {"a type that is a location", integerType, uint8_t(location),
+       malformedAt(integerTypeOffset, "entry " + std::to_string(location) + " is not a type")},
+      {"a type that is not an integer type", integerType, uint8_t(f32), "integer attribute of non-integer type 'f32'"},
+  };
+  expectEachReportedOnce(ctx, *bytes, damages);
+}
+
 TEST(BytecodeWriterTest, NestingIsLimited) {
   BytecodeTestContext ctx;
   IRBuilder ir(ctx.get());

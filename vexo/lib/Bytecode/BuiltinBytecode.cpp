@@ -208,15 +208,6 @@ using AttrCode = BuiltinAttrCode;
 
 void writeCode(DialectBytecodeWriter &writer, AttrCode code) { writer.writeVarInt(uint64_t(code)); }
 
-// The width in bits of an integer attribute's value.
-std::optional<unsigned> getIntegerStorageWidth(vexo::Type type) {
-  if (auto intType = dyn_cast<IntegerType>(type))
-    return intType.getWidth();
-  if (isa<IndexType>(type))
-    return IndexType::kInternalStorageBitWidth;
-  return std::nullopt;
-}
-
 // The byte width of one element of a dense array of `elementType`, or 0
 // when dense arrays cannot hold it.
 unsigned getDenseArrayElementBytes(vexo::Type elementType) {
@@ -340,18 +331,10 @@ Attribute readBuiltinAttribute(DialectBytecodeReader &reader) {
 
   switch (AttrCode(code)) {
   case AttrCode::Integer: {
-    vexo::Type type;
-    if (failed(reader.readType(type)))
+    IntegerFields fields;
+    if (failed(readIntegerFields(reader, fields)))
       return Attribute();
-    std::optional<unsigned> width = getIntegerStorageWidth(type);
-    if (!width) {
-      reader.emitError() << "integer attribute of non-integer type " << type;
-      return Attribute();
-    }
-    FailureOr<APInt> value = reader.readAPIntWithKnownWidth(*width);
-    if (failed(value))
-      return Attribute();
-    return IntegerAttr::get(type, *value);
+    return IntegerAttr::get(fields.type, fields.value);
   }
   case AttrCode::Float: {
     FloatType type;
@@ -429,15 +412,10 @@ Attribute readBuiltinAttribute(DialectBytecodeReader &reader) {
   case AttrCode::UnknownLoc:
     return UnknownLoc::get(context);
   case AttrCode::FileLineColLoc: {
-    StringAttr file;
-    uint64_t line, column;
-    if (failed(reader.readStringAttr(file)) || failed(reader.readVarInt(line)) || failed(reader.readVarInt(column)))
+    FileLineColFields fields;
+    if (failed(readFileLineColFields(reader, fields)))
       return Attribute();
-    if (line > UINT32_MAX || column > UINT32_MAX) {
-      reader.emitError() << "location line or column out of range";
-      return Attribute();
-    }
-    return FileLineColLoc::get(file, unsigned(line), unsigned(column));
+    return FileLineColLoc::get(fields.filename, fields.line, fields.column);
   }
   case AttrCode::FusedLoc: {
     SmallVector<Attribute, 4> locAttrs;

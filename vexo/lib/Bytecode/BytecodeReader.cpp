@@ -201,21 +201,22 @@ public:
                              unsigned &depth);
   LogicalResult checkReadable(uint64_t index, size_t offset, bool isType, const void *handle);
   // The entries that nearly every file is made of, locations and integers,
-  // are decoded without the general decoder: true when `bytes` is one of
+  // are decoded straight from their bytes: true when `bytes` is one of
   // them, well formed, with an integer's type among the first `typeLimit`
   // entries. Anything else is left to `resolveEntry`, which reports what is
   // wrong. Inline: it runs for nearly every entry.
   [[gnu::always_inline]] inline bool decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit,
                                                        CommonEntry &decoded);
-  // What `decodeCommonEntry` decoded last, checked once for the entries
+  // What `ShortEntryFields` decoded last, checked once for the entries
   // that share it (the locations of a file mostly name one file, its
   // integers mostly have one type): the string index of the last location's
-  // file, and the entry index, type and depth of the last integer's type.
+  // file, and the entry index, type, depth and width of the last integer's
+  // type.
   uint64_t lastFilenameIndex = ~uint64_t(0);
   StringAttr lastFilename;
   uint64_t lastIntegerTypeIndex = ~uint64_t(0);
   IntegerType lastIntegerType;
-  unsigned lastIntegerTypeDepth = 0;
+  unsigned lastIntegerTypeDepth = 0, lastIntegerTypeWidth = 0;
   // Hashes the key of `decoded`, to be resolved soon, and starts its
   // lookup: the slot where the probe begins is loaded meanwhile.
   [[gnu::always_inline]] void startLookup(CommonEntry &decoded) {
@@ -466,6 +467,21 @@ private:
 // Header and tables
 //===----------------------------------------------------------------------===//
 
+// An op record, in file order: the op's name, its mask, its location, then
+// what the mask says it holds: its discardable attributes, its properties
+// (written by its hooks, or as a dictionary), its results' types, its
+// operands, its successors and the count of its regions, whose blocks
+// follow its results' definitions. The types, operands and successors go
+// into the reader's scratch arrays.
+struct OpRecord {
+  const OpNameEntry *opName = nullptr;
+  uint8_t mask = 0;
+  LocationAttr loc;
+  DictionaryAttr attrs;
+  DictionaryAttr dictProperties;
+  uint64_t numResults = 0, numOperands = 0, numSuccessors = 0, numRegions = 0;
+};
+
 class BytecodeReader {
 public:
   BytecodeReader(StringRef buffer, const ParserConfig &config, Location fileLoc)
@@ -504,6 +520,12 @@ private:
   [[gnu::noinline]] bool readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result);
   [[gnu::noinline]] LogicalResult readGeneralOp(EncodingReader &reader, Block *block, ArrayRef<Block *> regionBlocks,
                                                 unsigned depth);
+  // The layout of an op record, read through `Fields`, one of the two
+  // field readers below: each reads the fields of the parts it names in
+  // `Fields::kParts`, and its `readMask` refuses a record with others.
+  template <typename Fields> LogicalResult readOpRecord(Fields &fields, OpRecord &record);
+  class CheckedOpFields;
+  class ShortOpFields;
   LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
   LogicalResult readValue(EncodingReader &reader, Value &value) {
     uint64_t id;
@@ -827,13 +849,95 @@ LogicalResult ReaderState::checkReadable(uint64_t index, size_t offset, bool isT
   return success();
 }
 
+// A diagnostic that goes nowhere, for a reader that fails quietly.
+struct DroppedDiagnostic {
+  template <typename T> DroppedDiagnostic &operator<<(const T &) { return *this; }
+  operator LogicalResult() const { return failure(); }
+};
+
+// The reader that the builtin decoders of locations and integers run on
+// to decode an entry ahead, straight from its bytes: it takes fields that
+// are short varints, a string index below the table's size, and an integer
+// type of at most 64 bits among the first `typeLimit` entries, nested no
+// deeper than an entry may be. Anything else fails without a word, and the
+// entry is decoded again, in its turn, through the reader that reports.
+class ShortEntryFields {
+public:
+  ShortEntryFields(ReaderState &state, ArrayRef<uint8_t> fields, uint64_t typeLimit)
+      : state(state), p(fields.data()), end(fields.data() + fields.size()), typeLimit(typeLimit) {}
+
+  [[gnu::always_inline]] LogicalResult readVarInt(uint64_t &value) { return success(readShortVarInt(p, end, value)); }
+  // The locations of a file mostly name one file: the last one is checked
+  // once for all.
+  [[gnu::always_inline]] LogicalResult readStringAttr(StringAttr &result) {
+    uint64_t index;
+    if (!readShortVarInt(p, end, index))
+      return failure();
+    if (index != state.lastFilenameIndex) {
+      if (index >= state.strings.size())
+        return failure();
+      state.lastFilenameIndex = index;
+      state.lastFilename = state.getStringAttr(index);
+    }
+    result = state.lastFilename;
+    return success();
+  }
+  // The integers of a file mostly have one type: the last one is checked
+  // once for all, and its width kept. `typeLimit` only grows from entry to
+  // entry: the last integer's type is below it still.
+  [[gnu::always_inline]] LogicalResult readType(Type &result) {
+    uint64_t index;
+    if (!readShortVarInt(p, end, index))
+      return failure();
+    if (index != state.lastIntegerTypeIndex) {
+      if (index >= typeLimit)
+        return failure();
+      Entry typeEntry = state.entries[size_t(index)];
+      unsigned typeDepth = state.depthOf(index);
+      if (typeEntry.kind() != EntryKind::Type || typeDepth + 1 > kMaxEntryDepth)
+        return failure();
+      auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle()));
+      if (!type)
+        return failure();
+      state.lastIntegerTypeIndex = index;
+      state.lastIntegerType = type;
+      state.lastIntegerTypeDepth = typeDepth;
+      state.lastIntegerTypeWidth = *getIntegerStorageWidth(type);
+    }
+    result = state.lastIntegerType;
+    depth = state.lastIntegerTypeDepth + 1;
+    return success();
+  }
+  // Integers of more than 64 bits are left to the general decoder.
+  [[gnu::always_inline]] FailureOr<APInt> readAPIntWithKnownWidth(unsigned width) {
+    uint64_t raw;
+    if (width > 64 || !readShortVarInt(p, end, raw))
+      return failure();
+    return APInt(width, uint64_t(decodeZigZag(raw)), /*isSigned=*/true);
+  }
+  DroppedDiagnostic emitError() const { return {}; }
+
+  bool atEnd() const { return p == end; }
+  unsigned lastIntegerTypeWidth() const { return state.lastIntegerTypeWidth; }
+  // The depth of the entry, from the entries it refers to.
+  unsigned depth = 1;
+
+private:
+  ReaderState &state;
+  const uint8_t *p, *end;
+  uint64_t typeLimit;
+};
+
+// The width of the integer type that `reader` read last, kept with it.
+std::optional<unsigned> getIntegerStorageWidth(ShortEntryFields &reader, Type) { return reader.lastIntegerTypeWidth(); }
+
 // Nearly every entry of a file is the location of an op or a block
-// argument, and constants make an integer entry each: a well-formed
-// FileLineColLoc, and a well-formed integer of at most 64 bits of an integer
-// type, are decoded here, as the general builtin decoder would (the same
-// fields, the same value, type and depth), when their fields are short
-// varints. Anything else (another kind, a bad or longer field) answers false
-// and is left to the general decoder, which reports what is wrong.
+// argument, and constants make an integer entry each: they are decoded
+// here by the builtin decoders of their fields, through `ShortEntryFields`,
+// which decodes the same fields, value, type and depth as the general
+// decoder, or fails. Anything else (another kind, a bad or longer field)
+// answers false and is left to the general decoder, which reports what is
+// wrong.
 inline bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typeLimit, CommonEntry &decoded) {
   if (bytes.size() < 2 || bytes[0] != makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin))
     return false;
@@ -841,55 +945,27 @@ inline bool ReaderState::decodeCommonEntry(ArrayRef<uint8_t> bytes, uint64_t typ
   // them.
   static_assert(uint8_t(BuiltinAttrCode::FileLineColLoc) < 0x80 && uint8_t(BuiltinAttrCode::Integer) < 0x80,
                 "the codes tested here are one-byte varints");
-  const uint8_t *p = bytes.data() + 2, *end = bytes.data() + bytes.size();
+  ShortEntryFields fields(*this, bytes.drop_front(2), typeLimit);
   if (bytes[1] == uint8_t(BuiltinAttrCode::FileLineColLoc)) {
-    // Short varints are below 2^21: the line and column fit in 32 bits.
-    uint64_t stringIndex, line, column;
-    if (!readShortVarInt(p, end, stringIndex) || !readShortVarInt(p, end, line) ||
-        !readShortVarInt(p, end, column) || p != end)
+    FileLineColFields location;
+    if (failed(readFileLineColFields(fields, location)) || !fields.atEnd())
       return false;
-    if (stringIndex != lastFilenameIndex) {
-      if (stringIndex >= strings.size())
-        return false;
-      lastFilenameIndex = stringIndex;
-      lastFilename = getStringAttr(stringIndex);
-    }
     decoded.kind = CommonEntry::Kind::Location;
-    decoded.filename = lastFilename;
-    decoded.line = unsigned(line);
-    decoded.column = unsigned(column);
+    decoded.filename = location.filename;
+    decoded.line = location.line;
+    decoded.column = location.column;
     return true;
   }
   if (bytes[1] != uint8_t(BuiltinAttrCode::Integer))
     return false;
-  uint64_t typeIndex, rawValue;
-  if (!readShortVarInt(p, end, typeIndex))
+  IntegerFields integer;
+  if (failed(readIntegerFields(fields, integer)) || !fields.atEnd())
     return false;
-  // `typeLimit` only grows from call to call: the last integer's type is
-  // below it still.
-  if (typeIndex != lastIntegerTypeIndex) {
-    if (typeIndex >= typeLimit)
-      return false;
-    Entry typeEntry = entries[size_t(typeIndex)];
-    unsigned typeDepth = depthOf(typeIndex);
-    if (typeEntry.kind() != EntryKind::Type || typeDepth + 1 > kMaxEntryDepth)
-      return false;
-    auto type = tarn::dyn_cast<IntegerType>(Type::getFromOpaquePointer(typeEntry.handle()));
-    if (!type || type.getWidth() > 64)
-      return false;
-    lastIntegerTypeIndex = typeIndex;
-    lastIntegerType = type;
-    lastIntegerTypeDepth = typeDepth;
-  }
-  if (!readShortVarInt(p, end, rawValue) || p != end)
-    return false;
-  unsigned width = lastIntegerType.getWidth();
-  uint64_t word = uint64_t(decodeZigZag(rawValue));
   decoded.kind = CommonEntry::Kind::Integer;
-  decoded.type = lastIntegerType;
-  decoded.width = width;
-  decoded.depth = lastIntegerTypeDepth + 1;
-  decoded.word = width == 64 ? word : word & ((uint64_t(1) << width) - 1);
+  decoded.type = tarn::cast<IntegerType>(integer.type);
+  decoded.width = integer.value.getBitWidth();
+  decoded.depth = fields.depth;
+  decoded.word = integer.value.getZExtValue();
   return true;
 }
 
@@ -1001,87 +1077,219 @@ void BytecodeReader::applyDiscardableAttrs(Operation *op, DictionaryAttr attrs) 
   op->setDiscardableAttrs(DictionaryAttr::getWithSorted(state.context, discardables));
 }
 
-// Nearly every op of a file has nothing but results, operands defined
-// before it and properties that its hooks read in place, and its fields are
-// short varints: such an op is read here, with the fields decoded straight
-// from the bytes, as `readGeneralOp` would read it. Anything else, or
-// anything wrong before the properties, answers false with nothing consumed,
-// made or reported, and `readGeneralOp` reads the op from its start. The
-// results and operands, which follow the properties, are checked before the
-// properties are read, so that the properties are read only where the record
-// is sound to its end: their errors are then the first of the record, as in
-// `readGeneralOp`, and they are read into the op itself, made first (and
-// destroyed if they fail). True when the op was read, or reading its
-// properties or defining its results failed (`result` tells).
-bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result) {
-  const uint8_t *p = reader.position(), *end = p + reader.remaining();
-  uint64_t nameIndex, locationIndex;
-  if (!readShortVarInt(p, end, nameIndex) || nameIndex >= state.numOpNames || p == end)
-    return false;
-  uint8_t mask = *p++;
-  const OpNameEntry &opName = state.opNames[size_t(nameIndex)];
-  if ((mask & ~(kOpHasResults | kOpHasOperands | kOpHasNativeProperties)) ||
-      ((mask & kOpHasNativeProperties) && !opName.readsInPlace))
-    return false;
-  if (!readShortVarInt(p, end, locationIndex) || locationIndex >= state.numEntries)
-    return false;
-  Entry location = state.entries[size_t(locationIndex)];
-  if (!location.isLocation())
-    return false;
-  // The properties' length stands at `propertiesStart`, their bytes follow.
-  const uint8_t *propertiesStart = p;
-  ArrayRef<uint8_t> properties;
-  if (mask & kOpHasNativeProperties) {
-    uint64_t size;
-    if (!readShortVarInt(p, end, size) || size > uint64_t(end - p))
-      return false;
-    properties = ArrayRef<uint8_t>(p, size_t(size));
-    p += size;
-  }
-  // A count is bounded by the bytes that remain, as `readCount` bounds it.
-  uint64_t numResults = 0, numOperands = 0;
+// The op record's layout, the one place that knows it. Each part is read
+// only when the mask holds it and `Fields` reads it at all; a failure as
+// soon as a field fails, with what `Fields` does on failure done.
+template <typename Fields> LogicalResult BytecodeReader::readOpRecord(Fields &fields, OpRecord &record) {
+  uint64_t nameIndex;
+  if (failed(fields.readIndex(nameIndex, state.numOpNames, "operation name")))
+    return failure();
+  record.opName = &state.opNames[size_t(nameIndex)];
+  if (failed(fields.readMask(record.mask, *record.opName)) || failed(fields.readLocation(record.loc)))
+    return failure();
+  uint8_t mask = record.mask & Fields::kParts;
+  if constexpr ((Fields::kParts & kOpHasAttrs) != 0)
+    if ((mask & kOpHasAttrs) && failed(fields.readDictionary(record.attrs)))
+      return failure();
+  if ((mask & kOpHasNativeProperties) && failed(fields.readProperties(record)))
+    return failure();
+  if constexpr ((Fields::kParts & kOpHasDictProperties) != 0)
+    if ((mask & kOpHasDictProperties) && failed(fields.readDictProperties(record.dictProperties)))
+      return failure();
+  // Counts are bounded by the bytes that remain (every item takes one).
   if (mask & kOpHasResults) {
-    if (!readShortVarInt(p, end, numResults) || numResults > uint64_t(end - p))
-      return false;
-    if (types.size() < numResults)
-      types.resize(size_t(numResults));
-    for (uint64_t i = 0; i < numResults; ++i) {
-      uint64_t typeIndex;
-      if (!readShortVarInt(p, end, typeIndex) || typeIndex >= state.numEntries)
-        return false;
-      Entry type = state.entries[size_t(typeIndex)];
-      if (type.kind() != EntryKind::Type)
-        return false;
-      types[size_t(i)] = Type::getFromOpaquePointer(type.handle());
-    }
+    if (failed(fields.readCount(record.numResults)))
+      return failure();
+    if (types.size() < record.numResults)
+      types.resize(size_t(record.numResults));
+    for (uint64_t i = 0; i < record.numResults; ++i)
+      if (failed(fields.readType(types[size_t(i)])))
+        return failure();
   }
   if (mask & kOpHasOperands) {
-    if (!readShortVarInt(p, end, numOperands) || numOperands > uint64_t(end - p))
-      return false;
-    if (operands.size() < numOperands)
-      operands.resize(size_t(numOperands));
-    // Only values defined already: a use ahead of its definition goes the
-    // general way.
-    const Value *defined = values.data();
-    uint64_t numDefined = values.size();
-    for (uint64_t i = 0; i < numOperands; ++i) {
-      uint64_t id;
-      if (!readShortVarInt(p, end, id) || id >= numDefined)
-        return false;
-      operands[size_t(i)] = defined[size_t(id)];
+    if (failed(fields.readCount(record.numOperands)))
+      return failure();
+    if (operands.size() < record.numOperands)
+      operands.resize(size_t(record.numOperands));
+    for (uint64_t i = 0; i < record.numOperands; ++i)
+      if (failed(fields.readValue(operands[size_t(i)])))
+        return failure();
+  }
+  if constexpr ((Fields::kParts & kOpHasSuccessors) != 0)
+    if (mask & kOpHasSuccessors) {
+      if (failed(fields.readCount(record.numSuccessors)))
+        return failure();
+      if (successors.size() < record.numSuccessors)
+        successors.resize(size_t(record.numSuccessors));
+      for (uint64_t i = 0; i < record.numSuccessors; ++i)
+        if (failed(fields.readSuccessor(successors[size_t(i)])))
+          return failure();
     }
+  if constexpr ((Fields::kParts & kOpHasRegions) != 0)
+    if ((mask & kOpHasRegions) && failed(fields.readCount(record.numRegions)))
+      return failure();
+  return success();
+}
+
+// Reads every part of a record, through the reader's checked reads: a
+// field that fails is reported. The properties are read by the op's hooks
+// where they stand, into storage that `readGeneralOp` keeps for the op.
+class BytecodeReader::CheckedOpFields {
+public:
+  static constexpr uint8_t kParts = kOpKnownMaskBits;
+
+  CheckedOpFields(BytecodeReader &self, EncodingReader &reader, ArrayRef<Block *> regionBlocks,
+                  LazyOperationState &propertiesState, ScratchProperties &scratchProperties, PropertyRef &properties)
+      : self(self), state(self.state), reader(reader), regionBlocks(regionBlocks),
+        propertiesState(propertiesState), scratchProperties(scratchProperties), properties(properties) {}
+
+  LogicalResult readIndex(uint64_t &index, uint64_t limit, const char *what) {
+    return state.readIndex(reader, index, limit, what);
+  }
+  LogicalResult readMask(uint8_t &mask, const OpNameEntry &) {
+    const uint8_t *maskStart = reader.position();
+    if (!reader.readByte(mask))
+      return state.emitReadError(reader);
+    if ((mask & ~kOpKnownMaskBits) || ((mask & kOpHasNativeProperties) && (mask & kOpHasDictProperties)))
+      return state.emitError(reader.offsetOf(maskStart)) << "invalid operation flags " << unsigned(mask);
+    return success();
+  }
+  LogicalResult readLocation(LocationAttr &loc) { return state.readLocation(reader, loc); }
+  LogicalResult readDictionary(DictionaryAttr &attrs) { return state.readDictionary(reader, attrs); }
+  LogicalResult readProperties(const OpRecord &record) {
+    return self.readProperties(reader, *record.opName, record.loc, propertiesState, scratchProperties, properties);
+  }
+  // Properties in their attribute form are a dictionary, as the text
+  // syntax writes them.
+  LogicalResult readDictProperties(DictionaryAttr &dict) {
+    return state.readFlaggedAttribute<&Entry::isDictionary>(reader, dict, "a dictionary of properties");
+  }
+  LogicalResult readCount(uint64_t &count) { return state.readCount(reader, count, 1); }
+  LogicalResult readType(Type &type) { return state.readType(reader, state.numEntries, type); }
+  LogicalResult readValue(Value &value) { return self.readValue(reader, value); }
+  LogicalResult readSuccessor(Block *&successor) {
+    uint64_t index;
+    if (failed(readIndex(index, regionBlocks.size(), "successor block")))
+      return failure();
+    successor = regionBlocks[size_t(index)];
+    return success();
   }
 
-  auto loc = LocationAttr(static_cast<const AttributeStorage *>(location.handle()));
-  Operation *op = Operation::createFromArrays(loc, opName.name, ArrayRef<Type>(types.data(), size_t(numResults)),
-                                              ArrayRef<Value>(operands.data(), size_t(numOperands)), emptyDictionary);
-  if ((mask & kOpHasNativeProperties) &&
-      failed(readPropertiesInPlace(opName, properties, reader.offsetOf(propertiesStart), op->getPropertiesData()))) {
+private:
+  BytecodeReader &self;
+  ReaderState &state;
+  EncodingReader &reader;
+  ArrayRef<Block *> regionBlocks;
+  LazyOperationState &propertiesState;
+  ScratchProperties &scratchProperties;
+  PropertyRef &properties;
+};
+
+// Reads the records that nearly every op of a file has: nothing but
+// results, operands defined before it and properties that its hooks read in
+// place, every field a short varint, decoded straight from the bytes.
+// Anything else fails with nothing consumed, made or reported. The
+// properties' bytes are only found: `readSimpleOp` reads them once the op
+// is made.
+class BytecodeReader::ShortOpFields {
+public:
+  static constexpr uint8_t kParts = kOpHasResults | kOpHasOperands | kOpHasNativeProperties;
+
+  ShortOpFields(BytecodeReader &self, const EncodingReader &reader)
+      : state(self.state), p(reader.position()), end(p + reader.remaining()), defined(self.values.data()),
+        numDefined(self.values.size()) {}
+
+  LogicalResult readIndex(uint64_t &index, uint64_t limit, const char *) {
+    return success(readShortVarInt(p, end, index) && index < limit);
+  }
+  LogicalResult readMask(uint8_t &mask, const OpNameEntry &opName) {
+    if (p == end)
+      return failure();
+    mask = *p++;
+    return success(!(mask & ~kParts) && (!(mask & kOpHasNativeProperties) || opName.readsInPlace));
+  }
+  LogicalResult readLocation(LocationAttr &loc) {
+    Entry entry;
+    if (failed(readEntry(entry)) || !entry.isLocation())
+      return failure();
+    loc = LocationAttr(static_cast<const AttributeStorage *>(entry.handle()));
+    return success();
+  }
+  // The properties' length stands at `propertiesStart`, their bytes follow.
+  LogicalResult readProperties(const OpRecord &) {
+    propertiesStart = p;
+    uint64_t size;
+    if (!readShortVarInt(p, end, size) || size > uint64_t(end - p))
+      return failure();
+    properties = ArrayRef<uint8_t>(p, size_t(size));
+    p += size;
+    return success();
+  }
+  LogicalResult readCount(uint64_t &count) {
+    return success(readShortVarInt(p, end, count) && count <= uint64_t(end - p));
+  }
+  LogicalResult readType(Type &type) {
+    Entry entry;
+    if (failed(readEntry(entry)) || entry.kind() != EntryKind::Type)
+      return failure();
+    type = Type::getFromOpaquePointer(entry.handle());
+    return success();
+  }
+  // Only values defined already: a use ahead of its definition goes the
+  // general way.
+  LogicalResult readValue(Value &value) {
+    uint64_t id;
+    if (failed(readIndex(id, numDefined, "value")))
+      return failure();
+    value = defined[size_t(id)];
+    return success();
+  }
+
+  const uint8_t *position() const { return p; }
+  ArrayRef<uint8_t> properties;
+  const uint8_t *propertiesStart = nullptr;
+
+private:
+  LogicalResult readEntry(Entry &entry) {
+    uint64_t index;
+    if (failed(readIndex(index, state.numEntries, "entry")))
+      return failure();
+    entry = state.entries[size_t(index)];
+    return success();
+  }
+
+  ReaderState &state;
+  const uint8_t *p, *end;
+  // The values defined before the op.
+  const Value *defined;
+  uint64_t numDefined;
+};
+
+// Nearly every op of a file is read here, through `ShortOpFields`; false
+// for anything else, and `readGeneralOp` reads the op from its start. The
+// properties are read once the whole record is known to be sound, so that
+// their errors are the first of the record, as in `readGeneralOp`, and into
+// the op itself, made first (and destroyed if they fail). True when the op
+// was read, or reading its properties or defining its results failed
+// (`result` tells).
+bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalResult &result) {
+  ShortOpFields fields(*this, reader);
+  OpRecord record;
+  if (failed(readOpRecord(fields, record)))
+    return false;
+  const OpNameEntry &opName = *record.opName;
+  Operation *op = Operation::createFromArrays(record.loc, opName.name,
+                                              ArrayRef<Type>(types.data(), size_t(record.numResults)),
+                                              ArrayRef<Value>(operands.data(), size_t(record.numOperands)),
+                                              emptyDictionary);
+  if ((record.mask & kOpHasNativeProperties) &&
+      failed(readPropertiesInPlace(opName, fields.properties, reader.offsetOf(fields.propertiesStart),
+                                   op->getPropertiesData()))) {
     op->destroy();
     result = failure();
     return true;
   }
-  reader.moveTo(p);
+  reader.moveTo(fields.position());
   block->push_back(op);
   result = success();
   for (unsigned i = 0, e = op->getNumResults(); i < e; ++i)
@@ -1096,109 +1304,47 @@ LogicalResult BytecodeReader::readGeneralOp(EncodingReader &reader, Block *block
                                             unsigned depth) {
   // Offsets are worked out only for errors.
   const uint8_t *opStart = reader.position();
-  uint64_t nameIndex;
-  if (failed(state.readIndex(reader, nameIndex, state.numOpNames, "operation name")))
-    return failure();
-  const OpNameEntry &opName = state.opNames[size_t(nameIndex)];
-  OperationName name = opName.name;
-
-  const uint8_t *maskStart = reader.position();
-  uint8_t mask;
-  if (!reader.readByte(mask))
-    return state.emitReadError(reader);
-  if ((mask & ~kOpKnownMaskBits) || ((mask & kOpHasNativeProperties) && (mask & kOpHasDictProperties)))
-    return state.emitError(reader.offsetOf(maskStart)) << "invalid operation flags " << unsigned(mask);
-
-  LocationAttr loc;
-  if (failed(state.readLocation(reader, loc)))
-    return failure();
-
-  DictionaryAttr attrs;
-  if ((mask & kOpHasAttrs) && failed(state.readDictionary(reader, attrs)))
-    return failure();
   // Only properties read by the op's hooks need storage to read them into.
   // The scratch properties, declared first, outlive the state that may
   // borrow them.
   ScratchProperties scratchProperties(propertiesStorage);
   LazyOperationState propertiesState;
   PropertyRef properties;
-  if ((mask & kOpHasNativeProperties) &&
-      failed(readProperties(reader, opName, loc, propertiesState, scratchProperties, properties)))
+  CheckedOpFields fields(*this, reader, regionBlocks, propertiesState, scratchProperties, properties);
+  OpRecord record;
+  if (failed(readOpRecord(fields, record)))
     return failure();
-  // Properties in their attribute form are a dictionary, as the text
-  // syntax writes them.
-  DictionaryAttr dictProperties;
-  if ((mask & kOpHasDictProperties) && failed(state.readFlaggedAttribute<&Entry::isDictionary>(
-                                           reader, dictProperties, "a dictionary of properties")))
-    return failure();
-
-  // The lists go into scratch arrays shared by all ops (nested ops are read
-  // only after this one is created), which only grow.
-  uint64_t numResults = 0, numOperands = 0, numSuccessors = 0;
-  if (mask & kOpHasResults) {
-    // The count is bounded by the bytes that remain.
-    if (failed(state.readCount(reader, numResults, 1)))
-      return failure();
-    if (types.size() < numResults)
-      types.resize(size_t(numResults));
-    for (uint64_t i = 0; i < numResults; ++i)
-      if (failed(state.readType(reader, state.numEntries, types[size_t(i)])))
-        return failure();
-  }
-  if (mask & kOpHasOperands) {
-    if (failed(state.readCount(reader, numOperands, 1)))
-      return failure();
-    if (operands.size() < numOperands)
-      operands.resize(size_t(numOperands));
-    for (uint64_t i = 0; i < numOperands; ++i)
-      if (failed(readValue(reader, operands[size_t(i)])))
-        return failure();
-  }
-  if (mask & kOpHasSuccessors) {
-    if (failed(state.readCount(reader, numSuccessors, 1)))
-      return failure();
-    if (successors.size() < numSuccessors)
-      successors.resize(size_t(numSuccessors));
-    for (uint64_t i = 0; i < numSuccessors; ++i) {
-      uint64_t index;
-      if (failed(state.readIndex(reader, index, regionBlocks.size(), "successor block")))
-        return failure();
-      successors[size_t(i)] = regionBlocks[size_t(index)];
-    }
-  }
-  uint64_t numRegions = 0;
-  if ((mask & kOpHasRegions) && failed(state.readCount(reader, numRegions, 1)))
-    return failure();
-  if (numRegions && depth >= kMaxRegionDepth)
+  OperationName name = record.opName->name;
+  if (record.numRegions && depth >= kMaxRegionDepth)
     return state.emitError(reader.offsetOf(opStart)) << "regions nested deeper than " << kMaxRegionDepth;
 
-  ArrayRef<Type> resultTypes(types.data(), size_t(numResults));
-  ArrayRef<Value> operandValues(operands.data(), size_t(numOperands));
-  ArrayRef<Block *> successorBlocks(successors.data(), size_t(numSuccessors));
+  ArrayRef<Type> resultTypes(types.data(), size_t(record.numResults));
+  ArrayRef<Value> operandValues(operands.data(), size_t(record.numOperands));
+  ArrayRef<Block *> successorBlocks(successors.data(), size_t(record.numSuccessors));
   Operation *op = nullptr;
-  if (dictProperties && !name.isRegistered()) {
+  if (record.dictProperties && !name.isRegistered()) {
     // An unregistered op keeps its properties as an attribute, which only
     // the state form of creation carries.
-    OperationState opState(loc, name, operandValues, resultTypes,
-                           attrs ? attrs.getValue() : ArrayRef<NamedAttribute>(), successorBlocks);
-    opState.propertiesAttr = dictProperties;
-    for (uint64_t i = 0; i < numRegions; ++i)
+    OperationState opState(record.loc, name, operandValues, resultTypes,
+                           record.attrs ? record.attrs.getValue() : ArrayRef<NamedAttribute>(), successorBlocks);
+    opState.propertiesAttr = record.dictProperties;
+    for (uint64_t i = 0; i < record.numRegions; ++i)
       opState.addRegion();
     op = Operation::create(opState);
   } else {
-    op = Operation::createFromArrays(loc, name, resultTypes, operandValues, emptyDictionary, properties,
-                                     successorBlocks, unsigned(numRegions));
+    op = Operation::createFromArrays(record.loc, name, resultTypes, operandValues, emptyDictionary, properties,
+                                     successorBlocks, unsigned(record.numRegions));
     // The op holds a copy: nested ops may reuse the storage.
     scratchProperties.reset();
-    if (attrs)
-      applyDiscardableAttrs(op, attrs);
+    if (record.attrs)
+      applyDiscardableAttrs(op, record.attrs);
   }
   block->push_back(op);
-  if (dictProperties && name.isRegistered()) {
+  if (record.dictProperties && name.isRegistered()) {
     auto emitError = [this, &reader, opStart, name] {
       return state.emitError(reader.offsetOf(opStart)) << "invalid properties of '" << name.getStringRef() << "': ";
     };
-    if (failed(op->setPropertiesFromAttribute(dictProperties, emitError)))
+    if (failed(op->setPropertiesFromAttribute(record.dictProperties, emitError)))
       return failure();
   }
 
