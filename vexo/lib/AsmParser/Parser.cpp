@@ -122,6 +122,14 @@ void Parser::resetToken(const char *pointer) {
   consumeToken();
 }
 
+void Parser::resumeAfter(const char *end) {
+  state.lex.resetPointer(end);
+  state.lex.lexToken(state.curToken);
+  state.previousTokenEnd = end;
+  if (state.curToken.is(Token::error))
+    reportLexerError();
+}
+
 ParseResult Parser::parseToken(Token::Kind kind, const tarn::Twine &message) {
   if (consumeIf(kind))
     return success();

@@ -130,6 +130,11 @@ struct ParserState {
   // (`!ns.rest<...>`): the same types come back op after op, and a
   // spelling met again is one lookup instead of a parse of its body.
   tarn::DenseMap<tarn::StringRef, ReadSymbol<Type>> dialectTypesBySpelling;
+  // Function types that ended their line, by their spelling (the type of a
+  // generic-form op stands at the end of its line, and ops of one kind
+  // repeat it): a spelling met again is one lookup instead of a parse of
+  // every type in it.
+  tarn::DenseMap<tarn::StringRef, ReadSymbol<Type>> functionTypesBySpelling;
 
   // Types met again and again, kept to skip the uniquer: integer types up
   // to 128 bits by signedness and width, and the last function type.
@@ -210,6 +215,9 @@ public:
   }
   // Continues lexing at `pointer` (inside the current buffer).
   void resetToken(const char *pointer);
+  // Continues lexing after text read by other means, whose last token ends
+  // at `end` (inside the current buffer).
+  void resumeAfter(const char *end);
   tarn::ParseResult parseToken(Token::Kind kind, const tarn::Twine &message);
 
   // Runs `parseElement` for each element of a comma-separated list.
@@ -249,6 +257,8 @@ public:
   tarn::ParseResult parseFunctionResultTypes(tarn::SmallVectorImpl<Type> &types);
   // `(T, ...) -> results`.
   Type parseFunctionType();
+  // `(inputs) -> results`, read token by token.
+  Type parseFunctionTypeBody();
   tarn::ParseResult parseDimensionList(tarn::SmallVectorImpl<int64_t> &dimensions, bool allowDynamic,
                                        bool withTrailingX);
   tarn::ParseResult parseXInDimensionList();

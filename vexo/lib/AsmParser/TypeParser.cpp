@@ -85,7 +85,37 @@ ParseResult Parser::parseFunctionResultTypes(tarn::SmallVectorImpl<Type> &types)
   return success();
 }
 
+// The text from `start` to the end of its line (or of the lexer's buffer),
+// without the spaces that end it.
+static StringRef restOfLine(const char *start, const char *bufferEnd) {
+  const void *newline = std::memchr(start, '\n', size_t(bufferEnd - start));
+  const char *end = newline ? static_cast<const char *>(newline) : bufferEnd;
+  while (end != start && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r'))
+    --end;
+  return StringRef(start, size_t(end - start));
+}
+
 Type Parser::parseFunctionType() {
+  // The same text lexes into the same tokens, which read as the same type
+  // (aliases cannot change within a parse), unless it lies deeper than
+  // where it was read or inside a cyclic parse. Only a type that ends its
+  // line is remembered: where a spelling ends is then found without lexing.
+  StringRef line = restOfLine(getToken().getLocPointer(), state.lex.getBufferEnd());
+  bool remember = state.cyclicParseStack.empty();
+  if (remember) {
+    auto found = state.functionTypesBySpelling.find(line);
+    if (found != state.functionTypesBySpelling.end() && state.nestingDepth <= found->second.nestingDepth) {
+      resumeAfter(line.end());
+      return found->second.symbol;
+    }
+  }
+  Type type = parseFunctionTypeBody();
+  if (type && remember && state.previousTokenEnd == line.end())
+    state.functionTypesBySpelling[line] = {type, state.nestingDepth};
+  return type;
+}
+
+Type Parser::parseFunctionTypeBody() {
   if (enterNesting())
     return nullptr;
   tarn::SmallVector<Type, 4> inputs, results;
