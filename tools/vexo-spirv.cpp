@@ -1,8 +1,8 @@
 // vexo-spirv: reads IR text from a file or standard input, parses it into
 // a context with the builtin, ub and spirv dialects, verifies it and prints
 // it. With --split-input-file the input is cut at lines `// -----` and each
-// chunk is processed alone (in a context of its own), the outputs joined by
-// the same line. Diagnostics go to standard error as
+// chunk is processed alone, the outputs joined by the same line (chunks
+// share a context while none can tell: see contextForChunk). Diagnostics go to standard error as
 // `FILE:LINE:COL: error: MESSAGE` with the source line and a caret; line
 // numbers count from the start of the file, also inside chunks.
 //
@@ -44,6 +44,7 @@
 #include "vexo/IR/OwningOpRef.h"
 #include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/IR/Operation.h"
+#include "vexo/IR/StorageUniquer.h"
 #include "vexo/IR/VEXOContext.h"
 #include "vexo/IR/Verifier.h"
 #include "vexo/Dialect/UB/UBOps.h"
@@ -302,22 +303,48 @@ constexpr bool kFreeAtExit = false;
 // The context of the last chunk, left for the process exit to reclaim.
 VEXOContext *contextLeftToExit = nullptr;
 
-// Parses, verifies and prints one chunk in a context of its own; false when
-// it had an error, or with --verify-diagnostics when its diagnostics did not
-// match its expectations. A chunk with an error prints nothing but its
-// diagnostics. With `lastChunk` its IR and context are not freed.
+// The arena size past which chunks stop sharing a context: what the types,
+// attributes and locations of many small modules take, far less than those
+// of one large input, whose locations a later chunk would keep alive.
+constexpr size_t kMaxSharedArenaSize = 8 << 20;
+
+// The context to read the next chunk in: `context` when it has one that
+// the chunks read in it can have left nothing in that a later chunk would
+// read, verify or print otherwise than alone, else a new one. Every chunk
+// makes the same uniqued types, attributes and op names whatever the
+// context already holds; what a chunk can change is a mutable storage (an
+// identified type given its body, which another chunk may give another
+// body), so a context where one was changed is not shared further. Making
+// a context and loading its dialects costs about what reading a small
+// module does.
+VEXOContext &contextForChunk(std::unique_ptr<VEXOContext> &context, const Options &options,
+                             const DialectRegistry &registry) {
+  if (context) {
+    StorageUniquer &uniquer = context->getTypeUniquer();
+    if (uniquer.getNumMutations() == 0 && uniquer.getArenaSize() < kMaxSharedArenaSize)
+      return *context;
+    context.reset();
+  }
+  context = std::make_unique<VEXOContext>(registry);
+  context->disableMultithreading();
+  context->allowUnregisteredDialects(options.allowUnregisteredDialects);
+  for (StringRef name : registry.getDialectNames())
+    context->getOrLoadDialect(name);
+  return *context;
+}
+
+// Parses, verifies and prints one chunk in `sharedContext` (see
+// contextForChunk); false when it had an error, or with --verify-diagnostics
+// when its diagnostics did not match its expectations. A chunk with an error
+// prints nothing but its diagnostics. With `lastChunk` its IR and context
+// are not freed.
 bool processChunk(const Chunk &chunk, const Options &options, const DialectRegistry &registry,
-                  tarn::SourceMgr &sourceMgr, unsigned bufferID, StringRef bufferName, tarn::raw_ostream &out,
-                  bool lastChunk) {
-  auto owned = std::make_unique<VEXOContext>(registry);
-  VEXOContext &context = *owned;
+                  std::unique_ptr<VEXOContext> &sharedContext, tarn::SourceMgr &sourceMgr, unsigned bufferID,
+                  StringRef bufferName, tarn::raw_ostream &out, bool lastChunk) {
+  VEXOContext &context = contextForChunk(sharedContext, options, registry);
   bool keepIR = lastChunk && !kFreeAtExit;
   if (keepIR)
-    contextLeftToExit = owned.release();
-  context.disableMultithreading();
-  context.allowUnregisteredDialects(options.allowUnregisteredDialects);
-  for (StringRef name : registry.getDialectNames())
-    context.getOrLoadDialect(name);
+    contextLeftToExit = sharedContext.release();
   SourceMgrDiagnosticHandler diagnostics(sourceMgr, &context, tarn::errs());
   // Installed after the printer, so it sees every diagnostic first and
   // keeps it.
@@ -683,6 +710,7 @@ int main(int argc, char **argv) {
 
   // Made once: every chunk's context starts from it.
   DialectRegistry registry = makeRegistry();
+  std::unique_ptr<VEXOContext> sharedContext;
   bool ok = true;
   bool first = true;
   std::vector<Chunk> chunks = splitInput(buffer, options.splitInputFile && !isBytecode(buffer));
@@ -693,7 +721,8 @@ int main(int argc, char **argv) {
     first = false;
     // Keep the output and the diagnostics in order when both go to one place.
     out->flush();
-    ok &= processChunk(chunk, options, registry, sourceMgr, bufferID, bufferName, *out, &chunk == &chunks.back());
+    ok &= processChunk(chunk, options, registry, sharedContext, sourceMgr, bufferID, bufferName, *out,
+                       &chunk == &chunks.back());
     out->flush();
   }
   if (!ok)
