@@ -285,8 +285,9 @@ DialectRegistry makeRegistry() {
   return registry;
 }
 
-bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, const tarn::MemoryBuffer *input,
-              StringRef bufferName, tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput);
+bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, TypeSpellings *typeSpellings,
+              const tarn::MemoryBuffer *input, StringRef bufferName, tarn::raw_ostream &out, bool keepIR,
+              tarn::function_ref<void()> releaseInput);
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kFreeAtExit = true;
@@ -308,24 +309,32 @@ VEXOContext *contextLeftToExit = nullptr;
 // of one large input, whose locations a later chunk would keep alive.
 constexpr size_t kMaxSharedArenaSize = 8 << 20;
 
-// The context to read the next chunk in: `context` when it has one that
-// the chunks read in it can have left nothing in that a later chunk would
-// read, verify or print otherwise than alone, else a new one. Every chunk
+// A context that chunks share, with the types they read by spelling.
+struct SharedContext {
+  std::unique_ptr<VEXOContext> context;
+  std::unique_ptr<TypeSpellings> typeSpellings;
+};
+
+// The context to read the next chunk in: `shared`'s when the chunks read in
+// it can have left nothing in it that a later chunk would read, verify or
+// print otherwise than alone, else a new one (with no spellings). Every chunk
 // makes the same uniqued types, attributes and op names whatever the
 // context already holds; what a chunk can change is a mutable storage (an
 // identified type given its body, which another chunk may give another
 // body), so a context where one was changed is not shared further. Making
 // a context and loading its dialects costs about what reading a small
 // module does.
-VEXOContext &contextForChunk(std::unique_ptr<VEXOContext> &context, const Options &options,
-                             const DialectRegistry &registry) {
+VEXOContext &contextForChunk(SharedContext &shared, const Options &options, const DialectRegistry &registry) {
+  std::unique_ptr<VEXOContext> &context = shared.context;
   if (context) {
     StorageUniquer &uniquer = context->getTypeUniquer();
     if (uniquer.getNumMutations() == 0 && uniquer.getArenaSize() < kMaxSharedArenaSize)
       return *context;
+    shared.typeSpellings.reset();
     context.reset();
   }
   context = std::make_unique<VEXOContext>(registry);
+  shared.typeSpellings = std::make_unique<TypeSpellings>();
   context->disableMultithreading();
   context->allowUnregisteredDialects(options.allowUnregisteredDialects);
   for (StringRef name : registry.getDialectNames())
@@ -339,12 +348,12 @@ VEXOContext &contextForChunk(std::unique_ptr<VEXOContext> &context, const Option
 // prints nothing but its diagnostics. With `lastChunk` its IR and context
 // are not freed.
 bool processChunk(const Chunk &chunk, const Options &options, const DialectRegistry &registry,
-                  std::unique_ptr<VEXOContext> &sharedContext, tarn::SourceMgr &sourceMgr, unsigned bufferID,
+                  SharedContext &sharedContext, tarn::SourceMgr &sourceMgr, unsigned bufferID,
                   StringRef bufferName, tarn::raw_ostream &out, bool lastChunk) {
   VEXOContext &context = contextForChunk(sharedContext, options, registry);
   bool keepIR = lastChunk && !kFreeAtExit;
   if (keepIR)
-    contextLeftToExit = sharedContext.release();
+    contextLeftToExit = sharedContext.context.release();
   SourceMgrDiagnosticHandler diagnostics(sourceMgr, &context, tarn::errs());
   // Installed after the printer, so it sees every diagnostic first and
   // keeps it.
@@ -358,7 +367,8 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
   // which lowers the peak memory of a large file. Matching expected
   // diagnostics reads the text at the end, so it keeps it.
   bool canRelease = lastChunk && !expected;
-  bool ok = runChunk(chunk, options, context, sourceMgr.getMemoryBuffer(bufferID), bufferName, out, keepIR, [&] {
+  bool ok = runChunk(chunk, options, context, sharedContext.typeSpellings.get(), sourceMgr.getMemoryBuffer(bufferID),
+                     bufferName, out, keepIR, [&] {
     if (!canRelease)
       return;
     sourceMgr.releaseBufferContents(bufferID);
@@ -375,9 +385,11 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
 // Reads, verifies, transforms and prints one chunk in `context`; false when
 // it had an error. With `keepIR` the IR read is left in place.
 // `releaseInput` is called once the chunk's text is no longer needed;
-// `input`, when given, is the buffer the chunk lies in.
-bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, const tarn::MemoryBuffer *input,
-              StringRef bufferName, tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput) {
+// `input`, when given, is the buffer the chunk lies in; `typeSpellings`,
+// when given, the types that earlier chunks in `context` read.
+bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, TypeSpellings *typeSpellings,
+              const tarn::MemoryBuffer *input, StringRef bufferName, tarn::raw_ostream &out, bool keepIR,
+              tarn::function_ref<void()> releaseInput) {
   OwningOpRef<ModuleOp> implicitModule(ModuleOp::create(UnknownLoc::get(&context)));
   // Left to the process's exit, which frees it faster than a walk would.
   struct KeepAtExit {
@@ -392,6 +404,7 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
   ParserConfig config(&context);
   // A mapped input gives back the pages the readers have passed.
   config.setInputBuffer(input);
+  config.setTypeSpellings(typeSpellings);
   if (isBytecode(chunk.text)) {
     if (tarn::failed(readBytecodeFile(chunk.text, implicitModule->getBody(), config, bufferName)))
       return false;
@@ -710,7 +723,7 @@ int main(int argc, char **argv) {
 
   // Made once: every chunk's context starts from it.
   DialectRegistry registry = makeRegistry();
-  std::unique_ptr<VEXOContext> sharedContext;
+  SharedContext sharedContext;
   bool ok = true;
   bool first = true;
   std::vector<Chunk> chunks = splitInput(buffer, options.splitInputFile && !isBytecode(buffer));

@@ -44,6 +44,9 @@ std::pair<unsigned, unsigned> LineTracker::getLineAndColumn(const char *ptr) {
   return {cursorLine, unsigned(ptr - cursorLineStart) + 1};
 }
 
+TypeSpellings::TypeSpellings() : impl(std::make_unique<Impl>()) {}
+TypeSpellings::~TypeSpellings() = default;
+
 ParserState::ParserState(StringRef source, const ParserConfig &config, StringRef sourceName, unsigned firstLine)
     : lex(source), previousTokenEnd(source.begin()), config(config), context(config.getContext()), sourceName(StringAttr::get(context, sourceName)),
       lines(source.begin(), source.end(), firstLine) {}

@@ -102,16 +102,17 @@ Type Parser::parseFunctionType() {
   // line is remembered: where a spelling ends is then found without lexing.
   StringRef line = restOfLine(getToken().getLocPointer(), state.lex.getBufferEnd());
   bool remember = state.cyclicParseStack.empty();
+  TypeSpellings::Impl *shared = getSharedTypeSpellings();
+  ReadSymbols<Type> readBefore{state.functionTypesBySpelling, shared ? &shared->functionTypes : nullptr};
   if (remember) {
-    auto found = state.functionTypesBySpelling.find(line);
-    if (found != state.functionTypesBySpelling.end() && state.nestingDepth <= found->second.nestingDepth) {
+    if (Type found = readBefore.find(line, state.nestingDepth)) {
       resumeAfter(line.end());
-      return found->second.symbol;
+      return found;
     }
   }
   Type type = parseFunctionTypeBody();
   if (type && remember && state.previousTokenEnd == line.end())
-    state.functionTypesBySpelling[line] = {type, state.nestingDepth};
+    readBefore.remember(line, type, state.nestingDepth);
   return type;
 }
 
@@ -460,7 +461,7 @@ template <typename ResultT>
 ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &aliases,
                                     tarn::function_ref<ParseResult()> parseAfterBody,
                                     tarn::function_ref<ResultT(Dialect &, DialectAsmParser &)> callHook,
-                                    tarn::DenseMap<StringRef, ReadSymbol<ResultT>> *readBefore) {
+                                    ReadSymbols<ResultT> *readBefore) {
   SMLoc startLoc = getLoc();
   StringRef identifier = getTokenSpelling().drop_front();
   const char *bodyEnd = getToken().getEndPointer();
@@ -481,9 +482,8 @@ ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &al
   StringRef spelling(startLoc.getPointer(), size_t(bodyEnd - startLoc.getPointer()));
   bool remember = readBefore && state.cyclicParseStack.empty();
   if (remember) {
-    auto found = readBefore->find(spelling);
-    if (found != readBefore->end() && state.nestingDepth <= found->second.nestingDepth)
-      return found->second.symbol;
+    if (ResultT found = readBefore->find(spelling, state.nestingDepth))
+      return found;
   }
   if ((parseAfterBody && parseAfterBody()) || enterNesting())
     return nullptr;
@@ -507,7 +507,7 @@ ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &al
   ResultT result = parseDialectSymbolBody<ResultT>(identifier, startLoc, bodyEnd, parseBody);
   exitNesting();
   if (result && remember)
-    (*readBefore)[spelling] = {result, state.nestingDepth};
+    readBefore->remember(spelling, result, state.nestingDepth);
   return result;
 }
 
@@ -534,19 +534,28 @@ ParseResult Parser::parseAliasDef(tarn::DenseMap<StringRef, ValueT> &aliases, St
 template Type Parser::parseExtendedSymbol<Type>(const tarn::DenseMap<StringRef, Type> &,
                                                 tarn::function_ref<ParseResult()>,
                                                 tarn::function_ref<Type(Dialect &, DialectAsmParser &)>,
-                                                tarn::DenseMap<StringRef, ReadSymbol<Type>> *);
+                                                ReadSymbols<Type> *);
 template Attribute Parser::parseExtendedSymbol<Attribute>(
     const tarn::DenseMap<StringRef, Attribute> &, tarn::function_ref<ParseResult()>,
-    tarn::function_ref<Attribute(Dialect &, DialectAsmParser &)>, tarn::DenseMap<StringRef, ReadSymbol<Attribute>> *);
+    tarn::function_ref<Attribute(Dialect &, DialectAsmParser &)>, ReadSymbols<Attribute> *);
 template ParseResult Parser::parseAliasDef<Type>(tarn::DenseMap<StringRef, Type> &, StringRef,
                                                  tarn::function_ref<Type()>);
 template ParseResult Parser::parseAliasDef<Attribute>(tarn::DenseMap<StringRef, Attribute> &, StringRef,
                                                       tarn::function_ref<Attribute()>);
 
 Type Parser::parseExtendedType() {
+  TypeSpellings::Impl *shared = getSharedTypeSpellings();
+  ReadSymbols<Type> readBefore{state.dialectTypesBySpelling, shared ? &shared->dialectTypes : nullptr};
   return parseExtendedSymbol<Type>(
       state.typeAliases, {}, [](Dialect &dialect, DialectAsmParser &parser) { return dialect.parseType(parser); },
-      &state.dialectTypesBySpelling);
+      &readBefore);
+}
+
+TypeSpellings::Impl *Parser::getSharedTypeSpellings() const {
+  TypeSpellings *shared = state.config.getTypeSpellings();
+  if (!shared || !state.typeAliases.empty() || !state.attributeAliases.empty())
+    return nullptr;
+  return &shared->getImpl();
 }
 
 ParseResult Parser::parseTypeAliasDef() {
