@@ -1,8 +1,8 @@
 // vexo-spirv: reads IR text from a file or standard input, parses it into
 // a context with the builtin, ub and spirv dialects, verifies it and prints
 // it. With --split-input-file the input is cut at lines `// -----` and each
-// chunk is processed alone (in a context of its own), the outputs joined by
-// the same line. Diagnostics go to standard error as
+// chunk is processed alone, the outputs joined by the same line (chunks
+// share a context while none can tell: see contextForChunk). Diagnostics go to standard error as
 // `FILE:LINE:COL: error: MESSAGE` with the source line and a caret; line
 // numbers count from the start of the file, also inside chunks.
 //
@@ -44,6 +44,7 @@
 #include "vexo/IR/OwningOpRef.h"
 #include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/IR/Operation.h"
+#include "vexo/IR/StorageUniquer.h"
 #include "vexo/IR/VEXOContext.h"
 #include "vexo/IR/Verifier.h"
 #include "vexo/Dialect/UB/UBOps.h"
@@ -284,8 +285,9 @@ DialectRegistry makeRegistry() {
   return registry;
 }
 
-bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, const tarn::MemoryBuffer *input,
-              StringRef bufferName, tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput);
+bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, TypeSpellings *typeSpellings,
+              const tarn::MemoryBuffer *input, StringRef bufferName, tarn::raw_ostream &out, bool keepIR,
+              tarn::function_ref<void()> releaseInput);
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kFreeAtExit = true;
@@ -302,22 +304,56 @@ constexpr bool kFreeAtExit = false;
 // The context of the last chunk, left for the process exit to reclaim.
 VEXOContext *contextLeftToExit = nullptr;
 
-// Parses, verifies and prints one chunk in a context of its own; false when
-// it had an error, or with --verify-diagnostics when its diagnostics did not
-// match its expectations. A chunk with an error prints nothing but its
-// diagnostics. With `lastChunk` its IR and context are not freed.
+// The arena size past which chunks stop sharing a context: what the types,
+// attributes and locations of many small modules take, far less than those
+// of one large input, whose locations a later chunk would keep alive.
+constexpr size_t kMaxSharedArenaSize = 8 << 20;
+
+// A context that chunks share, with the types they read by spelling.
+struct SharedContext {
+  std::unique_ptr<VEXOContext> context;
+  std::unique_ptr<TypeSpellings> typeSpellings;
+};
+
+// The context to read the next chunk in: `shared`'s when the chunks read in
+// it can have left nothing in it that a later chunk would read, verify or
+// print otherwise than alone, else a new one (with no spellings). Every chunk
+// makes the same uniqued types, attributes and op names whatever the
+// context already holds; what a chunk can change is a mutable storage (an
+// identified type given its body, which another chunk may give another
+// body), so a context where one was changed is not shared further. Making
+// a context and loading its dialects costs about what reading a small
+// module does.
+VEXOContext &contextForChunk(SharedContext &shared, const Options &options, const DialectRegistry &registry) {
+  std::unique_ptr<VEXOContext> &context = shared.context;
+  if (context) {
+    StorageUniquer &uniquer = context->getTypeUniquer();
+    if (uniquer.getNumMutations() == 0 && uniquer.getArenaSize() < kMaxSharedArenaSize)
+      return *context;
+    shared.typeSpellings.reset();
+    context.reset();
+  }
+  context = std::make_unique<VEXOContext>(registry);
+  shared.typeSpellings = std::make_unique<TypeSpellings>();
+  context->disableMultithreading();
+  context->allowUnregisteredDialects(options.allowUnregisteredDialects);
+  for (StringRef name : registry.getDialectNames())
+    context->getOrLoadDialect(name);
+  return *context;
+}
+
+// Parses, verifies and prints one chunk in `sharedContext` (see
+// contextForChunk); false when it had an error, or with --verify-diagnostics
+// when its diagnostics did not match its expectations. A chunk with an error
+// prints nothing but its diagnostics. With `lastChunk` its IR and context
+// are not freed.
 bool processChunk(const Chunk &chunk, const Options &options, const DialectRegistry &registry,
-                  tarn::SourceMgr &sourceMgr, unsigned bufferID, StringRef bufferName, tarn::raw_ostream &out,
-                  bool lastChunk) {
-  auto owned = std::make_unique<VEXOContext>(registry);
-  VEXOContext &context = *owned;
+                  SharedContext &sharedContext, tarn::SourceMgr &sourceMgr, unsigned bufferID,
+                  StringRef bufferName, tarn::raw_ostream &out, bool lastChunk) {
+  VEXOContext &context = contextForChunk(sharedContext, options, registry);
   bool keepIR = lastChunk && !kFreeAtExit;
   if (keepIR)
-    contextLeftToExit = owned.release();
-  context.disableMultithreading();
-  context.allowUnregisteredDialects(options.allowUnregisteredDialects);
-  for (StringRef name : registry.getDialectNames())
-    context.getOrLoadDialect(name);
+    contextLeftToExit = sharedContext.context.release();
   SourceMgrDiagnosticHandler diagnostics(sourceMgr, &context, tarn::errs());
   // Installed after the printer, so it sees every diagnostic first and
   // keeps it.
@@ -331,7 +367,8 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
   // which lowers the peak memory of a large file. Matching expected
   // diagnostics reads the text at the end, so it keeps it.
   bool canRelease = lastChunk && !expected;
-  bool ok = runChunk(chunk, options, context, sourceMgr.getMemoryBuffer(bufferID), bufferName, out, keepIR, [&] {
+  bool ok = runChunk(chunk, options, context, sharedContext.typeSpellings.get(), sourceMgr.getMemoryBuffer(bufferID),
+                     bufferName, out, keepIR, [&] {
     if (!canRelease)
       return;
     sourceMgr.releaseBufferContents(bufferID);
@@ -348,9 +385,11 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
 // Reads, verifies, transforms and prints one chunk in `context`; false when
 // it had an error. With `keepIR` the IR read is left in place.
 // `releaseInput` is called once the chunk's text is no longer needed;
-// `input`, when given, is the buffer the chunk lies in.
-bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, const tarn::MemoryBuffer *input,
-              StringRef bufferName, tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput) {
+// `input`, when given, is the buffer the chunk lies in; `typeSpellings`,
+// when given, the types that earlier chunks in `context` read.
+bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, TypeSpellings *typeSpellings,
+              const tarn::MemoryBuffer *input, StringRef bufferName, tarn::raw_ostream &out, bool keepIR,
+              tarn::function_ref<void()> releaseInput) {
   OwningOpRef<ModuleOp> implicitModule(ModuleOp::create(UnknownLoc::get(&context)));
   // Left to the process's exit, which frees it faster than a walk would.
   struct KeepAtExit {
@@ -365,6 +404,7 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
   ParserConfig config(&context);
   // A mapped input gives back the pages the readers have passed.
   config.setInputBuffer(input);
+  config.setTypeSpellings(typeSpellings);
   if (isBytecode(chunk.text)) {
     if (tarn::failed(readBytecodeFile(chunk.text, implicitModule->getBody(), config, bufferName)))
       return false;
@@ -683,6 +723,7 @@ int main(int argc, char **argv) {
 
   // Made once: every chunk's context starts from it.
   DialectRegistry registry = makeRegistry();
+  SharedContext sharedContext;
   bool ok = true;
   bool first = true;
   std::vector<Chunk> chunks = splitInput(buffer, options.splitInputFile && !isBytecode(buffer));
@@ -693,7 +734,8 @@ int main(int argc, char **argv) {
     first = false;
     // Keep the output and the diagnostics in order when both go to one place.
     out->flush();
-    ok &= processChunk(chunk, options, registry, sourceMgr, bufferID, bufferName, *out, &chunk == &chunks.back());
+    ok &= processChunk(chunk, options, registry, sharedContext, sourceMgr, bufferID, bufferName, *out,
+                       &chunk == &chunks.back());
     out->flush();
   }
   if (!ok)

@@ -3,6 +3,8 @@
 #include "TestDialect.h"
 
 #include "vexo/Dialect/UB/UBOps.h"
+#include "vexo/IR/BuiltinAttributes.h"
+#include "vexo/IR/StorageUniquer.h"
 #include "vexo/IR/Verifier.h"
 #include "vexo/Parser/Parser.h"
 #include "vexo/Interfaces/GPUTargetAttrInterface.h"
@@ -10,6 +12,8 @@
 #include "tarn/raw_ostream.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace vexo;
 
@@ -221,4 +225,34 @@ TEST(ContextTest, ParsedLocationsAndIntegersAreTheContextsOwnStorage) {
   }
   EXPECT_EQ(block.front().getNextNode()->getAttr("v"), Attribute(six));
   EXPECT_EQ(block.front().getAttr("v"), block.back().getAttr("v"));
+}
+
+// What the driver asks before reading another chunk in a context: whether a
+// mutable storage was ever changed in it, and how much its arena holds.
+TEST(ContextTest, UniquerCountsMutationsAndArenaBytes) {
+  VEXOContext context;
+  context.loadDialect<test::TestDialect>();
+  StorageUniquer &uniquer = context.getTypeUniquer();
+  EXPECT_EQ(&uniquer, &context.getAttributeUniquer());
+  size_t arenaBefore = uniquer.getArenaSize();
+  // The builtin types and attributes made with the context are in it.
+  EXPECT_GT(arenaBefore, 0u);
+  EXPECT_EQ(uniquer.getNumMutations(), 0u);
+
+  // Naming an identified type makes it without a body: nothing changed yet.
+  test::StructType node = test::StructType::getIdentified(&context, "Node");
+  EXPECT_EQ(uniquer.getNumMutations(), 0u);
+  ASSERT_TRUE(tarn::succeeded(node.trySetBody({IntegerType::get(&context, 32)})));
+  EXPECT_EQ(uniquer.getNumMutations(), 1u);
+  // A body that differs is refused, but the storage was asked to change.
+  EXPECT_TRUE(tarn::failed(node.trySetBody({IntegerType::get(&context, 8)})));
+  EXPECT_EQ(uniquer.getNumMutations(), 2u);
+
+  // The arena grows by whole chunks as storage is made, and never shrinks.
+  size_t arenaAfterTypes = uniquer.getArenaSize();
+  EXPECT_GE(arenaAfterTypes, arenaBefore);
+  for (int i = 0; i < 20000; ++i)
+    (void)StringAttr::get(&context, "string number " + std::to_string(i));
+  EXPECT_GT(uniquer.getArenaSize(), arenaAfterTypes + 20000 * 16);
+  EXPECT_EQ(uniquer.getNumMutations(), 2u);
 }

@@ -44,6 +44,9 @@ std::pair<unsigned, unsigned> LineTracker::getLineAndColumn(const char *ptr) {
   return {cursorLine, unsigned(ptr - cursorLineStart) + 1};
 }
 
+TypeSpellings::TypeSpellings() : impl(std::make_unique<Impl>()) {}
+TypeSpellings::~TypeSpellings() = default;
+
 ParserState::ParserState(StringRef source, const ParserConfig &config, StringRef sourceName, unsigned firstLine)
     : lex(source), previousTokenEnd(source.begin()), config(config), context(config.getContext()), sourceName(StringAttr::get(context, sourceName)),
       lines(source.begin(), source.end(), firstLine) {}
@@ -120,6 +123,14 @@ void Parser::reportLexerError() {
 void Parser::resetToken(const char *pointer) {
   state.lex.resetPointer(pointer);
   consumeToken();
+}
+
+void Parser::resumeAfter(const char *end) {
+  state.lex.resetPointer(end);
+  state.lex.lexToken(state.curToken);
+  state.previousTokenEnd = end;
+  if (state.curToken.is(Token::error))
+    reportLexerError();
 }
 
 ParseResult Parser::parseToken(Token::Kind kind, const tarn::Twine &message) {

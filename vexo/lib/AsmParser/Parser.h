@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <utility>
 
 namespace vexo {
@@ -101,6 +103,62 @@ template <typename SymbolT> struct ReadSymbol {
   unsigned nestingDepth = 0;
 };
 
+// Symbols read, by spelling, with copies of the spellings: a table that
+// outlives the text it was read from.
+template <typename SymbolT> class SpellingMemory {
+public:
+  const ReadSymbol<SymbolT> *find(tarn::StringRef spelling) const {
+    auto found = symbols.find(spelling);
+    return found == symbols.end() ? nullptr : &found->second;
+  }
+  void remember(tarn::StringRef spelling, ReadSymbol<SymbolT> read) {
+    auto found = symbols.find(spelling);
+    if (found != symbols.end()) {
+      found->second = read;
+      return;
+    }
+    spellings.emplace_back(spelling.str());
+    symbols[tarn::StringRef(spellings.back())] = read;
+  }
+
+private:
+  tarn::DenseMap<tarn::StringRef, ReadSymbol<SymbolT>> symbols;
+  std::deque<std::string> spellings;
+};
+
+// The symbols a parse has read by spelling (keys in its text), and those
+// that earlier parses read when it may use them. A spelling met again no
+// deeper than where it was read is the same symbol.
+template <typename SymbolT> struct ReadSymbols {
+  tarn::DenseMap<tarn::StringRef, ReadSymbol<SymbolT>> &local;
+  SpellingMemory<SymbolT> *shared;
+
+  // The symbol read before from `spelling`, else null.
+  SymbolT find(tarn::StringRef spelling, unsigned nestingDepth) {
+    auto found = local.find(spelling);
+    if (found != local.end())
+      return nestingDepth <= found->second.nestingDepth ? found->second.symbol : SymbolT();
+    const ReadSymbol<SymbolT> *read = shared ? shared->find(spelling) : nullptr;
+    if (!read || nestingDepth > read->nestingDepth)
+      return SymbolT();
+    local[spelling] = *read;
+    return read->symbol;
+  }
+  void remember(tarn::StringRef spelling, SymbolT symbol, unsigned nestingDepth) {
+    local[spelling] = {symbol, nestingDepth};
+    if (shared)
+      shared->remember(spelling, {symbol, nestingDepth});
+  }
+};
+
+} // namespace detail
+
+struct TypeSpellings::Impl {
+  detail::SpellingMemory<Type> dialectTypes, functionTypes;
+};
+
+namespace detail {
+
 // What one parse shares between its nested parsers.
 struct ParserState {
   ParserState(tarn::StringRef source, const ParserConfig &config, tarn::StringRef sourceName, unsigned firstLine);
@@ -130,6 +188,11 @@ struct ParserState {
   // (`!ns.rest<...>`): the same types come back op after op, and a
   // spelling met again is one lookup instead of a parse of its body.
   tarn::DenseMap<tarn::StringRef, ReadSymbol<Type>> dialectTypesBySpelling;
+  // Function types that ended their line, by their spelling (the type of a
+  // generic-form op stands at the end of its line, and ops of one kind
+  // repeat it): a spelling met again is one lookup instead of a parse of
+  // every type in it.
+  tarn::DenseMap<tarn::StringRef, ReadSymbol<Type>> functionTypesBySpelling;
 
   // Types met again and again, kept to skip the uniquer: integer types up
   // to 128 bits by signedness and width, and the last function type.
@@ -210,6 +273,9 @@ public:
   }
   // Continues lexing at `pointer` (inside the current buffer).
   void resetToken(const char *pointer);
+  // Continues lexing after text read by other means, whose last token ends
+  // at `end` (inside the current buffer).
+  void resumeAfter(const char *end);
   tarn::ParseResult parseToken(Token::Kind kind, const tarn::Twine &message);
 
   // Runs `parseElement` for each element of a comma-separated list.
@@ -249,6 +315,8 @@ public:
   tarn::ParseResult parseFunctionResultTypes(tarn::SmallVectorImpl<Type> &types);
   // `(T, ...) -> results`.
   Type parseFunctionType();
+  // `(inputs) -> results`, read token by token.
+  Type parseFunctionTypeBody();
   tarn::ParseResult parseDimensionList(tarn::SmallVectorImpl<int64_t> &dimensions, bool allowDynamic,
                                        bool withTrailingX);
   tarn::ParseResult parseXInDimensionList();
@@ -326,7 +394,10 @@ private:
   ResultT parseExtendedSymbol(const tarn::DenseMap<tarn::StringRef, ResultT> &aliases,
                               tarn::function_ref<tarn::ParseResult()> parseAfterBody,
                               tarn::function_ref<ResultT(Dialect &, DialectAsmParser &)> callHook,
-                              tarn::DenseMap<tarn::StringRef, ReadSymbol<ResultT>> *readBefore = nullptr);
+                              ReadSymbols<ResultT> *readBefore = nullptr);
+  // The types that earlier parses read, when this one may use them: none
+  // once it has defined an alias.
+  TypeSpellings::Impl *getSharedTypeSpellings() const;
   // `!name = type` or `#name = attribute`, `kind` being "type" or
   // "attribute" in the messages.
   template <typename ValueT>

@@ -85,7 +85,38 @@ ParseResult Parser::parseFunctionResultTypes(tarn::SmallVectorImpl<Type> &types)
   return success();
 }
 
+// The text from `start` to the end of its line (or of the lexer's buffer),
+// without the spaces that end it.
+static StringRef restOfLine(const char *start, const char *bufferEnd) {
+  const void *newline = std::memchr(start, '\n', size_t(bufferEnd - start));
+  const char *end = newline ? static_cast<const char *>(newline) : bufferEnd;
+  while (end != start && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r'))
+    --end;
+  return StringRef(start, size_t(end - start));
+}
+
 Type Parser::parseFunctionType() {
+  // The same text lexes into the same tokens, which read as the same type
+  // (aliases cannot change within a parse), unless it lies deeper than
+  // where it was read or inside a cyclic parse. Only a type that ends its
+  // line is remembered: where a spelling ends is then found without lexing.
+  StringRef line = restOfLine(getToken().getLocPointer(), state.lex.getBufferEnd());
+  bool remember = state.cyclicParseStack.empty();
+  TypeSpellings::Impl *shared = getSharedTypeSpellings();
+  ReadSymbols<Type> readBefore{state.functionTypesBySpelling, shared ? &shared->functionTypes : nullptr};
+  if (remember) {
+    if (Type found = readBefore.find(line, state.nestingDepth)) {
+      resumeAfter(line.end());
+      return found;
+    }
+  }
+  Type type = parseFunctionTypeBody();
+  if (type && remember && state.previousTokenEnd == line.end())
+    readBefore.remember(line, type, state.nestingDepth);
+  return type;
+}
+
+Type Parser::parseFunctionTypeBody() {
   if (enterNesting())
     return nullptr;
   tarn::SmallVector<Type, 4> inputs, results;
@@ -430,7 +461,7 @@ template <typename ResultT>
 ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &aliases,
                                     tarn::function_ref<ParseResult()> parseAfterBody,
                                     tarn::function_ref<ResultT(Dialect &, DialectAsmParser &)> callHook,
-                                    tarn::DenseMap<StringRef, ReadSymbol<ResultT>> *readBefore) {
+                                    ReadSymbols<ResultT> *readBefore) {
   SMLoc startLoc = getLoc();
   StringRef identifier = getTokenSpelling().drop_front();
   const char *bodyEnd = getToken().getEndPointer();
@@ -451,9 +482,8 @@ ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &al
   StringRef spelling(startLoc.getPointer(), size_t(bodyEnd - startLoc.getPointer()));
   bool remember = readBefore && state.cyclicParseStack.empty();
   if (remember) {
-    auto found = readBefore->find(spelling);
-    if (found != readBefore->end() && state.nestingDepth <= found->second.nestingDepth)
-      return found->second.symbol;
+    if (ResultT found = readBefore->find(spelling, state.nestingDepth))
+      return found;
   }
   if ((parseAfterBody && parseAfterBody()) || enterNesting())
     return nullptr;
@@ -477,7 +507,7 @@ ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &al
   ResultT result = parseDialectSymbolBody<ResultT>(identifier, startLoc, bodyEnd, parseBody);
   exitNesting();
   if (result && remember)
-    (*readBefore)[spelling] = {result, state.nestingDepth};
+    readBefore->remember(spelling, result, state.nestingDepth);
   return result;
 }
 
@@ -504,19 +534,28 @@ ParseResult Parser::parseAliasDef(tarn::DenseMap<StringRef, ValueT> &aliases, St
 template Type Parser::parseExtendedSymbol<Type>(const tarn::DenseMap<StringRef, Type> &,
                                                 tarn::function_ref<ParseResult()>,
                                                 tarn::function_ref<Type(Dialect &, DialectAsmParser &)>,
-                                                tarn::DenseMap<StringRef, ReadSymbol<Type>> *);
+                                                ReadSymbols<Type> *);
 template Attribute Parser::parseExtendedSymbol<Attribute>(
     const tarn::DenseMap<StringRef, Attribute> &, tarn::function_ref<ParseResult()>,
-    tarn::function_ref<Attribute(Dialect &, DialectAsmParser &)>, tarn::DenseMap<StringRef, ReadSymbol<Attribute>> *);
+    tarn::function_ref<Attribute(Dialect &, DialectAsmParser &)>, ReadSymbols<Attribute> *);
 template ParseResult Parser::parseAliasDef<Type>(tarn::DenseMap<StringRef, Type> &, StringRef,
                                                  tarn::function_ref<Type()>);
 template ParseResult Parser::parseAliasDef<Attribute>(tarn::DenseMap<StringRef, Attribute> &, StringRef,
                                                       tarn::function_ref<Attribute()>);
 
 Type Parser::parseExtendedType() {
+  TypeSpellings::Impl *shared = getSharedTypeSpellings();
+  ReadSymbols<Type> readBefore{state.dialectTypesBySpelling, shared ? &shared->dialectTypes : nullptr};
   return parseExtendedSymbol<Type>(
       state.typeAliases, {}, [](Dialect &dialect, DialectAsmParser &parser) { return dialect.parseType(parser); },
-      &state.dialectTypesBySpelling);
+      &readBefore);
+}
+
+TypeSpellings::Impl *Parser::getSharedTypeSpellings() const {
+  TypeSpellings *shared = state.config.getTypeSpellings();
+  if (!shared || !state.typeAliases.empty() || !state.attributeAliases.empty())
+    return nullptr;
+  return &shared->getImpl();
 }
 
 ParseResult Parser::parseTypeAliasDef() {

@@ -36,6 +36,8 @@ struct StorageUniquerImpl {
   static constexpr size_t kLargeChunkSize = 2 << 20;
   static constexpr size_t kLastSmallChunkSize = 128 << 10;
   size_t nextChunkSize = 4096;
+  size_t arenaSize = 0;
+  size_t numMutations = 0;
   std::vector<std::pair<void *, void (*)(void *)>> destructors;
 
   std::unordered_map<TypeID, StorageUniquer::BaseStorage *, TypeIDHash> singletons;
@@ -69,6 +71,7 @@ struct StorageUniquerImpl {
         (void)::madvise(chunk, kLargeChunkSize, MADV_HUGEPAGE);
 #endif
       chunks.push_back(chunk);
+      arenaSize += chunkSize;
       current = chunk;
       end = chunk + chunkSize;
       start = aligned(current);
@@ -134,7 +137,18 @@ StorageUniquer::BaseStorage *StorageUniquer::getSingletonImpl(TypeID id) {
 
 void StorageUniquer::mutateImpl(tarn::function_ref<void(StorageAllocator &)> fn) {
   ScopedLock lock(*this);
+  ++impl->numMutations;
   fn(impl->allocator);
+}
+
+size_t StorageUniquer::getNumMutations() {
+  ScopedLock lock(*this);
+  return impl->numMutations;
+}
+
+size_t StorageUniquer::getArenaSize() {
+  ScopedLock lock(*this);
+  return impl->arenaSize;
 }
 
 void StorageUniquer::runLocked(tarn::function_ref<void()> fn) {

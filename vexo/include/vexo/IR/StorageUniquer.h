@@ -157,6 +157,12 @@ public:
 
   // Runs `fn` under the uniquer's lock (dialect loading shares it).
   void runLocked(tarn::function_ref<void()> fn);
+
+  // How many times a mutable storage has been changed (an identified type
+  // given its body, say): a storage that never was is what its key says.
+  size_t getNumMutations();
+  // The bytes that the arena has taken from the heap.
+  size_t getArenaSize();
   // Turns locking off for single-threaded use. Not to be called while
   // another thread uses the uniquer.
   void disableMultithreading(bool disable = true);

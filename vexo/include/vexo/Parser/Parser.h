@@ -35,6 +35,8 @@
 #include "tarn/MemoryBuffer.h"
 #include "tarn/StringRef.h"
 
+#include <memory>
+
 namespace tarn {
 class SourceMgr;
 }
@@ -42,6 +44,27 @@ class SourceMgr;
 namespace vexo {
 class Block;
 class VEXOContext;
+
+// The types that earlier parses into one context read, by their spelling.
+// A caller that parses many texts into one context (the chunks of a split
+// file) names one in each parse's config, and a later text reads a spelling
+// met before as one lookup. Only a parse that has defined no alias uses it,
+// and only what such a parse read goes into it: such a spelling names no
+// alias, and reads as the same type in every other text without aliases. It
+// holds types of one context and is to die with it, or before.
+class TypeSpellings {
+public:
+  TypeSpellings();
+  ~TypeSpellings();
+  TypeSpellings(const TypeSpellings &) = delete;
+  TypeSpellings &operator=(const TypeSpellings &) = delete;
+
+  struct Impl;
+  Impl &getImpl() { return *impl; }
+
+private:
+  std::unique_ptr<Impl> impl;
+};
 
 class ParserConfig {
 public:
@@ -57,9 +80,14 @@ public:
       inputBuffer->releaseBefore(position);
   }
 
+  // Types read by earlier parses into the same context (see TypeSpellings).
+  void setTypeSpellings(TypeSpellings *spellings) { typeSpellings = spellings; }
+  TypeSpellings *getTypeSpellings() const { return typeSpellings; }
+
 private:
   VEXOContext *context;
   const tarn::MemoryBuffer *inputBuffer = nullptr;
+  TypeSpellings *typeSpellings = nullptr;
 };
 
 // Parses `source` and appends its top-level operations to `block`. On
