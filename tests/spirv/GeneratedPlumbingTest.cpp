@@ -1421,6 +1421,126 @@ TEST_F(GeneratedPlumbingCaseTest, TosaElementwiseOperations) {
   run(cases);
 }
 
+TEST_F(GeneratedPlumbingCaseTest, TosaDepthwiseConvolution) {
+  const char *op = "spirv.Tosa.DepthwiseConv2D";
+  const char *taken = "{acc_type = #spirv.tosa_ext_acc_type<FP32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+                      "local_bound = true}";
+  const char *stride = "{stride = dense<2> : !spirv.arm.tensor<2xi32>}";
+  const char *accAndPad = "{acc_type = #spirv.tosa_ext_acc_type<FP16>, pad = dense<0> : !spirv.arm.tensor<4xi32>}";
+  const char *pad = "{pad = dense<0> : !spirv.arm.tensor<4xi32>}";
+  const char *full = "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+                     "local_bound = false, pad = dense<0> : !spirv.arm.tensor<4xi32>, "
+                     "stride = dense<1> : !spirv.arm.tensor<2xi32>}";
+  const char *file = "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+                     "local_bound = true, pad = dense<0> : !spirv.arm.tensor<4xi32>, "
+                     "stride = dense<1> : !spirv.arm.tensor<2xi32>}";
+  const char *padRefused = "attribute 'pad' failed to satisfy constraint: 32-bit signless int elements attribute of "
+                           "shape [4] Attr with type = spirv::TensorArmType all values must be >= 0";
+  const std::string prefix = "'spirv.Tosa.DepthwiseConv2D' op ";
+  const std::string padAdaptor = prefix + padRefused;
+  const std::string strideAdaptor = prefix + "attribute 'stride' failed to satisfy constraint: 32-bit signless int "
+                                             "elements attribute of shape [2] Attr with type = spirv::TensorArmType "
+                                             "all values must be >= 1";
+  const std::string dilationAdaptor = prefix + "attribute 'dilation' failed to satisfy constraint: 32-bit signless "
+                                               "int elements attribute of shape [2] Attr with type = "
+                                               "spirv::TensorArmType all values must be >= 1";
+  const std::string noAcc = prefix + "requires attribute 'acc_type'";
+  const std::string noBound = prefix + "requires attribute 'local_bound'";
+  const PropertyCase cases[] = {
+      // The conversion stops at the first wrong kind; what it took stays.
+      {op, Convert, nullptr,
+       "{acc_type = #spirv.tosa_ext_acc_type<FP32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+       "local_bound = true, pad = \"x\", stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       "Invalid attribute `pad` in property conversion: \"x\"", taken},
+      // A missing key leaves its property as it was; only what is set comes
+      // back, none at all gives null.
+      {op, Convert, nullptr, stride, nullptr, stride},
+      {op, Convert, stride, "1 : i32", "expected DictionaryAttr to set properties", stride},
+      {op, Convert, nullptr, "{}", nullptr, "null"},
+      // By exact name: a wrong kind clears the property; an unknown name,
+      // even one of a property's length, is ignored and answers nothing.
+      {op, Set, nullptr, accAndPad, nullptr, accAndPad},
+      {op, Get, accAndPad, "acc_type", nullptr, "#spirv.tosa_ext_acc_type<FP16>"},
+      {op, Set, accAndPad, "{acc_type = true}", nullptr, pad},
+      {op, Set, pad, "{pan = dense<1> : !spirv.arm.tensor<1xi32>}", nullptr, pad},
+      {op, Get, pad, "pan", nullptr, "absent"},
+      {op, Get, pad, "pad", nullptr, "dense<0> : !spirv.arm.tensor<4xi32>"},
+      {op, Populate, "{pad = dense<0> : !spirv.arm.tensor<4xi32>, stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       nullptr, nullptr, "pad, stride"},
+      // The dictionary check goes in storage order.
+      {op, VerifyInherent, nullptr, "[{stride = 1 : i32}, {pad = 1 : i32}]", padRefused},
+      // The adaptor reports the first failure with the operator's prefix.
+      {op, Adaptor, full, nullptr, nullptr},
+      {op, Adaptor,
+       "{dilation = dense<1> : !spirv.arm.tensor<2xi32>, local_bound = false, "
+       "stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       nullptr, noAcc.c_str()},
+      {op, Adaptor,
+       "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+       "pad = dense<0> : !spirv.arm.tensor<4xi32>, stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       nullptr, noBound.c_str()},
+      {op, Adaptor,
+       "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+       "local_bound = false, pad = dense<0> : !spirv.arm.tensor<4xi32>, "
+       "stride = dense<1> : !spirv.arm.tensor<3xi32>}",
+       nullptr, strideAdaptor.c_str()},
+      {op, Adaptor,
+       "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<[1, 0]> : !spirv.arm.tensor<2xi32>, "
+       "local_bound = false, pad = dense<[0, -1, 0, 0]> : !spirv.arm.tensor<4xi32>, "
+       "stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       nullptr, padAdaptor.c_str()},
+      {op, Adaptor,
+       "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<[1, 0]> : !spirv.arm.tensor<2xi32>, "
+       "local_bound = false, pad = dense<0> : !spirv.arm.tensor<4xi32>, "
+       "stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       nullptr, dilationAdaptor.c_str()},
+      // Through a file at both versions; the reader takes acc_type,
+      // dilation, local_bound, pad, stride, and a third attribute of another
+      // kind fails after the first two were read.
+      {op, File, file, nullptr, nullptr, file},
+      {op, Read, nullptr,
+       "[#spirv.tosa_ext_acc_type<FP16>, dense<1> : !spirv.arm.tensor<2xi32>, 1 : i32, "
+       "dense<0> : !spirv.arm.tensor<4xi32>, dense<1> : !spirv.arm.tensor<2xi32>]",
+       "expected vexo::BoolAttr, but got: 1 : i32",
+       "{acc_type = #spirv.tosa_ext_acc_type<FP16>, dilation = dense<1> : !spirv.arm.tensor<2xi32>}", 3},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, Constants) {
+  const PropertyCase cases[] = {
+      // The parsed form of a specialization constant needs every required
+      // key and no other.
+      {"spirv.SpecConstant", Parsed, nullptr, "{sym_name = \"s\"}",
+       "expected key entry for default_value in DictionaryAttr to set Properties."},
+      {"spirv.SpecConstant", Parsed, nullptr, "{default_value = unit, sym_name = \"s\"}",
+       "Invalid attribute `default_value` in property conversion: unit"},
+      {"spirv.SpecConstant", Parsed, nullptr, "{default_value = 1 : i32, spec_id = 2 : i32, sym_name = \"s\"}",
+       "unknown key 'spec_id' when parsing properties dictionary"},
+      // A constant's value takes every attribute kind; what it may be is the
+      // verifier's to say.
+      {"spirv.Constant", Convert, nullptr, "{value = \"text\"}", nullptr, "{value = \"text\"}"},
+      {"spirv.Constant", Convert, "{value = \"text\"}", "{value = unit}", nullptr, "{value}"},
+      {"spirv.Constant", Convert, "{value = unit}", "{value = []}", nullptr, "{value = []}"},
+      {"spirv.Constant", Convert, "{value = []}", "{value = f32}", nullptr, "{value = f32}"},
+  };
+  run(cases);
+}
+
+// Transposes with empty permutations, which the type syntax cannot write,
+// fail the adaptor's check of the attribute.
+TEST_F(GeneratedPlumbingCaseTest, ValuesTheTextCannotWrite) {
+  auto emptyPerms = DenseElementsAttr::get(ShapedType(TensorArmType::get({0}, b.getI32Type())),
+                                           tarn::ArrayRef<int32_t>());
+  Attribute transpose = b.getDictionaryAttr({b.getNamedAttr("perms", emptyPerms)});
+  const PropertyCase cases[] = {
+      {"spirv.Tosa.Transpose", Adaptor, "$0", nullptr,
+       "'spirv.Tosa.Transpose' op attribute 'perms' failed to satisfy constraint: 32-bit signless integer elements "
+       "attribute Attr with type = spirv::TensorArmType "},
+  };
+  run(cases, {transpose});
+}
+
 // The adaptors' typed getters unwrap what the properties store, whether the
 // adaptor was given the properties or an operation; the sweep compares the
 // properties adaptors hand out.
@@ -1634,6 +1754,17 @@ TEST_F(GeneratedPlumbingBuildDeathTest, TosaElementwiseOperations) {
       {"spirv.Tosa.Negate", InferringProperties, "", nullptr, kInferenceFailed},
       {"spirv.Tosa.Clamp", InferringProperties, "", nullptr, kInferenceFailed},
       {"spirv.Tosa.Clamp", Inferring, "", "{min_val = 0 : i8}", kInferenceFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, TosaConvolutionsAndResize) {
+  const char *in = "!spirv.arm.tensor<1x5x5x8xi8>";
+  std::string four = std::string(in) + "; " + in + "; " + in + "; " + in;
+  std::string five = four + "; " + in;
+  const BuildCase cases[] = {
+      {"spirv.Tosa.DepthwiseConv2D", Generic, five.c_str(), "{pad = \"x\"}", kConversionFailed},
+      {"spirv.Tosa.Resize", Generic, four.c_str(), "{mode = 1 : i32}", kConversionFailed},
   };
   run(cases);
 }
