@@ -1527,6 +1527,46 @@ TEST_F(GeneratedPlumbingCaseTest, Constants) {
   run(cases);
 }
 
+TEST_F(GeneratedPlumbingCaseTest, VariablesAndFiles) {
+  const char *implicit = "{image_operands = #spirv.image_operands<None>}";
+  const char *explicitLod = "{image_operands = #spirv.image_operands<Lod|Offsets>}";
+  const char *rowMajor = "{matrix_layout = #spirv.coop_matrix_layout_khr<RowMajor>}";
+  const char *loaded = "{alignment = 4 : i32, matrix_layout = #spirv.coop_matrix_layout_khr<ColumnMajor>, "
+                       "memory_operand = #spirv.memory_access<Volatile|Aligned>}";
+  const char *asigned = "{matrix_operands = #spirv.cooperative_matrix_operands_khr<ASigned>}";
+  const char *length = "{cooperative_matrix_type = !spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>}";
+  const char *packed = "{format = #spirv.packed_vector_format<PackedVectorFormat4x8Bit>}";
+  const char *smin = "{execution_scope = #spirv.scope<Workgroup>, "
+                     "group_operation = #spirv.group_operation<ExclusiveScan>}";
+  const char *nullWrite = "cannot write a null attribute to bytecode";
+  const std::string twoNullWrites = std::string(nullWrite) + "\n" + nullWrite;
+  const PropertyCase cases[] = {
+      {"spirv.Variable", Convert, nullptr, "1 : i32", "expected DictionaryAttr to set properties"},
+      {"spirv.Variable", Parsed, nullptr, "{colour = 1 : i32, storage_class = #spirv.storage_class<Function>}",
+       "unknown key 'colour' when parsing properties dictionary"},
+      {"spirv.Variable", Adaptor, nullptr, nullptr, "'spirv.Variable' op requires attribute 'storage_class'"},
+      {"spirv.Variable", VerifyInherent, nullptr, "{storage_class = 7 : i32}",
+       "attribute 'storage_class' failed to satisfy constraint: valid SPIR-V StorageClass"},
+      // Image operands survive a file at both versions; absent ones read
+      // back absent.
+      {"spirv.ImageSampleImplicitLod", File, nullptr, nullptr, nullptr, "null"},
+      {"spirv.ImageSampleImplicitLod", File, implicit, nullptr, nullptr, implicit},
+      {"spirv.ImageSampleExplicitLod", File, explicitLod, nullptr, nullptr, explicitLod},
+      // So do the matrices' optional properties, absent ones not as defaults.
+      {"spirv.KHR.CooperativeMatrixLoad", File, rowMajor, nullptr, nullptr, rowMajor},
+      {"spirv.KHR.CooperativeMatrixLoad", File, loaded, nullptr, nullptr, loaded},
+      {"spirv.KHR.CooperativeMatrixMulAdd", File, nullptr, nullptr, nullptr, "null"},
+      {"spirv.KHR.CooperativeMatrixMulAdd", File, asigned, nullptr, nullptr, asigned},
+      {"spirv.SDot", File, nullptr, nullptr, nullptr, "null"},
+      {"spirv.UDotAccSat", File, packed, nullptr, nullptr, packed},
+      {"spirv.KHR.CooperativeMatrixLength", File, length, nullptr, nullptr, length},
+      // Group properties too; without them the write fails, once for each.
+      {"spirv.GroupNonUniformSMin", File, smin, nullptr, nullptr, smin},
+      {"spirv.GroupNonUniformIAdd", File, nullptr, nullptr, twoNullWrites.c_str()},
+  };
+  run(cases);
+}
+
 // Transposes with empty permutations, which the type syntax cannot write,
 // fail the adaptor's check of the attribute.
 TEST_F(GeneratedPlumbingCaseTest, ValuesTheTextCannotWrite) {
