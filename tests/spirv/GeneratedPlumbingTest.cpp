@@ -1,8 +1,10 @@
 // The members that qyt generates for every operation class, run over every
 // class of the operation inventory with one runner: the attribute-name
-// table, the conversions between properties and attributes and their
-// messages, the inherent attributes by name, the adaptors, the property
-// bytecode and the fatal ends of the generic builders. The sweep below
+// table, the conversions between properties and attributes (by the class
+// and through an operation) and their messages, the properties' equality and
+// hash, the inherent attributes by name, the adaptors, the property bytecode
+// (recorded, and through a file) and the fatal ends of the generic builders.
+// The sweep below
 // holds what every class must do; the tables after it hold the particular
 // values, messages and operations whose cases say more than the sweep.
 // The operations' own behaviour is tested with their families.
@@ -805,6 +807,10 @@ protected:
   }
 };
 
+// What writing an operation lacking two of its required properties reports.
+constexpr const char *kTwoNullWrites =
+    "cannot write a null attribute to bytecode\ncannot write a null attribute to bytecode";
+
 constexpr Member Convert = Member::Convert, Parsed = Member::ConvertParsed, Get = Member::GetInherent,
                  Set = Member::SetInherent, Populate = Member::Populate, VerifyInherent = Member::VerifyInherent,
                  Adaptor = Member::Adaptor, Read = Member::Read, ReadRepeating = Member::ReadRepeating,
@@ -1313,8 +1319,6 @@ TEST_F(GeneratedPlumbingCaseTest, TosaElementwiseOperations) {
   const std::string minAdaptor = std::string("'spirv.Tosa.Clamp' op attribute 'min_val") + bounds;
   const char *nanModeRefused = "attribute 'nan_mode' failed to satisfy constraint: Tosa Ext NaN Propoagation Mode Type";
   const char *notADictionary = "expected DictionaryAttr to set properties";
-  const char *nullWrite = "cannot write a null attribute to bytecode";
-  const std::string twoNullWrites = std::string(nullWrite) + "\n" + nullWrite;
   const PropertyCase cases[] = {
       // The conversion stores until the first entry of another kind; the
       // bounds take any kind.
@@ -1416,7 +1420,7 @@ TEST_F(GeneratedPlumbingCaseTest, TosaElementwiseOperations) {
       // written, and the write says so once for each.
       {"spirv.Tosa.Clamp", File, clampFile, nullptr, nullptr, clampFile},
       {"spirv.Tosa.ArithmeticRightShift", File, "{round = true}", nullptr, nullptr, "{round = true}"},
-      {"spirv.Tosa.Clamp", File, "{min_val = 0 : i16}", nullptr, twoNullWrites.c_str()},
+      {"spirv.Tosa.Clamp", File, "{min_val = 0 : i16}", nullptr, kTwoNullWrites},
   };
   run(cases);
 }
@@ -1538,8 +1542,6 @@ TEST_F(GeneratedPlumbingCaseTest, VariablesAndFiles) {
   const char *packed = "{format = #spirv.packed_vector_format<PackedVectorFormat4x8Bit>}";
   const char *smin = "{execution_scope = #spirv.scope<Workgroup>, "
                      "group_operation = #spirv.group_operation<ExclusiveScan>}";
-  const char *nullWrite = "cannot write a null attribute to bytecode";
-  const std::string twoNullWrites = std::string(nullWrite) + "\n" + nullWrite;
   const PropertyCase cases[] = {
       {"spirv.Variable", Convert, nullptr, "1 : i32", "expected DictionaryAttr to set properties"},
       {"spirv.Variable", Parsed, nullptr, "{colour = 1 : i32, storage_class = #spirv.storage_class<Function>}",
@@ -1562,7 +1564,7 @@ TEST_F(GeneratedPlumbingCaseTest, VariablesAndFiles) {
       {"spirv.KHR.CooperativeMatrixLength", File, length, nullptr, nullptr, length},
       // Group properties too; without them the write fails, once for each.
       {"spirv.GroupNonUniformSMin", File, smin, nullptr, nullptr, smin},
-      {"spirv.GroupNonUniformIAdd", File, nullptr, nullptr, twoNullWrites.c_str()},
+      {"spirv.GroupNonUniformIAdd", File, nullptr, nullptr, kTwoNullWrites},
   };
   run(cases);
 }
