@@ -1540,6 +1540,9 @@ TEST_F(GeneratedPlumbingCaseTest, VariablesAndFiles) {
   const char *asigned = "{matrix_operands = #spirv.cooperative_matrix_operands_khr<ASigned>}";
   const char *length = "{cooperative_matrix_type = !spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>}";
   const char *packed = "{format = #spirv.packed_vector_format<PackedVectorFormat4x8Bit>}";
+  const char *module = "{addressing_model = #spirv.addressing_model<Logical>, "
+                       "memory_model = #spirv.memory_model<GLSL450>, sym_name = \"example\", "
+                       "vce_triple = #spirv.vce<v1.3, [Shader], [SPV_KHR_storage_buffer_storage_class]>}";
   const char *smin = "{execution_scope = #spirv.scope<Workgroup>, "
                      "group_operation = #spirv.group_operation<ExclusiveScan>}";
   const PropertyCase cases[] = {
@@ -1562,6 +1565,8 @@ TEST_F(GeneratedPlumbingCaseTest, VariablesAndFiles) {
       {"spirv.SDot", File, nullptr, nullptr, nullptr, "null"},
       {"spirv.UDotAccSat", File, packed, nullptr, nullptr, packed},
       {"spirv.KHR.CooperativeMatrixLength", File, length, nullptr, nullptr, length},
+      // So do a module's.
+      {"spirv.module", File, module, nullptr, nullptr, module},
       // Group properties too; without them the write fails, once for each.
       {"spirv.GroupNonUniformSMin", File, smin, nullptr, nullptr, smin},
       {"spirv.GroupNonUniformIAdd", File, nullptr, nullptr, kTwoNullWrites},
