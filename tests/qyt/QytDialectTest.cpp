@@ -4,6 +4,8 @@
 // availability.
 #include "TestDialect.h"
 
+#include "support/PropertyTape.h"
+
 #include "vexo/Bytecode/BytecodeImplementation.h"
 #include "vexo/Bytecode/BytecodeReader.h"
 #include "vexo/Bytecode/BytecodeWriter.h"
@@ -674,74 +676,9 @@ TEST_F(QytDialect, SetPropertiesFromParsedAttr) {
 
 // An in-memory stand-in for the bytecode stream: what a writer writes, in
 // order, for a reader to read back.
-struct TapeEntry {
-  enum Kind { Required, Optional, Integer } kind;
-  Attribute attr;
-  uint64_t number = 0;
-};
-
-class TapeWriter : public DialectBytecodeWriter {
-public:
-  explicit TapeWriter(int64_t version) : version(version) {}
-  int64_t getBytecodeVersion() const override { return version; }
-  void writeAttribute(Attribute attr) override { tape.push_back({TapeEntry::Required, attr}); }
-  void writeOptionalAttribute(Attribute attr) override { tape.push_back({TapeEntry::Optional, attr}); }
-  void writeType(Type) override { ADD_FAILURE() << "no types in properties"; }
-  void writeVarInt(uint64_t value) override { tape.push_back({TapeEntry::Integer, {}, value}); }
-  void writeSignedVarInt(int64_t value) override { tape.push_back({TapeEntry::Integer, {}, uint64_t(value)}); }
-  void writeOwnedString(tarn::StringRef) override { ADD_FAILURE() << "no strings in properties"; }
-  void writeOwnedBlob(tarn::ArrayRef<char>) override { ADD_FAILURE() << "no blobs in properties"; }
-
-  int64_t version;
-  std::vector<TapeEntry> tape;
-};
-
-class TapeReader : public DialectBytecodeReader {
-public:
-  TapeReader(VEXOContext *context, int64_t version, std::vector<TapeEntry> tape)
-      : context(context), version(version), tape(std::move(tape)) {}
-  InFlightDiagnostic emitError(const tarn::Twine &message) const override {
-    return vexo::emitError(UnknownLoc::get(context), message);
-  }
-  int64_t getBytecodeVersion() const override { return version; }
-  VEXOContext *getContext() const override { return context; }
-  tarn::LogicalResult readAttribute(Attribute &result) override { return next(TapeEntry::Required, result); }
-  tarn::LogicalResult readOptionalAttribute(Attribute &result) override { return next(TapeEntry::Optional, result); }
-  tarn::LogicalResult readType(Type &) override { return emitError("no types in properties"); }
-  tarn::LogicalResult readVarInt(uint64_t &result) override {
-    Attribute unused;
-    if (tarn::failed(next(TapeEntry::Integer, unused)))
-      return tarn::failure();
-    result = tape[position - 1].number;
-    return tarn::success();
-  }
-  tarn::LogicalResult readSignedVarInt(int64_t &result) override {
-    uint64_t raw;
-    if (tarn::failed(readVarInt(raw)))
-      return tarn::failure();
-    result = int64_t(raw);
-    return tarn::success();
-  }
-  tarn::LogicalResult readString(tarn::StringRef &) override { return emitError("no strings in properties"); }
-  tarn::LogicalResult readBlob(tarn::ArrayRef<char> &) override { return emitError("no blobs in properties"); }
-  bool atEnd() const { return position == tape.size(); }
-
-protected:
-  uint64_t remainingBytes() const override { return tape.size() - position; }
-
-private:
-  tarn::LogicalResult next(TapeEntry::Kind kind, Attribute &result) {
-    if (position == tape.size() || tape[position].kind != kind)
-      return emitError("unexpected entry");
-    result = tape[position++].attr;
-    return tarn::success();
-  }
-
-  VEXOContext *context;
-  int64_t version;
-  std::vector<TapeEntry> tape;
-  size_t position = 0;
-};
+using vexo::test::RecordingWriter;
+using vexo::test::TapeEntry;
+using vexo::test::TapeReader;
 
 TEST_F(QytDialect, PropertiesWriteInNameOrderAndReadBackAtBothVersions) {
   Block *dest = new Block();
@@ -751,7 +688,7 @@ TEST_F(QytDialect, PropertiesWriteInNameOrderAndReadBackAtBothVersions) {
       CondBranchOp::create(builder, loc, value(i1), builder.getI32ArrayAttr({3, 4}), t, ValueRange(), dest, dest);
   for (int64_t version : {5, 6}) {
     SCOPED_TRACE(version);
-    TapeWriter writer(version);
+    RecordingWriter writer(version);
     branch.writeProperties(writer);
     ASSERT_FALSE(writer.tape.empty());
     EXPECT_EQ(writer.tape[0].kind, TapeEntry::Optional); // weights
@@ -775,7 +712,7 @@ TEST_F(QytDialect, PropertiesWriteInNameOrderAndReadBackAtBothVersions) {
   state.useProperties(prop);
   state.addRegion();
   auto moduleLike = tarn::cast<ModuleLikeOp>(builder.create(state));
-  TapeWriter writer(6);
+  RecordingWriter writer(6);
   moduleLike.writeProperties(writer);
   ASSERT_EQ(writer.tape.size(), 3u);
   EXPECT_EQ(writer.tape[0].kind, TapeEntry::Optional); // flags, absent
@@ -801,7 +738,7 @@ TEST_F(QytDialect, PropertiesReadInPlaceAsIntoAState) {
   EXPECT_TRUE(branchHooks->readsPropertiesInPlace());
   for (int64_t version : {5, 6}) {
     SCOPED_TRACE(version);
-    TapeWriter writer(version);
+    RecordingWriter writer(version);
     branch.writeProperties(writer);
     TapeReader reader(&context, version, writer.tape);
     CondBranchOp::Properties prop;

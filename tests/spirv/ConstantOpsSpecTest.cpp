@@ -1,6 +1,6 @@
 // The specialization constants and the operation computed from them,
-// through their API: builders, the discardable specialization id, the
-// parsed-property conversion, and spirv.SpecConstantOperation around an
+// through their API: builders, the discardable specialization id, and
+// spirv.SpecConstantOperation around an
 // operation that carries the marker trait (no such operation of the dialect
 // needs to exist for it).
 #include "ConstraintTestSupport.h"
@@ -106,32 +106,6 @@ TEST_F(ConstantOpsSpecTest, SpecIdIsADiscardableAttributeOutsideTheProperties) {
   ASSERT_TRUE(reparsed) << joinedErrors();
   Operation *specConstant = find(reparsed, "spirv.SpecConstant");
   EXPECT_EQ(specConstant->getDiscardableAttr("spec_id"), b.getStringAttr("five"));
-}
-
-TEST_F(ConstantOpsSpecTest, ParsedPropertiesNeedEveryRequiredKeyAndNoOther) {
-  std::vector<std::string> messages;
-  auto emitter = [&]() -> InFlightDiagnostic { return emitError(loc()); };
-  auto dictionary = [&](std::vector<std::pair<const char *, Attribute>> entries) {
-    std::vector<NamedAttribute> named;
-    for (auto &[name, value] : entries)
-      named.emplace_back(b.getStringAttr(name), value);
-    return DictionaryAttr::get(getContext(), named);
-  };
-  SpecConstantOp::Properties properties;
-  EXPECT_TRUE(tarn::failed(
-      SpecConstantOp::setPropertiesFromParsedAttr(properties, dictionary({{"sym_name", b.getStringAttr("s")}}),
-                                                  emitter)));
-  EXPECT_TRUE(tarn::failed(SpecConstantOp::setPropertiesFromParsedAttr(
-      properties, dictionary({{"sym_name", b.getStringAttr("s")}, {"default_value", b.getUnitAttr()}}), emitter)));
-  EXPECT_TRUE(tarn::failed(SpecConstantOp::setPropertiesFromParsedAttr(
-      properties,
-      dictionary({{"sym_name", b.getStringAttr("s")}, {"default_value", int32(1)}, {"spec_id", int32(2)}}),
-      emitter)));
-  EXPECT_EQ(errors(), (std::vector<std::string>{
-                          "expected key entry for default_value in DictionaryAttr to set Properties.",
-                          "Invalid attribute `default_value` in property conversion: unit",
-                          "unknown key 'spec_id' when parsing properties dictionary",
-                      }));
 }
 
 TEST_F(ConstantOpsSpecTest, AvailabilityOfTheSpecializationConstants) {

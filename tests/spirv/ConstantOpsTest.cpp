@@ -1,6 +1,6 @@
 // spirv.Constant and spirv.EXT.ConstantCompositeReplicate through their
 // API: which types take a constant, zero and one of a type, the names the
-// printer suggests, the property of any attribute kind, and availability.
+// printer suggests, the verifier's word on the value, and availability.
 #include "ConstraintTestSupport.h"
 
 #include "spirv/SPIRVAvailability.h"
@@ -131,20 +131,9 @@ TEST_F(ConstantOpsTest, CreateStoresTheValueAsItsOnlyProperty) {
   EXPECT_EQ(print(op->getPropertiesAsAttribute()), "{value = 7 : i32}");
 }
 
-TEST_F(ConstantOpsTest, ValuePropertyTakesEveryAttributeKind) {
-  ConstantOp::Properties properties;
-  std::vector<std::string> messages;
-  auto emitter = [&]() -> InFlightDiagnostic { return emitError(loc()); };
-  Attribute values[] = {b.getStringAttr("text"), b.getUnitAttr(), b.getArrayAttr({}), TypeAttr::get(f32())};
-  for (Attribute value : values) {
-    NamedAttribute entry(b.getStringAttr("value"), value);
-    ASSERT_TRUE(tarn::succeeded(
-        ConstantOp::setPropertiesFromAttr(properties, DictionaryAttr::get(getContext(), {entry}), emitter)))
-        << print(value);
-    EXPECT_EQ(properties.value, value);
-  }
-  EXPECT_TRUE(errors().empty()) << joinedErrors();
-  // What the value may be is the verifier's to say.
+// The value property takes every attribute kind (the plumbing test shows
+// it); what the value may be is the verifier's to say.
+TEST_F(ConstantOpsTest, TheVerifierSaysWhatTheValueMayBe) {
   Operation *op = parse("%0 = \"spirv.Constant\"() <{value = \"text\"}> : () -> i32");
   ASSERT_TRUE(op) << joinedErrors();
   EXPECT_TRUE(tarn::failed(verify(op)));

@@ -1,8 +1,10 @@
 // The members that qyt generates for every operation class, run over every
 // class of the operation inventory with one runner: the attribute-name
-// table, the conversions between properties and attributes and their
-// messages, the inherent attributes by name, the adaptors, the property
-// bytecode and the fatal ends of the generic builders. The sweep below
+// table, the conversions between properties and attributes (by the class
+// and through an operation) and their messages, the properties' equality and
+// hash, the inherent attributes by name, the adaptors, the property bytecode
+// (recorded, and through a file) and the fatal ends of the generic builders.
+// The sweep below
 // holds what every class must do; the tables after it hold the particular
 // values, messages and operations whose cases say more than the sweep.
 // The operations' own behaviour is tested with their families.
@@ -18,6 +20,9 @@
 #include "vexo/Bytecode/BytecodeImplementation.h"
 #include "vexo/Interfaces/BytecodeOpInterface.h"
 #include "vexo/Interfaces/InferTypeOpInterface.h"
+#include "vexo/IR/BuiltinOps.h"
+
+#include "tarn/Hashing.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,11 +42,17 @@ using namespace vexo::spirv::test;
 namespace {
 
 using EmitFn = tarn::function_ref<InFlightDiagnostic()>;
+// A name and the value to set under it; the value may be null.
+using NamedEntry = std::pair<std::string, Attribute>;
 
 // The name under which the segment sizes of several variadic groups are
 // stored; it follows the declared attributes instead of taking its place in
 // name order.
 constexpr const char *kSegmentSizes = "operandSegmentSizes";
+
+// The hash of empty properties: that of no bytes.
+const tarn::hash_code kEmptyHash(size_t(tarn::xxh3_64bits(static_cast<const uint8_t *>(nullptr), 0) ^
+                                        0xff51afd7ed558ccdULL));
 
 // The generated members of one class, reached by operation name. The
 // properties a member starts from are given as the attribute they convert
@@ -55,18 +67,34 @@ struct ClassHooks {
   // conversion (the emitter may be null).
   tarn::LogicalResult (*convert)(VEXOContext *, Attribute start, Attribute input, bool parsed, EmitFn,
                                  Attribute &after) = nullptr;
+  // Converts `input` into the properties of a fresh operation of the class,
+  // through the operation.
+  tarn::LogicalResult (*convertOnOperation)(VEXOContext *, Attribute input, EmitFn, Attribute &after) = nullptr;
+  // Whether the properties `start` and `other` convert to compare equal.
+  bool (*equal)(VEXOContext *, Attribute start, Attribute other) = nullptr;
   std::optional<Attribute> (*getInherent)(VEXOContext *, Attribute start, tarn::StringRef name) = nullptr;
-  // Sets each entry of `entries` in turn by name.
-  Attribute (*setInherent)(VEXOContext *, Attribute start, DictionaryAttr entries) = nullptr;
+  // Sets each entry of `entries` in turn by name; a null value sets a null
+  // handle.
+  Attribute (*setInherent)(VEXOContext *, Attribute start, const std::vector<NamedEntry> &entries) = nullptr;
+  // The names listed after an entry the list held before.
   std::vector<std::string> (*populate)(VEXOContext *, Attribute start) = nullptr;
   tarn::LogicalResult (*verifyInherent)(VEXOContext *, NamedAttrList &, EmitFn) = nullptr;
   tarn::LogicalResult (*adaptorVerify)(Attribute start, Location) = nullptr;
+  // The properties an adaptor built from `start` hands out, and those of an
+  // adaptor of an operation with them; null for classes without properties.
+  Attribute (*adaptorProperties)(VEXOContext *, Attribute start, bool ofOperation) = nullptr;
   tarn::hash_code (*hash)(VEXOContext *, Attribute start) = nullptr;
   // Null for classes without property bytecode.
   tarn::LogicalResult (*read)(DialectBytecodeReader &, Location, Attribute &after) = nullptr;
   // What an operation with the properties `start` writes at `version`; null
   // for classes without property bytecode.
   std::vector<TapeEntry> (*write)(VEXOContext *, Attribute start, int64_t version) = nullptr;
+  // An operation with the properties `start`, alone in a module, written to
+  // a file at `version` and read back: the properties read (and whether
+  // their hash is that of the written ones), or the write's or read's
+  // failure. Null for classes without property bytecode.
+  tarn::LogicalResult (*throughFile)(VEXOContext *, Attribute start, int64_t version, Attribute &after,
+                                     bool &sameHash) = nullptr;
   // The build from result types, operands and named attributes; null for
   // classes without it.
   void (*genericBuild)(OpBuilder &, Location, ValueRange, tarn::ArrayRef<NamedAttribute>) = nullptr;
@@ -120,18 +148,31 @@ template <typename OpT> ClassHooks hooksOf(const char *cls) {
     return result;
   };
   hooks.hasParsedConversion = kHasParsedConversion<OpT>;
+  hooks.convertOnOperation = [](VEXOContext *context, Attribute input, EmitFn emit, Attribute &after) {
+    OperationState state(UnknownLoc::get(context), OpT::getOperationName());
+    Operation *op = Operation::create(state);
+    tarn::LogicalResult result = op->setPropertiesFromAttribute(input, emit);
+    after = op->getPropertiesAsAttribute();
+    op->destroy();
+    return result;
+  };
+  hooks.equal = [](VEXOContext *context, Attribute start, Attribute other) {
+    Properties prop, otherProp;
+    bool converted = startFrom<OpT>(context, start, prop) && startFrom<OpT>(context, other, otherProp);
+    return converted && prop == otherProp;
+  };
   hooks.getInherent = [](VEXOContext *context, Attribute start, tarn::StringRef name) -> std::optional<Attribute> {
     Properties prop;
     if (!startFrom<OpT>(context, start, prop))
       return std::nullopt;
     return OpT::getInherentAttr(context, prop, name);
   };
-  hooks.setInherent = [](VEXOContext *context, Attribute start, DictionaryAttr entries) {
+  hooks.setInherent = [](VEXOContext *context, Attribute start, const std::vector<NamedEntry> &entries) {
     Properties prop;
     if (!startFrom<OpT>(context, start, prop))
       return Attribute();
-    for (NamedAttribute entry : entries)
-      OpT::setInherentAttr(prop, entry.getName().getValue(), entry.getValue());
+    for (const NamedEntry &entry : entries)
+      OpT::setInherentAttr(prop, entry.first, entry.second);
     return OpT::getPropertiesAsAttr(context, prop);
   };
   hooks.populate = [](VEXOContext *context, Attribute start) {
@@ -140,9 +181,16 @@ template <typename OpT> ClassHooks hooksOf(const char *cls) {
     if (!startFrom<OpT>(context, start, prop))
       return names;
     NamedAttrList list;
+    list.append("held.before", UnitAttr::get(context));
     OpT::populateInherentAttrs(context, prop, list);
-    for (NamedAttribute entry : list)
-      names.push_back(entry.getName().str());
+    bool held = false;
+    for (NamedAttribute entry : list) {
+      if (entry.getName() == "held.before")
+        held = true;
+      else
+        names.push_back(entry.getName().str());
+    }
+    EXPECT_TRUE(held) << "the list lost what it held";
     return names;
   };
   hooks.verifyInherent = [](VEXOContext *context, NamedAttrList &attrs, EmitFn emit) {
@@ -157,6 +205,20 @@ template <typename OpT> ClassHooks hooksOf(const char *cls) {
     else
       return typename OpT::Adaptor(ValueRange{}, DictionaryAttr(), prop).verify(loc);
   };
+  if constexpr (!std::is_same_v<Properties, EmptyProperties>)
+    hooks.adaptorProperties = [](VEXOContext *context, Attribute start, bool ofOperation) {
+      Properties prop;
+      if (!startFrom<OpT>(context, start, prop))
+        return Attribute();
+      if (!ofOperation)
+        return OpT::getPropertiesAsAttr(context, typename OpT::Adaptor(ValueRange{}, DictionaryAttr(), prop).getProperties());
+      OperationState state(UnknownLoc::get(context), OpT::getOperationName());
+      state.getOrAddProperties<Properties>() = prop;
+      Operation *op = Operation::create(state);
+      Attribute handed = OpT::getPropertiesAsAttr(context, typename OpT::Adaptor(ValueRange{}, tarn::cast<OpT>(op)).getProperties());
+      op->destroy();
+      return handed;
+    };
   hooks.hash = [](VEXOContext *context, Attribute start) {
     Properties prop;
     (void)startFrom<OpT>(context, start, prop);
@@ -179,6 +241,27 @@ template <typename OpT> ClassHooks hooksOf(const char *cls) {
       tarn::cast<OpT>(op).writeProperties(writer);
       op->destroy();
       return writer.tape;
+    };
+  if constexpr (requires(OpT op, DialectBytecodeWriter &writer) { op.writeProperties(writer); })
+    hooks.throughFile = [](VEXOContext *context, Attribute start, int64_t version, Attribute &after, bool &sameHash) {
+      Location loc = UnknownLoc::get(context);
+      ::vexo::ModuleOp module = ::vexo::ModuleOp::create(loc);
+      OperationState state(loc, OpT::getOperationName());
+      if (!startFrom<OpT>(context, start, state.getOrAddProperties<Properties>())) {
+        module.getOperation()->erase();
+        return tarn::failure();
+      }
+      Operation *op = Operation::create(state);
+      module.getBody()->push_back(op);
+      Block into;
+      tarn::LogicalResult result = writeAndRead(module.getOperation(), version, into);
+      if (tarn::succeeded(result)) {
+        Operation *read = &tarn::cast<::vexo::ModuleOp>(&into.front()).getBody()->front();
+        after = read->getPropertiesAsAttribute();
+        sameHash = read->hashProperties() == op->hashProperties();
+      }
+      module.getOperation()->erase();
+      return result;
     };
   if constexpr (kHasGenericBuild<OpT>)
     hooks.genericBuild = [](OpBuilder &b, Location loc, ValueRange operands, tarn::ArrayRef<NamedAttribute> attrs) {
@@ -223,6 +306,17 @@ protected:
   Attribute maybeAttr(const char *text) { return text ? attr(text) : Attribute(); }
   // How a property attribute prints: "null" for none.
   static std::string printed(Attribute attr) { return attr ? print(attr) : "null"; }
+  // The names of every class's properties.
+  static const std::set<std::string> &everyAttributeName() {
+    static const std::set<std::string> names = [] {
+      std::set<std::string> all;
+      for (const auto &[name, h] : allHooks())
+        for (const std::string &attribute : h.attributeNames())
+          all.insert(attribute);
+      return all;
+    }();
+    return names;
+  }
   // One bit of every inventory line: the lines, read once.
   static const std::vector<InventoryLine> &inventory() {
     static const std::vector<InventoryLine> lines = readInventory();
@@ -266,7 +360,7 @@ protected:
     for (Attribute value : keeps ? pool() : plain) {
       if (std::any_of(taken.begin(), taken.end(), [&](NamedAttribute t) { return t.getValue() == value; }))
         continue;
-      Attribute after = h.setInherent(getContext(), Attribute(), b.getDictionaryAttr({b.getNamedAttr(name, value)}));
+      Attribute after = h.setInherent(getContext(), Attribute(), {{name, value}});
       auto dict = tarn::dyn_cast_or_null<DictionaryAttr>(after);
       bool kept = dict && dict.get(name) == value;
       if (kept == keeps)
@@ -325,10 +419,17 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
         clear();
         EXPECT_TRUE(tarn::failed(h->convert(getContext(), Attribute(), input, parsed, nullptr, after)));
         EXPECT_EQ(reported(), "");
+        // The same through an operation of the class.
+        if (parsed)
+          continue;
+        clear();
+        EXPECT_TRUE(tarn::failed(h->convertOnOperation(getContext(), input, emitter, after)));
+        EXPECT_EQ(reported(), "expected DictionaryAttr to set properties");
       }
     Attribute after;
     clear();
     EXPECT_TRUE(tarn::succeeded(h->convert(getContext(), Attribute(), b.getDictionaryAttr({}), false, emitter, after)));
+    EXPECT_TRUE(tarn::succeeded(h->convertOnOperation(getContext(), b.getDictionaryAttr({}), emitter, after)));
     EXPECT_EQ(reported(), "");
     EXPECT_EQ(h->getInherent(getContext(), Attribute(), "no_such_attribute"), std::nullopt);
 
@@ -345,7 +446,11 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
             h->convert(getContext(), Attribute(), attr("{a = 1 : i32, b = 2 : i32}"), true, emitter, after)));
         EXPECT_EQ(reported(), "unknown key 'a' when parsing properties dictionary");
       }
-      EXPECT_EQ(h->hash(getContext(), Attribute()), tarn::hash_code(hooks("spirv.Bitcast")->hash(getContext(), {})));
+      EXPECT_EQ(h->hash(getContext(), Attribute()), kEmptyHash);
+      EXPECT_TRUE(h->equal(getContext(), Attribute(), Attribute()));
+      // No name of another class's properties is inherent here.
+      for (const std::string &name : everyAttributeName())
+        EXPECT_EQ(h->getInherent(getContext(), Attribute(), name), std::nullopt) << name;
       EXPECT_EQ(h->populate(getContext(), Attribute()), std::vector<std::string>{});
       clear();
       EXPECT_TRUE(tarn::succeeded(h->adaptorVerify(Attribute(), loc())));
@@ -379,9 +484,16 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
         std::vector<std::string> listed = h->populate(getContext(), start);
         EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1);
         EXPECT_NE(h->hash(getContext(), start), h->hash(getContext(), Attribute()));
-        // Another kind by name clears it.
+        EXPECT_FALSE(h->equal(getContext(), start, Attribute()));
+        EXPECT_TRUE(h->equal(getContext(), start, start));
+        // Another kind by name clears it, and so does a null value.
         if (Attribute other = candidate(*h, name, false)) {
-          Attribute cleared = h->setInherent(getContext(), start, entry(name, other));
+          Attribute cleared = h->setInherent(getContext(), start, {{name, other}});
+          auto clearedDict = tarn::dyn_cast_or_null<DictionaryAttr>(cleared);
+          EXPECT_FALSE(clearedDict && clearedDict.get(name)) << printed(cleared);
+        }
+        if (name != kSegmentSizes) {
+          Attribute cleared = h->setInherent(getContext(), start, {{name, Attribute()}});
           auto clearedDict = tarn::dyn_cast_or_null<DictionaryAttr>(cleared);
           EXPECT_FALSE(clearedDict && clearedDict.get(name)) << printed(cleared);
         }
@@ -396,6 +508,14 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
       clear();
       EXPECT_TRUE(tarn::failed(h->convert(getContext(), Attribute(), entry(name, refused), false, nullptr, after)));
       EXPECT_EQ(reported(), "");
+      // An attribute list's check refuses it too, after what the caller's
+      // emitter says.
+      NamedAttrList list;
+      list.append(name, refused);
+      clear();
+      EXPECT_TRUE(tarn::failed(h->verifyInherent(getContext(), list, [&] { return emitError(loc()) << "prefix: "; })));
+      EXPECT_EQ(reported().rfind("prefix: attribute '" + name + "' failed to satisfy constraint: ", 0), 0u)
+          << reported();
     }
 
     // All of them convert together and survive the property bytecode at
@@ -407,6 +527,19 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
     auto convertedDict = tarn::dyn_cast_or_null<DictionaryAttr>(converted);
     for (NamedAttribute named : full)
       EXPECT_TRUE(convertedDict && convertedDict.get(named.getName()) == named.getValue()) << named.getName().str();
+    // An operation of the class converts them alike; they compare equal to
+    // themselves and unequal to none; adaptors hand them out as given.
+    Attribute onOperation;
+    EXPECT_TRUE(tarn::succeeded(h->convertOnOperation(getContext(), all, emitter, onOperation)));
+    EXPECT_EQ(onOperation, converted) << printed(onOperation);
+    EXPECT_TRUE(h->equal(getContext(), all, all));
+    if (!full.empty()) {
+      EXPECT_FALSE(h->equal(getContext(), all, Attribute()));
+    }
+    for (bool ofOperation : {false, true}) {
+      Attribute handed = h->adaptorProperties(getContext(), all, ofOperation);
+      EXPECT_EQ(handed, converted) << (ofOperation ? "of an operation: " : "given properties: ") << printed(handed);
+    }
     for (int64_t version : {int64_t(5), int64_t(6)}) {
       SCOPED_TRACE(version);
       std::vector<TapeEntry> tape = h->write(getContext(), all, version);
@@ -426,6 +559,13 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
       EXPECT_EQ(reported(), "");
       EXPECT_TRUE(reader.atEnd());
       EXPECT_EQ(after, converted) << printed(after) << " against " << printed(converted);
+      // and through a file.
+      bool sameHash = false;
+      after = Attribute();
+      clear();
+      EXPECT_TRUE(tarn::succeeded(h->throughFile(getContext(), all, version, after, sameHash))) << reported();
+      EXPECT_EQ(after, converted) << printed(after) << " against " << printed(converted);
+      EXPECT_TRUE(sameHash);
     }
   }
 }
@@ -490,7 +630,10 @@ enum class Member {
   Write,          // the bytecode writer at version `input` (null: 6), each write as "required X", "optional
                   // null" or "integer N", joined by ", "
   Names,          // the attribute-name table, joined by ", "
-  Hash,           // "equal" or "differs": the hash of `start` against that of the properties `input` converts to
+  Hash,           // "equal" or "differs": the hash and the comparison of `start` against the properties `input`
+                  // converts to ("hash equal, properties differ" or the other way when they disagree)
+  File,           // an operation with the properties `start`, alone in a module, through a file at version `input`
+                  // (null: at 5 and at 6, alike): the properties read back, or the write's or read's errors
 };
 
 struct PropertyCase {
@@ -499,7 +642,8 @@ struct PropertyCase {
       : op(op), member(member), start(start), input(input), errors(errors), after(after), reads(reads) {}
   const char *op;
   Member member;
-  const char *start; // the properties it starts from, as the attribute they convert from; null: fresh ones
+  const char *start; // the properties it starts from, as the attribute they convert from ("$N": the N-th
+                     // attribute given to the run); null: fresh ones
   const char *input;
   const char *errors; // what it reports, joined by line breaks; null: it succeeds
   const char *after;  // the properties it leaves or the answer it gives, printed; null: not looked at
@@ -508,14 +652,42 @@ struct PropertyCase {
 
 class GeneratedPlumbingCaseTest : public GeneratedPlumbingTest {
 protected:
-  void run(tarn::ArrayRef<PropertyCase> cases) {
+  // The entries of the dictionary `input` in its order, or those of the
+  // dictionaries of the array `input` in their order, a string of the array
+  // standing for its name with a null value.
+  static std::vector<NamedEntry> entries(Attribute input) {
+    std::vector<NamedEntry> out;
+    auto append = [&](Attribute element) {
+      if (auto name = tarn::dyn_cast<StringAttr>(element)) {
+        out.emplace_back(name.getValue().str(), Attribute());
+        return;
+      }
+      for (NamedAttribute named : tarn::cast<DictionaryAttr>(element))
+        out.emplace_back(named.getName().str(), named.getValue());
+    };
+    if (auto ordered = tarn::dyn_cast<ArrayAttr>(input)) {
+      for (Attribute element : ordered)
+        append(element);
+    } else {
+      append(input);
+    }
+    return out;
+  }
+
+  // Runs `cases`; `built` holds the attributes, which the text cannot write,
+  // that a case starts from as "$N".
+  void run(tarn::ArrayRef<PropertyCase> cases, const std::vector<Attribute> &built = {}) {
     auto emitter = [&] { return emitError(loc()); };
     for (const PropertyCase &c : cases) {
       SCOPED_TRACE(std::string(c.op) + " " + (c.start ? c.start : "") + " " + (c.input ? c.input : "null"));
       const ClassHooks *h = hooks(c.op);
       if (!h)
         continue;
-      Attribute start = maybeAttr(c.start);
+      Attribute start;
+      if (c.start && c.start[0] == '$')
+        start = built.at(std::stoul(c.start + 1));
+      else
+        start = maybeAttr(c.start);
       Attribute after;
       std::string answer;
       tarn::LogicalResult result = tarn::success();
@@ -534,7 +706,7 @@ protected:
         break;
       }
       case Member::SetInherent:
-        answer = printed(h->setInherent(getContext(), start, tarn::cast<DictionaryAttr>(attr(c.input))));
+        answer = printed(h->setInherent(getContext(), start, entries(attr(c.input))));
         break;
       case Member::Populate:
         for (const std::string &name : h->populate(getContext(), start))
@@ -542,14 +714,8 @@ protected:
         break;
       case Member::VerifyInherent: {
         NamedAttrList list;
-        Attribute input = attr(c.input);
-        if (auto ordered = tarn::dyn_cast<ArrayAttr>(input)) {
-          for (Attribute element : ordered)
-            for (NamedAttribute named : tarn::cast<DictionaryAttr>(element))
-              list.append(named.getName(), named.getValue());
-        } else {
-          list = NamedAttrList(tarn::cast<DictionaryAttr>(input).getValue());
-        }
+        for (const NamedEntry &named : entries(attr(c.input)))
+          list.append(named.first, named.second);
         result = h->verifyInherent(getContext(), list, emitter);
         break;
       }
@@ -592,9 +758,42 @@ protected:
         for (const std::string &name : h->attributeNames())
           answer += (answer.empty() ? "" : ", ") + name;
         break;
-      case Member::Hash:
-        answer = h->hash(getContext(), start) == h->hash(getContext(), maybeAttr(c.input)) ? "equal" : "differs";
+      case Member::Hash: {
+        bool sameHash = h->hash(getContext(), start) == h->hash(getContext(), maybeAttr(c.input));
+        bool same = h->equal(getContext(), start, maybeAttr(c.input));
+        answer = sameHash == same ? (same ? "equal" : "differs")
+                                  : (sameHash ? "hash equal, properties differ" : "hash differs, properties equal");
         break;
+      }
+      case Member::File: {
+        if (!h->throughFile) {
+          ADD_FAILURE() << "no property bytecode";
+          continue;
+        }
+        std::vector<int64_t> versions = {5, 6};
+        if (c.input)
+          versions = {std::stoi(c.input)};
+        std::string before;
+        for (int64_t version : versions) {
+          if (version != versions.front()) {
+            // What the earlier version gave, to compare with this one's.
+            before = std::string(tarn::succeeded(result) ? "" : "failed: ") + reported() + " | " + answer;
+            clear();
+          }
+          bool sameHash = false;
+          after = Attribute();
+          result = h->throughFile(getContext(), start, version, after, sameHash);
+          answer = printed(after);
+          if (tarn::succeeded(result)) {
+            EXPECT_TRUE(sameHash) << "the hash of what was read at version " << version << " differs";
+          }
+        }
+        if (versions.size() > 1) {
+          EXPECT_EQ(before, std::string(tarn::succeeded(result) ? "" : "failed: ") + reported() + " | " + answer)
+              << "the versions differ";
+        }
+        break;
+      }
       }
       EXPECT_EQ(tarn::succeeded(result), c.errors == nullptr);
       EXPECT_EQ(reported(), c.errors ? c.errors : "");
@@ -608,10 +807,14 @@ protected:
   }
 };
 
+// What writing an operation lacking two of its required properties reports.
+constexpr const char *kTwoNullWrites =
+    "cannot write a null attribute to bytecode\ncannot write a null attribute to bytecode";
+
 constexpr Member Convert = Member::Convert, Parsed = Member::ConvertParsed, Get = Member::GetInherent,
                  Set = Member::SetInherent, Populate = Member::Populate, VerifyInherent = Member::VerifyInherent,
                  Adaptor = Member::Adaptor, Read = Member::Read, ReadRepeating = Member::ReadRepeating,
-                 Write = Member::Write, Names = Member::Names, Hash = Member::Hash;
+                 Write = Member::Write, Names = Member::Names, Hash = Member::Hash, File = Member::File;
 
 TEST_F(GeneratedPlumbingCaseTest, AtomicsAndBarriers) {
   const char *all = "{equal_semantics = #spirv.memory_semantics<Acquire>, memory_scope = #spirv.scope<Device>, "
@@ -1101,6 +1304,310 @@ TEST_F(GeneratedPlumbingCaseTest, TosaDataOperations) {
   run(cases);
 }
 
+TEST_F(GeneratedPlumbingCaseTest, TosaElementwiseOperations) {
+  const char *clampAll = "{max_val = 4 : i16, min_val = -4 : i16, "
+                         "nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Propagate>}";
+  const char *clampFile = "{max_val = 9 : i16, min_val = -7 : i16, "
+                          "nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Ignore>}";
+  const char *clampRead = "{max_val = \"any kind\", min_val = -1 : i8, "
+                          "nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Ignore>}";
+  const char *ignore = "{nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Ignore>}";
+  const char *bounds = "' failed to satisfy constraint: 8-bit signless integer attribute or 16-bit signless integer "
+                       "attribute or 16-bit float attribute or 32-bit float attribute or 16-bit bfloat attribute";
+  const std::string maxRefused = std::string("attribute 'max_val") + bounds;
+  const std::string maxAdaptor = "'spirv.Tosa.Clamp' op " + maxRefused;
+  const std::string minAdaptor = std::string("'spirv.Tosa.Clamp' op attribute 'min_val") + bounds;
+  const char *nanModeRefused = "attribute 'nan_mode' failed to satisfy constraint: Tosa Ext NaN Propoagation Mode Type";
+  const char *notADictionary = "expected DictionaryAttr to set properties";
+  const PropertyCase cases[] = {
+      // The conversion stores until the first entry of another kind; the
+      // bounds take any kind.
+      {"spirv.Tosa.Clamp", Convert, nullptr, "{max_val = 1 : i32, min_val = \"low\", nan_mode = 2 : i8}",
+       "Invalid attribute `nan_mode` in property conversion: 2 : i8", "{max_val = 1 : i32, min_val = \"low\"}"},
+      {"spirv.Tosa.ArithmeticRightShift", Convert, "{round = true}", "{round = 1 : i32}",
+       "Invalid attribute `round` in property conversion: 1 : i32", "{round = true}"},
+      // Other entries are not read; a missing one leaves the record alone.
+      {"spirv.Tosa.ArithmeticRightShift", Convert, "{round = true}", "{other = 1 : i32}", nullptr, "{round = true}"},
+      {"spirv.Tosa.Maximum", Convert, nullptr, ignore, nullptr, ignore},
+      // A null attribute is refused as a non-dictionary is.
+      {"spirv.Tosa.Abs", Convert, nullptr, nullptr, notADictionary},
+      {"spirv.Tosa.Mul", Convert, nullptr, "1 : i32", notADictionary},
+      {"spirv.Tosa.ArithmeticRightShift", Convert, nullptr, nullptr, notADictionary},
+      {"spirv.Tosa.Maximum", Convert, nullptr, "1 : i32", notADictionary},
+      {"spirv.Tosa.Clamp", Convert, nullptr, nullptr, notADictionary},
+      {"spirv.Tosa.Abs", Convert, nullptr, "{input1 = unit}", nullptr, "null"},
+      // The records convert back in name order; none set gives none.
+      {"spirv.Tosa.Clamp", Convert, nullptr, "{}", nullptr, "null"},
+      {"spirv.Tosa.Clamp", Convert, nullptr, "{min_val = -4 : i16}", nullptr, "{min_val = -4 : i16}"},
+      {"spirv.Tosa.Clamp", Convert, "{min_val = -4 : i16}",
+       "{nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Propagate>, max_val = 4 : i16}", nullptr, clampAll},
+      {"spirv.Tosa.Clamp", Hash, clampAll, clampAll, nullptr, "equal"},
+      {"spirv.Tosa.Clamp", Populate, clampAll, nullptr, nullptr, "max_val, min_val, nan_mode"},
+      {"spirv.Tosa.ArithmeticRightShift", Convert, nullptr, "{}", nullptr, "null"},
+      {"spirv.Tosa.ArithmeticRightShift", Populate, nullptr, nullptr, nullptr, ""},
+      {"spirv.Tosa.ArithmeticRightShift", Convert, nullptr, "{round = false}", nullptr, "{round = false}"},
+      {"spirv.Tosa.ArithmeticRightShift", Hash, "{round = false}", "{round = false}", nullptr, "equal"},
+      {"spirv.Tosa.Maximum", Hash, ignore, ignore, nullptr, "equal"},
+      // An attribute name answers its handle, null included; any other name
+      // answers nothing. A value of another kind by name clears the slot,
+      // except for the bounds, which keep any kind.
+      {"spirv.Tosa.ArithmeticRightShift", Get, nullptr, "round", nullptr, "null"},
+      {"spirv.Tosa.ArithmeticRightShift", Get, nullptr, "input1", nullptr, "absent"},
+      {"spirv.Tosa.ArithmeticRightShift", Set, nullptr, "{round = true}", nullptr, "{round = true}"},
+      {"spirv.Tosa.ArithmeticRightShift", Set, "{round = true}", "{rounding = 1 : i32}", nullptr, "{round = true}"},
+      {"spirv.Tosa.ArithmeticRightShift", Set, "{round = true}", "{round = 1 : i32}", nullptr, "null"},
+      {"spirv.Tosa.Maximum", Set, ignore, "{nan_mode = \"x\"}", nullptr, "null"},
+      {"spirv.Tosa.Clamp", Set, nullptr,
+       "[{min_val = \"x\"}, {max_val = 1 : i32}, {nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Propagate>}, "
+       "{nan_mode = 1 : i32}]",
+       nullptr, "{max_val = 1 : i32, min_val = \"x\"}"},
+      {"spirv.Tosa.Clamp", Set, "{max_val = 1 : i32, min_val = \"x\"}", "[\"max_val\"]", nullptr, "{min_val = \"x\"}"},
+      {"spirv.Tosa.Clamp", Get, "{min_val = \"x\"}", "min_val", nullptr, "\"x\""},
+      {"spirv.Tosa.Clamp", Get, "{min_val = \"x\"}", "input", nullptr, "absent"},
+      // Operand names are no attributes of the operators without any.
+      {"spirv.Tosa.Abs", Get, nullptr, "input1", nullptr, "absent"},
+      {"spirv.Tosa.Sub", Get, nullptr, "input", nullptr, "absent"},
+      {"spirv.Tosa.Tanh", Get, nullptr, "output", nullptr, "absent"},
+      {"spirv.Tosa.Abs", VerifyInherent, nullptr, "{input1 = unit}", nullptr},
+      // Attribute lists are checked in name order.
+      {"spirv.Tosa.ArithmeticRightShift", VerifyInherent, nullptr, "{}", nullptr},
+      {"spirv.Tosa.ArithmeticRightShift", VerifyInherent, nullptr, "{round = \"x\"}",
+       "attribute 'round' failed to satisfy constraint: bool attribute"},
+      {"spirv.Tosa.Maximum", VerifyInherent, nullptr, "{nan_mode = 1 : i32}", nanModeRefused},
+      {"spirv.Tosa.Clamp", VerifyInherent, nullptr, "[{min_val = 1 : i32}, {max_val = 1 : i32}, {nan_mode = 1 : i32}]",
+       maxRefused.c_str()},
+      {"spirv.Tosa.Clamp", VerifyInherent, nullptr, "{min_val = 0 : i8, nan_mode = 1 : i32}", nanModeRefused},
+      {"spirv.Tosa.Clamp", VerifyInherent, nullptr, "{max_val = 1.0 : bf16, tag = 1 : i32}", nullptr},
+      // Adaptors tell the first missing attribute, then the first refused
+      // one; they look at no types and no order.
+      {"spirv.Tosa.Clamp", Adaptor, nullptr, nullptr, "'spirv.Tosa.Clamp' op requires attribute 'max_val'"},
+      {"spirv.Tosa.Clamp", Adaptor,
+       "{min_val = 0 : i8, nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Ignore>}", nullptr,
+       "'spirv.Tosa.Clamp' op requires attribute 'max_val'"},
+      {"spirv.Tosa.Clamp", Adaptor,
+       "{max_val = 0 : i8, nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Ignore>}", nullptr,
+       "'spirv.Tosa.Clamp' op requires attribute 'min_val'"},
+      {"spirv.Tosa.Clamp", Adaptor, "{max_val = 0 : i8, min_val = 0 : i8}", nullptr,
+       "'spirv.Tosa.Clamp' op requires attribute 'nan_mode'"},
+      {"spirv.Tosa.Clamp", Adaptor,
+       "{max_val = 0 : i32, min_val = 0 : i32, nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Ignore>}",
+       nullptr, minAdaptor.c_str()},
+      {"spirv.Tosa.Clamp", Adaptor,
+       "{max_val = 0 : i32, min_val = 0 : i8, nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Ignore>}",
+       nullptr, maxAdaptor.c_str()},
+      {"spirv.Tosa.Clamp", Adaptor,
+       "{max_val = 0 : i8, min_val = 0 : i8, nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Ignore>}",
+       nullptr, nullptr},
+      {"spirv.Tosa.Clamp", Adaptor,
+       "{max_val = -1.0 : f32, min_val = 0 : i8, nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Ignore>}",
+       nullptr, nullptr},
+      {"spirv.Tosa.ArithmeticRightShift", Adaptor, nullptr, nullptr,
+       "'spirv.Tosa.ArithmeticRightShift' op requires attribute 'round'"},
+      {"spirv.Tosa.Minimum", Adaptor, nullptr, nullptr, "'spirv.Tosa.Minimum' op requires attribute 'nan_mode'"},
+      {"spirv.Tosa.Abs", Adaptor, nullptr, nullptr, nullptr},
+      // Bytecode reads each attribute as its kind in record order; a read
+      // that fails stops before the later fields.
+      {"spirv.Tosa.Clamp", Read, nullptr,
+       "[\"any kind\", -1 : i8, #spirv.tosa_ext_nan_propagation_mode_type<Ignore>]", nullptr, clampRead, 3},
+      {"spirv.Tosa.ArithmeticRightShift", Read, nullptr, "[1 : i32]", "expected vexo::BoolAttr, but got: 1 : i32",
+       nullptr, 1},
+      {"spirv.Tosa.Maximum", Read, nullptr, "[true]",
+       "expected vexo::spirv::TosaExtNaNPropagationModeTypeAttr, but got: true", nullptr, 1},
+      {"spirv.Tosa.Clamp", Read, nullptr, "[-1 : i8, -1 : i8, -1 : i8]",
+       "expected vexo::spirv::TosaExtNaNPropagationModeTypeAttr, but got: -1 : i8", nullptr, 3},
+      {"spirv.Tosa.Clamp", Read, nullptr, "[-1 : i8]", "", nullptr, 1},
+      // A file keeps the attributes at both versions; a missing one is not
+      // written, and the write says so once for each.
+      {"spirv.Tosa.Clamp", File, clampFile, nullptr, nullptr, clampFile},
+      {"spirv.Tosa.ArithmeticRightShift", File, "{round = true}", nullptr, nullptr, "{round = true}"},
+      {"spirv.Tosa.Clamp", File, "{min_val = 0 : i16}", nullptr, kTwoNullWrites},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, TosaDepthwiseConvolution) {
+  const char *op = "spirv.Tosa.DepthwiseConv2D";
+  const char *taken = "{acc_type = #spirv.tosa_ext_acc_type<FP32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+                      "local_bound = true}";
+  const char *stride = "{stride = dense<2> : !spirv.arm.tensor<2xi32>}";
+  const char *accAndPad = "{acc_type = #spirv.tosa_ext_acc_type<FP16>, pad = dense<0> : !spirv.arm.tensor<4xi32>}";
+  const char *pad = "{pad = dense<0> : !spirv.arm.tensor<4xi32>}";
+  const char *full = "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+                     "local_bound = false, pad = dense<0> : !spirv.arm.tensor<4xi32>, "
+                     "stride = dense<1> : !spirv.arm.tensor<2xi32>}";
+  const char *file = "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+                     "local_bound = true, pad = dense<0> : !spirv.arm.tensor<4xi32>, "
+                     "stride = dense<1> : !spirv.arm.tensor<2xi32>}";
+  const char *padRefused = "attribute 'pad' failed to satisfy constraint: 32-bit signless int elements attribute of "
+                           "shape [4] Attr with type = spirv::TensorArmType all values must be >= 0";
+  const std::string prefix = "'spirv.Tosa.DepthwiseConv2D' op ";
+  const std::string padAdaptor = prefix + padRefused;
+  const std::string strideAdaptor = prefix + "attribute 'stride' failed to satisfy constraint: 32-bit signless int "
+                                             "elements attribute of shape [2] Attr with type = spirv::TensorArmType "
+                                             "all values must be >= 1";
+  const std::string dilationAdaptor = prefix + "attribute 'dilation' failed to satisfy constraint: 32-bit signless "
+                                               "int elements attribute of shape [2] Attr with type = "
+                                               "spirv::TensorArmType all values must be >= 1";
+  const std::string noAcc = prefix + "requires attribute 'acc_type'";
+  const std::string noBound = prefix + "requires attribute 'local_bound'";
+  const PropertyCase cases[] = {
+      // The conversion stops at the first wrong kind; what it took stays.
+      {op, Convert, nullptr,
+       "{acc_type = #spirv.tosa_ext_acc_type<FP32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+       "local_bound = true, pad = \"x\", stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       "Invalid attribute `pad` in property conversion: \"x\"", taken},
+      // A missing key leaves its property as it was; only what is set comes
+      // back, none at all gives null.
+      {op, Convert, nullptr, stride, nullptr, stride},
+      {op, Convert, stride, "1 : i32", "expected DictionaryAttr to set properties", stride},
+      {op, Convert, nullptr, "{}", nullptr, "null"},
+      // By exact name: a wrong kind clears the property; an unknown name,
+      // even one of a property's length, is ignored and answers nothing.
+      {op, Set, nullptr, accAndPad, nullptr, accAndPad},
+      {op, Get, accAndPad, "acc_type", nullptr, "#spirv.tosa_ext_acc_type<FP16>"},
+      {op, Set, accAndPad, "{acc_type = true}", nullptr, pad},
+      {op, Set, pad, "{pan = dense<1> : !spirv.arm.tensor<1xi32>}", nullptr, pad},
+      {op, Get, pad, "pan", nullptr, "absent"},
+      {op, Get, pad, "pad", nullptr, "dense<0> : !spirv.arm.tensor<4xi32>"},
+      {op, Populate, "{pad = dense<0> : !spirv.arm.tensor<4xi32>, stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       nullptr, nullptr, "pad, stride"},
+      // The dictionary check goes in storage order.
+      {op, VerifyInherent, nullptr, "[{stride = 1 : i32}, {pad = 1 : i32}]", padRefused},
+      // The adaptor reports the first failure with the operator's prefix.
+      {op, Adaptor, full, nullptr, nullptr},
+      {op, Adaptor,
+       "{dilation = dense<1> : !spirv.arm.tensor<2xi32>, local_bound = false, "
+       "stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       nullptr, noAcc.c_str()},
+      {op, Adaptor,
+       "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+       "pad = dense<0> : !spirv.arm.tensor<4xi32>, stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       nullptr, noBound.c_str()},
+      {op, Adaptor,
+       "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<1> : !spirv.arm.tensor<2xi32>, "
+       "local_bound = false, pad = dense<0> : !spirv.arm.tensor<4xi32>, "
+       "stride = dense<1> : !spirv.arm.tensor<3xi32>}",
+       nullptr, strideAdaptor.c_str()},
+      {op, Adaptor,
+       "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<[1, 0]> : !spirv.arm.tensor<2xi32>, "
+       "local_bound = false, pad = dense<[0, -1, 0, 0]> : !spirv.arm.tensor<4xi32>, "
+       "stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       nullptr, padAdaptor.c_str()},
+      {op, Adaptor,
+       "{acc_type = #spirv.tosa_ext_acc_type<INT32>, dilation = dense<[1, 0]> : !spirv.arm.tensor<2xi32>, "
+       "local_bound = false, pad = dense<0> : !spirv.arm.tensor<4xi32>, "
+       "stride = dense<1> : !spirv.arm.tensor<2xi32>}",
+       nullptr, dilationAdaptor.c_str()},
+      // Through a file at both versions; the reader takes acc_type,
+      // dilation, local_bound, pad, stride, and a third attribute of another
+      // kind fails after the first two were read.
+      {op, File, file, nullptr, nullptr, file},
+      {op, Read, nullptr,
+       "[#spirv.tosa_ext_acc_type<FP16>, dense<1> : !spirv.arm.tensor<2xi32>, 1 : i32, "
+       "dense<0> : !spirv.arm.tensor<4xi32>, dense<1> : !spirv.arm.tensor<2xi32>]",
+       "expected vexo::BoolAttr, but got: 1 : i32",
+       "{acc_type = #spirv.tosa_ext_acc_type<FP16>, dilation = dense<1> : !spirv.arm.tensor<2xi32>}", 3},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, Constants) {
+  const PropertyCase cases[] = {
+      // The parsed form of a specialization constant needs every required
+      // key and no other.
+      {"spirv.SpecConstant", Parsed, nullptr, "{sym_name = \"s\"}",
+       "expected key entry for default_value in DictionaryAttr to set Properties."},
+      {"spirv.SpecConstant", Parsed, nullptr, "{default_value = unit, sym_name = \"s\"}",
+       "Invalid attribute `default_value` in property conversion: unit"},
+      {"spirv.SpecConstant", Parsed, nullptr, "{default_value = 1 : i32, spec_id = 2 : i32, sym_name = \"s\"}",
+       "unknown key 'spec_id' when parsing properties dictionary"},
+      // A constant's value takes every attribute kind; what it may be is the
+      // verifier's to say.
+      {"spirv.Constant", Convert, nullptr, "{value = \"text\"}", nullptr, "{value = \"text\"}"},
+      {"spirv.Constant", Convert, "{value = \"text\"}", "{value = unit}", nullptr, "{value}"},
+      {"spirv.Constant", Convert, "{value = unit}", "{value = []}", nullptr, "{value = []}"},
+      {"spirv.Constant", Convert, "{value = []}", "{value = f32}", nullptr, "{value = f32}"},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingCaseTest, VariablesAndFiles) {
+  const char *implicit = "{image_operands = #spirv.image_operands<None>}";
+  const char *explicitLod = "{image_operands = #spirv.image_operands<Lod|Offsets>}";
+  const char *rowMajor = "{matrix_layout = #spirv.coop_matrix_layout_khr<RowMajor>}";
+  const char *loaded = "{alignment = 4 : i32, matrix_layout = #spirv.coop_matrix_layout_khr<ColumnMajor>, "
+                       "memory_operand = #spirv.memory_access<Volatile|Aligned>}";
+  const char *asigned = "{matrix_operands = #spirv.cooperative_matrix_operands_khr<ASigned>}";
+  const char *length = "{cooperative_matrix_type = !spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>}";
+  const char *packed = "{format = #spirv.packed_vector_format<PackedVectorFormat4x8Bit>}";
+  const char *module = "{addressing_model = #spirv.addressing_model<Logical>, "
+                       "memory_model = #spirv.memory_model<GLSL450>, sym_name = \"example\", "
+                       "vce_triple = #spirv.vce<v1.3, [Shader], [SPV_KHR_storage_buffer_storage_class]>}";
+  const char *smin = "{execution_scope = #spirv.scope<Workgroup>, "
+                     "group_operation = #spirv.group_operation<ExclusiveScan>}";
+  const PropertyCase cases[] = {
+      {"spirv.Variable", Convert, nullptr, "1 : i32", "expected DictionaryAttr to set properties"},
+      {"spirv.Variable", Parsed, nullptr, "{colour = 1 : i32, storage_class = #spirv.storage_class<Function>}",
+       "unknown key 'colour' when parsing properties dictionary"},
+      {"spirv.Variable", Adaptor, nullptr, nullptr, "'spirv.Variable' op requires attribute 'storage_class'"},
+      {"spirv.Variable", VerifyInherent, nullptr, "{storage_class = 7 : i32}",
+       "attribute 'storage_class' failed to satisfy constraint: valid SPIR-V StorageClass"},
+      // Image operands survive a file at both versions; absent ones read
+      // back absent.
+      {"spirv.ImageSampleImplicitLod", File, nullptr, nullptr, nullptr, "null"},
+      {"spirv.ImageSampleImplicitLod", File, implicit, nullptr, nullptr, implicit},
+      {"spirv.ImageSampleExplicitLod", File, explicitLod, nullptr, nullptr, explicitLod},
+      // So do the matrices' optional properties, absent ones not as defaults.
+      {"spirv.KHR.CooperativeMatrixLoad", File, rowMajor, nullptr, nullptr, rowMajor},
+      {"spirv.KHR.CooperativeMatrixLoad", File, loaded, nullptr, nullptr, loaded},
+      {"spirv.KHR.CooperativeMatrixMulAdd", File, nullptr, nullptr, nullptr, "null"},
+      {"spirv.KHR.CooperativeMatrixMulAdd", File, asigned, nullptr, nullptr, asigned},
+      {"spirv.SDot", File, nullptr, nullptr, nullptr, "null"},
+      {"spirv.UDotAccSat", File, packed, nullptr, nullptr, packed},
+      {"spirv.KHR.CooperativeMatrixLength", File, length, nullptr, nullptr, length},
+      // So do a module's.
+      {"spirv.module", File, module, nullptr, nullptr, module},
+      // Group properties too; without them the write fails, once for each.
+      {"spirv.GroupNonUniformSMin", File, smin, nullptr, nullptr, smin},
+      {"spirv.GroupNonUniformIAdd", File, nullptr, nullptr, kTwoNullWrites},
+  };
+  run(cases);
+}
+
+// Transposes with empty permutations, which the type syntax cannot write,
+// fail the adaptor's check of the attribute.
+TEST_F(GeneratedPlumbingCaseTest, ValuesTheTextCannotWrite) {
+  auto emptyPerms = DenseElementsAttr::get(ShapedType(TensorArmType::get({0}, b.getI32Type())),
+                                           tarn::ArrayRef<int32_t>());
+  Attribute transpose = b.getDictionaryAttr({b.getNamedAttr("perms", emptyPerms)});
+  const PropertyCase cases[] = {
+      {"spirv.Tosa.Transpose", Adaptor, "$0", nullptr,
+       "'spirv.Tosa.Transpose' op attribute 'perms' failed to satisfy constraint: 32-bit signless integer elements "
+       "attribute Attr with type = spirv::TensorArmType "},
+  };
+  run(cases, {transpose});
+}
+
+// The adaptors' typed getters unwrap what the properties store, whether the
+// adaptor was given the properties or an operation; the sweep compares the
+// properties adaptors hand out.
+TEST_F(GeneratedPlumbingTest, AdaptorGettersUnwrapTheStoredValues) {
+  GroupNonUniformQuadSwapOp::Properties quad;
+  quad.direction = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Vertical);
+  quad.execution_scope = ScopeAttr::get(getContext(), Scope::Subgroup);
+  GroupNonUniformQuadSwapOpAdaptor quadAdaptor(ValueRange{}, DictionaryAttr(), quad);
+  EXPECT_EQ(quadAdaptor.getDirection(), QuadSwapDirection::Vertical);
+  EXPECT_EQ(quadAdaptor.getExecutionScope(), Scope::Subgroup);
+
+  TosaMaximumOp::Properties maximum;
+  maximum.nan_mode = TosaExtNaNPropagationModeTypeAttr::get(getContext(), TosaExtNaNPropagationModeType::Propagate);
+  EXPECT_EQ(TosaMaximumOpAdaptor(ValueRange{}, DictionaryAttr(), maximum).getNanMode(),
+            TosaExtNaNPropagationModeType::Propagate);
+
+  auto variable = VariableOp::create(b, loc(), type("!spirv.ptr<f32, Function>"), StorageClass::Function, Value());
+  EXPECT_EQ(VariableOpAdaptor(variable->getOperands(), variable).getStorageClass(), StorageClass::Function);
+}
+
 // @@CASES@@
 
 // How a death case builds.
@@ -1280,6 +1787,31 @@ TEST_F(GeneratedPlumbingBuildDeathTest, TosaDataOperations) {
       {"spirv.Tosa.Scatter", Inferring, "", nullptr, kInferenceFailed},
       {"spirv.Tosa.ReduceMax", Generic, input, "{axis = \"one\"}", kConversionFailed},
       {"spirv.Tosa.Concat", Generic, input, "{axis = \"one\"}", kConversionFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, TosaElementwiseOperations) {
+  const BuildCase cases[] = {
+      {"spirv.Tosa.ArithmeticRightShift", Generic, "!spirv.arm.tensor<4xi8>; !spirv.arm.tensor<4xi8>",
+       "{round = 1 : i32}", kConversionFailed},
+      {"spirv.Tosa.Clamp", Inferring, "!spirv.arm.tensor<4xi8>", "{nan_mode = \"Ignore\"}", kConversionFailed},
+      // Without operands there is nothing to infer from.
+      {"spirv.Tosa.Abs", Inferring, "", nullptr, kInferenceFailed},
+      {"spirv.Tosa.Negate", InferringProperties, "", nullptr, kInferenceFailed},
+      {"spirv.Tosa.Clamp", InferringProperties, "", nullptr, kInferenceFailed},
+      {"spirv.Tosa.Clamp", Inferring, "", "{min_val = 0 : i8}", kInferenceFailed},
+  };
+  run(cases);
+}
+
+TEST_F(GeneratedPlumbingBuildDeathTest, TosaConvolutionsAndResize) {
+  const char *in = "!spirv.arm.tensor<1x5x5x8xi8>";
+  std::string four = std::string(in) + "; " + in + "; " + in + "; " + in;
+  std::string five = four + "; " + in;
+  const BuildCase cases[] = {
+      {"spirv.Tosa.DepthwiseConv2D", Generic, five.c_str(), "{pad = \"x\"}", kConversionFailed},
+      {"spirv.Tosa.Resize", Generic, four.c_str(), "{mode = 1 : i32}", kConversionFailed},
   };
   run(cases);
 }

@@ -1,9 +1,8 @@
 // The group operations and the non-uniform reductions through their API:
 // builders (inference, no checks, the optional cluster size), a syntax entry
-// under a property name, the properties through a file, availability answers that
-// depend on the stored scope and group operation, traits and purity, and
-// what an operation lacking its properties does instead of crashing.
-#include "BytecodeTestSupport.h"
+// under a property name, availability answers that depend on the stored
+// scope and group operation, traits and purity, and what an operation
+// lacking its properties does instead of crashing.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
@@ -11,9 +10,6 @@
 #include "spirv/SPIRVGroupOps.h.inc"
 #include "spirv/SPIRVNonUniformReductionOps.h.inc"
 
-#include "vexo/Bytecode/BytecodeImplementation.h"
-#include "vexo/Bytecode/BytecodeReader.h"
-#include "vexo/Bytecode/BytecodeWriter.h"
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"
 #include "vexo/Interfaces/SideEffectInterfaces.h"
@@ -121,26 +117,6 @@ TEST_F(GroupOpsTest, APropertyNamedDictionaryEntryIsRefused) {
 }
 
 //===----------------------------------------------------------------------===//
-// Bytecode of the properties
-//===----------------------------------------------------------------------===//
-
-// The properties survive a file at both versions; what they write is in the
-// plumbing test.
-TEST_F(GroupOpsTest, PropertiesAreReadBackFromAFileAtBothVersions) {
-  Value i = value("i32");
-  (void)GroupNonUniformSMinOp::create(b, loc(), i.getType(), Scope::Workgroup, GroupOperation::ExclusiveScan, i,
-                                      Value());
-  for (int64_t version : {int64_t(5), int64_t(6)}) {
-    SCOPED_TRACE(version);
-    Block block;
-    ASSERT_TRUE(tarn::succeeded(writeAndRead(function.getOperation(), version, block))) << joinedErrors();
-    auto read = tarn::cast<GroupNonUniformSMinOp>(find(&block.front(), "spirv.GroupNonUniformSMin"));
-    EXPECT_EQ(read.getExecutionScopeAttr(), scope(Scope::Workgroup));
-    EXPECT_EQ(read.getGroupOperationAttr(), groupOperation(GroupOperation::ExclusiveScan));
-  }
-}
-
-//===----------------------------------------------------------------------===//
 // An operation lacking its properties
 //===----------------------------------------------------------------------===//
 
@@ -164,13 +140,6 @@ TEST_F(GroupOpsTest, AnOperationWithoutItsPropertiesFailsCleanly) {
   op->print(os);
   os.flush();
   EXPECT_NE(text.find("\"spirv.GroupNonUniformIAdd\"("), std::string::npos) << text;
-  // Bytecode refuses the null property with an error.
-  std::string bytes;
-  tarn::raw_string_ostream bytesOs(bytes);
-  clear();
-  EXPECT_TRUE(tarn::failed(writeBytecodeToFile(function.getOperation(), bytesOs)));
-  // One report per missing property.
-  EXPECT_EQ(errors(), (Strings{"cannot write a null attribute to bytecode", "cannot write a null attribute to bytecode"}));
 
   auto broadcast = GroupBroadcastOp::create(b, loc(), TypeRange{i.getType()}, ValueRange{i, i},
                                             GroupBroadcastOp::Properties{});

@@ -4,8 +4,7 @@
 // a plain bit set, the inferring ones), inference over
 // an operand that is no sampled image, the rules that text cannot reach
 // (images the sampled-image syntax refuses, multi-sampled images behind the
-// image-operand verifier), availability that follows the bits, and the
-// image-operand property through both bytecode versions.
+// image-operand verifier), and availability that follows the bits.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
@@ -269,39 +268,6 @@ TEST_F(ImageOpsTest, OptionalImageOperandsAddNothingToAvailability) {
   Requirements paired =
       requirementsOf(SampledImageOp::create(b, loc(), si.getType(), img, value("!spirv.sampler")));
   EXPECT_EQ(paired.capabilities, CapabilityLists{});
-}
-
-//===----------------------------------------------------------------------===//
-// Bytecode
-//===----------------------------------------------------------------------===//
-
-constexpr const char *kSamples = R"(spirv.module Logical GLSL450 {
-  spirv.func @f(%arg0: !spirv.sampled_image<!spirv.image<f32, Dim2D, NoDepth, NonArrayed, SingleSampled, NeedSampler, Unknown>>, %arg1: vector<2xf32>, %arg2: f32) "None" {
-    %0 = spirv.ImageSampleImplicitLod %arg0, %arg1  : !spirv.sampled_image<!spirv.image<f32, Dim2D, NoDepth, NonArrayed, SingleSampled, NeedSampler, Unknown>>, vector<2xf32> -> vector<4xf32>
-    %1 = spirv.ImageSampleImplicitLod %arg0, %arg1 ["None"] : !spirv.sampled_image<!spirv.image<f32, Dim2D, NoDepth, NonArrayed, SingleSampled, NeedSampler, Unknown>>, vector<2xf32> -> vector<4xf32>
-    %2 = spirv.ImageSampleExplicitLod %arg0, %arg1 ["Lod|Offsets"], %arg2 : !spirv.sampled_image<!spirv.image<f32, Dim2D, NoDepth, NonArrayed, SingleSampled, NeedSampler, Unknown>>, vector<2xf32>, f32 -> vector<4xf32>
-    spirv.Return
-  }
-})";
-
-TEST_F(ImageOpsTest, ImageOperandsSurviveBothBytecodeVersions) {
-  Operation *op = parse(kSamples);
-  ASSERT_TRUE(op) << joinedErrors();
-  ASSERT_EQ(verifyErrors(op), Strings{});
-  ASSERT_EQ(print(op), kSamples);
-  for (int64_t version : {int64_t(5), int64_t(6)}) {
-    SCOPED_TRACE(version);
-    Block block;
-    Operation *read = throughBytecode(op, version, block);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(verifyErrors(read), Strings{});
-    EXPECT_EQ(print(read), kSamples);
-    std::vector<ImageSampleImplicitLodOp> implicit;
-    read->walk([&](ImageSampleImplicitLodOp sample) { implicit.push_back(sample); });
-    ASSERT_EQ(implicit.size(), 2u);
-    EXPECT_FALSE(implicit[0].getImageOperandsAttr());
-    EXPECT_EQ(implicit[1].getImageOperandsAttr(), bits(ImageOperands::None));
-  }
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // The matrix, cooperative-matrix and dot-product operations through their
 // API: the builders that take the stride from a constant, the alignment
-// interface, the inferring builders, the availability of every operation
-// (the dot products' by the factor type), and the optional properties
-// through both bytecode versions.
+// interface, the inferring builders, and the availability of every
+// operation (the dot products' by the factor type).
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
@@ -284,50 +283,6 @@ TEST_F(MatrixOpsTest, OnlyTheNonAccumulatingSignedAndUnsignedDotsCommute) {
       SUDotOp::create(b, loc(), i32, factor, factor, PackedVectorFormatAttr())->hasTrait<OpTrait::IsCommutative>());
   EXPECT_FALSE(SDotAccSatOp::create(b, loc(), factor, factor, accumulator, PackedVectorFormatAttr())
                    ->hasTrait<OpTrait::IsCommutative>());
-}
-
-//===----------------------------------------------------------------------===//
-// Bytecode
-//===----------------------------------------------------------------------===//
-
-const char *const kOptionalProperties = R"(spirv.module Logical GLSL450 {
-  spirv.func @f(%arg0: !spirv.ptr<i32, StorageBuffer>, %arg1: i32, %arg2: !spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>, %arg3: !spirv.coopmatrix<8x16xi8, Subgroup, MatrixB>, %arg4: !spirv.coopmatrix<16x16xi32, Subgroup, MatrixAcc>, %arg5: vector<4xi8>) "None" {
-    %0 = spirv.KHR.CooperativeMatrixLoad %arg0, %arg1, <RowMajor> : !spirv.ptr<i32, StorageBuffer>, i32 -> !spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>
-    %1 = spirv.KHR.CooperativeMatrixLoad %arg0, %arg1, <ColumnMajor>, <Volatile|Aligned>, 4 : !spirv.ptr<i32, StorageBuffer>, i32 -> !spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>
-    spirv.KHR.CooperativeMatrixStore %arg0, %arg2, %arg1, <RowMajor>, <None> : !spirv.ptr<i32, StorageBuffer>, !spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>, i32
-    %2 = spirv.KHR.CooperativeMatrixLength : !spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>
-    %3 = spirv.KHR.CooperativeMatrixMulAdd %arg2, %arg3, %arg4 : !spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>, !spirv.coopmatrix<8x16xi8, Subgroup, MatrixB> -> !spirv.coopmatrix<16x16xi32, Subgroup, MatrixAcc>
-    %4 = spirv.KHR.CooperativeMatrixMulAdd %arg2, %arg3, %arg4, <ASigned> : !spirv.coopmatrix<16x8xi8, Subgroup, MatrixA>, !spirv.coopmatrix<8x16xi8, Subgroup, MatrixB> -> !spirv.coopmatrix<16x16xi32, Subgroup, MatrixAcc>
-    %5 = spirv.SDot %arg5, %arg5 : vector<4xi8> -> i32
-    %6 = spirv.UDotAccSat %arg1, %arg1, %arg1, <PackedVectorFormat4x8Bit> : i32 -> i32
-    spirv.Return
-  }
-})";
-
-TEST_F(MatrixOpsTest, OptionalPropertiesSurviveBothBytecodeVersions) {
-  Operation *op = parse(kOptionalProperties);
-  ASSERT_TRUE(op) << joinedErrors();
-  ASSERT_EQ(verifyErrors(op), Strings{});
-  std::string printed = print(op);
-  EXPECT_EQ(printed, kOptionalProperties);
-  for (int64_t version : {int64_t(5), int64_t(6)}) {
-    SCOPED_TRACE(version);
-    Block block;
-    Operation *read = throughBytecode(op, version, block);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(verifyErrors(read), Strings{});
-    EXPECT_EQ(print(read), printed);
-    // The absent properties read back absent, not as defaults.
-    auto first = tarn::cast<KHRCooperativeMatrixLoadOp>(find(read, "spirv.KHR.CooperativeMatrixLoad"));
-    EXPECT_FALSE(first.getMemoryOperandAttr());
-    EXPECT_FALSE(first.getAlignmentAttr());
-    auto mulAdd = tarn::cast<KHRCooperativeMatrixMulAddOp>(find(read, "spirv.KHR.CooperativeMatrixMulAdd"));
-    EXPECT_FALSE(mulAdd.getMatrixOperandsAttr());
-    EXPECT_FALSE(tarn::cast<SDotOp>(find(read, "spirv.SDot")).getFormatAttr());
-    EXPECT_EQ(tarn::cast<KHRCooperativeMatrixLengthOp>(find(read, "spirv.KHR.CooperativeMatrixLength"))
-                  .getCooperativeMatrixType(),
-              type(kMatrixA));
-  }
 }
 
 } // namespace

@@ -463,36 +463,6 @@ TEST_F(MemoryOpsTest, VariableChecksThatTextCannotReach) {
             Strings{"'spirv.Variable' op cannot have 'binding' attribute (only allowed in spirv.GlobalVariable)"});
 }
 
-TEST_F(MemoryOpsTest, VariableProperties) {
-  auto variable = VariableOp::create(b, loc(), type("!spirv.ptr<f32, Function>"), StorageClass::Function, Value());
-  VariableOp::Properties props;
-  auto emit = [&] { return emitError(loc()); };
-  clear();
-  EXPECT_TRUE(tarn::failed(VariableOp::setPropertiesFromAttr(props, i32Attr(1), emit)));
-  EXPECT_EQ(errors(), Strings{"expected DictionaryAttr to set properties"});
-  clear();
-  EXPECT_TRUE(tarn::failed(VariableOp::setPropertiesFromParsedAttr(
-      props,
-      b.getDictionaryAttr({b.getNamedAttr("storage_class", StorageClassAttr::get(getContext(), StorageClass::Function)),
-                           b.getNamedAttr("colour", i32Attr(1))}),
-      emit)));
-  EXPECT_EQ(errors(), Strings{"unknown key 'colour' when parsing properties dictionary"});
-
-  VariableOpAdaptor adaptor(variable->getOperands(), variable);
-  EXPECT_EQ(adaptor.getStorageClass(), StorageClass::Function);
-  VariableOpAdaptor empty(variable->getOperands(), variable->getAttrDictionary(), VariableOp::Properties());
-  clear();
-  EXPECT_TRUE(tarn::failed(empty.verify(loc())));
-  EXPECT_EQ(errors(), Strings{"'spirv.Variable' op requires attribute 'storage_class'"});
-
-  NamedAttrList attrs;
-  attrs.set("storage_class", i32Attr(7));
-  clear();
-  EXPECT_TRUE(tarn::failed(VariableOp::verifyInherentAttrs(OperationName("spirv.Variable", getContext()), attrs,
-                                                           emit)));
-  EXPECT_EQ(errors(), Strings{"attribute 'storage_class' failed to satisfy constraint: valid SPIR-V StorageClass"});
-}
-
 //===----------------------------------------------------------------------===//
 // Masked gather and scatter
 //===----------------------------------------------------------------------===//

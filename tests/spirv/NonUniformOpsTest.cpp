@@ -1,7 +1,7 @@
 // The non-uniform vote, ballot, broadcast, shuffle, quad swap and rotate
 // operations through their API: the builders and their inferred results,
 // availability that depends on the stored scope and group operation, purity,
-// the cluster-size rule on built operations, and the quad swap's adaptor.
+// and the cluster-size rule on built operations.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
@@ -213,19 +213,6 @@ TEST_F(NonUniformOpsTest, BroadcastsShufflesAndRotateArePureVotesBallotsAndQuadS
   EXPECT_FALSE(isPure(GroupNonUniformAnyOp::create(b, loc(), Scope::Subgroup, p)));
   EXPECT_FALSE(isPure(GroupNonUniformBallotOp::create(b, loc(), type("vector<4xi32>"), Scope::Subgroup, p)));
   EXPECT_FALSE(isPure(GroupNonUniformQuadSwapOp::create(b, loc(), Scope::Subgroup, v, QuadSwapDirection::Vertical)));
-}
-
-//===----------------------------------------------------------------------===//
-// Adaptors
-//===----------------------------------------------------------------------===//
-
-TEST_F(NonUniformOpsTest, AdaptorsReadTheStoredDirectionAndScope) {
-  GroupNonUniformQuadSwapOp::Properties prop;
-  prop.direction = QuadSwapDirectionAttr::get(getContext(), QuadSwapDirection::Vertical);
-  prop.execution_scope = scope(Scope::Subgroup);
-  GroupNonUniformQuadSwapOpAdaptor adaptor(ValueRange{}, DictionaryAttr(), prop);
-  EXPECT_EQ(adaptor.getDirection(), QuadSwapDirection::Vertical);
-  EXPECT_EQ(adaptor.getExecutionScope(), Scope::Subgroup);
 }
 
 } // namespace

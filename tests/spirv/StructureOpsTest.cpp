@@ -2,8 +2,8 @@
 // module (the name-only one among them), functions, global variables and
 // the declarations that refer to functions; availability merged from the
 // operations' enum attributes; checks that look symbols up from an
-// operation without a parent; and a whole module through text and both
-// bytecode versions.
+// operation without a parent; and what built and read IR prints without a
+// verify first.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
 
@@ -404,28 +404,6 @@ TEST_F(StructureOpsTest, LookupsFromAnOperationWithoutAParentFindNothing) {
 // A whole module through text and bytecode
 //===----------------------------------------------------------------------===//
 
-constexpr const char *kCompleteModule = R"(spirv.module @example Logical GLSL450 requires #spirv.vce<v1.3, [Shader], [SPV_KHR_storage_buffer_storage_class]> {
-  spirv.GlobalVariable @data bind(0, 1) : !spirv.ptr<!spirv.struct<(!spirv.rtarray<f32, stride=4> [0])>, StorageBuffer>
-  spirv.GlobalVariable @invocation_id built_in("GlobalInvocationId") : !spirv.ptr<vector<3xi32>, Input>
-  spirv.GlobalVariable @location {location = 2 : i32} : !spirv.ptr<vector<4xf32>, Output>
-  spirv.SpecConstant @size_x spec_id(0) = 64 : i32
-  spirv.SpecConstant @size_y = 1 : i32
-  spirv.SpecConstantComposite @size (@size_x, @size_y, @size_y) : vector<3xi32>
-  spirv.func @helper(%arg0: i32) -> i32 "Inline|Pure" {
-    spirv.ReturnValue %arg0 : i32
-  }
-  spirv.func @kernel() "None" attributes {spirv.entry_point_abi = #spirv.entry_point_abi<workgroup_size = [64, 1, 1]>} {
-    %data_addr = spirv.vexo.addressof @data : !spirv.ptr<!spirv.struct<(!spirv.rtarray<f32, stride=4> [0])>, StorageBuffer>
-    %0 = spirv.vexo.referenceof @size : vector<3xi32>
-    spirv.Return
-  }
-  spirv.func @imported(f32) "None" attributes {linkage_attributes = #spirv.linkage_attributes<linkage_name = "outside", linkage_type = <Import>>}
-  spirv.EntryPoint "GLCompute" @kernel, @invocation_id
-  spirv.EntryPoint "Vertex" @kernel, @location {note = "kept"}
-  spirv.ExecutionMode @kernel "LocalSize", 64, 1, 1
-  spirv.ExecutionModeId @kernel "LocalSizeHintId" @size_x, @size_y, @size_y
-})";
-
 // Printed with the default flags, as a client prints what it built or read.
 static std::string printUnverified(Operation *op) {
   std::string text;
@@ -472,24 +450,6 @@ TEST_F(StructureOpsTest, BuiltAndReadIRPrintsInTheCustomFormWithoutAVerifyFirst)
   ASSERT_EQ(block.getOperations().size(), 1u);
   EXPECT_FALSE(block.front().isKnownVerified());
   EXPECT_EQ(printUnverified(&block.front()), printUnverified(module));
-}
-
-TEST_F(StructureOpsTest, CompleteModuleSurvivesTextAndBothBytecodeVersionsUnchanged) {
-  Operation *op = parse(kCompleteModule);
-  ASSERT_TRUE(op) << joinedErrors();
-  ASSERT_EQ(verifyErrors(op), std::vector<std::string>{});
-  std::string printed = print(op);
-  EXPECT_EQ(printed, kCompleteModule);
-
-  for (int64_t version : {int64_t(5), int64_t(6)}) {
-    SCOPED_TRACE(version);
-    Block block;
-    Operation *read = throughBytecode(op, version, block);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(verifyErrors(read), std::vector<std::string>{});
-    EXPECT_EQ(print(read), printed);
-    EXPECT_EQ(read->hashProperties(), op->hashProperties());
-  }
 }
 
 } // namespace

@@ -2,8 +2,7 @@
 // API: the shape rules on shapes that the type syntax cannot write (mixed
 // static and dynamic sizes, size 0, sizes whose sums and products leave 64
 // bits), the builders that infer their result type, the axis and permutation
-// accessors, the transpose adaptor's check of empty permutations, Select's
-// select-like answers, and what every operation of the family
+// accessors, Select's select-like answers, and what every operation of the family
 // answers about availability, effects and speculation.
 #include "OpTestSupport.h"
 
@@ -268,17 +267,6 @@ TEST_F(TosaDataOpsTest, PermsClearedByAnAttributeOfAnotherKind) {
   transpose->setInherentAttr(transpose.getPermsAttrName(), b.getBoolAttr(true));
   EXPECT_FALSE(transpose.getPerms());
   EXPECT_EQ(verifyErrors(transpose), Strings{"'spirv.Tosa.Transpose' op requires attribute 'perms'"});
-}
-
-// Empty permutations, which the type syntax cannot write, fail the
-// adaptor's check of the attribute.
-TEST_F(TosaDataOpsTest, TransposeAdaptorRefusesEmptyPermutations) {
-  TosaTransposeOp::Properties emptyPerms;
-  emptyPerms.perms = perms({});
-  clear();
-  EXPECT_TRUE(tarn::failed(TosaTransposeOpAdaptor(ValueRange{}, DictionaryAttr(), emptyPerms).verify(loc())));
-  EXPECT_EQ(errors(), Strings{"'spirv.Tosa.Transpose' op attribute 'perms' failed to satisfy constraint: 32-bit "
-                              "signless integer elements attribute Attr with type = spirv::TensorArmType "});
 }
 
 TEST_F(TosaDataOpsTest, SelectIsSelectLikeOverItsThreeOperands) {

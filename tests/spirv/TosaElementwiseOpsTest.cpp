@@ -1,11 +1,10 @@
 // The TOSA elementwise operators through their API: result-type inference
-// and the builders that use it (their fatal paths as death tests), the
-// property hooks of ArithmeticRightShift, Maximum and Clamp with their
-// bytecode reads and writes, the empty-property hooks of the other 32, and
-// availability, effects and speculatability of all 36.
+// and the builders that use it (the value builders' fatal paths as death
+// tests), the verification of a bound set by name, and availability, effects
+// and speculatability of all 36. Their generated property members are tested
+// with every class's in GeneratedPlumbingTest.cpp.
 #include "ConstraintTestSupport.h"
 #include "OpTestSupport.h"
-#include "PropertyTestSupport.h"
 
 #include "spirv/SPIRVOpsBase.h"
 #include "spirv/SPIRVConstantOps.h.inc"
@@ -14,13 +13,9 @@
 #include "vexo/Interfaces/SideEffectInterfaces.h"
 #include "vexo/IR/Builders.h"
 
-#include "tarn/Hashing.h"
-
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
-#include <vector>
 
 using namespace vexo;
 using namespace vexo::spirv;
@@ -35,8 +30,6 @@ protected:
   TosaExtNaNPropagationModeTypeAttr mode(TosaExtNaNPropagationModeType value) {
     return TosaExtNaNPropagationModeTypeAttr::get(getContext(), value);
   }
-  // Reports at the unknown location, as a caller's emitter would.
-  std::function<InFlightDiagnostic()> emitter = [this]() { return vexo::emitError(loc()); };
 };
 
 template <typename... OpTs> struct Classes {};
@@ -45,14 +38,6 @@ template <typename... OpTs> struct Classes {};
 using Inferring = Classes<TosaAbsOp, TosaBitwiseNotOp, TosaCeilOp, TosaClampOp, TosaClzOp, TosaCosOp, TosaErfOp,
                           TosaExpOp, TosaFloorOp, TosaLogOp, TosaLogicalNotOp, TosaNegateOp, TosaReciprocalOp,
                           TosaRsqrtOp, TosaSigmoidOp, TosaSinOp, TosaTanhOp>;
-// The 32 classes without properties.
-using WithoutProperties =
-    Classes<TosaAbsOp, TosaAddOp, TosaBitwiseAndOp, TosaBitwiseNotOp, TosaBitwiseOrOp, TosaBitwiseXorOp, TosaCeilOp,
-            TosaClzOp, TosaCosOp, TosaEqualOp, TosaErfOp, TosaExpOp, TosaFloorOp, TosaGreaterOp, TosaGreaterEqualOp,
-            TosaIntDivOp, TosaLogOp, TosaLogicalAndOp, TosaLogicalLeftShiftOp, TosaLogicalNotOp, TosaLogicalOrOp,
-            TosaLogicalRightShiftOp, TosaLogicalXorOp, TosaMulOp, TosaNegateOp, TosaPowOp, TosaReciprocalOp,
-            TosaRsqrtOp, TosaSigmoidOp, TosaSinOp, TosaSubOp, TosaTanhOp>;
-
 template <typename... OpTs, typename F> void forEach(Classes<OpTs...>, F &&f) {
   (f.template operator()<OpTs>(), ...);
 }
@@ -172,16 +157,6 @@ TEST_F(TosaElementwiseOpsTest, AttributeBuildersTakeValuesOrAttributes) {
 
 using TosaElementwiseOpsDeathTest = TosaElementwiseOpsTest;
 
-TEST_F(TosaElementwiseOpsDeathTest, RangeBuildersWithoutOperandsEndTheProcess) {
-  EXPECT_DEATH((void)TosaAbsOp::create(b, loc(), ValueRange{}), "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)TosaNegateOp::create(b, loc(), ValueRange{}, EmptyProperties(), {}),
-               "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)TosaClampOp::create(b, loc(), ValueRange{}, TosaClampOp::Properties(), {}),
-               "Failed to infer result type\\(s\\)\\.");
-  EXPECT_DEATH((void)TosaClampOp::create(b, loc(), ValueRange{}, {b.getNamedAttr("min_val", b.getI8IntegerAttr(0))}),
-               "Failed to infer result type\\(s\\)\\.");
-}
-
 // The builders from single values infer from what they were given; a null
 // value leaves nothing to infer from, and the framework's report names the
 // operation.
@@ -194,171 +169,14 @@ TEST_F(TosaElementwiseOpsDeathTest, ValueBuildersEndTheProcessThroughTheFramewor
                "Failed to infer result type\\(s\\) for 'spirv.Tosa.Negate'");
 }
 
-TEST_F(TosaElementwiseOpsDeathTest, GenericBuildersEndTheProcessOnAnAttributeOfAnotherKind) {
-  Value x = value("!spirv.arm.tensor<4xi8>");
-  EXPECT_DEATH((void)TosaArithmeticRightShiftOp::create(b, loc(), TypeRange{x.getType()}, ValueRange{x, x},
-                                                  {b.getNamedAttr("round", b.getI32IntegerAttr(1))}),
-               "Property conversion failed\\.");
-  EXPECT_DEATH((void)TosaClampOp::create(b, loc(), ValueRange{x},
-                                   {b.getNamedAttr("nan_mode", b.getStringAttr("Ignore"))}),
-               "Property conversion failed\\.");
-}
-
 //===----------------------------------------------------------------------===//
-// Property hooks
+// A property set by name
 //===----------------------------------------------------------------------===//
 
-TEST_F(TosaElementwiseOpsTest, ConversionStoresUntilTheFirstEntryOfAnotherKind) {
-  Attribute one = b.getI32IntegerAttr(1);
-  Attribute two = b.getI8IntegerAttr(2);
-  Attribute low = b.getStringAttr("low");
-  Attribute ignore = mode(TosaExtNaNPropagationModeType::Ignore);
-  {
-    TosaClampOp::Properties prop;
-    clear();
-    EXPECT_TRUE(tarn::failed(TosaClampOp::setPropertiesFromAttr(
-        prop, b.getDictionaryAttr({b.getNamedAttr("max_val", one), b.getNamedAttr("min_val", low),
-                                   b.getNamedAttr("nan_mode", two)}),
-        emitter)));
-    EXPECT_EQ(errors(), Strings{"Invalid attribute `nan_mode` in property conversion: 2 : i8"});
-    // The bounds take any kind and stay stored.
-    EXPECT_EQ(prop.max_val, one);
-    EXPECT_EQ(prop.min_val, low);
-    EXPECT_FALSE(prop.nan_mode);
-  }
-  {
-    TosaArithmeticRightShiftOp::Properties prop;
-    prop.round = b.getBoolAttr(true);
-    clear();
-    EXPECT_TRUE(tarn::failed(TosaArithmeticRightShiftOp::setPropertiesFromAttr(
-        prop, b.getDictionaryAttr({b.getNamedAttr("round", one)}), emitter)));
-    EXPECT_EQ(errors(), Strings{"Invalid attribute `round` in property conversion: 1 : i32"});
-    EXPECT_EQ(prop.round, b.getBoolAttr(true));
-    // Other entries are not read; a missing one leaves the record alone.
-    EXPECT_TRUE(tarn::succeeded(TosaArithmeticRightShiftOp::setPropertiesFromAttr(
-        prop, b.getDictionaryAttr({b.getNamedAttr("other", one)}), emitter)));
-    EXPECT_EQ(prop.round, b.getBoolAttr(true));
-  }
-  {
-    TosaMaximumOp::Properties prop;
-    EXPECT_TRUE(tarn::succeeded(
-        TosaMaximumOp::setPropertiesFromAttr(prop, b.getDictionaryAttr({b.getNamedAttr("nan_mode", ignore)}), {})));
-    EXPECT_EQ(prop.nan_mode, ignore);
-    // A failure without an emitter reports nothing.
-    clear();
-    EXPECT_TRUE(tarn::failed(TosaMaximumOp::setPropertiesFromAttr(prop, one, {})));
-    EXPECT_EQ(errors(), Strings{});
-  }
-}
-
-// A null attribute is refused as a non-dictionary is, by every class.
-TEST_F(TosaElementwiseOpsTest, ConversionRefusesANullOrNonDictionaryAttribute) {
-  Value f = value("!spirv.arm.tensor<4xf32>");
-  std::vector<Operation *> ops = {
-      TosaAbsOp::create(b, loc(), f), TosaMulOp::create(b, loc(), f.getType(), f, f, f),
-      TosaArithmeticRightShiftOp::create(b, loc(), f.getType(), false, f, f),
-      TosaMaximumOp::create(b, loc(), f.getType(), TosaExtNaNPropagationModeType::Ignore, f, f),
-      TosaClampOp::create(b, loc(), b.getF32FloatAttr(0), b.getF32FloatAttr(1), TosaExtNaNPropagationModeType::Ignore,
-                          f)};
-  for (Operation *op : ops) {
-    SCOPED_TRACE(op->getName().getStringRef().str());
-    for (Attribute attr : {Attribute(), Attribute(b.getI32IntegerAttr(1))}) {
-      clear();
-      EXPECT_TRUE(tarn::failed(op->setPropertiesFromAttribute(attr, emitter)));
-      EXPECT_EQ(errors(), Strings{"expected DictionaryAttr to set properties"});
-    }
-    EXPECT_TRUE(tarn::succeeded(op->setPropertiesFromAttribute(b.getDictionaryAttr({}), emitter)));
-  }
-  // The same through the class hooks of all 32 classes without properties.
-  forEach(WithoutProperties(), [&]<typename OpT>() {
-    SCOPED_TRACE(OpT::getOperationName().str());
-    EmptyProperties prop;
-    clear();
-    EXPECT_TRUE(tarn::failed(OpT::setPropertiesFromAttr(prop, Attribute(), emitter)));
-    EXPECT_TRUE(tarn::succeeded(
-        OpT::setPropertiesFromAttr(prop, b.getDictionaryAttr({b.getNamedAttr("input1", b.getUnitAttr())}), emitter)));
-    EXPECT_EQ(errors(), Strings{"expected DictionaryAttr to set properties"});
-  });
-}
-
-TEST_F(TosaElementwiseOpsTest, RecordsConvertBackInNameOrder) {
-  Attribute low = b.getI16IntegerAttr(-4);
-  Attribute high = b.getI16IntegerAttr(4);
-  Attribute propagate = mode(TosaExtNaNPropagationModeType::Propagate);
-  TosaClampOp::Properties prop;
-  EXPECT_FALSE(TosaClampOp::getPropertiesAsAttr(getContext(), prop));
-  prop.min_val = low;
-  EXPECT_EQ(TosaClampOp::getPropertiesAsAttr(getContext(), prop), b.getDictionaryAttr({b.getNamedAttr("min_val", low)}));
-  prop.max_val = high;
-  prop.nan_mode = tarn::cast<TosaExtNaNPropagationModeTypeAttr>(propagate);
-  Attribute dict = TosaClampOp::getPropertiesAsAttr(getContext(), prop);
-  EXPECT_EQ(print(dict), "{max_val = 4 : i16, min_val = -4 : i16, nan_mode = #spirv.tosa_ext_nan_propagation_mode_type<Propagate>}");
-  TosaClampOp::Properties back;
-  EXPECT_TRUE(tarn::succeeded(TosaClampOp::setPropertiesFromAttr(back, dict, {})));
-  EXPECT_TRUE(back == prop);
-  EXPECT_EQ(TosaClampOp::computePropertiesHash(back), TosaClampOp::computePropertiesHash(prop));
-  NamedAttrList listed;
-  TosaClampOp::populateInherentAttrs(getContext(), prop, listed);
-  ASSERT_EQ(listed.size(), 3u);
-  EXPECT_EQ(listed.begin()->getName(), "max_val");
-  EXPECT_EQ(std::prev(listed.end())->getName(), "nan_mode");
-
-  TosaArithmeticRightShiftOp::Properties round;
-  EXPECT_FALSE(TosaArithmeticRightShiftOp::getPropertiesAsAttr(getContext(), round));
-  NamedAttrList none;
-  TosaArithmeticRightShiftOp::populateInherentAttrs(getContext(), round, none);
-  EXPECT_TRUE(none.empty());
-  round.round = b.getBoolAttr(false);
-  EXPECT_EQ(TosaArithmeticRightShiftOp::getPropertiesAsAttr(getContext(), round),
-            b.getDictionaryAttr({b.getNamedAttr("round", b.getBoolAttr(false))}));
-  TosaArithmeticRightShiftOp::Properties same;
-  same.round = b.getBoolAttr(false);
-  EXPECT_EQ(TosaArithmeticRightShiftOp::computePropertiesHash(same),
-            TosaArithmeticRightShiftOp::computePropertiesHash(round));
-  TosaMaximumOp::Properties one, other;
-  one.nan_mode = mode(TosaExtNaNPropagationModeType::Ignore);
-  other.nan_mode = mode(TosaExtNaNPropagationModeType::Ignore);
-  EXPECT_TRUE(one == other);
-  EXPECT_EQ(TosaMaximumOp::computePropertiesHash(one), TosaMaximumOp::computePropertiesHash(other));
-}
-
-// An attribute name answers its handle, null included; any other name
-// answers nothing. Writing a value of another kind clears the slot, except
-// for Clamp's bounds, which keep any kind.
-TEST_F(TosaElementwiseOpsTest, InherentAttributesByName) {
+// A bound of the wrong kind written by name is found by verification (what
+// the property members do by name is in the plumbing test).
+TEST_F(TosaElementwiseOpsTest, ABoundOfAnotherKindSetByNameFailsVerification) {
   Attribute text = b.getStringAttr("x");
-  Attribute one = b.getI32IntegerAttr(1);
-  TosaArithmeticRightShiftOp::Properties round;
-  std::optional<Attribute> unset = TosaArithmeticRightShiftOp::getInherentAttr(getContext(), round, "round");
-  ASSERT_TRUE(unset.has_value());
-  EXPECT_FALSE(*unset);
-  EXPECT_FALSE(TosaArithmeticRightShiftOp::getInherentAttr(getContext(), round, "input1").has_value());
-  TosaArithmeticRightShiftOp::setInherentAttr(round, "round", b.getBoolAttr(true));
-  EXPECT_EQ(round.round, b.getBoolAttr(true));
-  TosaArithmeticRightShiftOp::setInherentAttr(round, "rounding", one);
-  EXPECT_EQ(round.round, b.getBoolAttr(true));
-  TosaArithmeticRightShiftOp::setInherentAttr(round, "round", one);
-  EXPECT_FALSE(round.round);
-
-  TosaMaximumOp::Properties maximum;
-  maximum.nan_mode = mode(TosaExtNaNPropagationModeType::Ignore);
-  TosaMaximumOp::setInherentAttr(maximum, "nan_mode", text);
-  EXPECT_FALSE(maximum.nan_mode);
-
-  TosaClampOp::Properties clamp;
-  TosaClampOp::setInherentAttr(clamp, "min_val", text);
-  TosaClampOp::setInherentAttr(clamp, "max_val", one);
-  TosaClampOp::setInherentAttr(clamp, "nan_mode", mode(TosaExtNaNPropagationModeType::Propagate));
-  EXPECT_EQ(clamp.min_val, text);
-  EXPECT_EQ(clamp.max_val, one);
-  TosaClampOp::setInherentAttr(clamp, "nan_mode", one);
-  EXPECT_FALSE(clamp.nan_mode);
-  TosaClampOp::setInherentAttr(clamp, "max_val", Attribute());
-  EXPECT_FALSE(clamp.max_val);
-  EXPECT_EQ(TosaClampOp::getInherentAttr(getContext(), clamp, "min_val"), std::optional<Attribute>(text));
-  EXPECT_FALSE(TosaClampOp::getInherentAttr(getContext(), clamp, "input").has_value());
-
-  // A bound of the wrong kind written by name is found by verification.
   Value x = value("!spirv.arm.tensor<4xi8>");
   auto op = TosaClampOp::create(b, loc(), b.getI8IntegerAttr(0), b.getI8IntegerAttr(1),
                                 TosaExtNaNPropagationModeType::Propagate, x);
@@ -366,195 +184,6 @@ TEST_F(TosaElementwiseOpsTest, InherentAttributesByName) {
   EXPECT_EQ(verifyErrors(op), Strings{"'spirv.Tosa.Clamp' op attribute 'min_val' failed to satisfy constraint: 8-bit "
                                       "signless integer attribute or 16-bit signless integer attribute or 16-bit float "
                                       "attribute or 32-bit float attribute or 16-bit bfloat attribute"});
-}
-
-TEST_F(TosaElementwiseOpsTest, AttributeListsAreCheckedInNameOrder) {
-  auto check = [&](tarn::StringRef opName, std::vector<NamedAttribute> entries) {
-    NamedAttrList attrs;
-    for (const NamedAttribute &entry : entries)
-      attrs.append(entry.getName(), entry.getValue());
-    OperationName name(opName, getContext());
-    clear();
-    auto emitError = [&]() { return vexo::emitError(loc()) << "prefix: "; };
-    if (opName == TosaClampOp::getOperationName())
-      return TosaClampOp::verifyInherentAttrs(name, attrs, emitError);
-    if (opName == TosaMaximumOp::getOperationName())
-      return TosaMaximumOp::verifyInherentAttrs(name, attrs, emitError);
-    return TosaArithmeticRightShiftOp::verifyInherentAttrs(name, attrs, emitError);
-  };
-  Attribute wide = b.getI32IntegerAttr(1);
-  EXPECT_TRUE(tarn::succeeded(check(TosaArithmeticRightShiftOp::getOperationName(), {})));
-  EXPECT_TRUE(tarn::failed(
-      check(TosaArithmeticRightShiftOp::getOperationName(), {b.getNamedAttr("round", b.getStringAttr("x"))})));
-  EXPECT_EQ(errors(), Strings{"prefix: attribute 'round' failed to satisfy constraint: bool attribute"});
-  EXPECT_TRUE(tarn::failed(check(TosaMaximumOp::getOperationName(), {b.getNamedAttr("nan_mode", wide)})));
-  EXPECT_EQ(errors(), Strings{"prefix: attribute 'nan_mode' failed to satisfy constraint: Tosa Ext NaN Propoagation "
-                              "Mode Type"});
-  // Both bounds refused: max_val is told, being first by name.
-  EXPECT_TRUE(tarn::failed(check(TosaClampOp::getOperationName(),
-                                 {b.getNamedAttr("min_val", wide), b.getNamedAttr("max_val", wide),
-                                  b.getNamedAttr("nan_mode", wide)})));
-  ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors()[0].substr(0, 40), "prefix: attribute 'max_val' failed to sa");
-  EXPECT_TRUE(tarn::failed(check(TosaClampOp::getOperationName(),
-                                 {b.getNamedAttr("min_val", b.getI8IntegerAttr(0)), b.getNamedAttr("nan_mode", wide)})));
-  EXPECT_EQ(errors(), Strings{"prefix: attribute 'nan_mode' failed to satisfy constraint: Tosa Ext NaN Propoagation "
-                              "Mode Type"});
-  EXPECT_TRUE(tarn::succeeded(check(TosaClampOp::getOperationName(),
-                                    {b.getNamedAttr("max_val", attr("1.0 : bf16")), b.getNamedAttr("tag", wide)})));
-}
-
-TEST_F(TosaElementwiseOpsTest, AdaptorsTellTheFirstMissingOrRefusedAttribute) {
-  auto clamp = [&](Attribute maxVal, Attribute minVal, bool withMode) {
-    TosaClampOp::Properties prop;
-    prop.max_val = maxVal;
-    prop.min_val = minVal;
-    if (withMode)
-      prop.nan_mode = mode(TosaExtNaNPropagationModeType::Ignore);
-    return TosaClampOpAdaptor(ValueRange{}, DictionaryAttr(), prop).verify(loc());
-  };
-  Attribute ok = b.getI8IntegerAttr(0);
-  Attribute wide = b.getI32IntegerAttr(0);
-  const char *refused = "' failed to satisfy constraint: 8-bit signless integer attribute or 16-bit signless integer "
-                        "attribute or 16-bit float attribute or 32-bit float attribute or 16-bit bfloat attribute";
-  const struct {
-    const char *name;
-    Attribute maxVal, minVal;
-    bool withMode;
-    const char *error; // null: the adaptor accepts it
-  } cases[] = {
-      {"none", nullptr, nullptr, false, "'spirv.Tosa.Clamp' op requires attribute 'max_val'"},
-      {"min only", nullptr, ok, true, "'spirv.Tosa.Clamp' op requires attribute 'max_val'"},
-      {"no min", ok, nullptr, true, "'spirv.Tosa.Clamp' op requires attribute 'min_val'"},
-      {"no mode", ok, ok, false, "'spirv.Tosa.Clamp' op requires attribute 'nan_mode'"},
-      {"both refused", wide, wide, true, "min_val"},
-      {"max refused", wide, ok, true, "max_val"},
-      {"complete", ok, ok, true, nullptr},
-      // The adaptor looks at no types and no order.
-      {"other types", b.getF32FloatAttr(-1.0), ok, true, nullptr},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    clear();
-    EXPECT_EQ(tarn::succeeded(clamp(c.maxVal, c.minVal, c.withMode)), c.error == nullptr);
-    if (!c.error) {
-      EXPECT_EQ(errors(), Strings{});
-    } else if (tarn::StringRef(c.error).starts_with("'")) {
-      EXPECT_EQ(errors(), Strings{c.error});
-    } else {
-      EXPECT_EQ(errors(), Strings{std::string("'spirv.Tosa.Clamp' op attribute '") + c.error + refused});
-    }
-  }
-  clear();
-  EXPECT_TRUE(tarn::failed(
-      TosaArithmeticRightShiftOpAdaptor(ValueRange{}, DictionaryAttr(), TosaArithmeticRightShiftOp::Properties())
-          .verify(loc())));
-  EXPECT_TRUE(tarn::failed(TosaMinimumOpAdaptor(ValueRange{}, DictionaryAttr(), TosaMinimumOp::Properties())
-                               .verify(loc())));
-  EXPECT_TRUE(tarn::succeeded(TosaAbsOpAdaptor(ValueRange{}, DictionaryAttr(), EmptyProperties()).verify(loc())));
-  EXPECT_EQ(errors(), (Strings{"'spirv.Tosa.ArithmeticRightShift' op requires attribute 'round'",
-                               "'spirv.Tosa.Minimum' op requires attribute 'nan_mode'"}));
-  TosaMaximumOp::Properties prop;
-  prop.nan_mode = mode(TosaExtNaNPropagationModeType::Propagate);
-  EXPECT_EQ(TosaMaximumOpAdaptor(ValueRange{}, DictionaryAttr(), prop).getNanMode(),
-            TosaExtNaNPropagationModeType::Propagate);
-}
-
-// The 32 operators without attributes: no inherent attribute, a null
-// dictionary form and one hash, that of no bytes.
-TEST_F(TosaElementwiseOpsTest, EmptyPropertiesHaveNoAttributeAndOneHash) {
-  tarn::hash_code empty(size_t(tarn::xxh3_64bits(static_cast<const uint8_t *>(nullptr), 0) ^ 0xff51afd7ed558ccdULL));
-  forEach(WithoutProperties(), [&]<typename OpT>() {
-    SCOPED_TRACE(OpT::getOperationName().str());
-    EmptyProperties prop;
-    EXPECT_EQ(OpT::computePropertiesHash(prop), empty);
-    EXPECT_FALSE(OpT::getPropertiesAsAttr(getContext(), prop));
-    for (const char *name : {"input1", "input", "output", "round", "nan_mode"})
-      EXPECT_FALSE(OpT::getInherentAttr(getContext(), prop, name).has_value());
-    NamedAttrList attrs;
-    attrs.append("input1", b.getUnitAttr());
-    OpT::populateInherentAttrs(getContext(), prop, attrs);
-    EXPECT_EQ(attrs.size(), 1u);
-    EXPECT_TRUE(tarn::succeeded(OpT::verifyInherentAttrs(OperationName(OpT::getOperationName(), getContext()), attrs,
-                                                         emitter)));
-    EXPECT_TRUE(OpT::getAttributeNames().empty());
-  });
-}
-
-//===----------------------------------------------------------------------===//
-// Bytecode
-//===----------------------------------------------------------------------===//
-
-TEST_F(TosaElementwiseOpsTest, BytecodeReadsEachAttributeAsItsKindInRecordOrder) {
-  Attribute ignore = mode(TosaExtNaNPropagationModeType::Ignore);
-  Attribute low = b.getI8IntegerAttr(-1);
-  Attribute high = b.getStringAttr("any kind");
-  {
-    OperationState state(loc(), TosaClampOp::getOperationName());
-    AttributeListReader reader(getContext(), {high, low, ignore});
-    ASSERT_TRUE(tarn::succeeded(TosaClampOp::readProperties(reader, state)));
-    auto &prop = state.getOrAddProperties<TosaClampOp::Properties>();
-    EXPECT_EQ(prop.max_val, high);
-    EXPECT_EQ(prop.min_val, low);
-    EXPECT_EQ(prop.nan_mode, ignore);
-  }
-  const struct {
-    const char *name;
-    std::function<tarn::LogicalResult(DialectBytecodeReader &, OperationState &)> read;
-    tarn::StringRef opName;
-    std::vector<Attribute> attrs;
-    const char *error;
-    size_t read_count;
-  } refused[] = {
-      {"round", TosaArithmeticRightShiftOp::readProperties, TosaArithmeticRightShiftOp::getOperationName(),
-       {b.getI32IntegerAttr(1)}, "expected vexo::BoolAttr, but got: 1 : i32", 1},
-      {"maximum", TosaMaximumOp::readProperties, TosaMaximumOp::getOperationName(), {b.getBoolAttr(true)},
-       "expected vexo::spirv::TosaExtNaNPropagationModeTypeAttr, but got: true", 1},
-      {"clamp, mode", TosaClampOp::readProperties, TosaClampOp::getOperationName(), {low, low, low},
-       "expected vexo::spirv::TosaExtNaNPropagationModeTypeAttr, but got: -1 : i8", 3},
-      // A read that fails stops before the later fields.
-      {"clamp, short", TosaClampOp::readProperties, TosaClampOp::getOperationName(), {low}, nullptr, 1},
-  };
-  for (const auto &c : refused) {
-    SCOPED_TRACE(c.name);
-    OperationState state(loc(), c.opName);
-    AttributeListReader reader(getContext(), c.attrs);
-    clear();
-    EXPECT_TRUE(tarn::failed(c.read(reader, state)));
-    EXPECT_EQ(reader.read(), c.read_count);
-    EXPECT_EQ(errors(), c.error ? Strings{c.error} : Strings{});
-  }
-}
-
-TEST_F(TosaElementwiseOpsTest, BytecodeKeepsTheAttributesAndRefusesToWriteAMissingOne) {
-  Value x = value("!spirv.arm.tensor<4xi16>");
-  auto clamp = TosaClampOp::create(b, loc(), b.getI16IntegerAttr(-7), b.getI16IntegerAttr(9),
-                                   TosaExtNaNPropagationModeType::Ignore, x);
-  auto shift = TosaArithmeticRightShiftOp::create(b, loc(), x.getType(), true, x, x);
-  Operation *module = graph->getParentOp();
-  for (int64_t version : {5, 6}) {
-    SCOPED_TRACE(version);
-    Block block;
-    Operation *read = throughBytecode(module, version, block);
-    ASSERT_TRUE(read);
-    for (Operation *op : {clamp.getOperation(), shift.getOperation()}) {
-      Operation *back = find(read, op->getName().getStringRef());
-      ASSERT_TRUE(back);
-      EXPECT_EQ(back->getPropertiesAsAttribute(), op->getPropertiesAsAttribute());
-      EXPECT_EQ(back->hashProperties(), op->hashProperties());
-    }
-    read->erase();
-  }
-  // An unverified operation with two attributes missing: the write fails
-  // and says why, once for each.
-  auto partial = TosaClampOp::create(b, loc(), ValueRange{x}, {b.getNamedAttr("min_val", b.getI16IntegerAttr(0))});
-  ASSERT_FALSE(partial.getMaxValAttr());
-  std::string bytes;
-  tarn::raw_string_ostream os(bytes);
-  clear();
-  EXPECT_TRUE(tarn::failed(writeBytecodeToFile(module, os)));
-  EXPECT_EQ(errors(),
-            (Strings{"cannot write a null attribute to bytecode", "cannot write a null attribute to bytecode"}));
 }
 
 //===----------------------------------------------------------------------===//

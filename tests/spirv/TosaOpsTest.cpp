@@ -2,11 +2,10 @@
 // write (dynamic and static dimensions mixed, zero sizes, sizes whose
 // arithmetic leaves the signed 64-bit range) built with TensorArmType::get;
 // integer lists the verifiers refuse but the syntax keeps; builders and
-// accessors with value forms; availability; the depthwise convolution's
-// property members, adaptor and bytecode; the fatal end of the generic
-// builder; and the outputs terminator checked against the graph that the
-// placement walk finds.
-#include "BytecodeTestSupport.h"
+// accessors with value forms; availability; and the outputs terminator
+// checked against the graph that the placement walk finds. The generated
+// property members, the depthwise convolution's among them, are tested with
+// every class's in GeneratedPlumbingTest.cpp.
 #include "OpTestSupport.h"
 
 #include "spirv/SPIRVOpsBase.h"
@@ -80,8 +79,6 @@ protected:
     return StructType::get({tensor(real, b.getF32Type()), tensor(imag, b.getF32Type())}, {}, {}, {});
   }
 };
-
-using TosaOpsDeathTest = TosaOpsTest;
 
 // A case of a verify table: what to build and the errors it must give.
 struct Case {
@@ -356,156 +353,6 @@ TEST_F(TosaOpsTest, EveryOperatorAnswersTheGraphRequirementsWhateverItsAttribute
     EXPECT_EQ(r.capabilities, CapabilityLists{{Capability::GraphARM}});
     EXPECT_EQ(r.extensions, ExtensionLists{{Extension::SPV_ARM_graph}});
   }
-}
-
-//===----------------------------------------------------------------------===//
-// The depthwise convolution's properties
-//===----------------------------------------------------------------------===//
-
-TEST_F(TosaOpsTest, DepthwisePropertyConversionStopsAtTheFirstWrongKind) {
-  auto emit = [&] { return emitError(loc()); };
-  TosaDepthwiseConv2DOp::Properties props;
-  DictionaryAttr dict = b.getDictionaryAttr({b.getNamedAttr("acc_type", TosaExtAccTypeAttr::get(getContext(), TosaExtAccType::FP32)),
-                                             b.getNamedAttr("dilation", list({1, 1})),
-                                             b.getNamedAttr("local_bound", b.getBoolAttr(true)),
-                                             b.getNamedAttr("pad", b.getStringAttr("x")),
-                                             b.getNamedAttr("stride", list({1, 1}))});
-  EXPECT_TRUE(tarn::failed(TosaDepthwiseConv2DOp::setPropertiesFromAttr(props, dict, emit)));
-  EXPECT_EQ(errors(), Strings{"Invalid attribute `pad` in property conversion: \"x\""});
-  EXPECT_EQ(props.acc_type, TosaExtAccTypeAttr::get(getContext(), TosaExtAccType::FP32));
-  EXPECT_EQ(props.dilation, list({1, 1}));
-  EXPECT_EQ(props.local_bound, b.getBoolAttr(true));
-  EXPECT_FALSE(props.pad);
-  EXPECT_FALSE(props.stride);
-
-  // A missing key leaves its property as it was.
-  clear();
-  TosaDepthwiseConv2DOp::Properties partial;
-  EXPECT_TRUE(tarn::succeeded(TosaDepthwiseConv2DOp::setPropertiesFromAttr(
-      partial, b.getDictionaryAttr({b.getNamedAttr("stride", list({2, 2}))}), emit)));
-  EXPECT_FALSE(partial.local_bound);
-  EXPECT_EQ(partial.stride, list({2, 2}));
-  EXPECT_TRUE(tarn::failed(TosaDepthwiseConv2DOp::setPropertiesFromAttr(partial, b.getI32IntegerAttr(1), emit)));
-  EXPECT_EQ(errors(), Strings{"expected DictionaryAttr to set properties"});
-
-  // Back to a dictionary: only what is set, none at all gives null.
-  EXPECT_EQ(TosaDepthwiseConv2DOp::getPropertiesAsAttr(getContext(), partial),
-            Attribute(b.getDictionaryAttr({b.getNamedAttr("stride", list({2, 2}))})));
-  EXPECT_FALSE(TosaDepthwiseConv2DOp::getPropertiesAsAttr(getContext(), TosaDepthwiseConv2DOp::Properties()));
-}
-
-TEST_F(TosaOpsTest, DepthwiseInherentAttributesByExactName) {
-  TosaDepthwiseConv2DOp::Properties props;
-  TosaDepthwiseConv2DOp::setInherentAttr(props, "acc_type", TosaExtAccTypeAttr::get(getContext(), TosaExtAccType::FP16));
-  TosaDepthwiseConv2DOp::setInherentAttr(props, "pad", list({0, 0, 0, 0}));
-  EXPECT_EQ(TosaDepthwiseConv2DOp::getInherentAttr(getContext(), props, "acc_type"),
-            std::optional<Attribute>(TosaExtAccTypeAttr::get(getContext(), TosaExtAccType::FP16)));
-  // A wrong kind clears the property; an unknown name, even one of the same
-  // length as a property's, is ignored and answers nothing.
-  TosaDepthwiseConv2DOp::setInherentAttr(props, "acc_type", b.getBoolAttr(true));
-  EXPECT_EQ(TosaDepthwiseConv2DOp::getInherentAttr(getContext(), props, "acc_type"), std::optional<Attribute>(Attribute()));
-  TosaDepthwiseConv2DOp::setInherentAttr(props, "pan", list({1}));
-  EXPECT_EQ(TosaDepthwiseConv2DOp::getInherentAttr(getContext(), props, "pan"), std::nullopt);
-  EXPECT_EQ(TosaDepthwiseConv2DOp::getInherentAttr(getContext(), props, "pad"), std::optional<Attribute>(list({0, 0, 0, 0})));
-
-  NamedAttrList listed;
-  TosaDepthwiseConv2DOp::setInherentAttr(props, "stride", list({1, 1}));
-  TosaDepthwiseConv2DOp::populateInherentAttrs(getContext(), props, listed);
-  ASSERT_EQ(listed.size(), 2u);
-  EXPECT_EQ(listed.begin()->getName().getValue(), "pad");
-  EXPECT_EQ(std::next(listed.begin())->getName().getValue(), "stride");
-
-  // The dictionary check goes in storage order.
-  NamedAttrList attrs;
-  attrs.set("stride", b.getI32IntegerAttr(1));
-  attrs.set("pad", b.getI32IntegerAttr(1));
-  clear();
-  EXPECT_TRUE(tarn::failed(TosaDepthwiseConv2DOp::verifyInherentAttrs(
-      OperationName("spirv.Tosa.DepthwiseConv2D", getContext()), attrs, [&] { return emitError(loc()); })));
-  EXPECT_EQ(errors(), Strings{"attribute 'pad' failed to satisfy constraint: 32-bit signless int elements attribute "
-                              "of shape [4] Attr with type = spirv::TensorArmType all values must be >= 0"});
-}
-
-TEST_F(TosaOpsTest, DepthwiseAdaptorReportsTheFirstFailureWithTheOperatorPrefix) {
-  auto full = [&] {
-    TosaDepthwiseConv2DOp::Properties props;
-    props.acc_type = TosaExtAccTypeAttr::get(getContext(), TosaExtAccType::INT32);
-    props.dilation = list({1, 1});
-    props.local_bound = b.getBoolAttr(false);
-    props.pad = list({0, 0, 0, 0});
-    props.stride = list({1, 1});
-    return props;
-  };
-  auto errorsOf = [&](const TosaDepthwiseConv2DOp::Properties &props) {
-    clear();
-    TosaDepthwiseConv2DOpAdaptor adaptor(ValueRange{}, DictionaryAttr(), props);
-    (void)adaptor.verify(loc());
-    return errors();
-  };
-  const std::string prefix = "'spirv.Tosa.DepthwiseConv2D' op ";
-  EXPECT_EQ(errorsOf(full()), Strings{});
-  auto noAccNoPad = full();
-  noAccNoPad.acc_type = {};
-  noAccNoPad.pad = {};
-  EXPECT_EQ(errorsOf(noAccNoPad), Strings{prefix + "requires attribute 'acc_type'"});
-  auto noBound = full();
-  noBound.local_bound = {};
-  EXPECT_EQ(errorsOf(noBound), Strings{prefix + "requires attribute 'local_bound'"});
-  auto longStride = full();
-  longStride.stride = list({1, 1, 1});
-  EXPECT_EQ(errorsOf(longStride),
-            Strings{prefix + "attribute 'stride' failed to satisfy constraint: 32-bit signless int elements attribute "
-                             "of shape [2] Attr with type = spirv::TensorArmType all values must be >= 1"});
-  auto negativePad = full();
-  negativePad.pad = list({0, -1, 0, 0});
-  negativePad.dilation = list({1, 0});
-  EXPECT_EQ(errorsOf(negativePad),
-            Strings{prefix + "attribute 'pad' failed to satisfy constraint: 32-bit signless int elements attribute of "
-                             "shape [4] Attr with type = spirv::TensorArmType all values must be >= 0"});
-  auto zeroDilation = full();
-  zeroDilation.dilation = list({1, 0});
-  EXPECT_EQ(errorsOf(zeroDilation),
-            Strings{prefix + "attribute 'dilation' failed to satisfy constraint: 32-bit signless int elements attribute "
-                             "of shape [2] Attr with type = spirv::TensorArmType all values must be >= 1"});
-}
-
-TEST_F(TosaOpsTest, DepthwisePropertiesThroughBytecode) {
-  auto op = depthwise({1, 5, 5, 8}, {3, 3, 8, 2}, {1, 3, 3, 16}, 16);
-  for (int64_t version : {5, 6}) {
-    SCOPED_TRACE(version);
-    Block block;
-    Operation *module = throughBytecode(graph->getParentOp(), version, block);
-    ASSERT_TRUE(module);
-    Operation *read = find(module, "spirv.Tosa.DepthwiseConv2D");
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->getPropertiesAsAttribute(), op->getPropertiesAsAttribute());
-    EXPECT_EQ(tarn::cast<TosaDepthwiseConv2DOp>(read).getLocalBound(), true);
-  }
-
-  // The reader takes acc_type, dilation, local_bound, pad, stride; a third
-  // attribute of another kind fails after the first two were read.
-  OperationState state(loc(), "spirv.Tosa.DepthwiseConv2D");
-  AttributeListReader wrongThird(getContext(), {TosaExtAccTypeAttr::get(getContext(), TosaExtAccType::FP16),
-                                                list({1, 1}), b.getI32IntegerAttr(1), list({0, 0, 0, 0}), list({1, 1})});
-  clear();
-  EXPECT_TRUE(tarn::failed(TosaDepthwiseConv2DOp::readProperties(wrongThird, state)));
-  EXPECT_EQ(errors(), Strings{"expected vexo::BoolAttr, but got: 1 : i32"});
-  const auto &props = state.getOrAddProperties<TosaDepthwiseConv2DOp::Properties>();
-  EXPECT_EQ(props.acc_type, TosaExtAccTypeAttr::get(getContext(), TosaExtAccType::FP16));
-  EXPECT_EQ(props.dilation, list({1, 1}));
-  EXPECT_FALSE(props.local_bound);
-}
-
-TEST_F(TosaOpsDeathTest, GenericBuildersEndTheProcessOnAWrongKind) {
-  Value in = tensorValue({1, 5, 5, 8}, i8());
-  NamedAttribute wrongPad = b.getNamedAttr("pad", b.getStringAttr("x"));
-  EXPECT_DEATH((void)TosaDepthwiseConv2DOp::create(b, loc(), TypeRange{tensor({1, 3, 3, 16}, i32())},
-                                                   ValueRange{in, in, in, in, in}, tarn::ArrayRef<NamedAttribute>{wrongPad}),
-               "Property conversion failed\\.");
-  NamedAttribute wrongMode = b.getNamedAttr("mode", b.getI32IntegerAttr(1));
-  EXPECT_DEATH((void)TosaResizeOp::create(b, loc(), TypeRange{tensor({1, 3, 3, 16}, i32())}, ValueRange{in, in, in, in},
-                                          tarn::ArrayRef<NamedAttribute>{wrongMode}),
-               "Property conversion failed\\.");
 }
 
 //===----------------------------------------------------------------------===//
