@@ -44,6 +44,27 @@ TEST(IndexedSetTest, KeysKeepTheirNumbersThroughGrowth) {
   }
 }
 
+// A key the caller knows is new takes the next number like any other, and
+// is found again; keys inserted either way share the table, through growth
+// and with shared home slots.
+TEST(IndexedSetTest, InsertNewNumbersAKeyKnownToBeAbsent) {
+  IndexedSet<const void *> set;
+  auto key = [](uintptr_t i) { return reinterpret_cast<const void *>(i << 12); };
+  for (uintptr_t i = 0; i < 3000; ++i) {
+    if (i % 3 == 0)
+      ASSERT_EQ(set.insert(key(i)), std::make_pair(uint32_t(i), true)) << i;
+    else
+      ASSERT_EQ(set.insertNew(key(i)), uint32_t(i)) << i;
+  }
+  for (uintptr_t i = 0; i < 3000; ++i) {
+    ASSERT_EQ(set.find(key(i)), std::optional<uint32_t>(uint32_t(i))) << i;
+    ASSERT_EQ(set.insert(key(i)), std::make_pair(uint32_t(i), false)) << i;
+  }
+  EXPECT_FALSE(set.find(key(3000)).has_value());
+  EXPECT_EQ(set.size(), 3000u);
+  EXPECT_EQ(set.getKeys()[1234], key(1234));
+}
+
 // Starting over from distinct keys numbers them in their order, forgets
 // what the set held before, and later keys are numbered after them.
 TEST(IndexedSetTest, AssignNumbersTheGivenKeysInOrder) {

@@ -4,6 +4,8 @@
 // of their definition; and the refusals of the reader and the writer.
 #include "BytecodeTestUtils.h"
 
+#include "../../vexo/lib/Bytecode/BytecodeEncoding.h"
+
 #include "vexo/IR/BuiltinTypes.h"
 #include "vexo/Parser/Parser.h"
 
@@ -286,6 +288,54 @@ TEST_P(BytecodeRoundTripTest, ValuesReadBackWhateverTheOrderOfTheirBlock) {
   root->destroy();
   ASSERT_TRUE(succeeded(bytes)) << testing::PrintToString(writeCtx.diagnostics.getMessages());
   expectReadsBackAs(*bytes, expected, GetParam());
+}
+
+// The count of types, attributes and locations a file holds, read from its
+// sections (the third is theirs).
+uint64_t countEntries(const std::string &bytes) {
+  bytecode::EncodingReader reader(ArrayRef<uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()));
+  ArrayRef<uint8_t> skipped;
+  uint64_t version = 0, length = 0, count = 0;
+  uint8_t id = 0;
+  EXPECT_TRUE(reader.readBytes(sizeof(bytecode::kMagic), skipped) && reader.readVarInt(version));
+  for (int section = 0; section < 2; ++section)
+    EXPECT_TRUE(reader.readByte(id) && reader.readVarInt(length) && reader.readBytes(length, skipped));
+  EXPECT_TRUE(reader.readByte(id) && reader.readVarInt(length) && reader.readVarInt(count));
+  EXPECT_EQ(id, uint8_t(bytecode::SectionID::Entries));
+  return count;
+}
+
+// Each file location is one entry, however often and in whatever order the
+// ops use it: again right after itself, after later ones of its file, after
+// one of another file; and locations that come before or between those
+// already written are new all the same.
+TEST_P(BytecodeRoundTripTest, EachFileLocationIsWrittenOnce) {
+  BytecodeTestContext writeCtx;
+  VEXOContext *ctx = writeCtx.get();
+  IRBuilder ir(ctx);
+  auto at = [&](const char *file, unsigned line, unsigned column) -> Location {
+    return FileLineColLoc::get(ctx, file, line, column);
+  };
+  std::vector<Location> uses = {at("a", 5, 1), at("a", 5, 1), at("a", 3, 9), at("b", 1, 1), at("a", 5, 1),
+                                at("a", 6, 2), at("a", 3, 9), at("b", 1, 1), at("a", 4, 4), at("a", 6, 2),
+                                at("a", 4, 4), at("a", 5, 2)};
+  std::vector<Location> distinct = {at("a", 5, 1), at("a", 3, 9), at("b", 1, 1), at("a", 6, 2), at("a", 4, 4),
+                                    at("a", 5, 2)};
+  auto write = [&](ArrayRef<Location> locations) {
+    Operation *root = ir.op(nullptr, "test.root", {}, {}, {}, {}, 1);
+    Block *body = ir.block(root->getRegion(0));
+    for (Location loc : locations)
+      ir.op(body, "test.located", {}, {}, {}, {}, 0, loc);
+    std::string expected = describeIR(root);
+    FailureOr<std::string> bytes = writeToString(root, GetParam());
+    root->destroy();
+    EXPECT_TRUE(succeeded(bytes));
+    expectReadsBackAs(*bytes, expected, GetParam());
+    return countEntries(*bytes);
+  };
+  EXPECT_EQ(write(uses), write(distinct));
+  // The root's location and the six.
+  EXPECT_EQ(write(distinct), 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothVersions, BytecodeRoundTripTest, testing::Values(int64_t(5), int64_t(6)));

@@ -160,8 +160,16 @@ public:
     std::optional<uint64_t> index;
   };
   tarn::DenseMap<const void *, OpNameInfo> opNameInfos;
-  // The string index of each file name of a location met, by its attribute.
-  tarn::DenseMap<const void *, uint64_t> fileNameIndices;
+  // What is known of each file name of the file locations met, by its
+  // attribute: its string index, and the last of its locations in (line,
+  // column) order. A location after that one is met for the first time,
+  // as in IR read from a file, whose ops come in the order of the text.
+  struct FileLocations {
+    uint64_t nameIndex;
+    unsigned lastLine = 0, lastColumn = 0;
+    bool any = false;
+  };
+  tarn::DenseMap<const void *, FileLocations> fileLocations;
   // Types, attributes and locations; each entry refers only to earlier ones.
   EncodingEmitter entries;
   // The storage of each entry's type or attribute, by entry number.
@@ -298,24 +306,38 @@ uint64_t WriterState::getLocationIndex(Location loc) { return getAttrIndex(Attri
 
 // A file location, the entry most writes hold (one per op), refers to no
 // other entry: it is numbered at once and written straight into the table,
-// its file name found by its attribute rather than by hashing its text.
+// its file name found by its attribute rather than by hashing its text. One
+// that comes after every location of its file met so far is new, and is
+// numbered without comparing it with the entries it passes on the way to
+// its slot.
 uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
-  auto [index, inserted] = entryKeys.insert(loc.getAsOpaquePointer());
-  if (!inserted)
-    return index;
   StringAttr fileName = loc.getFilename();
-  auto [file, newFile] = fileNameIndices.try_emplace(fileName.getAsOpaquePointer());
+  auto [file, newFile] = fileLocations.try_emplace(fileName.getAsOpaquePointer());
+  FileLocations &known = file->second;
   if (newFile)
-    file->second = strings.getIndex(fileName.getValue());
+    known.nameIndex = strings.getIndex(fileName.getValue());
+  unsigned line = loc.getLine(), column = loc.getColumn();
+  uint64_t index;
+  if (!known.any || std::pair(line, column) > std::pair(known.lastLine, known.lastColumn)) {
+    index = entryKeys.insertNew(loc.getAsOpaquePointer());
+    known.lastLine = line;
+    known.lastColumn = column;
+    known.any = true;
+  } else {
+    auto [found, inserted] = entryKeys.insert(loc.getAsOpaquePointer());
+    if (!inserted)
+      return found;
+    index = found;
+  }
   uint8_t tag = makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin);
   auto code = uint64_t(BuiltinAttrCode::FileLineColLoc);
-  entries.emitVarInt(1 + getVarIntSize(code) + getVarIntSize(file->second) + getVarIntSize(loc.getLine()) +
-                     getVarIntSize(loc.getColumn()));
+  entries.emitVarInt(1 + getVarIntSize(code) + getVarIntSize(known.nameIndex) + getVarIntSize(line) +
+                     getVarIntSize(column));
   entries.emitByte(tag);
   entries.emitVarInt(code);
-  entries.emitVarInt(file->second);
-  entries.emitVarInt(loc.getLine());
-  entries.emitVarInt(loc.getColumn());
+  entries.emitVarInt(known.nameIndex);
+  entries.emitVarInt(line);
+  entries.emitVarInt(column);
   entryDepths.push_back(0);
   return index;
 }
