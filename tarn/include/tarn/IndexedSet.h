@@ -15,6 +15,7 @@
 #include "tarn/DenseMapInfo.h"
 #include "tarn/ErrorHandling.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -56,6 +57,20 @@ public:
     makeRoomForOneMore();
     return add(key, findFreeSlot(key));
   }
+
+  /// Numbers `key`, which the caller knows is not in the set, without
+  /// entering it in the table: `find` and `insert` need not see it until
+  /// `indexAll` has run. For a caller that can tell new keys apart and may
+  /// never look them up again.
+  uint32_t pushUnindexed(const T &key) {
+    if (keys.size() >= UINT32_MAX)
+      report_fatal_error("IndexedSet: more than 2^32 - 1 keys");
+    keys.push_back(key);
+    return uint32_t(keys.size() - 1);
+  }
+
+  /// Enters every key in the table, those pushed unindexed included.
+  void indexAll() { rehash(std::max(slots.size(), slotsFor(keys.size()))); }
 
   /// The number of `key`, if it was inserted.
   std::optional<uint32_t> find(const T &key) const {

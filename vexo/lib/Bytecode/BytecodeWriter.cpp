@@ -170,6 +170,10 @@ public:
     bool any = false;
   };
   tarn::DenseMap<const void *, FileLocations> fileLocations;
+  // Whether the file locations are in `entryKeys`' table. Until a location
+  // comes that is not after every one of its file, none is looked up, and
+  // none is entered there.
+  bool fileLocationsIndexed = false;
   // Types, attributes and locations; each entry refers only to earlier ones.
   EncodingEmitter entries;
   // The storage of each entry's type or attribute, by entry number.
@@ -307,9 +311,9 @@ uint64_t WriterState::getLocationIndex(Location loc) { return getAttrIndex(Attri
 // A file location, the entry most writes hold (one per op), refers to no
 // other entry: it is numbered at once and written straight into the table,
 // its file name found by its attribute rather than by hashing its text. One
-// that comes after every location of its file met so far is new, and is
-// numbered without comparing it with the entries it passes on the way to
-// its slot.
+// that comes after every location of its file met so far is new: it is
+// numbered without a lookup, and entered in the table of entries only once
+// some location has to be looked up.
 uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
   StringAttr fileName = loc.getFilename();
   auto [file, newFile] = fileLocations.try_emplace(fileName.getAsOpaquePointer());
@@ -319,11 +323,16 @@ uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
   unsigned line = loc.getLine(), column = loc.getColumn();
   uint64_t index;
   if (!known.any || std::pair(line, column) > std::pair(known.lastLine, known.lastColumn)) {
-    index = entryKeys.insertNew(loc.getAsOpaquePointer());
+    index = fileLocationsIndexed ? entryKeys.insertNew(loc.getAsOpaquePointer())
+                                 : entryKeys.pushUnindexed(loc.getAsOpaquePointer());
     known.lastLine = line;
     known.lastColumn = column;
     known.any = true;
   } else {
+    if (!fileLocationsIndexed) {
+      entryKeys.indexAll();
+      fileLocationsIndexed = true;
+    }
     auto [found, inserted] = entryKeys.insert(loc.getAsOpaquePointer());
     if (!inserted)
       return found;
