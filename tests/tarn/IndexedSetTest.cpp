@@ -44,6 +44,54 @@ TEST(IndexedSetTest, KeysKeepTheirNumbersThroughGrowth) {
   }
 }
 
+// A key the caller knows is new takes the next number like any other, and
+// is found again; keys inserted either way share the table, through growth
+// and with shared home slots.
+TEST(IndexedSetTest, InsertNewNumbersAKeyKnownToBeAbsent) {
+  IndexedSet<const void *> set;
+  auto key = [](uintptr_t i) { return reinterpret_cast<const void *>(i << 12); };
+  for (uintptr_t i = 0; i < 3000; ++i) {
+    if (i % 3 == 0)
+      ASSERT_EQ(set.insert(key(i)), std::make_pair(uint32_t(i), true)) << i;
+    else
+      ASSERT_EQ(set.insertNew(key(i)), uint32_t(i)) << i;
+  }
+  for (uintptr_t i = 0; i < 3000; ++i) {
+    ASSERT_EQ(set.find(key(i)), std::optional<uint32_t>(uint32_t(i))) << i;
+    ASSERT_EQ(set.insert(key(i)), std::make_pair(uint32_t(i), false)) << i;
+  }
+  EXPECT_FALSE(set.find(key(3000)).has_value());
+  EXPECT_EQ(set.size(), 3000u);
+  EXPECT_EQ(set.getKeys()[1234], key(1234));
+}
+
+// Keys pushed unindexed take the next numbers among the others and are
+// not looked up; once every key is indexed each is found under its number,
+// and a key pushed unindexed again is inserted after them.
+TEST(IndexedSetTest, KeysPushedUnindexedAreFoundOnceIndexed) {
+  for (bool reserved : {false, true}) {
+    IndexedSet<const void *> set;
+    if (reserved)
+      set.reserve(4000);
+    auto key = [](uintptr_t i) { return reinterpret_cast<const void *>(i << 12); };
+    for (uintptr_t i = 0; i < 3000; ++i) {
+      if (i % 4 == 0)
+        ASSERT_EQ(set.insert(key(i)), std::make_pair(uint32_t(i), true)) << i;
+      else
+        ASSERT_EQ(set.pushUnindexed(key(i)), uint32_t(i)) << i;
+    }
+    for (uintptr_t i = 0; i < 3000; i += 4)
+      ASSERT_EQ(set.find(key(i)), std::optional<uint32_t>(uint32_t(i))) << i;
+    set.indexAll();
+    for (uintptr_t i = 0; i < 3000; ++i)
+      ASSERT_EQ(set.insert(key(i)), std::make_pair(uint32_t(i), false)) << i;
+    EXPECT_EQ(set.pushUnindexed(key(3000)), 3000u);
+    set.indexAll();
+    EXPECT_EQ(set.find(key(3000)), std::optional<uint32_t>(3000));
+    EXPECT_EQ(set.size(), 3001u);
+  }
+}
+
 // Starting over from distinct keys numbers them in their order, forgets
 // what the set held before, and later keys are numbered after them.
 TEST(IndexedSetTest, AssignNumbersTheGivenKeysInOrder) {

@@ -4,6 +4,8 @@
 // of their definition; and the refusals of the reader and the writer.
 #include "BytecodeTestUtils.h"
 
+#include "../../vexo/lib/Bytecode/BytecodeEncoding.h"
+
 #include "vexo/IR/BuiltinTypes.h"
 #include "vexo/Parser/Parser.h"
 
@@ -242,6 +244,98 @@ TEST_P(BytecodeRoundTripTest, LocationsAndIntegersReadBackAtEveryFieldLength) {
   root->destroy();
   ASSERT_TRUE(succeeded(bytes));
   expectReadsBackAs(*bytes, expected, GetParam());
+}
+
+// The writer finds the number of an op's results by the op's place in its
+// block while the block's numbering of its ops counts them from zero, and
+// by the op otherwise: a block whose numbering was undone (an op moved
+// before another) and one with gaps in it (ops erased at its front and in
+// its middle) must read back wired as they were, with uses ahead, across
+// blocks, from a nested region and of the root's own result.
+TEST_P(BytecodeRoundTripTest, ValuesReadBackWhateverTheOrderOfTheirBlock) {
+  BytecodeTestContext writeCtx;
+  IRBuilder ir(writeCtx.get());
+  Type i32 = ir.b.getI32Type();
+  Operation *root = ir.op(nullptr, "test.root", {i32}, {}, {}, {}, 1);
+  Region &region = root->getRegion(0);
+
+  Block *appended = ir.block(region, {i32});
+  Operation *pair = ir.op(appended, "test.pair", {i32, i32}, {appended->getArgument(0)});
+
+  Block *moved = ir.block(region, {i32, i32});
+  Operation *last = ir.op(moved, "test.last", {i32}, {pair->getResult(1), moved->getArgument(1)});
+  Operation *first = ir.op(moved, "test.first", {i32, i32}, {pair->getResult(0)});
+  first->moveBefore(last);
+
+  Block *erased = ir.block(region);
+  Operation *gone = ir.op(erased, "test.gone", {i32});
+  Operation *kept = ir.op(erased, "test.kept", {i32}, {last->getResult(0), first->getResult(1)});
+  Operation *goneToo = ir.op(erased, "test.gone", {i32, i32});
+  Operation *nesting = ir.op(erased, "test.nesting", {i32, i32}, {kept->getResult(0)}, {}, {}, 1);
+  Block *inner = ir.block(nesting->getRegion(0), {i32});
+  ir.op(inner, "test.inner", {i32}, {inner->getArgument(0), nesting->getResult(1), pair->getResult(1)});
+  gone->erase();
+  goneToo->erase();
+  ir.op(erased, "test.after", {}, {nesting->getResult(0), kept->getResult(0)});
+
+  ir.op(appended, "test.ahead", {}, {nesting->getResult(1), last->getResult(0), root->getResult(0)});
+
+  ASSERT_FALSE(moved->isOpOrderValid());
+  ASSERT_TRUE(erased->isOpOrderValid());
+  ASSERT_NE(kept->getOrderIndex(), 0u);
+  std::string expected = describeIR(root);
+  FailureOr<std::string> bytes = writeToString(root, GetParam());
+  root->destroy();
+  ASSERT_TRUE(succeeded(bytes)) << testing::PrintToString(writeCtx.diagnostics.getMessages());
+  expectReadsBackAs(*bytes, expected, GetParam());
+}
+
+// The count of types, attributes and locations a file holds, read from its
+// sections (the third is theirs).
+uint64_t countEntries(const std::string &bytes) {
+  bytecode::EncodingReader reader(ArrayRef<uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()));
+  ArrayRef<uint8_t> skipped;
+  uint64_t version = 0, length = 0, count = 0;
+  uint8_t id = 0;
+  EXPECT_TRUE(reader.readBytes(sizeof(bytecode::kMagic), skipped) && reader.readVarInt(version));
+  for (int section = 0; section < 2; ++section)
+    EXPECT_TRUE(reader.readByte(id) && reader.readVarInt(length) && reader.readBytes(length, skipped));
+  EXPECT_TRUE(reader.readByte(id) && reader.readVarInt(length) && reader.readVarInt(count));
+  EXPECT_EQ(id, uint8_t(bytecode::SectionID::Entries));
+  return count;
+}
+
+// Each file location is one entry, however often and in whatever order the
+// ops use it: again right after itself, after later ones of its file, after
+// one of another file; and locations that come before or between those
+// already written are new all the same.
+TEST_P(BytecodeRoundTripTest, EachFileLocationIsWrittenOnce) {
+  BytecodeTestContext writeCtx;
+  VEXOContext *ctx = writeCtx.get();
+  IRBuilder ir(ctx);
+  auto at = [&](const char *file, unsigned line, unsigned column) -> Location {
+    return FileLineColLoc::get(ctx, file, line, column);
+  };
+  std::vector<Location> uses = {at("a", 5, 1), at("a", 5, 1), at("a", 3, 9), at("b", 1, 1), at("a", 5, 1),
+                                at("a", 6, 2), at("a", 3, 9), at("b", 1, 1), at("a", 4, 4), at("a", 6, 2),
+                                at("a", 4, 4), at("a", 5, 2)};
+  std::vector<Location> distinct = {at("a", 5, 1), at("a", 3, 9), at("b", 1, 1), at("a", 6, 2), at("a", 4, 4),
+                                    at("a", 5, 2)};
+  auto write = [&](ArrayRef<Location> locations) {
+    Operation *root = ir.op(nullptr, "test.root", {}, {}, {}, {}, 1);
+    Block *body = ir.block(root->getRegion(0));
+    for (Location loc : locations)
+      ir.op(body, "test.located", {}, {}, {}, {}, 0, loc);
+    std::string expected = describeIR(root);
+    FailureOr<std::string> bytes = writeToString(root, GetParam());
+    root->destroy();
+    EXPECT_TRUE(succeeded(bytes));
+    expectReadsBackAs(*bytes, expected, GetParam());
+    return countEntries(*bytes);
+  };
+  EXPECT_EQ(write(uses), write(distinct));
+  // The root's location and the six.
+  EXPECT_EQ(write(distinct), 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothVersions, BytecodeRoundTripTest, testing::Values(int64_t(5), int64_t(6)));
@@ -577,6 +671,34 @@ TEST(BytecodeWriterTest, ABlockWritesAllItsOperations) {
   EXPECT_EQ(block.back().getOperand(0), block.front().getResult(0));
   EXPECT_EQ(describeIR(&block.front()) + describeIR(&block.back()), describeIR(first) + describeIR(&body->back()));
   container->destroy();
+}
+
+// An operand defined outside what is written (by an op beside the root, by
+// the root's block, by an op that is in no block) fails the write, at the
+// op that uses it.
+TEST(BytecodeWriterTest, OperandsFromOutsideTheIRWrittenAreRefused) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  Type i32 = ir.b.getI32Type();
+  Block outer;
+  outer.addArgument(i32, UnknownLoc::get(ctx.get()));
+  Operation *beside = ir.op(&outer, "test.beside", {i32});
+  Operation *detached = ir.op(nullptr, "test.detached", {i32});
+  Value outside[] = {beside->getResult(0), outer.getArgument(0), detached->getResult(0)};
+  for (Value value : outside) {
+    Operation *root = ir.op(&outer, "test.root", {}, {}, {}, {}, 1);
+    Block *body = ir.block(root->getRegion(0));
+    ir.op(body, "test.fine", {i32}, {});
+    ir.op(body, "test.user", {}, {value}, {}, {}, 0, FileLineColLoc::get(ctx.get(), "user.vexo", 7, 3));
+    ctx.diagnostics.clear();
+    EXPECT_TRUE(failed(writeToString(root, 6)));
+    ASSERT_EQ(ctx.diagnostics.getMessages(),
+              std::vector<std::string>{"operand is not defined in the IR being written"});
+    const CapturedDiagnostic &error = ctx.diagnostics.getDiagnostics().front();
+    EXPECT_EQ(error.file + ":" + std::to_string(error.line) + ":" + std::to_string(error.column), "user.vexo:7:3");
+    root->erase();
+  }
+  detached->destroy();
 }
 
 // Reading into a module the caller owns, as the text parser does: a file of

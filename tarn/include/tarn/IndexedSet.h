@@ -15,6 +15,7 @@
 #include "tarn/DenseMapInfo.h"
 #include "tarn/ErrorHandling.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -42,18 +43,34 @@ public:
   /// The number of `key`, and whether it was inserted now (given the next
   /// number) rather than found.
   std::pair<uint32_t, bool> insert(const T &key) {
-    // Growing doubles the room, so that inserting stays linear.
-    if (slotsFor(keys.size() + 1) > slots.size())
-      rehash(slotsFor(2 * keys.size() + 1));
+    makeRoomForOneMore();
     size_t position = findSlot(key);
     if (slots[position] != kEmpty)
       return {slots[position] - 1, false};
+    return {add(key, position), true};
+  }
+
+  /// Inserts `key`, which the caller knows is not in the set, and gives its
+  /// number: the keys met on the way to a free slot are not compared with it
+  /// (for a caller that can tell a new key without looking).
+  uint32_t insertNew(const T &key) {
+    makeRoomForOneMore();
+    return add(key, findFreeSlot(key));
+  }
+
+  /// Numbers `key`, which the caller knows is not in the set, without
+  /// entering it in the table: `find` and `insert` need not see it until
+  /// `indexAll` has run. For a caller that can tell new keys apart and may
+  /// never look them up again.
+  uint32_t pushUnindexed(const T &key) {
     if (keys.size() >= UINT32_MAX)
       report_fatal_error("IndexedSet: more than 2^32 - 1 keys");
     keys.push_back(key);
-    slots[position] = uint32_t(keys.size());
-    return {uint32_t(keys.size() - 1), true};
+    return uint32_t(keys.size() - 1);
   }
+
+  /// Enters every key in the table, those pushed unindexed included.
+  void indexAll() { rehash(std::max(slots.size(), slotsFor(keys.size()))); }
 
   /// The number of `key`, if it was inserted.
   std::optional<uint32_t> find(const T &key) const {
@@ -82,6 +99,32 @@ private:
   size_t home(const T &key) const {
     uint64_t mixed = uint64_t(Info::getHashValue(key)) * 0x9E3779B97F4A7C15ull;
     return size_t((static_cast<unsigned __int128>(mixed) * slots.size()) >> 64);
+  }
+
+  // Growing doubles the room, so that inserting stays linear.
+  void makeRoomForOneMore() {
+    if (slotsFor(keys.size() + 1) > slots.size())
+      rehash(slotsFor(2 * keys.size() + 1));
+  }
+
+  // Numbers `key` in the free slot at `position`.
+  uint32_t add(const T &key, size_t position) {
+    if (keys.size() >= UINT32_MAX)
+      report_fatal_error("IndexedSet: more than 2^32 - 1 keys");
+    keys.push_back(key);
+    slots[position] = uint32_t(keys.size());
+    return uint32_t(keys.size() - 1);
+  }
+
+  // The first free slot from the home of `key` on.
+  size_t findFreeSlot(const T &key) const {
+    size_t size = slots.size();
+    for (size_t position = home(key);;) {
+      if (slots[position] == kEmpty)
+        return position;
+      if (++position == size)
+        position = 0;
+    }
   }
 
   // The slot of `key`, or the free slot where it would go.

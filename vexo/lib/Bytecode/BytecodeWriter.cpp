@@ -7,7 +7,11 @@
 // results, then, for each of its regions, the arguments of every block of
 // the region, then the ops of each block. A first pass numbers them all, so
 // that uses ahead of definitions (graph regions, blocks out of dominance
-// order) can be written as plain numbers.
+// order) can be written as plain numbers. The pass keeps, per block, the
+// number of its first argument and, per op, the number of its first
+// result, in the order of the block's ops: a use finds its number from
+// where the value is defined (the op's place in its block, the argument's
+// position) rather than from a table keyed by the value.
 #include "vexo/Bytecode/BytecodeWriter.h"
 
 #include "BuiltinBytecode.h"
@@ -156,8 +160,20 @@ public:
     std::optional<uint64_t> index;
   };
   tarn::DenseMap<const void *, OpNameInfo> opNameInfos;
-  // The string index of each file name of a location met, by its attribute.
-  tarn::DenseMap<const void *, uint64_t> fileNameIndices;
+  // What is known of each file name of the file locations met, by its
+  // attribute: its string index, and the last of its locations in (line,
+  // column) order. A location after that one is met for the first time,
+  // as in IR read from a file, whose ops come in the order of the text.
+  struct FileLocations {
+    uint64_t nameIndex;
+    unsigned lastLine = 0, lastColumn = 0;
+    bool any = false;
+  };
+  tarn::DenseMap<const void *, FileLocations> fileLocations;
+  // Whether the file locations are in `entryKeys`' table. Until a location
+  // comes that is not after every one of its file, none is looked up, and
+  // none is entered there.
+  bool fileLocationsIndexed = false;
   // Types, attributes and locations; each entry refers only to earlier ones.
   EncodingEmitter entries;
   // The storage of each entry's type or attribute, by entry number.
@@ -294,24 +310,43 @@ uint64_t WriterState::getLocationIndex(Location loc) { return getAttrIndex(Attri
 
 // A file location, the entry most writes hold (one per op), refers to no
 // other entry: it is numbered at once and written straight into the table,
-// its file name found by its attribute rather than by hashing its text.
+// its file name found by its attribute rather than by hashing its text. One
+// that comes after every location of its file met so far is new: it is
+// numbered without a lookup, and entered in the table of entries only once
+// some location has to be looked up.
 uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
-  auto [index, inserted] = entryKeys.insert(loc.getAsOpaquePointer());
-  if (!inserted)
-    return index;
   StringAttr fileName = loc.getFilename();
-  auto [file, newFile] = fileNameIndices.try_emplace(fileName.getAsOpaquePointer());
+  auto [file, newFile] = fileLocations.try_emplace(fileName.getAsOpaquePointer());
+  FileLocations &known = file->second;
   if (newFile)
-    file->second = strings.getIndex(fileName.getValue());
+    known.nameIndex = strings.getIndex(fileName.getValue());
+  unsigned line = loc.getLine(), column = loc.getColumn();
+  uint64_t index;
+  if (!known.any || std::pair(line, column) > std::pair(known.lastLine, known.lastColumn)) {
+    index = fileLocationsIndexed ? entryKeys.insertNew(loc.getAsOpaquePointer())
+                                 : entryKeys.pushUnindexed(loc.getAsOpaquePointer());
+    known.lastLine = line;
+    known.lastColumn = column;
+    known.any = true;
+  } else {
+    if (!fileLocationsIndexed) {
+      entryKeys.indexAll();
+      fileLocationsIndexed = true;
+    }
+    auto [found, inserted] = entryKeys.insert(loc.getAsOpaquePointer());
+    if (!inserted)
+      return found;
+    index = found;
+  }
   uint8_t tag = makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin);
   auto code = uint64_t(BuiltinAttrCode::FileLineColLoc);
-  entries.emitVarInt(1 + getVarIntSize(code) + getVarIntSize(file->second) + getVarIntSize(loc.getLine()) +
-                     getVarIntSize(loc.getColumn()));
+  entries.emitVarInt(1 + getVarIntSize(code) + getVarIntSize(known.nameIndex) + getVarIntSize(line) +
+                     getVarIntSize(column));
   entries.emitByte(tag);
   entries.emitVarInt(code);
-  entries.emitVarInt(file->second);
-  entries.emitVarInt(loc.getLine());
-  entries.emitVarInt(loc.getColumn());
+  entries.emitVarInt(known.nameIndex);
+  entries.emitVarInt(line);
+  entries.emitVarInt(column);
   entryDepths.push_back(0);
   return index;
 }
@@ -383,16 +418,17 @@ public:
   explicit IRWriter(WriterState &state) : state(state) {}
 
   LogicalResult write(ArrayRef<Operation *> roots, EncodingEmitter &out) {
-    // Size the tables once: a value per result and block argument, and
-    // about an entry per op (its location) and per op with properties
-    // (one of their attributes), with room for the types and the few
-    // entries more, so that the entry table does not grow in the common
+    // Size the tables once: a slot per op and an entry per block for the
+    // values, and about an entry per op (its location) and per op with
+    // properties (one of their attributes), with room for the types and the
+    // few entries more, so that the entry table does not grow in the common
     // case (growing holds the old and the new table at once).
-    size_t values = 0, ops = 0, entries = 0;
+    size_t ops = 0, blocks = 0, entries = 0;
     for (Operation *root : roots)
-      countValues(root, values, ops, entries);
+      countOps(root, ops, blocks, entries);
     entries += entries / 32 + 64;
-    valueIDs.reserve(values);
+    firstResults.reserve(ops);
+    blockNumbers.reserve(blocks);
     state.entryKeys.reserve(entries);
     state.entryDepths.reserve(entries);
     // Room for the encodings, so that in the common case the buffers never
@@ -400,10 +436,15 @@ public:
     // once).
     out.reserve(ops * kReservedBytesPerOp);
     state.entries.reserve(entries * kReservedBytesPerEntry);
-    for (Operation *root : roots)
-      if (failed(numberValues(root, /*depth=*/0)))
+    // Roots are not the ops of a block the pass numbers (a single root's
+    // block holds ops that are not written): their results are kept apart.
+    for (Operation *root : roots) {
+      rootFirstResults.try_emplace(root, numValues);
+      numValues += root->getNumResults();
+      if (failed(numberRegions(root, /*depth=*/0)))
         return failure();
-    out.emitVarInt(valueIDs.size());
+    }
+    out.emitVarInt(numValues);
     out.emitVarInt(roots.size());
     for (Operation *root : roots)
       writeOp(out, root);
@@ -411,17 +452,14 @@ public:
   }
 
 private:
-  void defineValue(Value value) { valueIDs.insert(value.getAsOpaquePointer()); }
-
-  // Counts the values and ops of `root` and all it holds; the walk keeps a
+  // Counts the ops and blocks of `root` and all it holds; the walk keeps a
   // stack of blocks, since the nesting depth is checked only by
-  // numberValues.
-  static void countValues(Operation *root, size_t &values, size_t &ops, size_t &entries) {
+  // numberRegions.
+  static void countOps(Operation *root, size_t &ops, size_t &blocks, size_t &entries) {
     tarn::SmallVector<Block *, 16> pending;
     auto visit = [&](Operation &op) {
       ++ops;
       entries += op.getPropertiesStorageSize() ? 2 : 1;
-      values += op.getNumResults();
       for (Region &region : op.getRegions())
         for (Block &block : region)
           pending.push_back(&block);
@@ -429,30 +467,85 @@ private:
     visit(*root);
     while (!pending.empty()) {
       Block *block = pending.pop_back_val();
-      values += block->getNumArguments();
+      ++blocks;
       for (Operation &op : *block)
         visit(op);
     }
   }
 
-  // Numbers every value in the reader's order of definition.
-  LogicalResult numberValues(Operation *op, unsigned depth) {
-    for (Value result : op->getResults())
-      defineValue(result);
+  // Numbers the values `op` holds in its regions, in the reader's order of
+  // definition (the results of `op` itself are numbered by the caller).
+  LogicalResult numberRegions(Operation *op, unsigned depth) {
     if (op->getNumRegions() && depth >= kMaxRegionDepth)
       return state.emitError(op->getLoc()) << "regions nested deeper than " << kMaxRegionDepth
                                            << " cannot be written to bytecode";
     for (Region &region : op->getRegions()) {
       for (Block &block : region) {
-        for (BlockArgument arg : block.getArguments())
-          defineValue(arg);
+        blockNumbers.try_emplace(&block, BlockNumbers{numValues, 0, false});
+        numValues += block.getNumArguments();
       }
       for (Block &block : region)
-        for (Operation &nested : block)
-          if (failed(numberValues(&nested, depth + 1)))
-            return failure();
+        if (failed(numberBlock(block, depth)))
+          return failure();
     }
     return success();
+  }
+
+  // Gives each op of `block` its slot in `firstResults` (in the order of the
+  // ops), then numbers each op's results and what its regions hold. Uses
+  // find an op's slot by its place in the block when the block's numbering
+  // of its ops is valid and counts them from zero; otherwise by the op.
+  LogicalResult numberBlock(Block &block, unsigned depth) {
+    uint32_t firstSlot = uint32_t(firstResults.size());
+    bool byOrder = block.isOpOrderValid();
+    uint32_t position = 0;
+    for (Operation &nested : block) {
+      byOrder = byOrder && nested.getOrderIndex() == position;
+      ++position;
+    }
+    firstResults.resize(firstResults.size() + position);
+    BlockNumbers &numbers = blockNumbers.find(&block)->second;
+    numbers.firstSlot = firstSlot;
+    numbers.byOrder = byOrder;
+    uint32_t slot = firstSlot;
+    for (Operation &nested : block) {
+      firstResults[slot++] = numValues;
+      if (!byOrder)
+        unorderedFirstResults.try_emplace(&nested, numValues);
+      numValues += nested.getNumResults();
+      if (failed(numberRegions(&nested, depth + 1)))
+        return failure();
+    }
+    return success();
+  }
+
+  // The number of `value`, if it is defined in the IR being written.
+  std::optional<uint32_t> getValueNumber(Value value) const {
+    if (!value)
+      return std::nullopt;
+    if (auto result = dyn_cast<OpResult>(value)) {
+      std::optional<uint32_t> first = getFirstResultNumber(result.getOwner());
+      if (!first)
+        return std::nullopt;
+      return *first + result.getResultNumber();
+    }
+    auto argument = cast<BlockArgument>(value);
+    auto it = blockNumbers.find(argument.getOwner());
+    if (it == blockNumbers.end())
+      return std::nullopt;
+    return it->second.firstArgument + argument.getArgNumber();
+  }
+
+  std::optional<uint32_t> getFirstResultNumber(Operation *op) const {
+    auto it = op->getBlock() ? blockNumbers.find(op->getBlock()) : blockNumbers.end();
+    if (it != blockNumbers.end() && it->second.byOrder)
+      return firstResults[it->second.firstSlot + op->getOrderIndex()];
+    const tarn::DenseMap<Operation *, uint32_t> &others = it != blockNumbers.end() ? unorderedFirstResults
+                                                                                   : rootFirstResults;
+    auto other = others.find(op);
+    if (other == others.end())
+      return std::nullopt;
+    return other->second;
   }
 
   void writeLocation(EncodingEmitter &out, Location loc) { out.emitVarInt(state.getLocationIndex(loc)); }
@@ -516,7 +609,7 @@ private:
   }
 
   void writeValue(EncodingEmitter &out, Value value, Location loc) {
-    std::optional<uint32_t> id = value ? valueIDs.find(value.getAsOpaquePointer()) : std::nullopt;
+    std::optional<uint32_t> id = getValueNumber(value);
     if (!id) {
       state.emitError(loc) << "operand is not defined in the IR being written";
       out.emitVarInt(0);
@@ -556,9 +649,31 @@ private:
     }
   }
 
+  // Where the numbers of a block's values are.
+  struct BlockNumbers {
+    // The number of its first argument.
+    uint32_t firstArgument;
+    // The slot in `firstResults` of its first op.
+    uint32_t firstSlot;
+    // Whether its ops' slots go by their place in the block (else by
+    // `unorderedFirstResults`).
+    bool byOrder;
+  };
+
   WriterState &state;
-  // Every value of the IR, numbered in the reader's order of definition.
-  tarn::IndexedSet<const void *> valueIDs;
+  // The values are numbered 0 to numValues - 1 in the reader's order of
+  // definition.
+  uint32_t numValues = 0;
+  // Every block of the IR written.
+  tarn::DenseMap<Block *, BlockNumbers> blockNumbers;
+  // The number of each op's first result, the ops of each block together
+  // and in order.
+  std::vector<uint32_t> firstResults;
+  // The number of the first result of each op of a block whose ops' order
+  // does not give their slots.
+  tarn::DenseMap<Operation *, uint32_t> unorderedFirstResults;
+  // The number of each root's first result.
+  tarn::DenseMap<Operation *, uint32_t> rootFirstResults;
   tarn::DenseMap<Block *, uint64_t> blockIDs;
 };
 

@@ -103,6 +103,12 @@ public:
   // numbers its ops on the first call after a change; threads may ask at
   // once about a block that nothing changes.
   bool isBeforeInBlock(Operation *other);
+  // The op's number in its block's numbering of its ops, meaningful only
+  // while that numbering is valid (`Block::isOpOrderValid`): the numbers
+  // then rise along the block, 0, 1, 2, ... as the block was numbered or
+  // filled by appending, with gaps where ops were removed since. Reading it
+  // changes nothing.
+  unsigned getOrderIndex() const { return orderIndex.load(std::memory_order_relaxed); }
   void moveBefore(Operation *existingOp);
   void moveBefore(Block *block, Block::iterator iterator);
   void moveAfter(Operation *existingOp);
@@ -309,7 +315,6 @@ private:
   unsigned getOperandCapacity() const;
   uint32_t getShape() const { return shape.load(std::memory_order_relaxed); }
   unsigned getPropertiesWords() const { return getShape() >> kPropertiesWordsShift; }
-  unsigned getOrderIndex() const { return orderIndex.load(std::memory_order_relaxed); }
   void setOrderIndex(unsigned index) { orderIndex.store(index, std::memory_order_relaxed); }
   void growOperandStorage(unsigned newCapacity);
   void applyAttributes(NamedAttrList &&attributes);
