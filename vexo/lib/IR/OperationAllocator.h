@@ -6,6 +6,10 @@
 // reuses it. Larger blocks come from malloc. The caller passes the block's
 // size to `deallocate` (an op knows its own size) and provides the locking.
 //
+// The context's tables of locations and integers take the chunks of their
+// storage from here too, as pooled blocks: ops and the locations made with
+// them fill the same chunks.
+//
 // Under AddressSanitizer every block is its own malloc block, so erased ops
 // are caught when used and leaked ops are reported.
 #ifndef VEXO_LIB_IR_OPERATIONALLOCATOR_H
