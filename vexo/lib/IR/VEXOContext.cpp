@@ -73,7 +73,7 @@ void *detail::allocateSlotChunk(VEXOContext *context, size_t size) {
   std::unique_lock<std::mutex> lock(impl.operationAllocator.mutex, std::defer_lock);
   if (!impl.threadingDisabled)
     lock.lock();
-  void *chunk = impl.operationAllocator.allocate(size);
+  void *chunk = impl.operationAllocator.allocateLongLived(size);
   if (!chunk)
     tarn::report_fatal_error("out of memory making uniqued storage");
   return chunk;

@@ -110,18 +110,19 @@ public:
   // Gives the chunks back to `allocator`, which made them.
   void releaseChunks(OperationAllocator &allocator) {
     for (Storage *chunk : chunks)
-      allocator.deallocate(chunk, chunkBytes());
+      allocator.releaseLongLived(chunk, chunkBytes());
     chunks.clear();
     next = chunkEnd = nullptr;
   }
 
 private:
   // The storages of a chunk: a power of two (an index splits by a shift)
-  // that fits the largest block the allocator carves from its own chunks.
-  // Functions, as the storage class is complete only where they are used.
-  static constexpr uint32_t chunkSize() {
-    return uint32_t(std::bit_floor(OperationAllocator::kMaxPooledSize / sizeof(Storage)));
-  }
+  // that fits 8 KiB, a few hundred storages. Smaller chunks would scatter
+  // more gaps among the ops that fill the allocator's chunks around them,
+  // and take a longer table of chunks. Functions, as the storage class is
+  // complete only where they are used.
+  static constexpr size_t kChunkBytesAtMost = 8 << 10;
+  static constexpr uint32_t chunkSize() { return uint32_t(std::bit_floor(kChunkBytesAtMost / sizeof(Storage))); }
   static constexpr size_t chunkBytes() { return sizeof(Storage) * chunkSize(); }
   static constexpr size_t kMinSlots = 64;
   struct Slot {
@@ -133,7 +134,8 @@ private:
   void addChunk(VEXOContext *context) {
     if (!abstractAttribute)
       abstractAttribute = &AbstractAttribute::lookup(AttrT::getTypeID(), context);
-    static_assert(chunkBytes() % OperationAllocator::kGranule == 0 && alignof(Storage) <= OperationAllocator::kGranule,
+    static_assert(chunkBytes() % OperationAllocator::kGranule == 0 && alignof(Storage) <= OperationAllocator::kGranule &&
+                      chunkBytes() <= OperationAllocator::kChunkSize,
                   "a chunk is a block of the operation allocator");
     next = static_cast<Storage *>(allocateSlotChunk(context, chunkBytes()));
     chunkEnd = next + chunkSize();
