@@ -60,12 +60,7 @@ public:
       head = block->next;
       return block;
     }
-    if (size_t(end - current) >= size) {
-      void *block = current;
-      current += size;
-      return block;
-    }
-    return allocateFromNewChunk(size);
+    return carve(size);
   }
 
   void deallocate(void *block, size_t size) {
@@ -83,12 +78,7 @@ public:
   void *allocateLongLived(size_t size) {
     if (!VEXO_OPERATION_POOL)
       return std::malloc(size);
-    if (size_t(end - current) >= size) {
-      void *block = current;
-      current += size;
-      return block;
-    }
-    return allocateFromNewChunk(size);
+    return carve(size);
   }
   // A pooled size goes on its free list; a larger block stays in its chunk
   // until the allocator goes.
@@ -111,6 +101,15 @@ private:
     FreeBlock *&head = freeLists[size / kGranule];
     freed->next = head;
     head = freed;
+  }
+  // The next `size` bytes of the current chunk, or of a new one.
+  void *carve(size_t size) {
+    if (size_t(end - current) >= size) {
+      void *block = current;
+      current += size;
+      return block;
+    }
+    return allocateFromNewChunk(size);
   }
   void *allocateFromNewChunk(size_t size);
 
