@@ -66,7 +66,7 @@ void reportRates(benchmark::State &state, int64_t numOps) {
 
 void BM_Parse(benchmark::State &state) {
   std::string text = makeFunction(state.range(0));
-  size_t bytesPerOp = 0;
+  double bytesPerOp = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto workload = std::make_unique<Workload>();
@@ -75,12 +75,12 @@ void BM_Parse(benchmark::State &state) {
     if (!workload->parse(text))
       state.SkipWithError("parse failed");
     state.PauseTiming();
-    bytesPerOp = (bench::heapInUse() - before) / size_t(state.range(0));
+    bytesPerOp = double(bench::heapInUse() - before) / double(state.range(0));
     workload.reset();
     state.ResumeTiming();
   }
   reportRates(state, state.range(0));
-  state.counters["heap_bytes_per_op"] = double(bytesPerOp);
+  state.counters["heap_bytes_per_op"] = bytesPerOp;
 }
 
 void BM_ParseAndVerify(benchmark::State &state) {

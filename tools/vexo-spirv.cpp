@@ -304,10 +304,10 @@ constexpr bool kFreeAtExit = false;
 // The context of the last chunk, left for the process exit to reclaim.
 VEXOContext *contextLeftToExit = nullptr;
 
-// The arena size past which chunks stop sharing a context: what the types,
-// attributes and locations of many small modules take, far less than those
-// of one large input, whose locations a later chunk would keep alive.
-constexpr size_t kMaxSharedArenaSize = 8 << 20;
+// The uniqued storage past which chunks stop sharing a context: what the
+// types, attributes and locations of many small modules take, far less than
+// those of one large input, whose locations a later chunk would keep alive.
+constexpr size_t kMaxSharedStorageSize = 8 << 20;
 
 // A context that chunks share, with the types they read by spelling.
 struct SharedContext {
@@ -327,8 +327,7 @@ struct SharedContext {
 VEXOContext &contextForChunk(SharedContext &shared, const Options &options, const DialectRegistry &registry) {
   std::unique_ptr<VEXOContext> &context = shared.context;
   if (context) {
-    StorageUniquer &uniquer = context->getTypeUniquer();
-    if (uniquer.getNumMutations() == 0 && uniquer.getArenaSize() < kMaxSharedArenaSize)
+    if (context->getTypeUniquer().getNumMutations() == 0 && context->getUniquedStorageSize() < kMaxSharedStorageSize)
       return *context;
     shared.typeSpellings.reset();
     context.reset();

@@ -256,3 +256,73 @@ TEST(ContextTest, UniquerCountsMutationsAndArenaBytes) {
   EXPECT_GT(uniquer.getArenaSize(), arenaAfterTypes + 20000 * 16);
   EXPECT_EQ(uniquer.getNumMutations(), 2u);
 }
+
+// What keeping a context keeps: its uniquer's arena and the storage of the
+// locations and integers, which lives outside the arena.
+TEST(ContextTest, UniquedStorageSizeCountsLocationsAndIntegers) {
+  VEXOContext context;
+  size_t arenaBefore = context.getTypeUniquer().getArenaSize();
+  size_t before = context.getUniquedStorageSize();
+  EXPECT_GE(before, arenaBefore);
+  constexpr unsigned kLocations = 100000;
+  for (unsigned i = 0; i < kLocations; ++i) {
+    (void)FileLineColLoc::get(&context, "many", i + 1, 1);
+    (void)IntegerAttr::get(IntegerType::get(&context, 32), int64_t(i) * 7 + 3);
+  }
+  size_t grown = context.getUniquedStorageSize() - before;
+  size_t arenaGrown = context.getTypeUniquer().getArenaSize() - arenaBefore;
+  EXPECT_GE(grown, arenaGrown + size_t(kLocations) * 2 * sizeof(void *));
+}
+
+// The storage of a context's locations and integers lives beside its ops in
+// the operation allocator's chunks. Ops of every block size (up to past the
+// largest block the allocator pools) made, erased and made again must leave
+// every location and integer made before them intact and uniqued.
+TEST(ContextTest, LocationsAndIntegersOutliveTheOpsMadeBesideThem) {
+  VEXOContext context;
+  context.allowUnregisteredDialects();
+  constexpr unsigned kConstants = 300;
+  std::string constants;
+  for (unsigned i = 0; i < kConstants; ++i)
+    constants += std::string(i % 7, ' ') + "\"test.c\"() {v = " + std::to_string(i * 1000003u) + " : i32} : () -> ()\n";
+  std::string users = "%0 = \"test.v\"() : () -> i32\n";
+  for (unsigned round = 0; round < 3; ++round)
+    for (unsigned numOperands = 0; numOperands <= 40; ++numOperands) {
+      std::string operands, types;
+      for (unsigned k = 0; k < numOperands; ++k) {
+        operands += k ? ", %0" : "%0";
+        types += k ? ", i32" : "i32";
+      }
+      users += "%r" + std::to_string(round) + "_" + std::to_string(numOperands) + " = \"test.use\"(" + operands +
+               ") {n = " + std::to_string(numOperands + 1000 * round) + " : i64} : (" + types + ") -> i32\n";
+    }
+
+  Block block;
+  ASSERT_TRUE(tarn::succeeded(parseSourceString(constants, &block, ParserConfig(&context), "constants")));
+  std::vector<std::pair<FileLineColLoc, IntegerAttr>> made;
+  for (Operation &op : block)
+    made.emplace_back(tarn::cast<FileLineColLoc>(op.getLoc()), tarn::cast<IntegerAttr>(op.getAttr("v")));
+  ASSERT_EQ(made.size(), size_t(kConstants));
+  // Last op first: users go before what they use.
+  auto eraseAll = [](Block &ops) {
+    while (!ops.empty())
+      ops.back().erase();
+  };
+  eraseAll(block);
+  for (int parse = 0; parse < 3; ++parse) {
+    ASSERT_TRUE(tarn::succeeded(parseSourceString(users, &block, ParserConfig(&context), "users")));
+    eraseAll(block);
+  }
+
+  for (unsigned i = 0; i < kConstants; ++i) {
+    auto [loc, value] = made[i];
+    EXPECT_TRUE(tarn::isa<FileLineColLoc>(Attribute(loc))) << "constant " << i;
+    EXPECT_EQ(loc.getFilename().getValue(), "constants") << "constant " << i;
+    EXPECT_EQ(loc.getLine(), i + 1) << "constant " << i;
+    EXPECT_EQ(loc.getColumn(), i % 7 + 1) << "constant " << i;
+    EXPECT_EQ(FileLineColLoc::get(&context, "constants", i + 1, i % 7 + 1), loc) << "constant " << i;
+    EXPECT_TRUE(tarn::isa<IntegerAttr>(Attribute(value))) << "constant " << i;
+    EXPECT_EQ(value.getValue().getZExtValue(), uint64_t(i * 1000003u)) << "constant " << i;
+    EXPECT_EQ(IntegerAttr::get(IntegerType::get(&context, 32), int64_t(i * 1000003u)), value) << "constant " << i;
+  }
+}

@@ -1,6 +1,8 @@
 // Chunks of the operation allocator.
 #include "OperationAllocator.h"
 
+#include <algorithm>
+
 #include <sys/mman.h>
 
 namespace vexo::detail {
@@ -23,9 +25,13 @@ void *OperationAllocator::allocateFromNewChunk(size_t size) {
     (void)::madvise(chunk, kLargeChunkSize, MADV_HUGEPAGE);
 #endif
   chunks.push_back(chunk);
-  // The old chunk's tail serves a smaller op later.
-  if (size_t rest = size_t(end - current); rest >= kGranule)
-    release(current, rest);
+  // The old chunk's tail serves smaller ops later, in blocks of the pooled
+  // sizes (a long-lived block may leave more than the largest).
+  for (size_t rest = size_t(end - current); rest >= kGranule; rest = size_t(end - current)) {
+    size_t block = std::min(rest, kMaxPooledSize);
+    release(current, block);
+    current += block;
+  }
   current = chunk + size;
   end = chunk + chunkSize;
   return chunk;

@@ -6,6 +6,11 @@
 // reuses it. Larger blocks come from malloc. The caller passes the block's
 // size to `deallocate` (an op knows its own size) and provides the locking.
 //
+// The context's tables of locations and integers take the chunks of their
+// storage from here too, as long-lived blocks (carved from the chunks
+// whatever their size): ops and the locations made with them fill the same
+// chunks.
+//
 // Under AddressSanitizer every block is its own malloc block, so erased ops
 // are caught when used and leaked ops are reported.
 #ifndef VEXO_LIB_IR_OPERATIONALLOCATOR_H
@@ -55,12 +60,7 @@ public:
       head = block->next;
       return block;
     }
-    if (size_t(end - current) >= size) {
-      void *block = current;
-      current += size;
-      return block;
-    }
-    return allocateFromNewChunk(size);
+    return carve(size);
   }
 
   void deallocate(void *block, size_t size) {
@@ -69,6 +69,24 @@ public:
       return;
     }
     release(block, size);
+  }
+
+  // A block of `size` bytes (a multiple of kGranule, at most kChunkSize)
+  // carved from the chunks like an op's, also when larger than the pooled
+  // sizes, for storage that lives as long as the allocator; or null when
+  // out of memory. `releaseLongLived` gives it back.
+  void *allocateLongLived(size_t size) {
+    if (!VEXO_OPERATION_POOL)
+      return std::malloc(size);
+    return carve(size);
+  }
+  // A pooled size goes on its free list; a larger block stays in its chunk
+  // until the allocator goes.
+  void releaseLongLived(void *block, size_t size) {
+    if (!VEXO_OPERATION_POOL)
+      std::free(block);
+    else if (size <= kMaxPooledSize)
+      release(block, size);
   }
 
   // Serialises allocate and deallocate while the context is multithreaded.
@@ -83,6 +101,15 @@ private:
     FreeBlock *&head = freeLists[size / kGranule];
     freed->next = head;
     head = freed;
+  }
+  // The next `size` bytes of the current chunk, or of a new one.
+  void *carve(size_t size) {
+    if (size_t(end - current) >= size) {
+      void *block = current;
+      current += size;
+      return block;
+    }
+    return allocateFromNewChunk(size);
   }
   void *allocateFromNewChunk(size_t size);
 

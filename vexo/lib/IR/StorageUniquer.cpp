@@ -29,8 +29,8 @@ struct StorageUniquerImpl {
   std::vector<void *> chunks;
   char *current = nullptr;
   char *end = nullptr;
-  // Chunks double from 4 KiB to 128 KiB (256 KiB in all, what a real
-  // shader's types, attributes and locations take), then are of 2 MiB,
+  // Chunks double from 4 KiB to 128 KiB (256 KiB in all, more than a real
+  // shader's types and attributes take), then are of 2 MiB,
   // each one huge page: a large input spends one page fault per 2 MiB
   // instead of one per 4 KiB of its 1.75 MiB of chunks in between.
   static constexpr size_t kLargeChunkSize = 2 << 20;

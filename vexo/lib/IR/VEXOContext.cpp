@@ -1,6 +1,7 @@
 // VEXOContext: dialect loading, op-name interning and the builtin caches.
 #include "vexo/IR/VEXOContext.h"
 
+#include "AttributeDetail.h"
 #include "StorageReserve.h"
 #include "VEXOContextImpl.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
 
 using namespace vexo;
@@ -60,6 +62,22 @@ detail::VEXOContextImpl::~VEXOContextImpl() {
     entry.second->~AbstractAttribute();
   abstractTypes.clear();
   abstractAttributes.clear();
+  // Nothing of the context is used from here on: the chunks of the uniqued
+  // locations and integers go back to the allocator that made them.
+  fileLineColLocs.releaseChunks(operationAllocator);
+  integerAttrs.releaseChunks(operationAllocator);
+}
+
+void *detail::allocateSlotChunk(VEXOContext *context, size_t size) {
+  VEXOContextImpl &impl = context->getImpl();
+  std::unique_lock<std::mutex> lock(impl.operationAllocator.mutex, std::defer_lock);
+  if (!impl.threadingDisabled)
+    lock.lock();
+  void *chunk = impl.operationAllocator.allocateLongLived(size);
+  if (!chunk)
+    tarn::report_fatal_error("out of memory making uniqued storage");
+  impl.slotChunkBytes.fetch_add(size, std::memory_order_relaxed);
+  return chunk;
 }
 
 VEXOContext::VEXOContext() : VEXOContext(DialectRegistry()) {}
@@ -181,6 +199,9 @@ bool VEXOContext::isOperationRegistered(tarn::StringRef name) {
 DiagnosticEngine &VEXOContext::getDiagEngine() { return impl->diagEngine; }
 StorageUniquer &VEXOContext::getTypeUniquer() { return impl->uniquer; }
 StorageUniquer &VEXOContext::getAttributeUniquer() { return impl->uniquer; }
+size_t VEXOContext::getUniquedStorageSize() {
+  return impl->uniquer.getArenaSize() + impl->slotChunkBytes.load(std::memory_order_relaxed);
+}
 
 void VEXOContext::disableMultithreading(bool disable) {
   impl->threadingDisabled = disable;

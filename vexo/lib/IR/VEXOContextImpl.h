@@ -19,6 +19,7 @@
 #include "tarn/LinearProbing.h"
 
 #include <atomic>
+#include <bit>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,9 +38,18 @@ struct IntegerAttrStorage;
 // attributes: the caller hashes the key in a few instructions and inlines
 // the probe and the construction (`find` is a template), and a table slot is
 // 8 bytes (a tag from the hash and an index into chunks of storage) instead
-// of a general entry. Storage is carved from chunks of the context's arena
-// and never destroyed: it owns no heap memory. `AttrT` is the attribute
-// class of the storage. Callers go through `findUniqued` below.
+// of a general entry. Storage is carved from chunks taken from the context's
+// operation allocator, beside the ops that the storage mostly serves, so
+// that a large input leaves one partly filled chunk of the allocator rather
+// than one there and one in the arena. It is never destroyed (it owns no
+// heap memory); the chunks go back to the allocator with the context.
+// `AttrT` is the attribute class of the storage. Callers go through
+// `findUniqued` below.
+//
+// A block of `size` bytes from the context's operation allocator (locked
+// while the context is multithreaded).
+void *allocateSlotChunk(VEXOContext *context, size_t size);
+
 template <typename Storage, typename AttrT> class SlotUniquer {
 public:
   // Whether one more storage can be made without growing the table or
@@ -94,24 +104,41 @@ public:
       size *= 2;
     if (size != slots.size())
       growTo(size);
-    chunks.reserve((count + additional) / kChunkSize + 1);
+    chunks.reserve((count + additional) / chunkSize() + 1);
+  }
+
+  // Gives the chunks back to `allocator`, which made them.
+  void releaseChunks(OperationAllocator &allocator) {
+    for (Storage *chunk : chunks)
+      allocator.releaseLongLived(chunk, chunkBytes());
+    chunks.clear();
+    next = chunkEnd = nullptr;
   }
 
 private:
-  static constexpr uint32_t kChunkSize = 256;
+  // The storages of a chunk: a power of two (an index splits by a shift)
+  // that fits 8 KiB, a few hundred storages. Smaller chunks would scatter
+  // more gaps among the ops that fill the allocator's chunks around them,
+  // and take a longer table of chunks. Functions, as the storage class is
+  // complete only where they are used.
+  static constexpr size_t kChunkBytesAtMost = 8 << 10;
+  static constexpr uint32_t chunkSize() { return uint32_t(std::bit_floor(kChunkBytesAtMost / sizeof(Storage))); }
+  static constexpr size_t chunkBytes() { return sizeof(Storage) * chunkSize(); }
   static constexpr size_t kMinSlots = 64;
   struct Slot {
     uint32_t tag = 0;
     uint32_t index = 0; // 1 + the storage's index; 0 for an empty slot
   };
-  Storage *storageAt(uint32_t index) const { return chunks[index / kChunkSize] + index % kChunkSize; }
+  Storage *storageAt(uint32_t index) const { return chunks[index / chunkSize()] + index % chunkSize(); }
   // The first chunk finds the attribute class too.
   void addChunk(VEXOContext *context) {
     if (!abstractAttribute)
       abstractAttribute = &AbstractAttribute::lookup(AttrT::getTypeID(), context);
-    next = static_cast<Storage *>(
-        context->getAttributeUniquer().getAllocator().allocate(sizeof(Storage) * kChunkSize, alignof(Storage)));
-    chunkEnd = next + kChunkSize;
+    static_assert(chunkBytes() % OperationAllocator::kGranule == 0 && alignof(Storage) <= OperationAllocator::kGranule &&
+                      chunkBytes() <= OperationAllocator::kChunkSize,
+                  "a chunk is a block of the operation allocator");
+    next = static_cast<Storage *>(allocateSlotChunk(context, chunkBytes()));
+    chunkEnd = next + chunkSize();
     chunks.push_back(next);
   }
   // Grows at four fifths full: a probe reads the tag, not the storage.
@@ -167,6 +194,9 @@ public:
   bool allowUnregistered = false;
   bool printDebugInfo = false;
   bool threadingDisabled = false;
+  // The bytes of the storage chunks that the locations and integers took
+  // from the operation allocator (changed under its lock).
+  std::atomic<size_t> slotChunkBytes{0};
   // Distinguishes this context from an earlier one at the same address (for
   // per-thread caches).
   uint64_t generation;

@@ -71,6 +71,10 @@ public:
   // The uniquer of types and attributes (one, under the context's mutex).
   StorageUniquer &getTypeUniquer();
   StorageUniquer &getAttributeUniquer();
+  // The bytes that the context's uniqued types, attributes and locations
+  // take from the heap (the uniquer's arena and the storage chunks of the
+  // uniqued locations and integers): what keeping the context longer keeps.
+  size_t getUniquedStorageSize();
 
   // Turns the context's locking off when only one thread uses it.
   void disableMultithreading(bool disable = true);
