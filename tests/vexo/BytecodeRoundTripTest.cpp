@@ -558,20 +558,33 @@ TEST(BytecodeReaderTest, AFaultInAnOpRecordIsReportedOnceAtItsField) {
   expectEachReportedOnce(ctx, *bytes, damages);
 }
 
-// Where each entry of the types and attributes section stands in `file`
-// and how long it is, for a small file (every count and length a byte).
+// Where the first byte of each entry of the types and attributes section
+// stands in `file` (after its length) and how long it is.
 std::vector<std::pair<size_t, size_t>> entriesOf(const std::string &file) {
   size_t pos = 5; // the magic number and the version
-  for (unsigned section = 0; section < 2; ++section)
-    pos += 2 + uint8_t(file[pos + 1]);
+  auto readVarInt = [&] {
+    size_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      auto byte = uint8_t(file[pos++]);
+      value |= size_t(byte & 0x7f) << shift;
+      if (!(byte & 0x80))
+        return value;
+    }
+  };
+  for (unsigned section = 0; section < 2; ++section) {
+    ++pos;
+    size_t length = readVarInt();
+    pos += length;
+  }
   EXPECT_EQ(file[pos], 2) << "the entries section";
-  size_t count = uint8_t(file[pos + 2]);
-  pos += 3;
+  ++pos;
+  (void)readVarInt(); // the section's length
+  size_t count = readVarInt();
   std::vector<std::pair<size_t, size_t>> entries;
   for (size_t i = 0; i < count; ++i) {
-    size_t size = uint8_t(file[pos]);
-    entries.emplace_back(pos + 1, size);
-    pos += 1 + size;
+    size_t size = readVarInt();
+    entries.emplace_back(pos, size);
+    pos += size;
   }
   return entries;
 }
@@ -606,21 +619,54 @@ TEST(BytecodeReaderTest, AFaultInALocationOrIntegerEntryIsReportedOnce) {
   // The integer's type may then be either.
   ASSERT_LT(location, integer);
   ASSERT_LT(f32, integer);
-  const size_t locationFile = entries[location].first + 2, integerType = entries[integer].first + 2;
-  // Errors inside an entry give offsets that count from the entry's length,
-  // a byte before its tag here.
-  const size_t locationFileOffset = locationFile - 1, integerTypeOffset = integerType - 1;
+  // A fault in a field is reported at the field's byte, a fault of the
+  // whole entry at its tag, and a field cut short at the entry's end.
+  const size_t locationTag = entries[location].first, locationFile = locationTag + 2,
+               locationColumn = locationTag + 4, locationEnd = locationTag + 5,
+               integerType = entries[integer].first + 2;
 
   const std::string numStrings = std::to_string(uint8_t((*bytes)[5 + 2])); // the strings section's count
   const ByteDamage damages[] = {
       {"a file name out of range", locationFile, 0x7f,
-       malformedAt(locationFileOffset, "string index 127 out of range (" + numStrings + " available)")},
+       malformedAt(locationFile, "string index 127 out of range (" + numStrings + " available)")},
+      {"a column cut short", locationColumn, 0x80 | 99, malformedAt(locationEnd, "unexpected end of data")},
+      {"an unknown encoding", locationTag, 7 << 1,
+       malformedAt(locationTag, "entry " + std::to_string(location) + " has an unknown encoding 7")},
       {"a type that is not before the integer", integerType, uint8_t(integer),
-       malformedAt(integerTypeOffset, "type index " + std::to_string(integer) + " out of range (" +
-                                          std::to_string(integer) + " available)")},
+       malformedAt(integerType, "type index " + std::to_string(integer) + " out of range (" +
+                                    std::to_string(integer) + " available)")},
       {"a type that is a location", integerType, uint8_t(location),
-       malformedAt(integerTypeOffset, "entry " + std::to_string(location) + " is not a type")},
+       malformedAt(integerType, "entry " + std::to_string(location) + " is not a type")},
       {"a type that is not an integer type", integerType, uint8_t(f32), "integer attribute of non-integer type 'f32'"},
+  };
+  expectEachReportedOnce(ctx, *bytes, damages);
+}
+
+// An entry of more than 127 bytes has a length of two bytes: the offsets of
+// its faults still name the byte at fault.
+TEST(BytecodeReaderTest, AFaultInALongEntryIsReportedAtItsByte) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  std::vector<Attribute> units(130, ir.b.getUnitAttr());
+  Operation *op = ir.op(nullptr, "t.op", {}, {}, {ir.named("a", ir.b.getArrayAttr(units))});
+  FailureOr<std::string> bytes = writeToString(op, kBytecodeCurrentVersion);
+  op->destroy();
+  ASSERT_TRUE(succeeded(bytes));
+  // The array is (tag, code, 130 in two bytes, 130 indices of the unit).
+  std::vector<std::pair<size_t, size_t>> entries = entriesOf(*bytes);
+  size_t array = 0;
+  while (array < entries.size() && entries[array].second != 134)
+    ++array;
+  ASSERT_LT(array, entries.size());
+  const size_t arrayTag = entries[array].first, firstElement = arrayTag + 4;
+  ASSERT_EQ(uint8_t((*bytes)[arrayTag - 2]), 0x80 | 134u) << "a length of two bytes";
+  ASSERT_EQ(uint8_t((*bytes)[arrayTag + 1]), 4u) << "the code of an array";
+
+  const ByteDamage damages[] = {
+      {"an element out of range", firstElement, 0x7f,
+       malformedAt(firstElement, "attribute index 127 out of range (" + std::to_string(array) + " available)")},
+      {"an unknown encoding", arrayTag, 7 << 1,
+       malformedAt(arrayTag, "entry " + std::to_string(array) + " has an unknown encoding 7")},
   };
   expectEachReportedOnce(ctx, *bytes, damages);
 }

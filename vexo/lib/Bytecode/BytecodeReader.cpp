@@ -196,7 +196,9 @@ public:
   uint64_t numOpNames = 0;
   uint64_t numEntries = 0;
 
-  // Resolves the entry `index`, held in `bytes` at `offset` of the file.
+  // Resolves the entry `index`, held in `bytes` at `offset` of the file
+  // (where its tag stands, after its length): a fault in a field is
+  // reported at the field's byte, one of the whole entry at its tag.
   LogicalResult resolveEntry(uint64_t index, ArrayRef<uint8_t> bytes, size_t offset, Entry &resolved,
                              unsigned &depth);
   LogicalResult checkReadable(uint64_t index, size_t offset, bool isType, const void *handle);
@@ -751,7 +753,7 @@ LogicalResult BytecodeReader::readEntries(EncodingReader &section) {
       if (state.decodeCommonEntry(bytes, i, decoded)) {
         state.startLookup(decoded);
         entry = state.resolveCommonEntry(decoded, depth);
-      } else if (failed(state.resolveEntry(i, bytes, section.offsetOf(start), entry, depth)))
+      } else if (failed(state.resolveEntry(i, bytes, section.offsetOf(bytes.data()), entry, depth)))
         return failure();
     }
     state.addEntry(entry, depth);
