@@ -225,6 +225,106 @@ TEST_F(CanonicalizationTest, ASpecConstantOperationAsTheScopeKeepsItsWrappedOp) 
   EXPECT_TRUE(tarn::succeeded(verify(first))) << joinedErrors();
 }
 
+// The greedy driver over structured constructs whose blocks fold: an
+// addition of constants, and a constant that the folder files. Whatever op
+// or region is the root, the result verifies, and a loop's entry block,
+// which holds only its branch, never takes a constant: with the loop as the
+// root, what stands right in its blocks does not fold to a constant, and
+// what stands in a selection inside it has its constants in the selection's
+// header. Each row names the root (the outermost op of that name, or its
+// body) and the op that defines the kept value afterwards.
+struct ConstructScopeRow {
+  std::string name;
+  std::string body;
+  std::string root;
+  bool rootIsRegion;
+  std::string kept;
+};
+
+TEST_F(CanonicalizationTest, StructuredConstructsAsTheScopeStayValid) {
+  // A loop, or a selection, around `inner`, which stands in its second block.
+  auto loopAround = [](const std::string &inner) {
+    return "    spirv.vexo.loop {\n"
+           "      spirv.Branch ^header\n"
+           "    ^header:\n" +
+           inner +
+           "      spirv.BranchConditional %arg0, ^continue, ^merge\n"
+           "    ^continue:\n"
+           "      spirv.Branch ^header\n"
+           "    ^merge:\n"
+           "      spirv.vexo.merge\n"
+           "    }\n";
+  };
+  auto selectionAround = [](const std::string &inner) {
+    return "    spirv.vexo.selection {\n"
+           "      spirv.BranchConditional %arg0, ^then, ^merge\n"
+           "    ^then:\n" +
+           inner +
+           "      spirv.Branch ^merge\n"
+           "    ^merge:\n"
+           "      spirv.vexo.merge\n"
+           "    }\n";
+  };
+  const std::string folds = "      %two = spirv.Constant 2 : i32\n"
+                            "      %sum = spirv.IAdd %one, %two : i32\n"
+                            "      \"test.keep\"(%sum) : (i32) -> ()\n";
+  const std::string loop = loopAround(folds);
+  const std::string selection = selectionAround(folds);
+  const std::vector<ConstructScopeRow> rows = {
+      {"loop, function root", loop, "spirv.func", false, "spirv.Constant"},
+      {"loop, module root", loop, "spirv.module", false, "spirv.Constant"},
+      {"loop, loop root", loop, "spirv.vexo.loop", false, "spirv.IAdd"},
+      {"loop, loop body root", loop, "spirv.vexo.loop", true, "spirv.IAdd"},
+      {"loop in loop, outer loop root", loopAround(loop), "spirv.vexo.loop", false, "spirv.IAdd"},
+      {"selection, function root", selection, "spirv.func", false, "spirv.Constant"},
+      {"selection, selection root", selection, "spirv.vexo.selection", false, "spirv.Constant"},
+      {"selection, selection body root", selection, "spirv.vexo.selection", true, "spirv.Constant"},
+      {"loop in selection, selection root", selectionAround(loop), "spirv.vexo.selection", false,
+       "spirv.Constant"},
+      {"selection in loop, loop root", loopAround(selection), "spirv.vexo.loop", false, "spirv.Constant"},
+  };
+  RewritePatternSet patterns(getContext());
+  populateCanonicalizationPatterns(getContext(), patterns);
+  FrozenRewritePatternSet frozen(std::move(patterns));
+  for (const ConstructScopeRow &row : rows) {
+    SCOPED_TRACE(row.name);
+    Operation *module = parse("spirv.module Logical GLSL450 {\n"
+                              "  spirv.func @f(%arg0: i1) \"None\" {\n"
+                              "    %one = spirv.Constant 1 : i32\n" +
+                              row.body +
+                              "    spirv.Return\n"
+                              "  }\n"
+                              "}\n");
+    ASSERT_NE(module, nullptr) << joinedErrors();
+    ASSERT_TRUE(tarn::succeeded(verify(module))) << joinedErrors();
+    Operation *root = nullptr;
+    Operation *keep = nullptr;
+    // The walk is post-order: the outermost op of the name comes last.
+    module->walk([&](Operation *op) {
+      if (op->getName().getStringRef() == row.root)
+        root = op;
+      if (op->getName().getStringRef() == "test.keep")
+        keep = op;
+    });
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(keep, nullptr);
+    if (row.rootIsRegion)
+      (void)applyPatternsGreedily(root->getRegion(0), frozen);
+    else
+      (void)applyPatternsGreedily(root, frozen);
+    EXPECT_TRUE(tarn::succeeded(verify(module))) << joinedErrors();
+    Operation *kept = keep->getOperand(0).getDefiningOp();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getName().getStringRef().str(), row.kept);
+    // The loops' entry blocks hold their branch alone.
+    module->walk([&](LoopOp op) {
+      if (!op.getBody().empty()) {
+        EXPECT_EQ(op.getEntryBlock()->getOperations().size(), 1u);
+      }
+    });
+  }
+}
+
 //===----------------------------------------------------------------------===//
 // Pattern sets
 //===----------------------------------------------------------------------===//

@@ -29,6 +29,7 @@ PLAIN_TRAITS = {
     "AlwaysSpeculatableImplTrait", "SameTypeOperands", "SameOperandsAndResultShape",
     "SameOperandsAndResultType", "AttrSizedOperandSegments", "Elementwise", "Scalarizable", "Vectorizable",
     "Tensorizable", "HasOnlyGraphRegion", "HasRecursiveMemoryEffects", "FixedRegionContents",
+    "FixedEntryBlock",
 }
 
 # Short names of interfaces, each installed through its `Trait`.
@@ -76,6 +77,7 @@ TRAIT_HEADERS = {
     "::vexo::SymbolUserOpInterface::Trait": "vexo/IR/SymbolTable.h",
     "::vexo::OpTrait::SymbolTable": "vexo/IR/SymbolTable.h",
     "::vexo::OpTrait::FixedRegionContents": "vexo/IR/FixedRegionContents.h",
+    "::vexo::OpTrait::FixedEntryBlock": "vexo/IR/FixedRegionContents.h",
     "::vexo::AlignmentAttrOpInterface::Trait": "vexo/Interfaces/AlignmentAttrInterface.h",
 }
 

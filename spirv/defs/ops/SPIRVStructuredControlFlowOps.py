@@ -18,22 +18,25 @@ SelectionControlAttr = attr_checker(32, "valid SPIR-V SelectionControl")
 CONSTRUCT_TRAITS = ["OpInvariants", "BytecodeOpInterface", AVAILABILITY]
 
 
-def construct(cls, name, control, constraint, control_enum, extra_builders, extra_decls):
+def construct(cls, name, control, constraint, control_enum, extra_builders, extra_decls, extra_traits=()):
     """A structured construct: one region of blocks, results yielded by the
     merge of its last block, and a control bit set."""
     return Op(cls, name,
               args=[attr(control, constraint)],
               results=[variadic_result("results", C.VariadicAnyNonToken)],
               regions=[region("body")],
-              traits=CONSTRUCT_TRAITS,
+              traits=CONSTRUCT_TRAITS + list(extra_traits),
               predicates=[C.InFunctionLikeBlock],
               hand=["parse", "verifyRegions"],
               builders=extra_builders + [Builder((f"::vexo::spirv::{control_enum}", control))],
               extra_decls=extra_decls)
 
 
+# The loop's entry block holds only its branch to the header: no constant
+# may be hoisted there.
 define(construct("LoopOp", "spirv.vexo.loop", "loop_control", LoopControlAttr, control_enum="LoopControl",
                  extra_builders=[Builder()],
+                 extra_traits=["FixedEntryBlock"],
                  extra_decls="""\
 // The blocks of a loop region in its verified layout: the entry block, the
 // loop header, the continue block and the merge block. They examine

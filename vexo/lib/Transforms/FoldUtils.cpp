@@ -55,24 +55,25 @@ struct OperationFolder::Impl {
 };
 
 // The region whose entry block holds the constants used in `block`: the
-// nearest one whose parent op is (or might be) isolated from above, or the
-// outermost one.
+// nearest one whose parent op is (or might be) isolated from above, is the
+// scope, or is outermost. When that region's op has a fixed entry block,
+// the outermost region below it whose entry block may take them; none when
+// every region up to there has a fixed entry block.
 Region *OperationFolder::Impl::getInsertionRegion(Block *block) const {
   // A block inside an op with fixed region contents takes no constants.
   if (Operation *owner = block->getParentOp();
       owner && (owner->hasTrait<OpTrait::FixedRegionContents>() || isInFixedRegionContents(owner)))
     return nullptr;
-  Region *region = block->getParent();
-  while (region) {
+  Region *candidate = nullptr;
+  for (Region *region = block->getParent(); region;) {
     Operation *parent = region->getParentOp();
+    if (!parent || !parent->hasTrait<OpTrait::FixedEntryBlock>())
+      candidate = region;
     if (!parent || parent == scope || parent->mightHaveTrait<OpTrait::IsIsolatedFromAbove>())
-      return region;
-    Region *above = parent->getParentRegion();
-    if (!above)
-      return region;
-    region = above;
+      break;
+    region = parent->getParentRegion();
   }
-  return nullptr;
+  return candidate;
 }
 
 void OperationFolder::Impl::setInsertionPointForConstant(Block *entry) {

@@ -18,6 +18,12 @@ namespace OpTrait {
 
 template <typename ConcreteType> class FixedRegionContents : public TraitBase<ConcreteType, FixedRegionContents> {};
 
+// The trait of an op whose regions' entry blocks hold a fixed shape (a
+// loop's entry block holds only its branch into the loop), checked by the
+// op's own verifier. The rest of each region is free. OperationFolder puts
+// no constants at the start of such an entry block.
+template <typename ConcreteType> class FixedEntryBlock : public TraitBase<ConcreteType, FixedEntryBlock> {};
+
 } // namespace OpTrait
 
 // Whether `op` lies inside an op with FixedRegionContents, at any depth.

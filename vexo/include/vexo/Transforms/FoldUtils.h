@@ -8,9 +8,16 @@
 // answers null), the whole fold is dropped and the IR is left as it was.
 //
 // Constants are unique per (dialect, attribute, type) within the nearest
-// region whose parent op is isolated from above (or the outermost region),
-// and live at the start of that region's entry block, in the order they were
-// first met, so that they dominate every use in the region.
+// region whose parent op is isolated from above or is the scope (or the
+// outermost region), and live at the start of that region's entry block, in
+// the order they were first met, so that they dominate every use in the
+// region. The entry block of an op with FixedEntryBlock (a loop's, which
+// holds only its branch) takes none: when the region found so is such an
+// op's, the constants go to the outermost region below it, around the use,
+// whose entry block may take them. When there is none (a use right in the
+// loop's blocks with the loop as the scope), no constant is made: a fold
+// that needs one is dropped and a constant already there is left in place,
+// unfiled. Constants never leave the scope.
 //
 // An op inside an op with FixedRegionContents is not folded (nor, when a
 // constant, filed or moved), and no constant is made for use there.

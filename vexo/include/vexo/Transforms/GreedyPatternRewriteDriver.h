@@ -6,7 +6,9 @@
 //   1. an op that is trivially dead (no uses, no memory effects, not a
 //      terminator; see isOpTriviallyDead) is erased;
 //   2. otherwise it is folded (constants are materialised through the
-//      dialect and kept unique at the start of the nearest isolated region);
+//      dialect and kept unique at the start of the nearest isolated region,
+//      within the scope; see OperationFolder for the regions that take
+//      none);
 //   3. otherwise its patterns are tried, highest benefit first and in the
 //      order they were added among equal benefits, with the rewriter's
 //      insertion point just before the op; the first that succeeds wins.
