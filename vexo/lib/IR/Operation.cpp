@@ -56,25 +56,6 @@ DictionaryAttr getEmptyDictionary(VEXOContext *context) {
   return impl.emptyDictionary ? impl.emptyDictionary : DictionaryAttr::getWithSorted(context, {});
 }
 
-// The context's operation allocator, locked while the context is
-// multithreaded.
-class LockedOperationAllocator {
-public:
-  explicit LockedOperationAllocator(VEXOContext *context)
-      : impl(context->getImpl()), locked(!impl.threadingDisabled) {
-    if (locked)
-      impl.operationAllocator.mutex.lock();
-  }
-  ~LockedOperationAllocator() {
-    if (locked)
-      impl.operationAllocator.mutex.unlock();
-  }
-  detail::OperationAllocator *operator->() { return &impl.operationAllocator; }
-
-private:
-  detail::VEXOContextImpl &impl;
-  bool locked;
-};
 } // namespace
 
 Operation::Operation(Location location, OperationName name, unsigned numResults, unsigned numSuccessors,
@@ -110,7 +91,7 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
   // The allocator is the context's of the name: the name's description is
   // at hand, where the location's storage may not be in the cache. `destroy`
   // frees through the same.
-  char *memory = static_cast<char *>(LockedOperationAllocator(name.getContext())->allocate(size));
+  char *memory = static_cast<char *>(detail::LockedOperationAllocator(name.getContext())->allocate(size));
   if (!memory)
     tarn::report_fatal_error("out of memory creating an operation");
   Operation *op = new (memory + getResultsSize(numResults))
@@ -313,7 +294,7 @@ void Operation::destroy() {
   size_t size = getAllocationSize(numResults, operandAreaWords, propertiesSize, numSuccessors, numRegions);
   VEXOContext *context = name.getContext();
   this->~Operation();
-  LockedOperationAllocator(context)->deallocate(memory, size);
+  detail::LockedOperationAllocator(context)->deallocate(memory, size);
 }
 
 void Operation::erase() {

@@ -69,14 +69,10 @@ detail::VEXOContextImpl::~VEXOContextImpl() {
 }
 
 void *detail::allocateSlotChunk(VEXOContext *context, size_t size) {
-  VEXOContextImpl &impl = context->getImpl();
-  std::unique_lock<std::mutex> lock(impl.operationAllocator.mutex, std::defer_lock);
-  if (!impl.threadingDisabled)
-    lock.lock();
-  void *chunk = impl.operationAllocator.allocateLongLived(size);
+  void *chunk = LockedOperationAllocator(context)->allocateLongLived(size);
   if (!chunk)
     tarn::report_fatal_error("out of memory making uniqued storage");
-  impl.slotChunkBytes.fetch_add(size, std::memory_order_relaxed);
+  context->getImpl().slotChunkBytes.fetch_add(size, std::memory_order_relaxed);
   return chunk;
 }
 

@@ -271,6 +271,26 @@ public:
 // Registers every op that a lazy table holds and that is not registered yet.
 void registerAllLazyOperations(VEXOContextImpl &state);
 
+// The context's operation allocator, locked while the context is
+// multithreaded.
+class LockedOperationAllocator {
+public:
+  explicit LockedOperationAllocator(VEXOContext *context)
+      : impl(context->getImpl()), locked(!impl.threadingDisabled) {
+    if (locked)
+      impl.operationAllocator.mutex.lock();
+  }
+  ~LockedOperationAllocator() {
+    if (locked)
+      impl.operationAllocator.mutex.unlock();
+  }
+  OperationAllocator *operator->() { return &impl.operationAllocator; }
+
+private:
+  VEXOContextImpl &impl;
+  bool locked;
+};
+
 } // namespace vexo::detail
 
 #endif
