@@ -338,6 +338,47 @@ TEST_P(BytecodeRoundTripTest, EachFileLocationIsWrittenOnce) {
   EXPECT_EQ(write(distinct), 7u);
 }
 
+// Each integer is one entry, however often and in whatever order the ops
+// use it: one-word integers made long before the IR and in another order
+// than their uses, among many the IR does not use, and integers wider than
+// a word beside them.
+TEST_P(BytecodeRoundTripTest, EachIntegerIsWrittenOnce) {
+  BytecodeTestContext writeCtx;
+  VEXOContext *ctx = writeCtx.get();
+  IRBuilder ir(ctx);
+  Type i32 = ir.b.getI32Type(), i128 = IntegerType::get(ctx, 128);
+  // Made first, backwards, with unused integers between them, so that
+  // their order of making is neither the order of their uses nor dense.
+  std::vector<Attribute> made;
+  for (int64_t value = 9000; value >= 0; --value) {
+    IntegerAttr integer = IntegerAttr::get(i32, value);
+    if (value % 1000 == 0)
+      made.push_back(integer);
+  }
+  Attribute wide = IntegerAttr::get(i128, APInt(128, 1).shl(100));
+  Attribute wider = IntegerAttr::get(i128, APInt(128, 3).shl(90));
+  std::vector<Attribute> uses = {made[9], made[0], wide, made[9], made[4], wider, wide, made[0], made[4], wider};
+  std::vector<Attribute> distinct = {made[9], made[0], wide, made[4], wider};
+  auto write = [&](ArrayRef<Attribute> integers) {
+    Operation *root = ir.op(nullptr, "test.root", {}, {}, {}, {}, 1);
+    Block *body = ir.block(root->getRegion(0));
+    for (Attribute integer : integers)
+      ir.op(body, "test.valued", {}, {}, {ir.named("value", integer)});
+    std::string expected = describeIR(root);
+    FailureOr<std::string> bytes = writeToString(root, GetParam());
+    root->destroy();
+    EXPECT_TRUE(succeeded(bytes));
+    expectReadsBackAs(*bytes, expected, GetParam());
+    return countEntries(*bytes);
+  };
+  size_t distinctEntries = write(distinct);
+  EXPECT_EQ(write(uses), distinctEntries);
+  // The location, the two types, and per op its dictionary: one integer
+  // more is one dictionary and one integer more.
+  distinct.push_back(made[7]);
+  EXPECT_EQ(write(distinct), distinctEntries + 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothVersions, BytecodeRoundTripTest, testing::Values(int64_t(5), int64_t(6)));
 
 TEST(BytecodeVersionTest, TheVersionsDifferOnlyInTheSegmentForm) {

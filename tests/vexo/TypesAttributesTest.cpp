@@ -2,6 +2,8 @@
 // accessors.
 #include "TestDialect.h"
 
+#include "../../vexo/lib/IR/AttributeDetail.h"
+
 #include "vexo/IR/BuiltinAttributes.h"
 #include "vexo/IR/BuiltinTypes.h"
 #include "vexo/IR/Diagnostics.h"
@@ -241,6 +243,29 @@ TEST_F(TypesAttributesTest, IntegerAttrsAreUniquedByTypeAndValueAtEveryWidth) {
   EXPECT_EQ(big.getValue(), wide);
   EXPECT_NE(IntegerAttr::get(i128, 5), IntegerAttr::get(i64, 5));
   EXPECT_EQ(IntegerAttr::get(i128, 5).getValue(), tarn::APInt(128, 5));
+}
+
+// One-word integers are numbered densely in the order they are made, and
+// keep their number when found again; wider ones have none.
+TEST_F(TypesAttributesTest, OneWordIntegersAreNumberedInTheOrderTheyAreMade) {
+  using detail::IntegerAttrStorage;
+  auto slotIndex = [](IntegerAttr attr) { return attr.getImpl()->slotIndex; };
+  IntegerType i32 = b.getI32Type(), i64 = b.getI64Type();
+  IntegerAttr first = IntegerAttr::get(i64, 123456);
+  ASSERT_NE(slotIndex(first), IntegerAttrStorage::kNoSlotIndex);
+  std::vector<IntegerAttr> made = {first};
+  // Enough for the table to grow and to take several chunks.
+  for (int64_t value = 0; value < 5000; ++value)
+    made.push_back(IntegerAttr::get(value % 2 ? Type(i32) : Type(i64), value * 7919));
+  for (size_t i = 0; i < made.size(); ++i)
+    EXPECT_EQ(slotIndex(made[i]), slotIndex(first) + i) << i;
+  EXPECT_EQ(slotIndex(IntegerAttr::get(i32, 7919)), slotIndex(made[2]));
+  EXPECT_EQ(slotIndex(IntegerAttr::get(i64, 200000000)), slotIndex(first) + made.size());
+  IntegerAttr wide = IntegerAttr::get(b.getIntegerType(128), tarn::APInt(128, 1).shl(100));
+  EXPECT_EQ(slotIndex(wide), IntegerAttrStorage::kNoSlotIndex);
+  // The number does not disturb the value it shares its room with.
+  EXPECT_EQ(IntegerAttr::get(i64, -1).getInt(), -1);
+  EXPECT_EQ(IntegerAttr::get(i64, -1).getValue().getBitWidth(), 64u);
 }
 
 TEST_F(TypesAttributesTest, FloatAttrIsRoundedAndUniquedBitwise) {

@@ -14,6 +14,7 @@
 // position) rather than from a table keyed by the value.
 #include "vexo/Bytecode/BytecodeWriter.h"
 
+#include "../IR/AttributeDetail.h"
 #include "BuiltinBytecode.h"
 #include "BytecodeEncoding.h"
 
@@ -106,6 +107,31 @@ private:
   EncodingEmitter &buffer;
 };
 
+// Numbers kept by a dense index, for indices given in the order their
+// objects were made: pages of them are made on first use, so that a write
+// pays for the ranges of indices it meets rather than for every index
+// given, and objects met in the order they were made are met in the order
+// of the memory. A reference to a number stays valid while more pages are
+// added.
+class PagedNumbers {
+public:
+  // The number kept for `index`, 0 until one is set.
+  uint32_t &operator[](uint32_t index) {
+    size_t page = index >> kPageBits;
+    if (page >= pages.size())
+      pages.resize(page + 1);
+    std::unique_ptr<uint32_t[]> &numbers = pages[page];
+    if (!numbers)
+      numbers = std::make_unique<uint32_t[]>(kPageSize);
+    return numbers[index & (kPageSize - 1)];
+  }
+
+private:
+  static constexpr unsigned kPageBits = 12;
+  static constexpr size_t kPageSize = size_t(1) << kPageBits;
+  std::vector<std::unique_ptr<uint32_t[]>> pages;
+};
+
 class WriterState;
 
 // The writer handed to op property hooks and to dialect encodings, writing
@@ -178,6 +204,12 @@ public:
   EncodingEmitter entries;
   // The storage of each entry's type or attribute, by entry number.
   tarn::IndexedSet<const void *> entryKeys;
+  // The entry numbers of the one-word integers written, plus one, by the
+  // integers' slot indices: the integers of a constant-heavy function are
+  // met about in the order they were made, so a read here follows the
+  // memory where a probe of `entryKeys` would land anywhere in its table.
+  // They are numbered in `entryKeys` without being entered in its table.
+  PagedNumbers integerEntries;
   // How deep each entry nests through other entries, less one, at most
   // kMaxEntryDepth - 1 (a byte): the reader refuses more than
   // kMaxEntryDepth, so the writer does too, and the first entry deeper than
@@ -226,7 +258,9 @@ public:
 
 private:
   uint64_t addFileLineColEntry(FileLineColLoc loc);
+  uint64_t addIntegerEntry(IntegerAttr attr, uint32_t slotIndex, Location errorLoc);
   template <typename HandleT> uint64_t addEntry(HandleT handle, EntryKind kind, Location errorLoc);
+  template <typename HandleT> void writeEntry(HandleT handle, EntryKind kind, Location errorLoc);
   bool encodeBinary(Attribute attr, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
   bool encodeBinary(Type type, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
 };
@@ -272,7 +306,27 @@ bool WriterState::encodeBinary(Type type, EncodingEmitter &payload, Location err
 template <typename HandleT> uint64_t WriterState::addEntry(HandleT handle, EntryKind kind, Location errorLoc) {
   if (std::optional<uint32_t> index = entryKeys.find(handle.getAsOpaquePointer()))
     return *index;
+  writeEntry(handle, kind, errorLoc);
+  // The entries it refers to were numbered while it was encoded: it comes
+  // after them.
+  return entryKeys.insert(handle.getAsOpaquePointer()).first;
+}
 
+// A one-word integer is found by its slot index. Its entry may refer to
+// others (its type), but no integer's encoding refers to an integer; the
+// reference to its number stays valid all the same.
+uint64_t WriterState::addIntegerEntry(IntegerAttr attr, uint32_t slotIndex, Location errorLoc) {
+  uint32_t &number = integerEntries[slotIndex];
+  if (number)
+    return number - 1;
+  writeEntry(attr, EntryKind::Attribute, errorLoc);
+  uint32_t index = entryKeys.pushUnindexed(attr.getAsOpaquePointer());
+  number = index + 1;
+  return index;
+}
+
+// Appends the entry of `handle` to the table; it is numbered by the caller.
+template <typename HandleT> void WriterState::writeEntry(HandleT handle, EntryKind kind, Location errorLoc) {
   // The binary form first; it may add the entries it refers to. When it
   // does not apply, the printed form.
   ScratchBuffer payload(scratch);
@@ -293,16 +347,18 @@ template <typename HandleT> uint64_t WriterState::addEntry(HandleT handle, Entry
     emitError(errorLoc) << "types and attributes nested deeper than " << kMaxEntryDepth
                         << " cannot be written to bytecode";
   }
-  // The entries it refers to were numbered while it was encoded: it comes
-  // after them.
   entries.emitBlob(payload->data());
   entryDepths.push_back(uint8_t(std::min(depth, kMaxEntryDepth) - 1));
-  return entryKeys.insert(handle.getAsOpaquePointer()).first;
 }
 
 uint64_t WriterState::getAttrIndex(Attribute attr, Location errorLoc) {
   if (auto fileLoc = dyn_cast<FileLineColLoc>(attr))
     return addFileLineColEntry(fileLoc);
+  if (auto integer = dyn_cast<IntegerAttr>(attr)) {
+    uint32_t slotIndex = integer.getImpl()->slotIndex;
+    if (slotIndex != vexo::detail::IntegerAttrStorage::kNoSlotIndex)
+      return addIntegerEntry(integer, slotIndex, errorLoc);
+  }
   return addEntry(attr, EntryKind::Attribute, errorLoc);
 }
 

@@ -8,6 +8,7 @@
 #include "tarn/APFloat.h"
 #include "tarn/APInt.h"
 
+#include <cstdint>
 #include <tuple>
 
 namespace vexo::detail {
@@ -39,9 +40,25 @@ struct IntegerAttrStorage : public AttributeStorage {
   }
   // A value of one word lives inline: nothing to free.
   bool needsDestruction() const { return value.needsCleanup(); }
+
+  static constexpr uint32_t kNoSlotIndex = UINT32_MAX;
+  // Given by the context's table of one-word integers to the storage it
+  // makes, before the storage can be found.
+  void setSlotIndex(uint32_t index) { slotIndex = index; }
+
   Type type;
-  tarn::APInt value;
+  // Overlappable, so that `slotIndex` takes the room after the value's
+  // width rather than 8 more bytes.
+  [[no_unique_address]] tarn::APInt value;
+  // The storage's place in that table, which numbers its integers densely
+  // in the order they were made; kNoSlotIndex for an integer of more than
+  // one word, made elsewhere. Never changed once the storage can be found,
+  // so any thread may read it: a writer that meets many integers keeps what
+  // it knows of each in a vector by this number.
+  uint32_t slotIndex = kNoSlotIndex;
 };
+static_assert(sizeof(IntegerAttrStorage) == sizeof(AttributeStorage) + sizeof(Type) + sizeof(tarn::APInt),
+              "an integer's slot index takes no room of its own");
 
 struct FloatAttrStorage : public AttributeStorage {
   using KeyTy = std::tuple<Type, tarn::APFloat>;

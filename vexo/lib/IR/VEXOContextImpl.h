@@ -84,6 +84,8 @@ public:
     }
     Storage *result = make(static_cast<void *>(next++));
     result->initialize(*abstractAttribute);
+    if constexpr (requires { result->setSlotIndex(count); })
+      result->setSlotIndex(count);
     table[position] = {tag, ++count};
     return result;
   }
