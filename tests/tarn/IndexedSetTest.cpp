@@ -92,6 +92,34 @@ TEST(IndexedSetTest, KeysPushedUnindexedAreFoundOnceIndexed) {
   }
 }
 
+// The table holds only the keys inserted: keys pushed unindexed among
+// them, nine in ten here, neither make it grow nor are found, until every
+// key is indexed; then all are found under their numbers.
+TEST(IndexedSetTest, KeysPushedUnindexedTakeNoRoomInTheTable) {
+  IndexedSet<const void *> set;
+  set.reserveUnindexed(20000);
+  auto key = [](uintptr_t i) { return reinterpret_cast<const void *>(i << 12); };
+  for (uintptr_t i = 0; i < 20000; ++i) {
+    if (i % 10 == 3)
+      ASSERT_EQ(set.insert(key(i)), std::make_pair(uint32_t(i), true)) << i;
+    else
+      ASSERT_EQ(set.pushUnindexed(key(i)), uint32_t(i)) << i;
+  }
+  EXPECT_LE(set.getNumSlots(), 3u * 2000u);
+  for (uintptr_t i = 0; i < 20000; ++i) {
+    if (i % 10 == 3)
+      ASSERT_EQ(set.find(key(i)), std::optional<uint32_t>(uint32_t(i))) << i;
+    else
+      ASSERT_FALSE(set.find(key(i)).has_value()) << i;
+  }
+  set.indexAll();
+  EXPECT_GE(set.getNumSlots(), 20000u);
+  for (uintptr_t i = 0; i < 20000; ++i)
+    ASSERT_EQ(set.insert(key(i)), std::make_pair(uint32_t(i), false)) << i;
+  EXPECT_EQ(set.insert(key(20000)), std::make_pair(uint32_t(20000), true));
+  EXPECT_EQ(set.size(), 20001u);
+}
+
 // Starting over from distinct keys numbers them in their order, forgets
 // what the set held before, and later keys are numbered after them.
 TEST(IndexedSetTest, AssignNumbersTheGivenKeysInOrder) {

@@ -6,8 +6,9 @@
 // is sized to its keys, not to a power of two (a key's hash is mixed and
 // scaled to the table's size), so a table of N keys takes 8N bytes of keys
 // and at most about 5.3N bytes of slots once reserved for N.
-// Keys are hashed and compared through DenseMapInfo<T>; no key is ever
-// removed.
+// Keys numbered unindexed (see pushUnindexed) take no room in the table
+// until `indexAll`. Keys are hashed and compared through DenseMapInfo<T>;
+// no key is ever removed.
 #ifndef TARN_INDEXEDSET_H
 #define TARN_INDEXEDSET_H
 
@@ -33,10 +34,16 @@ public:
       rehash(needed);
   }
 
+  /// Room for `count` keys, of which the table is to hold only those not
+  /// pushed unindexed: it is left to grow with them.
+  void reserveUnindexed(size_t count) { keys.reserve(count); }
+
   /// Starts over with `distinct` as the keys, numbered in their order. The
   /// keys must be distinct; their vector is taken over, not copied.
   void assign(std::vector<T> &&distinct) {
     keys = std::move(distinct);
+    laterIndexed.clear();
+    indexedPrefix = keys.size();
     rehash(slotsFor(keys.size()));
   }
 
@@ -59,9 +66,9 @@ public:
   }
 
   /// Numbers `key`, which the caller knows is not in the set, without
-  /// entering it in the table: `find` and `insert` need not see it until
-  /// `indexAll` has run. For a caller that can tell new keys apart and may
-  /// never look them up again.
+  /// entering it in the table: `find` and `insert` do not see it until
+  /// `indexAll` has run (the table grows without it). For a caller that can
+  /// tell new keys apart and may never look them up again.
   uint32_t pushUnindexed(const T &key) {
     if (keys.size() >= UINT32_MAX)
       report_fatal_error("IndexedSet: more than 2^32 - 1 keys");
@@ -70,7 +77,11 @@ public:
   }
 
   /// Enters every key in the table, those pushed unindexed included.
-  void indexAll() { rehash(std::max(slots.size(), slotsFor(keys.size()))); }
+  void indexAll() {
+    laterIndexed.clear();
+    indexedPrefix = keys.size();
+    rehash(std::max(slots.size(), slotsFor(keys.size())));
+  }
 
   /// The number of `key`, if it was inserted.
   std::optional<uint32_t> find(const T &key) const {
@@ -83,6 +94,8 @@ public:
   }
 
   size_t size() const { return keys.size(); }
+  /// The slots of the table (what it takes, 4 bytes each).
+  size_t getNumSlots() const { return slots.size(); }
   bool empty() const { return keys.empty(); }
   /// The keys in the order of their numbers.
   ArrayRef<T> getKeys() const { return keys; }
@@ -103,17 +116,23 @@ private:
 
   // Growing doubles the room, so that inserting stays linear.
   void makeRoomForOneMore() {
-    if (slotsFor(keys.size() + 1) > slots.size())
-      rehash(slotsFor(2 * keys.size() + 1));
+    size_t indexed = indexedPrefix + laterIndexed.size();
+    if (slotsFor(indexed + 1) > slots.size())
+      rehash(slotsFor(2 * indexed + 1));
   }
 
   // Numbers `key` in the free slot at `position`.
   uint32_t add(const T &key, size_t position) {
     if (keys.size() >= UINT32_MAX)
       report_fatal_error("IndexedSet: more than 2^32 - 1 keys");
+    uint32_t index = uint32_t(keys.size());
     keys.push_back(key);
-    slots[position] = uint32_t(keys.size());
-    return uint32_t(keys.size() - 1);
+    if (indexedPrefix == index)
+      ++indexedPrefix;
+    else
+      laterIndexed.push_back(index);
+    slots[position] = index + 1;
+    return index;
   }
 
   // The first free slot from the home of `key` on.
@@ -139,17 +158,24 @@ private:
     }
   }
 
-  // Places every key anew in `size` slots. The old slots are freed first:
-  // the keys themselves say where each number goes.
+  // Places every key of the table anew in `size` slots. The old slots are
+  // freed first: the keys themselves say where each number goes.
   void rehash(size_t size) {
     std::vector<uint32_t>().swap(slots);
     slots.resize(size, kEmpty);
-    for (size_t index = 0; index < keys.size(); ++index)
+    for (size_t index = 0; index < indexedPrefix; ++index)
       slots[findSlot(keys[index])] = uint32_t(index + 1);
+    for (uint32_t index : laterIndexed)
+      slots[findSlot(keys[index])] = index + 1;
   }
 
   std::vector<T> keys;
   std::vector<uint32_t> slots;
+  // The keys in the table: the first `indexedPrefix`, and those after the
+  // first key pushed unindexed that were inserted (few, where unindexed
+  // keys are what most of the keys are).
+  size_t indexedPrefix = 0;
+  std::vector<uint32_t> laterIndexed;
 };
 
 } // namespace tarn

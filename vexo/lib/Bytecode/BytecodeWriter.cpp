@@ -469,6 +469,7 @@ class IRWriter {
   // reserved far beyond what is written would be resident all the same.
   static constexpr size_t kReservedBytesPerOp = 16;
   static constexpr size_t kReservedBytesPerEntry = 8;
+  static constexpr size_t kFirstLookedUpEntries = 256;
 
 public:
   explicit IRWriter(WriterState &state) : state(state) {}
@@ -477,15 +478,19 @@ public:
     // Size the tables once: a slot per op and an entry per block for the
     // values, and about an entry per op (its location) and per op with
     // properties (one of their attributes), with room for the types and the
-    // few entries more, so that the entry table does not grow in the common
-    // case (growing holds the old and the new table at once).
+    // few entries more, so that the tables of entries do not grow in the
+    // common case (growing holds the old and the new table at once). The
+    // hash table of entries grows with what is looked up in it (locations
+    // met in order and one-word integers are numbered without it), from
+    // room for the few types and attributes most writes have.
     size_t ops = 0, blocks = 0, entries = 0;
     for (Operation *root : roots)
       countOps(root, ops, blocks, entries);
     entries += entries / 32 + 64;
     firstResults.reserve(ops);
     blockNumbers.reserve(blocks);
-    state.entryKeys.reserve(entries);
+    state.entryKeys.reserveUnindexed(entries);
+    state.entryKeys.reserve(kFirstLookedUpEntries);
     state.entryDepths.reserve(entries);
     // Room for the encodings, so that in the common case the buffers never
     // grow by copying (a copy would hold the old and the new buffer at
