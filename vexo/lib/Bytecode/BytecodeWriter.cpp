@@ -475,36 +475,32 @@ public:
   explicit IRWriter(WriterState &state) : state(state) {}
 
   LogicalResult write(ArrayRef<Operation *> roots, EncodingEmitter &out) {
-    // Size the tables once: a slot per op and an entry per block for the
-    // values, and about an entry per op (its location) and per op with
-    // properties (one of their attributes), with room for the types and the
-    // few entries more, so that the tables of entries do not grow in the
-    // common case (growing holds the old and the new table at once). The
-    // hash table of entries grows with what is looked up in it (locations
-    // met in order and one-word integers are numbered without it), from
-    // room for the few types and attributes most writes have.
-    size_t ops = 0, blocks = 0, entries = 0;
-    for (Operation *root : roots)
-      countOps(root, ops, blocks, entries);
-    entries += entries / 32 + 64;
-    firstResults.reserve(ops);
-    blockNumbers.reserve(blocks);
+    // Roots are not the ops of a block the pass numbers (a single root's
+    // block holds ops that are not written): their results are kept apart.
+    for (Operation *root : roots) {
+      rootFirstResults.try_emplace(root, numValues);
+      numValues += root->getNumResults();
+      noteOp(*root);
+      if (failed(numberRegions(root, /*depth=*/0)))
+        return failure();
+    }
+    // Size the tables of entries from what the numbering counted: about an
+    // entry per op (its location) and per op with properties (one of their
+    // attributes), with room for the types and the few entries more, so
+    // that they do not grow in the common case (growing holds the old and
+    // the new table at once). The hash table of entries grows with what is
+    // looked up in it (locations met in order and one-word integers are
+    // numbered without it), from room for the few types and attributes
+    // most writes have.
+    size_t entries = expectedEntries + expectedEntries / 32 + 64;
     state.entryKeys.reserveUnindexed(entries);
     state.entryKeys.reserve(kFirstLookedUpEntries);
     state.entryDepths.reserve(entries);
     // Room for the encodings, so that in the common case the buffers never
     // grow by copying (a copy would hold the old and the new buffer at
     // once).
-    out.reserve(ops * kReservedBytesPerOp);
+    out.reserve(numOps * kReservedBytesPerOp);
     state.entries.reserve(entries * kReservedBytesPerEntry);
-    // Roots are not the ops of a block the pass numbers (a single root's
-    // block holds ops that are not written): their results are kept apart.
-    for (Operation *root : roots) {
-      rootFirstResults.try_emplace(root, numValues);
-      numValues += root->getNumResults();
-      if (failed(numberRegions(root, /*depth=*/0)))
-        return failure();
-    }
     out.emitVarInt(numValues);
     out.emitVarInt(roots.size());
     for (Operation *root : roots)
@@ -513,25 +509,23 @@ public:
   }
 
 private:
-  // Counts the ops and blocks of `root` and all it holds; the walk keeps a
-  // stack of blocks, since the nesting depth is checked only by
-  // numberRegions.
-  static void countOps(Operation *root, size_t &ops, size_t &blocks, size_t &entries) {
-    tarn::SmallVector<Block *, 16> pending;
-    auto visit = [&](Operation &op) {
-      ++ops;
-      entries += op.getPropertiesStorageSize() ? 2 : 1;
-      for (Region &region : op.getRegions())
-        for (Block &block : region)
-          pending.push_back(&block);
-    };
-    visit(*root);
-    while (!pending.empty()) {
-      Block *block = pending.pop_back_val();
-      ++blocks;
-      for (Operation &op : *block)
-        visit(op);
-    }
+  // Where the numbers of a block's values are.
+  struct BlockNumbers {
+    // The number of its first argument.
+    uint32_t firstArgument;
+    // The slot in `firstResults` of its first op.
+    uint32_t firstSlot;
+    // The number of its ops.
+    uint32_t numOps;
+    // Whether its ops' slots go by their place in the block (else by
+    // `unorderedFirstResults`).
+    bool byOrder;
+  };
+
+  // Counts `op` for the sizes of the tables of entries and of the IR.
+  void noteOp(Operation &op) {
+    ++numOps;
+    expectedEntries += op.getPropertiesStorageSize() ? 2 : 1;
   }
 
   // Numbers the values `op` holds in its regions, in the reader's order of
@@ -542,7 +536,7 @@ private:
                                            << " cannot be written to bytecode";
     for (Region &region : op->getRegions()) {
       for (Block &block : region) {
-        blockNumbers.try_emplace(&block, BlockNumbers{numValues, 0, false});
+        blockNumbers.try_emplace(&block, BlockNumbers{numValues, 0, 0, false});
         numValues += block.getNumArguments();
       }
       for (Block &block : region)
@@ -567,6 +561,7 @@ private:
     firstResults.resize(firstResults.size() + position);
     BlockNumbers &numbers = blockNumbers.find(&block)->second;
     numbers.firstSlot = firstSlot;
+    numbers.numOps = position;
     numbers.byOrder = byOrder;
     uint32_t slot = firstSlot;
     for (Operation &nested : block) {
@@ -574,6 +569,7 @@ private:
       if (!byOrder)
         unorderedFirstResults.try_emplace(&nested, numValues);
       numValues += nested.getNumResults();
+      noteOp(nested);
       if (failed(numberRegions(&nested, depth + 1)))
         return failure();
     }
@@ -591,22 +587,30 @@ private:
       return *first + result.getResultNumber();
     }
     auto argument = cast<BlockArgument>(value);
-    auto it = blockNumbers.find(argument.getOwner());
-    if (it == blockNumbers.end())
+    const BlockNumbers *numbers = findBlockNumbers(argument.getOwner());
+    if (!numbers)
       return std::nullopt;
-    return it->second.firstArgument + argument.getArgNumber();
+    return numbers->firstArgument + argument.getArgNumber();
   }
 
   std::optional<uint32_t> getFirstResultNumber(Operation *op) const {
-    auto it = op->getBlock() ? blockNumbers.find(op->getBlock()) : blockNumbers.end();
-    if (it != blockNumbers.end() && it->second.byOrder)
-      return firstResults[it->second.firstSlot + op->getOrderIndex()];
-    const tarn::DenseMap<Operation *, uint32_t> &others = it != blockNumbers.end() ? unorderedFirstResults
-                                                                                   : rootFirstResults;
+    const BlockNumbers *numbers = op->getBlock() ? findBlockNumbers(op->getBlock()) : nullptr;
+    if (numbers && numbers->byOrder)
+      return firstResults[numbers->firstSlot + op->getOrderIndex()];
+    const tarn::DenseMap<Operation *, uint32_t> &others = numbers ? unorderedFirstResults : rootFirstResults;
     auto other = others.find(op);
     if (other == others.end())
       return std::nullopt;
     return other->second;
+  }
+
+  // The numbers of `block`, if it is in the IR written. Most values used
+  // are defined in the block whose ops are being written.
+  const BlockNumbers *findBlockNumbers(Block *block) const {
+    if (block == writing.block)
+      return writing.numbers;
+    auto it = blockNumbers.find(block);
+    return it == blockNumbers.end() ? nullptr : &it->second;
   }
 
   void writeLocation(EncodingEmitter &out, Location loc) { out.emitVarInt(state.getLocationIndex(loc)); }
@@ -617,12 +621,13 @@ private:
     bool hasAttrs = attrs && !attrs.empty();
 
     // Properties: through the op's own hooks, else as their dictionary.
-    ScratchBuffer nativeProperties(state.scratch);
+    std::optional<ScratchBuffer> nativeProperties;
     bool hasNativeProperties = false;
     Attribute dictProperties;
     WriterState::OpNameInfo &nameInfo = state.getOpNameInfo(op);
     if (nameInfo.bytecodeHooks) {
-      EncodingWriter propertiesWriter(state, *nativeProperties, loc);
+      nativeProperties.emplace(state.scratch);
+      EncodingWriter propertiesWriter(state, **nativeProperties, loc);
       nameInfo.bytecodeHooks->writeProperties(op, propertiesWriter);
       hasNativeProperties = true;
     } else if (op->getPropertiesStorageSize() || !op->isRegistered()) {
@@ -644,7 +649,7 @@ private:
     if (hasAttrs)
       out.emitVarInt(state.getAttrIndex(attrs, loc));
     if (hasNativeProperties)
-      out.emitBlob(nativeProperties->data());
+      out.emitBlob((*nativeProperties)->data());
     if (dictProperties)
       out.emitVarInt(state.getAttrIndex(dictProperties, loc));
     if (op->getNumResults()) {
@@ -704,27 +709,30 @@ private:
       }
     }
     for (Block &block : region) {
-      out.emitVarInt(block.getOperations().size());
+      const BlockNumbers &numbers = blockNumbers.find(&block)->second;
+      out.emitVarInt(numbers.numOps);
+      WritingBlock outer = writing;
+      writing = {&block, &numbers};
       for (Operation &op : block)
         writeOp(out, &op);
+      writing = outer;
     }
   }
 
-  // Where the numbers of a block's values are.
-  struct BlockNumbers {
-    // The number of its first argument.
-    uint32_t firstArgument;
-    // The slot in `firstResults` of its first op.
-    uint32_t firstSlot;
-    // Whether its ops' slots go by their place in the block (else by
-    // `unorderedFirstResults`).
-    bool byOrder;
+
+  // The block whose ops are being written, and its numbers.
+  struct WritingBlock {
+    const Block *block = nullptr;
+    const BlockNumbers *numbers = nullptr;
   };
 
   WriterState &state;
   // The values are numbered 0 to numValues - 1 in the reader's order of
   // definition.
   uint32_t numValues = 0;
+  // What the numbering counted: the ops, and about the entries they need.
+  size_t numOps = 0;
+  size_t expectedEntries = 0;
   // Every block of the IR written.
   tarn::DenseMap<Block *, BlockNumbers> blockNumbers;
   // The number of each op's first result, the ops of each block together
@@ -736,6 +744,9 @@ private:
   // The number of each root's first result.
   tarn::DenseMap<Operation *, uint32_t> rootFirstResults;
   tarn::DenseMap<Block *, uint64_t> blockIDs;
+  // Set while a block's ops are written; the numbering is done by then, so
+  // `blockNumbers` holds its entries where they are.
+  WritingBlock writing;
 };
 
 void writeBytes(raw_ostream &os, const EncodingEmitter &bytes) {
