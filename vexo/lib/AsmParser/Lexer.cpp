@@ -19,7 +19,6 @@ enum CharClass : uint8_t {
   kDot = 8,        // '.', likewise
   kSpace = 16,     // ' ', '\t', '\n', '\r'
   kDash = 32,      // '-', allowed in value names
-  kStringStop = 64, // '"', '\\', '\n', '\r': what ends a run of a string's characters
 };
 constexpr std::array<uint8_t, 256> makeCharClasses() {
   std::array<uint8_t, 256> classes{};
@@ -33,8 +32,6 @@ constexpr std::array<uint8_t, 256> makeCharClasses() {
   classes['.'] = kDot;
   classes[' '] = classes['\t'] = classes['\n'] = classes['\r'] = kSpace;
   classes['-'] = kDash;
-  for (char c : {'"', '\\', '\n', '\r'})
-    classes[uint8_t(c)] |= kStringStop;
   return classes;
 }
 constexpr std::array<uint8_t, 256> kCharClasses = makeCharClasses();
@@ -293,12 +290,6 @@ Token Lexer::lexNumber(const char *tokStart) {
 // \" \\ \n \t and two hexadecimal digits.
 Token Lexer::lexString(const char *tokStart) {
   while (true) {
-    // The characters up to a quote, an escape or the end of the line, one
-    // table lookup each, on a local pointer.
-    const char *p = curPtr;
-    while (p != bufferEnd && !(charClass(*p) & kStringStop))
-      ++p;
-    curPtr = p;
     if (atEnd() || *curPtr == '\n' || *curPtr == '\r')
       return emitError(tokStart, tokStart, "expected '\"' in string literal");
     char c = *curPtr++;

@@ -315,13 +315,10 @@ private:
     uint32_t prefetchedHash = 0;
   };
   // Definitions indexed by a number below kMaxNumbered, in pages made on
-  // first use. The pages are small: most functions number a few hundred
-  // values, and each scope makes, clears and frees every page it touches.
+  // first use.
   class NumberedDefinitions {
   public:
     static constexpr unsigned kMaxNumbered = 1u << 22;
-    static constexpr unsigned kPageBits = 8;
-    static constexpr unsigned kPageSize = 1u << kPageBits;
 
     Definitions &get(unsigned number) {
       unsigned page = number >> kPageBits;

@@ -60,48 +60,40 @@ static int hexValue(char c) {
 }
 
 // Decodes the escapes of a quoted spelling; the lexer has checked them.
-// The text between escapes is copied a run at a time.
 static std::string unescape(StringRef quoted) {
   StringRef body = quoted.drop_front().drop_back();
   std::string result;
   result.reserve(body.size());
-  while (true) {
-    size_t backslash = body.find('\\');
-    if (backslash == StringRef::npos) {
-      result.append(body.data(), body.size());
-      return result;
+  for (size_t i = 0; i < body.size(); ++i) {
+    char c = body[i];
+    if (c != '\\' || i + 1 >= body.size()) {
+      result.push_back(c);
+      continue;
     }
-    result.append(body.data(), backslash);
-    body = body.drop_front(backslash + 1);
-    if (body.empty()) {
-      result.push_back('\\');
-      return result;
-    }
-    char next = body[0];
-    size_t length = 1;
+    char next = body[++i];
     switch (next) {
     case '"':
     case '\\':
       result.push_back(next);
-      break;
+      continue;
     case 'n':
       result.push_back('\n');
-      break;
+      continue;
     case 't':
       result.push_back('\t');
-      break;
+      continue;
     default:
-      if (body.size() > 1 && hexValue(next) >= 0 && hexValue(body[1]) >= 0) {
-        result.push_back(char(hexValue(next) * 16 + hexValue(body[1])));
-        length = 2;
-      } else {
-        result.push_back('\\');
-        result.push_back(next);
-      }
       break;
     }
-    body = body.drop_front(length);
+    if (i + 1 < body.size() && hexValue(next) >= 0 && hexValue(body[i + 1]) >= 0) {
+      result.push_back(char(hexValue(next) * 16 + hexValue(body[i + 1])));
+      ++i;
+      continue;
+    }
+    result.push_back('\\');
+    result.push_back(next);
   }
+  return result;
 }
 
 std::string Token::getStringValue() const {
