@@ -117,6 +117,27 @@ TEST(ParserLexerTest, DecodesLiteralsAndNames) {
   EXPECT_EQ(lexer.lexToken().getHashIdentifierNumber(), std::nullopt);
 }
 
+TEST(ParserLexerTest, DecodesStringsRunByRun) {
+  // The text between escapes is copied whole; escapes at either end, side
+  // by side, and a hexadecimal escape followed by a hexadecimal digit.
+  const std::pair<const char *, std::string> cases[] = {
+      {"\"\"", ""},
+      {"\"spirv.CompositeExtract\"", "spirv.CompositeExtract"},
+      {"\"\\\\\"", "\\"},
+      {"\"\\nab\\t\"", "\nab\t"},
+      {"\"\\n\\n\\\"\\\\\"", "\n\n\"\\"},
+      {"\"\\414\"", "A4"},
+      {"\"a b\\22c d\\7e\"", "a b\"c d~"},
+  };
+  for (const auto &[text, value] : cases) {
+    Lexer lexer(text);
+    Token tok = lexer.lexToken();
+    ASSERT_TRUE(tok.is(Token::string)) << text;
+    EXPECT_EQ(tok.getStringValue(), value) << text;
+    EXPECT_TRUE(lexer.lexToken().is(Token::eof)) << text;
+  }
+}
+
 TEST(ParserLexerTest, ResetPointerRelexesInsideAToken) {
   tarn::StringRef text = "4xf32";
   Lexer lexer(text);
@@ -210,6 +231,9 @@ TEST(ParserLexerTest, MalformedInputGivesErrorTokens) {
       {"a \"unterminated", "expected '\"' in string literal", 2},
       {"\"line\nbreak\"", "expected '\"' in string literal", 0},
       {"\"bad \\q escape\"", "unknown escape in string literal", 5},
+      {"\"carriage\rreturn\"", "expected '\"' in string literal", 0},
+      {"\"a long run of text, then\\", "unknown escape in string literal", 25},
+      {"\"\\n\\", "unknown escape in string literal", 3},
       {"a $", "unexpected character", 2},
       {"/ x", "unexpected character", 0},
       {"\x01\xff", "unexpected character", 0},

@@ -1,5 +1,7 @@
 #include "Lexer.h"
 
+#include "tarn/SmallVector.h"
+
 #include <array>
 #include <cstdint>
 #include <new>
@@ -306,4 +308,138 @@ Token Lexer::lexString(const char *tokStart) {
     }
     return emitError(tokStart, curPtr - 1, "unknown escape in string literal");
   }
+}
+
+namespace {
+// What a character is to findSymbolSpellingEnd: where its token begins,
+// whether it may start a token that is not an error, and what it does to
+// the brackets.
+enum SpellingClass : uint8_t {
+  kNotExact,  // no token of a body lexes without an error from it here
+  kPlain,     // a space, or a token of one character: , : = + * ? |
+  kOpen,      // < ( [ {
+  kClose,     // > ) ] }
+  kMinus,     // '-', or the '-' of '->'
+  kQuote,     // a string
+  kWordStart, // a letter or '_': a bare identifier
+  kDigitStart, // a number, and the identifiers glued to it
+  kPrefix,    // '!' or '#': a prefixed identifier
+  kSlash,     // a comment, or an error
+};
+constexpr std::array<uint8_t, 256> makeSpellingClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (char c : {' ', '\t', '\n', '\r', ',', ':', '=', '+', '*', '?', '|'})
+    classes[uint8_t(c)] = kPlain;
+  for (char c : {'<', '(', '[', '{'})
+    classes[uint8_t(c)] = kOpen;
+  for (char c : {'>', ')', ']', '}'})
+    classes[uint8_t(c)] = kClose;
+  classes['-'] = kMinus;
+  classes['"'] = kQuote;
+  for (int c = 'a'; c <= 'z'; ++c)
+    classes[c] = kWordStart;
+  for (int c = 'A'; c <= 'Z'; ++c)
+    classes[c] = kWordStart;
+  classes['_'] = kWordStart;
+  for (int c = '0'; c <= '9'; ++c)
+    classes[c] = kDigitStart;
+  classes['!'] = classes['#'] = kPrefix;
+  classes['/'] = kSlash;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kSpellingClasses = makeSpellingClasses();
+
+char closerOf(char open) { return open == '<' ? '>' : open == '(' ? ')' : open == '[' ? ']' : '}'; }
+
+// The end of a run of characters that a number and the identifiers glued
+// to it take ([A-Za-z0-9_]): they lex without an error. A '.' or a '$'
+// after them begins a token of its own, which is not exact.
+const char *skipDigitRun(const char *p, const char *end) {
+  while (p != end && (charClass(*p) & (kLetter | kDigit | kWordPunct)) && *p != '$')
+    ++p;
+  return p;
+}
+} // namespace
+
+Lexer::SpellingEnd Lexer::findSymbolSpellingEnd(const char *identifierEnd, const char *bufferEnd,
+                                                size_t maxOpenBrackets) {
+  const char *p = identifierEnd;
+  while (p != bufferEnd && (charClass(*p) & kSpace))
+    ++p;
+  if (p == bufferEnd || *p != '<') {
+    // No body: the spelling is the identifier, unless a comment hides what
+    // follows it.
+    if (p != bufferEnd && *p == '/')
+      return {};
+    return {identifierEnd, true};
+  }
+  tarn::SmallVector<char, 32> closers;
+  bool exact = true;
+  while (p != bufferEnd) {
+    char c = *p;
+    switch (kSpellingClasses[uint8_t(c)]) {
+    case kPlain:
+      ++p;
+      break;
+    case kOpen:
+      if (closers.size() >= maxOpenBrackets)
+        exact = false;
+      closers.push_back(closerOf(c));
+      ++p;
+      break;
+    case kClose:
+      if (closers.back() != c)
+        exact = false;
+      closers.pop_back();
+      ++p;
+      if (closers.empty())
+        return {p, exact};
+      break;
+    case kMinus:
+      ++p;
+      if (p != bufferEnd && *p == '>')
+        ++p;
+      break;
+    case kQuote:
+      for (++p; p != bufferEnd && *p != '"'; ++p) {
+        if (*p == '\n' || *p == '\r')
+          return {};
+        if (*p == '\\') {
+          // Escapes are rare in a type; their checks stay with the lexer.
+          exact = false;
+          if (p + 1 != bufferEnd)
+            ++p;
+        }
+      }
+      if (p == bufferEnd)
+        return {};
+      ++p;
+      break;
+    case kWordStart:
+      while (p != bufferEnd && isBareIdentifierChar(*p))
+        ++p;
+      break;
+    case kDigitStart:
+      p = skipDigitRun(p, bufferEnd);
+      break;
+    case kPrefix:
+      ++p;
+      if (p != bufferEnd && isDigit(*p)) {
+        p = skipDigitRun(p, bufferEnd);
+      } else if (p != bufferEnd && (charClass(*p) & (kLetter | kWordPunct | kDot))) {
+        while (p != bufferEnd && isBareIdentifierChar(*p))
+          ++p;
+      } else {
+        exact = false;
+      }
+      break;
+    case kSlash:
+      return {};
+    default:
+      exact = false;
+      ++p;
+      break;
+    }
+  }
+  return {};
 }

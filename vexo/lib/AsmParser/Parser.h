@@ -126,28 +126,34 @@ private:
   std::deque<std::string> spellings;
 };
 
-// The symbols a parse has read by spelling (keys in its text), and those
-// that earlier parses read when it may use them. A spelling met again no
-// deeper than where it was read is the same symbol.
+// The symbols read by spelling: those that this parse and earlier ones
+// read, when it may use them, else those this parse has read (keys in its
+// text). A spelling met again no deeper than where it was read is the same
+// symbol. One table is asked, so a spelling is hashed once: a parse that
+// loses the shared table (by defining an alias) goes on with its own, which
+// then holds only what it reads from there on.
 template <typename SymbolT> struct ReadSymbols {
   tarn::DenseMap<tarn::StringRef, ReadSymbol<SymbolT>> &local;
   SpellingMemory<SymbolT> *shared;
 
   // The symbol read before from `spelling`, else null.
   SymbolT find(tarn::StringRef spelling, unsigned nestingDepth) {
-    auto found = local.find(spelling);
-    if (found != local.end())
-      return nestingDepth <= found->second.nestingDepth ? found->second.symbol : SymbolT();
-    const ReadSymbol<SymbolT> *read = shared ? shared->find(spelling) : nullptr;
+    const ReadSymbol<SymbolT> *read;
+    if (shared) {
+      read = shared->find(spelling);
+    } else {
+      auto found = local.find(spelling);
+      read = found == local.end() ? nullptr : &found->second;
+    }
     if (!read || nestingDepth > read->nestingDepth)
       return SymbolT();
-    local[spelling] = *read;
     return read->symbol;
   }
   void remember(tarn::StringRef spelling, SymbolT symbol, unsigned nestingDepth) {
-    local[spelling] = {symbol, nestingDepth};
     if (shared)
       shared->remember(spelling, {symbol, nestingDepth});
+    else
+      local[spelling] = {symbol, nestingDepth};
   }
 };
 

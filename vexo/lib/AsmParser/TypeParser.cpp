@@ -465,25 +465,47 @@ ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &al
   SMLoc startLoc = getLoc();
   StringRef identifier = getTokenSpelling().drop_front();
   const char *bodyEnd = getToken().getEndPointer();
-  consumeToken();
-
   if (!identifier.contains('.')) {
+    consumeToken();
     ResultT alias = aliases.lookup(identifier);
     if (!alias)
       emitError(startLoc) << "undefined symbol alias id '" << identifier << "'";
     return alias;
   }
-  if (getToken().is(Token::less) && skipBalancedBody(bodyEnd))
-    return nullptr;
 
-  // A spelling read before means the same symbol again, unless this one
-  // lies deeper than the earlier one (it may then be too deep) or inside a
-  // cyclic parse (where `struct<name>` refers to an enclosing struct).
-  StringRef spelling(startLoc.getPointer(), size_t(bodyEnd - startLoc.getPointer()));
+  // Where the spelling ends is read from the characters first. A spelling
+  // read before means the same symbol again, unless this one lies deeper
+  // than the earlier one (it may then be too deep) or inside a cyclic parse
+  // (where `struct<name>` refers to an enclosing struct); most symbols are
+  // met again, and are then found before any lexing of their body. Another
+  // body is read token by token only where the characters leave its end in
+  // doubt (the lexer then reports what is wrong with it).
   bool remember = readBefore && state.cyclicParseStack.empty();
-  if (remember) {
-    if (ResultT found = readBefore->find(spelling, state.nestingDepth))
-      return found;
+  size_t maxOpenBrackets = kMaxBracketsPerLevel * (ParserState::kMaxNestingDepth - state.nestingDepth);
+  Lexer::SpellingEnd scanned = Lexer::findSymbolSpellingEnd(bodyEnd, state.lex.getBufferEnd(), maxOpenBrackets);
+  StringRef spelling;
+  if (scanned.end) {
+    spelling = StringRef(startLoc.getPointer(), size_t(scanned.end - startLoc.getPointer()));
+    if (remember) {
+      if (ResultT found = readBefore->find(spelling, state.nestingDepth)) {
+        resumeAfter(scanned.end);
+        return found;
+      }
+    }
+  }
+  if (scanned.exact) {
+    bodyEnd = scanned.end;
+    resumeAfter(bodyEnd);
+  } else {
+    StringRef scannedSpelling = spelling;
+    consumeToken();
+    if (getToken().is(Token::less) && skipBalancedBody(bodyEnd))
+      return nullptr;
+    spelling = StringRef(startLoc.getPointer(), size_t(bodyEnd - startLoc.getPointer()));
+    if (remember && spelling.end() != scannedSpelling.end()) {
+      if (ResultT found = readBefore->find(spelling, state.nestingDepth))
+        return found;
+    }
   }
   if ((parseAfterBody && parseAfterBody()) || enterNesting())
     return nullptr;
