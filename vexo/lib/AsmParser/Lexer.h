@@ -32,23 +32,6 @@ public:
   const char *getBufferBegin() const { return bufferBegin; }
   const char *getBufferEnd() const { return bufferEnd; }
 
-  // Where the spelling of a dialect symbol `!ns.name<...>` or `#ns.name<...>`
-  // whose identifier ends at `identifierEnd` ends, read from the characters
-  // alone: after the identifier, or after its `<...>` body (strings and the
-  // `>` of `->` left out of the count). `end` is null where that is not
-  // clear: a comment after the identifier or in the body, a string broken
-  // by the line, a body unclosed before `bufferEnd`. `exact` says that the
-  // body lexes into tokens without an error whose brackets pair up, each
-  // with its own kind, to that end, and that it opens fewer than
-  // `maxOpenBrackets` at once: the end that reading it token by token
-  // finds, without a diagnostic. An end that is not exact is still where a
-  // spelling read before that the text starts with ends.
-  struct SpellingEnd {
-    const char *end = nullptr;
-    bool exact = false;
-  };
-  static SpellingEnd findSymbolSpellingEnd(const char *identifierEnd, const char *bufferEnd, size_t maxOpenBrackets);
-
   tarn::StringRef getErrorMessage() const { return errorMessage; }
   const char *getErrorLoc() const { return errorLoc; }
 

@@ -6,6 +6,9 @@
 #include "vexo/IR/Dialect.h"
 #include "vexo/IR/VEXOContext.h"
 
+#include <array>
+#include <cstdint>
+
 using namespace vexo;
 using namespace vexo::detail;
 using tarn::failure;
@@ -457,6 +460,73 @@ ResultT Parser::parseDialectSymbolBody(StringRef identifier, SMLoc startLoc, con
   return result;
 }
 
+namespace {
+// What the characters of a dialect symbol's body are to the guess of its
+// end below: most are nothing, and a run of those is skipped with one table
+// lookup per character.
+enum GuessClass : uint8_t { kOther, kOpen, kClose, kDash, kQuote, kSlash };
+constexpr std::array<uint8_t, 256> makeGuessClasses() {
+  std::array<uint8_t, 256> classes{};
+  classes['<'] = classes['('] = classes['['] = classes['{'] = kOpen;
+  classes['>'] = classes[')'] = classes[']'] = classes['}'] = kClose;
+  classes['-'] = kDash;
+  classes['"'] = kQuote;
+  classes['/'] = kSlash;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kGuessClasses = makeGuessClasses();
+} // namespace
+
+// Where the spelling of a dialect symbol whose identifier ends at
+// `identifierEnd` likely ends, found from the characters alone: after the
+// identifier, or after its `<...>` body, its brackets counted (those in
+// strings and the `>` of `->` left out). Null where that is not clear
+// (a comment, a string broken by the line, an unclosed body). This is only
+// a guess to look up: a spelling read before that the text starts with
+// lexes into the same tokens again, with its body closing where it did,
+// whatever the guess counted on the way. Only a spelling without a body
+// depends on what follows it, and the guess stops at a comment there.
+static const char *guessSpellingEnd(const char *identifierEnd, const char *bufferEnd) {
+  const char *p = identifierEnd;
+  while (p != bufferEnd && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+    ++p;
+  if (p == bufferEnd || *p != '<')
+    return p != bufferEnd && *p == '/' ? nullptr : identifierEnd;
+  unsigned depth = 0;
+  for (; p != bufferEnd; ++p) {
+    while (p != bufferEnd && kGuessClasses[uint8_t(*p)] == kOther)
+      ++p;
+    if (p == bufferEnd)
+      return nullptr;
+    switch (kGuessClasses[uint8_t(*p)]) {
+    case kOpen:
+      ++depth;
+      break;
+    case kClose:
+      if (--depth == 0)
+        return p + 1;
+      break;
+    case kDash:
+      if (p + 1 != bufferEnd && p[1] == '>')
+        ++p;
+      break;
+    case kQuote:
+      for (++p; p != bufferEnd && *p != '"'; ++p) {
+        if (*p == '\n' || *p == '\r')
+          return nullptr;
+        if (*p == '\\' && p + 1 != bufferEnd)
+          ++p;
+      }
+      if (p == bufferEnd)
+        return nullptr;
+      break;
+    default:
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
 template <typename ResultT>
 ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &aliases,
                                     tarn::function_ref<ParseResult()> parseAfterBody,
@@ -465,47 +535,38 @@ ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &al
   SMLoc startLoc = getLoc();
   StringRef identifier = getTokenSpelling().drop_front();
   const char *bodyEnd = getToken().getEndPointer();
+
+  // A spelling read before means the same symbol again, unless this one
+  // lies deeper than the earlier one (it may then be too deep) or inside a
+  // cyclic parse (where `struct<name>` refers to an enclosing struct). Most
+  // symbols are met again, so the spelling is first looked up where the
+  // characters say it ends, before any lexing of the body.
+  bool remember = readBefore && state.cyclicParseStack.empty() && identifier.contains('.');
+  StringRef guessed;
+  if (remember) {
+    if (const char *guessedEnd = guessSpellingEnd(bodyEnd, state.lex.getBufferEnd())) {
+      guessed = StringRef(startLoc.getPointer(), size_t(guessedEnd - startLoc.getPointer()));
+      if (ResultT found = readBefore->find(guessed, state.nestingDepth)) {
+        resumeAfter(guessedEnd);
+        return found;
+      }
+    }
+  }
+  consumeToken();
+
   if (!identifier.contains('.')) {
-    consumeToken();
     ResultT alias = aliases.lookup(identifier);
     if (!alias)
       emitError(startLoc) << "undefined symbol alias id '" << identifier << "'";
     return alias;
   }
+  if (getToken().is(Token::less) && skipBalancedBody(bodyEnd))
+    return nullptr;
 
-  // Where the spelling ends is read from the characters first. A spelling
-  // read before means the same symbol again, unless this one lies deeper
-  // than the earlier one (it may then be too deep) or inside a cyclic parse
-  // (where `struct<name>` refers to an enclosing struct); most symbols are
-  // met again, and are then found before any lexing of their body. Another
-  // body is read token by token only where the characters leave its end in
-  // doubt (the lexer then reports what is wrong with it).
-  bool remember = readBefore && state.cyclicParseStack.empty();
-  size_t maxOpenBrackets = kMaxBracketsPerLevel * (ParserState::kMaxNestingDepth - state.nestingDepth);
-  Lexer::SpellingEnd scanned = Lexer::findSymbolSpellingEnd(bodyEnd, state.lex.getBufferEnd(), maxOpenBrackets);
-  StringRef spelling;
-  if (scanned.end) {
-    spelling = StringRef(startLoc.getPointer(), size_t(scanned.end - startLoc.getPointer()));
-    if (remember) {
-      if (ResultT found = readBefore->find(spelling, state.nestingDepth)) {
-        resumeAfter(scanned.end);
-        return found;
-      }
-    }
-  }
-  if (scanned.exact) {
-    bodyEnd = scanned.end;
-    resumeAfter(bodyEnd);
-  } else {
-    StringRef scannedSpelling = spelling;
-    consumeToken();
-    if (getToken().is(Token::less) && skipBalancedBody(bodyEnd))
-      return nullptr;
-    spelling = StringRef(startLoc.getPointer(), size_t(bodyEnd - startLoc.getPointer()));
-    if (remember && spelling.end() != scannedSpelling.end()) {
-      if (ResultT found = readBefore->find(spelling, state.nestingDepth))
-        return found;
-    }
+  StringRef spelling(startLoc.getPointer(), size_t(bodyEnd - startLoc.getPointer()));
+  if (remember && spelling.data() + spelling.size() != guessed.data() + guessed.size()) {
+    if (ResultT found = readBefore->find(spelling, state.nestingDepth))
+      return found;
   }
   if ((parseAfterBody && parseAfterBody()) || enterNesting())
     return nullptr;
