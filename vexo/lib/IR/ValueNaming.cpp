@@ -6,6 +6,7 @@
 #include "tarn/ErrorHandling.h"
 
 #include <array>
+#include <memory>
 
 using namespace vexo;
 using namespace vexo::detail;
@@ -46,21 +47,25 @@ void NameArena::addChunk(size_t size) {
 }
 
 ValueName *NameSlotArena::allocate(size_t count) {
+  size_t chunkSlots = std::clamp(taken, kMinChunkSlots, kMaxChunkSlots);
+  taken += count;
+  auto newChunk = [&](size_t slots) {
+    chunks.emplace_back(static_cast<ValueName *>(::operator new(slots * sizeof(ValueName))));
+    return chunks.back().get();
+  };
   ValueName *run;
-  if (count >= kChunkSlots) {
-    chunks.emplace_back(new ValueName[count]);
-    run = chunks.back().get();
+  if (count >= chunkSlots) {
+    run = newChunk(count);
   } else {
     if (count > remaining) {
-      chunks.emplace_back(new ValueName[kChunkSlots]);
-      next = chunks.back().get();
-      remaining = kChunkSlots;
+      next = newChunk(chunkSlots);
+      remaining = chunkSlots;
     }
     run = next;
     next += count;
     remaining -= count;
   }
-  std::fill(run, run + count, ValueName::none());
+  std::uninitialized_fill_n(run, count, ValueName::none());
   return run;
 }
 

@@ -59,11 +59,19 @@ public:
   ValueName *allocate(size_t count);
 
 private:
-  // A run of at least a chunk takes an allocation of its own.
-  static constexpr size_t kChunkSlots = 4096;
-  std::vector<std::unique_ptr<ValueName[]>> chunks;
+  // The chunks grow with what was taken, from a few slots (a print of a
+  // small op is frequent) to kMaxChunkSlots; a run of at least a chunk
+  // takes an allocation of its own. Their slots are written only when a
+  // run takes them.
+  static constexpr size_t kMinChunkSlots = 64;
+  static constexpr size_t kMaxChunkSlots = 4096;
+  struct FreeChunk {
+    void operator()(ValueName *chunk) const { ::operator delete(chunk); }
+  };
+  std::vector<std::unique_ptr<ValueName, FreeChunk>> chunks;
   ValueName *next = nullptr;
   size_t remaining = 0;
+  size_t taken = 0;
 };
 
 // The text of the names the printer makes (sanitised hints, `argN`,
