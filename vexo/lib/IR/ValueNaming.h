@@ -148,7 +148,6 @@ inline size_t slotsFor(size_t entries) { return entries + entries / 7 + 1; }
 // block that was not numbered.
 class ValueNameTable {
 public:
-  bool empty() const { return count == 0; }
   const ValueName *find(const void *key) const {
     if (slots.empty())
       return nullptr;
