@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,86 @@ TEST(ParserPrinterTest, BlockPrintsAloneWithItsLabelAndSuccessors) {
   Block detached;
   detached.addArgument(Builder(&fixture.getContext()).getI1Type(), UnknownLoc::get(&fixture.getContext()));
   EXPECT_EQ(printBlock(detached), "^bb0(%arg0: i1):\n");
+}
+
+} // namespace
+
+namespace {
+
+// Values are named in the order the printer meets them, also in a block
+// changed after it was read: an op moved to the front or inserted between
+// leaves the block's numbering of its ops stale (the inserted op's number
+// the same as another's), an op moved or appended to the end goes on from
+// the op before, and erased ops leave gaps in the numbering.
+TEST(ParserPrinterTest, ValuesAreNamedInPrintOrderAfterTheBlockChanged) {
+  const char *text = R"("t.regions"() ({
+  %a = "t.def"() : () -> i32
+  %b = "t.def"() : () -> i64
+  %c = "t.def"() : () -> f32
+  "t.use"(%a, %b, %c) : (i32, i64, f32) -> ()
+}) : () -> ()
+)";
+  struct Case {
+    const char *name;
+    std::function<void(Block &)> change;
+    const char *expected;
+  };
+  auto op = [](Block &block, unsigned place) {
+    auto it = block.begin();
+    std::advance(it, place);
+    return &*it;
+  };
+  std::vector<Case> cases = {
+      {"first op moved last",
+       [&](Block &block) { op(block, 0)->moveAfter(op(block, 3)); },
+       R"(  %0 = "t.def"() : () -> i64
+  %1 = "t.def"() : () -> f32
+  "t.use"(%2, %0, %1) : (i32, i64, f32) -> ()
+  %2 = "t.def"() : () -> i32)"},
+      {"third op moved first",
+       [&](Block &block) { op(block, 2)->moveBefore(op(block, 0)); },
+       R"(  %0 = "t.def"() : () -> f32
+  %1 = "t.def"() : () -> i32
+  %2 = "t.def"() : () -> i64
+  "t.use"(%1, %2, %0) : (i32, i64, f32) -> ())"},
+      {"op inserted between",
+       [&](Block &block) {
+         OpBuilder builder(&block, Block::iterator(op(block, 2), &block.getOperations()));
+         builder.clone(*op(block, 0));
+       },
+       R"(  %0 = "t.def"() : () -> i32
+  %1 = "t.def"() : () -> i64
+  %2 = "t.def"() : () -> i32
+  %3 = "t.def"() : () -> f32
+  "t.use"(%0, %1, %3) : (i32, i64, f32) -> ())"},
+      {"ops erased",
+       [&](Block &block) {
+         Operation *use = op(block, 3);
+         use->setOperand(1, use->getOperand(0));
+         op(block, 1)->erase();
+       },
+       R"(  %0 = "t.def"() : () -> i32
+  %1 = "t.def"() : () -> f32
+  "t.use"(%0, %0, %1) : (i32, i32, f32) -> ())"},
+      {"op appended after an erased one",
+       [&](Block &block) {
+         Operation *use = op(block, 3);
+         use->erase();
+         OpBuilder::atBlockEnd(&block).clone(*op(block, 2));
+       },
+       R"(  %0 = "t.def"() : () -> i32
+  %1 = "t.def"() : () -> i64
+  %2 = "t.def"() : () -> f32
+  %3 = "t.def"() : () -> f32)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ParseFixture fixture;
+    ASSERT_TRUE(tarn::succeeded(fixture.parse(text)));
+    c.change(fixture.body().front().getRegion(0).front());
+    EXPECT_EQ(fixture.print(OpPrintingFlags().assumeVerified()),
+              std::string("\"t.regions\"() ({\n") + c.expected + "\n}) : () -> ()\n");
+  }
 }
 
 } // namespace

@@ -278,7 +278,6 @@ void OperationPrinterImpl::printRegion(Region &region, bool printEntryBlockArgs,
     for (Operation &op : block) {
       if (!printBlockTerminators && &op == last && block.mightHaveTerminator())
         break;
-      names.prefetchName(op.getNextNode());
       os() << '\n';
       indent = savedIndent + 2;
       os().indent(indent);

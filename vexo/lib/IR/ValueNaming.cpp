@@ -6,6 +6,7 @@
 #include "tarn/ErrorHandling.h"
 
 #include <array>
+#include <memory>
 
 using namespace vexo;
 using namespace vexo::detail;
@@ -43,6 +44,29 @@ void NameArena::addChunk(size_t size) {
   chunks.emplace_back(new char[chunkSize]);
   chunkStart = next = chunks.back().get();
   remaining = chunkSize;
+}
+
+ValueName *NameSlotArena::allocate(size_t count) {
+  size_t chunkSlots = std::clamp(taken, kMinChunkSlots, kMaxChunkSlots);
+  taken += count;
+  auto newChunk = [&](size_t slots) {
+    chunks.emplace_back(static_cast<ValueName *>(::operator new(slots * sizeof(ValueName))));
+    return chunks.back().get();
+  };
+  ValueName *run;
+  if (count >= chunkSlots) {
+    run = newChunk(count);
+  } else {
+    if (count > remaining) {
+      next = newChunk(chunkSlots);
+      remaining = chunkSlots;
+    }
+    run = next;
+    next += count;
+    remaining -= count;
+  }
+  std::uninitialized_fill_n(run, count, ValueName::none());
+  return run;
 }
 
 void ValueNameTable::rehash(size_t size) {
@@ -103,28 +127,14 @@ void NameSet::rehash(size_t size) {
 // Entry points and lookups
 //===----------------------------------------------------------------------===//
 
-// The table of value names is sized once for every value below the root:
-// growing it by doubling would hold the old and the new table at once, a
-// third more memory at the peak of a large print.
 void ValueNaming::numberTopLevel(Operation *op) {
-  size_t names = 0;
-  size_t values = op->getNumRegions() ? countRegions(op, names) : 0;
-  if (isUnusedSingleResult(*op))
-    ++unusedResultCount;
-  else
-    values += op->getNumResults();
-  reserveValueNames(values);
   scopes.emplace_back(nameText);
-  reserveNames(names);
   numberOperation(op);
   scopes.pop_back();
 }
 
 void ValueNaming::numberTopLevel(Block &block) {
-  size_t names = 0;
-  reserveValueNames(countBlock(block, names));
   scopes.emplace_back(nameText);
-  reserveNames(names);
   numberBlock(block);
   scopes.pop_back();
 }
@@ -133,20 +143,35 @@ void ValueNaming::numberStandaloneBlock(Block &block) {
   unsigned blockID = 0;
   if (Region *region = block.getParent())
     for (Block &sibling : *region)
-      blockIDs[&sibling] = blockID++;
+      blocks[&sibling].id = blockID++;
   else
-    blockIDs[&block] = 0;
+    blocks[&block].id = 0;
   numberTopLevel(block);
 }
 
-const ValueName *ValueNaming::findUnusedResultName(Value value) {
-  if (unusedResultsInTable || unusedResultNames.empty())
-    return nullptr;
-  unusedResultsInTable = true;
-  valueNames.reserve(valueNames.size() + unusedResultNames.size());
-  for (const UnusedResultName &entry : unusedResultNames)
-    valueNames.set(entry.op->getResult(0).getAsOpaquePointer(), entry.name);
-  return valueNames.find(value.getAsOpaquePointer());
+void ValueNaming::cacheSlotsOf(const Block *block) {
+  cachedBlock = block;
+  cachedSlots = BlockSlots();
+  if (!block)
+    return;
+  auto it = blocks.find(block);
+  if (it != blocks.end())
+    cachedSlots = it->second.slots;
+}
+
+void ValueNaming::setResultName(Operation *op, unsigned number, ValueName name, bool ownGroups) {
+  const BlockSlots &slots = slotsOf(op->getBlock());
+  unsigned place = op->getOrderIndex();
+  if (place < slots.numOps) {
+    if (number == 0) {
+      slots.ops[place] = name;
+      return;
+    }
+    // A later result of one group reads the first result's slot.
+    if (!ownGroups)
+      return;
+  }
+  valueNames.set(op->getResult(number).getAsOpaquePointer(), name);
 }
 
 void ValueNaming::shadowRegionArgs(Region &region, ValueRange names) {
@@ -154,12 +179,14 @@ void ValueNaming::shadowRegionArgs(Region &region, ValueRange names) {
     return;
   Block &entry = region.front();
   for (unsigned i = 0; i < entry.getNumArguments() && i < names.size(); ++i) {
-    const ValueName *found = findName(names[i]);
-    if (!found)
+    ValueName name;
+    if (!findName(names[i], name))
       continue;
-    // Copied first: inserting may move the entries.
-    ValueName name = *found;
-    valueNames.set(entry.getArgument(i).getAsOpaquePointer(), name);
+    const BlockSlots &slots = slotsOf(&entry);
+    if (i < slots.numArguments)
+      slots.arguments[i] = name;
+    else
+      valueNames.set(entry.getArgument(i).getAsOpaquePointer(), name);
   }
 }
 
@@ -181,52 +208,6 @@ const ValueNaming::AsmConcept *ValueNaming::asmInterfaceMiss(Operation *op) {
   }
   asmInterfaces[i] = {name, OpAsmOpInterface::getInterfaceFor(op)};
   return asmInterfaces[i].model;
-}
-
-//===----------------------------------------------------------------------===//
-// Counting
-//===----------------------------------------------------------------------===//
-
-size_t ValueNaming::countBlock(Block &block, size_t &names) {
-  size_t values = block.getNumArguments();
-  names += block.getNumArguments();
-  for (Operation &op : block) {
-    if (unsigned numResults = op.getNumResults()) {
-      if (isUnusedSingleResult(op))
-        ++unusedResultCount;
-      else
-        values += numResults;
-      if (asmInterfaceOf(&op))
-        names += numResults;
-    }
-    if (op.getNumRegions())
-      values += countRegions(&op, names);
-  }
-  return values;
-}
-
-size_t ValueNaming::countRegions(Operation *op, size_t &names) {
-  size_t values = 0;
-  if (!op->hasTrait<OpTrait::IsIsolatedFromAbove>()) {
-    for (Region &region : op->getRegions())
-      for (Block &block : region)
-        values += countBlock(block, names);
-    return values;
-  }
-  size_t slot = scopeNames.size();
-  scopeNames.push_back({op, 0});
-  size_t ownNames = 0;
-  for (Region &region : op->getRegions())
-    for (Block &block : region)
-      values += countBlock(block, ownNames);
-  scopeNames[slot].names = ownNames;
-  return values;
-}
-
-void ValueNaming::reserveValueNames(size_t values) {
-  valueNames.reserve(valueNames.size() + values);
-  unusedResultNames.reserve(unusedResultNames.size() + unusedResultCount);
-  unusedResultCount = 0;
 }
 
 //===----------------------------------------------------------------------===//
@@ -318,7 +299,7 @@ void ValueNaming::numberResultGroups(Operation *op, unsigned numResults, tarn::A
     name.inGroup = end - begin > 1;
     for (unsigned i = begin; i < end; ++i) {
       name.index = i - begin;
-      valueNames.set(op->getResult(i).getAsOpaquePointer(), name);
+      setResultName(op, i, name, starts.size() > 1);
     }
   }
   if (starts.size() > 1)
@@ -333,14 +314,8 @@ void ValueNaming::numberOperation(Operation *op) {
   if (op->getNumRegions() == 0)
     return;
   bool isolated = op->hasTrait<OpTrait::IsIsolatedFromAbove>();
-  if (isolated) {
+  if (isolated)
     scopes.emplace_back(nameText);
-    // The counting walk met the isolated ops in the order numbering does; an
-    // op it did not count (none, as the printer numbers) is only not
-    // reserved for.
-    if (nextScopeNames < scopeNames.size() && scopeNames[nextScopeNames].op == op)
-      reserveNames(scopeNames[nextScopeNames++].names);
-  }
   for (Region &region : op->getRegions())
     numberRegion(region);
   if (isolated)
@@ -374,7 +349,7 @@ void ValueNaming::nameResults(Operation *op, tarn::ArrayRef<Hint> hints) {
     } else {
       name.id = scopes.back().nextValue++;
     }
-    setFirstResultName(*op, name);
+    setResultName(op, 0, name, false);
   } else {
     numberResultGroups(op, numResults, hints);
   }
@@ -383,18 +358,36 @@ void ValueNaming::nameResults(Operation *op, tarn::ArrayRef<Hint> hints) {
 void ValueNaming::numberRegion(Region &region) {
   unsigned blockID = 0;
   for (Block &block : region) {
-    blockIDs[&block] = blockID++;
+    blocks[&block].id = blockID++;
     numberBlock(block);
   }
 }
 
+ValueNaming::BlockSlots &ValueNaming::allocateSlots(Block &block) {
+  // The ops' places must rise along the block; a block changed since it was
+  // last numbered is numbered again, as a query of its order would.
+  if (!block.isOpOrderValid())
+    block.recomputeOpOrder();
+  BlockSlots &slots = blocks[&block].slots;
+  slots.numArguments = block.getNumArguments();
+  slots.numOps = block.empty() ? 0 : block.back().getOrderIndex() + 1;
+  slots.arguments = slotArena.allocate(size_t(slots.numArguments) + slots.numOps);
+  slots.ops = slots.arguments + slots.numArguments;
+  cachedBlock = &block;
+  cachedSlots = slots;
+  return slots;
+}
+
 void ValueNaming::numberBlock(Block &block) {
-  for (BlockArgument arg : block.getArguments()) {
+  // Copied: numbering the regions below adds blocks to the map.
+  BlockSlots slots = allocateSlots(block);
+  for (unsigned i = 0; i < slots.numArguments; ++i) {
     ValueName argName;
     argName.id = argumentName();
     argName.named = 1;
-    valueNames.set(arg.getAsOpaquePointer(), argName);
+    slots.arguments[i] = argName;
   }
+  bool namesReserved = false;
   // The op whose hints are collected but whose results are not named yet:
   // it is named once the next op's hints are collected, so that the slot of
   // its hint in the set of taken names loads meanwhile, and before an op
@@ -408,7 +401,6 @@ void ValueNaming::numberBlock(Block &block) {
     pending = nullptr;
   };
   for (Operation &op : block) {
-    prefetchName(op.getNextNode());
     // An op without regions, the usual op of a large function: its results
     // numbered here, one result without a naming hook without a call. It
     // must stay what numberOperation gives such an op.
@@ -419,9 +411,13 @@ void ValueNaming::numberBlock(Block &block) {
           namePending();
           ValueName name;
           name.id = scopes.back().nextValue++;
-          setFirstResultName(op, name);
+          slots.ops[op.getOrderIndex()] = name;
         } else {
           collectHints(&op, asmInterface, *nextHints);
+          if (!namesReserved && !nextHints->empty()) {
+            reserveNames(slots.numOps - op.getOrderIndex());
+            namesReserved = true;
+          }
           namePending();
           std::swap(pendingHints, nextHints);
           pending = &op;

@@ -37,6 +37,41 @@ struct ValueName {
   uint32_t index : 30 = 0;
   uint32_t named : 1 = 0;
   uint32_t inGroup : 1 = 0;
+
+  // The `index` of a slot that holds no name.
+  static constexpr uint32_t kNoName = (uint32_t(1) << 30) - 1;
+  static ValueName none() {
+    ValueName name;
+    name.index = kNoName;
+    return name;
+  }
+};
+
+// The slots of the values of the numbered blocks: for each block a run of
+// one slot per block argument and one per place in the block's numbering of
+// its ops (`Operation::getOrderIndex`), the name of the op's first result.
+// The runs sit in chunks that never move and are never copied, so that the
+// slots of a large function are written once, in order, and a lookup by an
+// op's place hashes nothing.
+class NameSlotArena {
+public:
+  // A run of `count` slots that hold no name, valid as long as the arena.
+  ValueName *allocate(size_t count);
+
+private:
+  // The chunks grow with what was taken, from a few slots (a print of a
+  // small op is frequent) to kMaxChunkSlots; a run of at least a chunk
+  // takes an allocation of its own. Their slots are written only when a
+  // run takes them.
+  static constexpr size_t kMinChunkSlots = 64;
+  static constexpr size_t kMaxChunkSlots = 4096;
+  struct FreeChunk {
+    void operator()(ValueName *chunk) const { ::operator delete(chunk); }
+  };
+  std::vector<std::unique_ptr<ValueName, FreeChunk>> chunks;
+  ValueName *next = nullptr;
+  size_t remaining = 0;
+  size_t taken = 0;
 };
 
 // The text of the names the printer makes (sanitised hints, `argN`,
@@ -107,18 +142,12 @@ inline size_t slotsFor(size_t entries) { return entries + entries / 7 + 1; }
 
 // The name of each value, by the value's opaque pointer: open addressing
 // over 16-byte slots with linear probing, the hash one multiplication, the
-// fill seven eighths (see slotsFor). Every operand and result printed is a
-// lookup here. Sized once by `reserve` for all the values of a print, it
-// only grows (doubling) past that.
+// fill seven eighths (see slotsFor), growing by doubling. It holds only the
+// names that have no slot by place (see NameSlotArena): the results of the
+// root op, the later result groups of an op, and arguments shadowed in a
+// block that was not numbered.
 class ValueNameTable {
 public:
-  size_t size() const { return count; }
-  // Room for `total` names without growing.
-  void reserve(size_t total) {
-    size_t needed = slotsFor(total);
-    if (needed > slots.size())
-      rehash(std::max<size_t>(16, tarn::PowerOf2Ceil(needed)));
-  }
   const ValueName *find(const void *key) const {
     if (slots.empty())
       return nullptr;
@@ -129,15 +158,6 @@ public:
       if (!slot.key)
         return nullptr;
     }
-  }
-  // Starts loading the slot where a lookup of `key` begins: the table of a
-  // large function is far larger than the caches and its slots are hashed,
-  // so the block loops load the next op's slot while they handle the
-  // current one. Always inline: a call whose only effect is a prefetch may
-  // be dropped.
-  [[gnu::always_inline]] void prefetch(const void *key) const {
-    if (!slots.empty())
-      __builtin_prefetch(&slots[indexOf(key)]);
   }
   void set(const void *key, ValueName name) {
     if (slotsFor(count + 1) > slots.size())
@@ -182,6 +202,8 @@ public:
   // `names` holds the text of every name of the set.
   explicit NameSet(const NameArena &names) : names(&names) {}
 
+  size_t size() const { return count; }
+  // Room for `total` names without growing.
   void reserve(size_t total) {
     size_t needed = slotsFor(total);
     if (needed > slots.size())
@@ -231,7 +253,11 @@ private:
 };
 
 // The names of one print: every value and block below the root gets its
-// name once, before printing, in the order the printer meets them.
+// name once, before printing, in the order the printer meets them. A
+// block's values are named in slots by their place (its arguments by
+// number, its ops by their place in the block's numbering of its ops), so
+// nothing has to count the values of the IR before numbering to size a
+// table for them: each block's run is sized from its last op's place.
 class ValueNaming {
 public:
   // Names the values and blocks of `op` in a fresh scope.
@@ -242,15 +268,18 @@ public:
   // place, so that successors resolve, then its values.
   void numberStandaloneBlock(Block &block);
 
-  // Whether the name of `op`'s results goes to the list of unused results.
-  static bool isUnusedSingleResult(const Operation &op) {
-    return op.getNumResults() == 1 && op.getResult(0).use_empty();
-  }
-  // The name of `value`, or null when it has none.
-  [[gnu::always_inline]] const ValueName *findName(Value value) {
-    if (const ValueName *name = valueNames.find(value.getAsOpaquePointer()))
-      return name;
-    return findUnusedResultName(value);
+  // The name of `value` into `name`; false when it has none.
+  [[gnu::always_inline]] bool findName(Value value, ValueName &name) {
+    if (auto result = tarn::dyn_cast<OpResult>(value))
+      return findResultName(result.getOwner(), result.getResultNumber(), name);
+    auto argument = tarn::cast<BlockArgument>(value);
+    const BlockSlots &slots = slotsOf(argument.getOwner());
+    unsigned number = argument.getArgNumber();
+    if (number < slots.numArguments) {
+      name = slots.arguments[number];
+      return name.index != ValueName::kNoName;
+    }
+    return findInTable(value, name);
   }
 
   // `%name`, `%N#K`, or the text for a null or unnamed value. Inline: every
@@ -261,40 +290,34 @@ public:
       out << "<<NULL VALUE>>";
       return;
     }
-    const ValueName *name = findName(value);
-    if (!name) {
+    ValueName name;
+    if (!findName(value, name)) {
       out << "<<UNKNOWN SSA VALUE>>";
       return;
     }
-    printName(*name, out);
-    if (name->inGroup)
-      out << '#' << unsigned(name->index);
+    printName(name, out);
+    if (name.inGroup)
+      out << '#' << unsigned(name.index);
   }
   // The name of a result in the result list, without the index in its group.
-  [[gnu::always_inline]] void printResultName(Value result, tarn::raw_ostream &out) {
-    if (const ValueName *name = findName(result))
-      printName(*name, out);
+  [[gnu::always_inline]] void printResultName(OpResult result, tarn::raw_ostream &out) {
+    ValueName name;
+    if (findResultName(result.getOwner(), result.getResultNumber(), name))
+      printName(name, out);
     else
       out << "<<UNKNOWN SSA VALUE>>";
   }
-  // The same for the first result of `op`: an unused one is the next of
-  // the unused results' names when the printer meets the ops in the order
-  // they were named, as it does unless an op's printer reorders or skips
-  // ops.
+  // The same for the first result of `op`.
   [[gnu::always_inline]] void printFirstResultName(Operation *op, tarn::raw_ostream &out) {
-    if (nextUnusedResult < unusedResultNames.size() && unusedResultNames[nextUnusedResult].op == op) {
-      printName(unusedResultNames[nextUnusedResult++].name, out);
-      return;
-    }
     printResultName(op->getResult(0), out);
   }
   void printBlockName(Block *block, tarn::raw_ostream &out) {
-    auto it = blockIDs.find(block);
-    if (it == blockIDs.end()) {
+    auto it = blocks.find(block);
+    if (it == blocks.end() || it->second.id == kNoBlockID) {
       out << "^<<UNKNOWN BLOCK>>";
       return;
     }
-    out << "^bb" << it->second;
+    out << "^bb" << it->second.id;
   }
   // The first result of each result group of `op`; empty when its results
   // form one group.
@@ -304,19 +327,63 @@ public:
     auto it = resultGroups.find(op);
     return it == resultGroups.end() ? tarn::ArrayRef<unsigned>() : tarn::ArrayRef<unsigned>(it->second);
   }
-  // Starts loading the value-name slot of the first result of `op` (null
-  // past a block's end). An unused result's name is not in the table:
-  // loading its slot is only a load for nothing, cheaper than telling it
-  // apart.
-  [[gnu::always_inline]] void prefetchName(const Operation *op) {
-    if (op && op->getNumResults())
-      valueNames.prefetch(op->getResult(0).getAsOpaquePointer());
-  }
   // The entry arguments of `region` print with the names of `names`.
   void shadowRegionArgs(Region &region, ValueRange names);
 
 private:
   using AsmConcept = OpAsmOpInterfaceTraits::Concept;
+
+  // The slots of a numbered block's values (see NameSlotArena); none for a
+  // block that is not numbered, whose values are looked up in the table.
+  struct BlockSlots {
+    ValueName *arguments = nullptr;
+    ValueName *ops = nullptr;
+    unsigned numArguments = 0;
+    unsigned numOps = 0;
+  };
+  // A block known to the print: its slots and its number in its region.
+  static constexpr unsigned kNoBlockID = ~0u;
+  struct BlockNames {
+    BlockSlots slots;
+    unsigned id = kNoBlockID;
+  };
+
+  // The slots of `block`. A lookup nearly always asks for the block of the
+  // lookup before (the printer and numbering go along a block, and most
+  // operands are defined in the block of their user), so the last block's
+  // slots are kept beside the map.
+  [[gnu::always_inline]] const BlockSlots &slotsOf(const Block *block) {
+    if (block != cachedBlock)
+      cacheSlotsOf(block);
+    return cachedSlots;
+  }
+  void cacheSlotsOf(const Block *block);
+  // The name of result `number` of `op`: the first result's slot by the
+  // op's place; a later result has it too unless its group is not the
+  // first (then it is in the table), with its index in the group.
+  [[gnu::always_inline]] bool findResultName(Operation *op, unsigned number, ValueName &name) {
+    const BlockSlots &slots = slotsOf(op->getBlock());
+    unsigned place = op->getOrderIndex();
+    if (place < slots.numOps) {
+      if (number && !resultGroups.empty() && findInTable(op->getResult(number), name))
+        return true;
+      name = slots.ops[place];
+      if (name.index == ValueName::kNoName)
+        return false;
+      name.index = number;
+      return true;
+    }
+    return findInTable(op->getResult(number), name);
+  }
+  bool findInTable(Value value, ValueName &name) const {
+    const ValueName *found = valueNames.find(value.getAsOpaquePointer());
+    if (found)
+      name = *found;
+    return found;
+  }
+  // Gives result `number` of `op` its name; `ownGroups` when the op's
+  // results form several groups.
+  void setResultName(Operation *op, unsigned number, ValueName name, bool ownGroups);
 
   // `%name` or `%N`, without the index in the group.
   void printName(const ValueName &name, tarn::raw_ostream &out) {
@@ -325,17 +392,6 @@ private:
       out << nameText.text(name.id);
     else
       out << name.id;
-  }
-  // A value not in the table: an unused result (all of them go to the table
-  // then, once), or a value without a name.
-  const ValueName *findUnusedResultName(Value value);
-  // Gives the first result of `op` its name.
-  [[gnu::always_inline]] void setFirstResultName(Operation &op, ValueName name) {
-    if (isUnusedSingleResult(op) && !unusedResultsInTable) {
-      unusedResultNames.push_back({&op, name});
-      return;
-    }
-    valueNames.set(op.getResult(0).getAsOpaquePointer(), name);
   }
 
   struct Scope {
@@ -350,24 +406,6 @@ private:
     tarn::DenseMap<tarn::StringRef, unsigned> nextSuffix;
   };
 
-  // One walk before numbering counts what the tables need: it returns the
-  // values (results and block arguments) of `block` and of everything nested
-  // in it that go to the value-name table (the unused single results go to
-  // `unusedResultCount`), adds to `names` an upper bound of the names that
-  // the scope of `block` takes (its block arguments and the results of the
-  // ops that may give hints, down to the next isolated op), and records in
-  // `scopeNames` that bound for each isolated op below, which opens a scope
-  // of its own.
-  size_t countBlock(Block &block, size_t &names);
-  // The same for the regions of `op`.
-  size_t countRegions(Operation *op, size_t &names);
-  // Room for `values` more names in the value-name table, and for the
-  // unused results counted.
-  void reserveValueNames(size_t values);
-  // Room for `names` more names in the current scope: sized once, its set
-  // never holds an old and a new table at the same time.
-  void reserveNames(size_t names) { scopes.back().usedNames.reserve(names); }
-
   // A result's hint, sanitised into the name arena, with its hash in the
   // sets of taken names.
   struct Hint {
@@ -381,6 +419,17 @@ private:
   void numberOperation(Operation *op);
   void numberRegion(Region &region);
   void numberBlock(Block &block);
+  // The slots of `block`'s values, made when it is numbered.
+  BlockSlots &allocateSlots(Block &block);
+  // Room for `names` more names in the current scope. A block reserves, at
+  // its first hint, room for a name for each op from there to its end: a
+  // bound known without a walk, so that a block of named values fills its
+  // scope's set without growing it (growing holds an old and a new table at
+  // once), and a block of numbered values reserves nothing.
+  void reserveNames(size_t names) {
+    NameSet &used = scopes.back().usedNames;
+    used.reserve(used.size() + names);
+  }
   // The hints that the naming hook `asmInterface` (if any) gives the
   // results of `op`, sanitised, in the order of the results.
   void collectHints(Operation *op, const AsmConcept *asmInterface, Hints &into);
@@ -400,12 +449,11 @@ private:
   // The op's OpAsmOpInterface model, or null. Looked up once per op name and
   // kept in a small open-addressed cache: the lookup through the name's
   // interface map and its dialect's fallback costs more than the rest of
-  // naming a simple op, a function holds few distinct op names, and the
-  // counting walk and numbering ask for every op (a general map costs a
-  // tenth of the print of simple ops here). The slot comes from a
-  // multiplicative hash of the name's address, since the registered names
-  // sit at a fixed stride that the low bits alone would map to one slot; a
-  // full cache starts afresh.
+  // naming a simple op, a function holds few distinct op names, and
+  // numbering asks for every op (a general map costs a tenth of the print
+  // of simple ops here). The slot comes from a multiplicative hash of the
+  // name's address, since the registered names sit at a fixed stride that
+  // the low bits alone would map to one slot; a full cache starts afresh.
   const AsmConcept *asmInterfaceOf(Operation *op) {
     const void *name = op->getName().getAsOpaquePointer();
     const AsmInterfaceEntry &entry = asmInterfaces[asmInterfaceSlot(name)];
@@ -434,31 +482,12 @@ private:
   Hints hintsAhead;
 
   std::vector<Scope> scopes;
-  // The bound on the names of each isolated op's scope, in the order of the
-  // counting walk (see countBlock), and the next one numbering takes.
-  struct ScopeNames {
-    const Operation *op;
-    size_t names;
-  };
-  std::vector<ScopeNames> scopeNames;
-  size_t nextScopeNames = 0;
+  // The blocks named in this print, and the last one a lookup asked for.
+  tarn::DenseMap<const Block *, BlockNames> blocks;
+  const Block *cachedBlock = nullptr;
+  BlockSlots cachedSlots;
+  NameSlotArena slotArena;
   ValueNameTable valueNames;
-  // The names of the ops with one result that nothing uses (every constant
-  // of a large function of constants), in the order they were named: only
-  // their own op's result list prints them, and the printer meets the ops
-  // in that order, so they are read in turn (`nextUnusedResult`) instead of
-  // being hashed into the value-name table and looked up at random. Any
-  // other lookup of one (an op printer that prints its own result, or ops
-  // printed out of order) puts them all in the table first.
-  struct UnusedResultName {
-    const Operation *op;
-    ValueName name;
-  };
-  std::vector<UnusedResultName> unusedResultNames;
-  size_t nextUnusedResult = 0;
-  size_t unusedResultCount = 0;
-  bool unusedResultsInTable = false;
-  tarn::DenseMap<Block *, unsigned> blockIDs;
   // The first result of each result group, for ops with named groups.
   tarn::DenseMap<Operation *, tarn::SmallVector<unsigned, 2>> resultGroups;
   // Every name given out; ValueName::id of a named value is its handle.
