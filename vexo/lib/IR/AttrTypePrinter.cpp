@@ -1,6 +1,7 @@
 // The printed forms of builtin types, attributes and locations, and the
 // dispatch of dialect types and attributes to their dialect's hooks.
 #include "vexo/IR/BuiltinAttributes.h"
+#include "vexo/IR/BuiltinDialect.h"
 #include "vexo/IR/BuiltinTypes.h"
 #include "vexo/IR/Dialect.h"
 #include "vexo/IR/DialectImplementation.h"
@@ -185,6 +186,16 @@ void AsmPrinter::printFloat(const tarn::APFloat &value) {
   os << value.toString();
 }
 
+namespace {
+// A type of `dialect`: `!`, the namespace, then what the dialect's hook
+// prints.
+void printDialectType(AsmPrinter &printer, Type type, Dialect &dialect) {
+  printer.getStream() << '!' << dialect.getNamespace() << '.';
+  DialectAsmPrinter hookPrinter(printer.getState());
+  dialect.printType(type, hookPrinter);
+}
+} // namespace
+
 void AsmPrinter::printType(Type type) {
   tarn::raw_ostream &os = getStream();
   if (!type) {
@@ -194,6 +205,13 @@ void AsmPrinter::printType(Type type) {
   if (auto integer = tarn::dyn_cast<IntegerType>(type)) {
     char spelling[kMaxIntegerTypeSpelling];
     os.write(spelling, writeIntegerTypeSpelling(spelling, integer));
+    return;
+  }
+  // Another dialect's type goes to its hook at once, without the tests of
+  // every builtin type below.
+  Dialect &dialect = type.getDialect();
+  if (dialect.getTypeID() != TypeID::get<BuiltinDialect>()) {
+    printDialectType(*this, type, dialect);
     return;
   }
   if (tarn::isa<IndexType>(type)) {
@@ -266,10 +284,7 @@ void AsmPrinter::printType(Type type) {
     os << '>';
     return;
   }
-  Dialect &dialect = type.getDialect();
-  os << '!' << dialect.getNamespace() << '.';
-  DialectAsmPrinter hookPrinter(*state);
-  dialect.printType(type, hookPrinter);
+  printDialectType(*this, type, dialect);
 }
 
 namespace {
