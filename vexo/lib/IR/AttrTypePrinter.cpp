@@ -188,11 +188,42 @@ void AsmPrinter::printFloat(const tarn::APFloat &value) {
 
 namespace {
 // A type of `dialect`: `!`, the namespace, then what the dialect's hook
-// prints.
+// prints. Outside the body of a cyclic type (where a type may print
+// shorter) the text is kept for the rest of the print and written again
+// from there: the types that ops name are few and printed again and again.
 void printDialectType(AsmPrinter &printer, Type type, Dialect &dialect) {
-  printer.getStream() << '!' << dialect.getNamespace() << '.';
-  DialectAsmPrinter hookPrinter(printer.getState());
-  dialect.printType(type, hookPrinter);
+  detail::AsmPrinterState &state = printer.getState();
+  tarn::raw_ostream &os = printer.getStream();
+  if (!state.cyclicStack.empty()) {
+    os << '!' << dialect.getNamespace() << '.';
+    DialectAsmPrinter hookPrinter(state);
+    dialect.printType(type, hookPrinter);
+    return;
+  }
+  auto known = state.dialectTypeTexts.find(type.getAsOpaquePointer());
+  if (known != state.dialectTypeTexts.end()) {
+    os << known->second;
+    return;
+  }
+  // Printed into a string by a state like this one, which keeps the texts
+  // of the types nested in it meanwhile.
+  std::string text;
+  tarn::raw_string_ostream textOs(text);
+  detail::AsmPrinterState textState(textOs);
+  textState.indent = state.indent;
+  textState.dialectTypeTexts = std::move(state.dialectTypeTexts);
+  textOs << '!' << dialect.getNamespace() << '.';
+  {
+    DialectAsmPrinter hookPrinter(textState);
+    dialect.printType(type, hookPrinter);
+  }
+  textOs.flush();
+  state.dialectTypeTexts = std::move(textState.dialectTypeTexts);
+  os << text;
+  // A type printed over several lines would print at another indentation
+  // elsewhere.
+  if (text.find('\n') == std::string::npos)
+    state.dialectTypeTexts.try_emplace(type.getAsOpaquePointer(), std::move(text));
 }
 } // namespace
 
