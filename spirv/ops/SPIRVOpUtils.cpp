@@ -100,12 +100,45 @@ tarn::ParseResult parseVariableDecorations(OpAsmParser &parser, OperationState &
   return parser.parseOptionalAttrDict(state);
 }
 
+namespace {
+// The attribute names of the decorations that a variable's syntax spells
+// out, made once: a print asks for them at every variable.
+struct VariableDecorationNames {
+  std::string descriptorSet = tarn::convertToSnakeFromCamelCase(stringifyDecoration(Decoration::DescriptorSet));
+  std::string binding = tarn::convertToSnakeFromCamelCase(stringifyDecoration(Decoration::Binding));
+  std::string builtIn = tarn::convertToSnakeFromCamelCase(stringifyDecoration(Decoration::BuiltIn));
+};
+const VariableDecorationNames &getVariableDecorationNames() {
+  static const VariableDecorationNames names;
+  return names;
+}
+
+// The attributes of `op`, inherent and discardable, in the order of its
+// attribute dictionary (by name), gathered without making that dictionary.
+void getAttrsInDictionaryOrder(Operation *op, tarn::SmallVectorImpl<NamedAttribute> &attrs) {
+  tarn::ArrayRef<NamedAttribute> discardable = op->getDiscardableAttrs();
+  if (op->getPropertiesStorageSize() && op->isRegistered()) {
+    NamedAttrList inherent;
+    op->getName().getImpl()->hooks->populateInherentAttrs(op, inherent);
+    attrs.append(inherent.getAttrs().begin(), inherent.getAttrs().end());
+  }
+  bool merged = !attrs.empty();
+  attrs.append(discardable.begin(), discardable.end());
+  // A name both inherent and discardable is left to the dictionary, which
+  // keeps the last one given.
+  if (merged && DictionaryAttr::sort(attrs)) {
+    DictionaryAttr dictionary = op->getAttrDictionary();
+    attrs.assign(dictionary.getValue().begin(), dictionary.getValue().end());
+  }
+}
+} // namespace
+
 void printVariableDecorations(Operation *op, OpAsmPrinter &printer,
                               tarn::SmallVectorImpl<tarn::StringRef> &elidedAttrs) {
-  VEXOContext *context = op->getContext();
   tarn::raw_ostream &os = printer.getStream();
-  tarn::StringRef setName = decorationName(context, Decoration::DescriptorSet);
-  tarn::StringRef bindingName = decorationName(context, Decoration::Binding);
+  const VariableDecorationNames &names = getVariableDecorationNames();
+  tarn::StringRef setName = names.descriptorSet;
+  tarn::StringRef bindingName = names.binding;
   IntegerAttr set = getBindNumber(op, setName);
   IntegerAttr binding = getBindNumber(op, bindingName);
   if (set && binding) {
@@ -113,14 +146,16 @@ void printVariableDecorations(Operation *op, OpAsmPrinter &printer,
     elidedAttrs.push_back(bindingName);
     os << " bind(" << set.getInt() << ", " << binding.getInt() << ")";
   }
-  tarn::StringRef builtInName = decorationName(context, Decoration::BuiltIn);
+  tarn::StringRef builtInName = names.builtIn;
   if (auto builtIn = op->getAttrOfType<StringAttr>(builtInName)) {
     os << " " << builtInName << "(";
     printer.printString(builtIn.getValue());
     os << ")";
     elidedAttrs.push_back(builtInName);
   }
-  printer.printOptionalAttrDict(op->getAttrDictionary().getValue(), elidedAttrs);
+  tarn::SmallVector<NamedAttribute, 8> attrs;
+  getAttrsInDictionaryOrder(op, attrs);
+  printer.printOptionalAttrDict(attrs, elidedAttrs);
 }
 
 tarn::LogicalResult verifyPhysicalStorageBufferDecorations(Operation *op, Type varType) {

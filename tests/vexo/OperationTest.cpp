@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <type_traits>
 
 using namespace vexo;
@@ -547,6 +548,88 @@ TEST_F(OperationTest, SuccessorsKeepBlockUses) {
   auto branchOp = tarn::cast<BranchOpInterface>(br);
   EXPECT_EQ(branchOp.getSuccessorOperands(0).size(), 1u);
   EXPECT_EQ(branchOp.getSuccessorOperands(0)[0], c);
+}
+
+// Erasing an op frees everything nested in it: values from outside lose
+// the uses inside, users outside of values inside are left with null
+// operands, and branches and arguments between its blocks go with them.
+TEST_F(OperationTest, ErasingAnOpFreesItsNestedIRAndTheUsesAcrossIt) {
+  Value outer = constant(7);
+  OperationState state(loc, "test.region");
+  state.addRegion();
+  state.addTypes(builder.getI32Type());
+  Operation *op = builder.create(state);
+  Value inner;
+  {
+    OpBuilder::InsertionGuard guard(builder);
+    Block *entry = builder.createBlock(&op->getRegion(0));
+    Block *later = builder.createBlock(&op->getRegion(0), {}, {builder.getI32Type()}, {loc});
+    builder.setInsertionPointToEnd(entry);
+    inner = builder.create<test::AddOp>(loc, outer, outer)->getResult(0);
+    OperationState nestedState(loc, "test.region");
+    nestedState.addRegion();
+    Operation *nested = builder.create(nestedState);
+    OperationState branch(loc, "test.br");
+    branch.addOperands({inner});
+    branch.addSuccessors(later);
+    builder.create(branch);
+    // The nested op uses a value of the outer block and an argument of a
+    // later block, whose own op uses the nested result.
+    builder.createBlock(&nested->getRegion(0));
+    builder.create<test::AddOp>(loc, inner, later->getArgument(0));
+    builder.create<test::AddOp>(loc, outer, outer);
+    builder.setInsertionPointToEnd(later);
+    builder.create<test::AddOp>(loc, later->getArgument(0), inner);
+  }
+  // A user outside of a value inside (what a rewrite may leave for a while).
+  Operation *outside = builder.create<test::AddOp>(loc, inner, op->getResult(0));
+  EXPECT_EQ(std::distance(outer.use_begin(), outer.use_end()), 4);
+
+  op->erase();
+  EXPECT_TRUE(outer.use_empty());
+  EXPECT_EQ(outside->getOperand(0), Value());
+  EXPECT_EQ(outside->getOperand(1), Value());
+  EXPECT_EQ(&module.getBody()->back(), outside);
+  outside->erase();
+  EXPECT_EQ(&module.getBody()->back(), outer.getDefiningOp());
+}
+
+// The thread's processor time in seconds.
+static double threadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Erasing IR costs what building it did, however deep its regions nest:
+// each op is visited a bounded number of times, not once per enclosing
+// region.
+TEST_F(OperationTest, ErasingDeeplyNestedIRTakesTimeLinearInItsSize) {
+  constexpr unsigned kDepth = 2000, kInnermostOps = 20000;
+  Value outer = constant(1);
+  double start = threadSeconds();
+  Operation *top = nullptr;
+  {
+    OpBuilder::InsertionGuard guard(builder);
+    for (unsigned level = 0; level < kDepth; ++level) {
+      OperationState state(loc, "test.region");
+      state.addRegion();
+      Operation *op = builder.create(state);
+      if (!top)
+        top = op;
+      builder.createBlock(&op->getRegion(0));
+      builder.create<test::AddOp>(loc, outer, outer);
+    }
+    Value last = outer;
+    for (unsigned i = 0; i < kInnermostOps; ++i)
+      last = builder.create<test::AddOp>(loc, last, outer)->getResult(0);
+  }
+  double built = threadSeconds();
+  top->erase();
+  double erased = threadSeconds();
+  EXPECT_TRUE(outer.use_empty());
+  EXPECT_LT(erased - built, 5 * (built - start))
+      << "building took " << built - start << " s, erasing " << erased - built << " s";
 }
 
 TEST_F(OperationTest, BuilderInsertionPoints) {

@@ -1,6 +1,7 @@
 // The printed forms of builtin types, attributes and locations, and the
 // dispatch of dialect types and attributes to their dialect's hooks.
 #include "vexo/IR/BuiltinAttributes.h"
+#include "vexo/IR/BuiltinDialect.h"
 #include "vexo/IR/BuiltinTypes.h"
 #include "vexo/IR/Dialect.h"
 #include "vexo/IR/DialectImplementation.h"
@@ -185,6 +186,47 @@ void AsmPrinter::printFloat(const tarn::APFloat &value) {
   os << value.toString();
 }
 
+namespace {
+// A type of `dialect`: `!`, the namespace, then what the dialect's hook
+// prints. Outside the body of a cyclic type (where a type may print
+// shorter) the text is kept for the rest of the print and written again
+// from there: the types that ops name are few and printed again and again.
+void printDialectType(AsmPrinter &printer, Type type, Dialect &dialect) {
+  detail::AsmPrinterState &state = printer.getState();
+  tarn::raw_ostream &os = printer.getStream();
+  if (!state.cyclicStack.empty()) {
+    os << '!' << dialect.getNamespace() << '.';
+    DialectAsmPrinter hookPrinter(state);
+    dialect.printType(type, hookPrinter);
+    return;
+  }
+  auto known = state.dialectTypeTexts.find(type.getAsOpaquePointer());
+  if (known != state.dialectTypeTexts.end()) {
+    os << known->second;
+    return;
+  }
+  // Printed into a string by a state like this one, which keeps the texts
+  // of the types nested in it meanwhile.
+  std::string text;
+  tarn::raw_string_ostream textOs(text);
+  detail::AsmPrinterState textState(textOs);
+  textState.indent = state.indent;
+  textState.dialectTypeTexts = std::move(state.dialectTypeTexts);
+  textOs << '!' << dialect.getNamespace() << '.';
+  {
+    DialectAsmPrinter hookPrinter(textState);
+    dialect.printType(type, hookPrinter);
+  }
+  textOs.flush();
+  state.dialectTypeTexts = std::move(textState.dialectTypeTexts);
+  os << text;
+  // A type printed over several lines would print at another indentation
+  // elsewhere.
+  if (text.find('\n') == std::string::npos)
+    state.dialectTypeTexts.try_emplace(type.getAsOpaquePointer(), std::move(text));
+}
+} // namespace
+
 void AsmPrinter::printType(Type type) {
   tarn::raw_ostream &os = getStream();
   if (!type) {
@@ -194,6 +236,13 @@ void AsmPrinter::printType(Type type) {
   if (auto integer = tarn::dyn_cast<IntegerType>(type)) {
     char spelling[kMaxIntegerTypeSpelling];
     os.write(spelling, writeIntegerTypeSpelling(spelling, integer));
+    return;
+  }
+  // Another dialect's type goes to its hook at once, without the tests of
+  // every builtin type below.
+  Dialect &dialect = type.getDialect();
+  if (dialect.getTypeID() != TypeID::get<BuiltinDialect>()) {
+    printDialectType(*this, type, dialect);
     return;
   }
   if (tarn::isa<IndexType>(type)) {
@@ -266,10 +315,7 @@ void AsmPrinter::printType(Type type) {
     os << '>';
     return;
   }
-  Dialect &dialect = type.getDialect();
-  os << '!' << dialect.getNamespace() << '.';
-  DialectAsmPrinter hookPrinter(*state);
-  dialect.printType(type, hookPrinter);
+  printDialectType(*this, type, dialect);
 }
 
 namespace {

@@ -33,7 +33,8 @@ template class vexo::detail::IntrusiveList<OpList, Operation, Block>;
 Block::Block() : operations(this) {}
 
 Block::~Block() {
-  operations.clear();
+  dropAllReferences();
+  destroyDroppedOps();
   for (BlockArgument argument : arguments) {
     argument.dropAllUses();
     delete argument.getImpl();
@@ -41,6 +42,15 @@ Block::~Block() {
   // Branches that still name this block forget it.
   while (firstUse)
     firstUse->drop();
+}
+
+void Block::destroyDroppedOps() {
+  for (Operation *op = operations.takeAll(); op;) {
+    Operation *next = op->next;
+    op->block = nullptr;
+    op->destroyDropped();
+    op = next;
+  }
 }
 
 Operation *Block::getParentOp() const { return parent ? parent->getParentOp() : nullptr; }

@@ -265,20 +265,30 @@ static void checkNotOwned(Operation *op, VEXOContext *context) {
 void Operation::destroy() {
   if (block)
     tarn::report_fatal_error("destroying an operation that is still in a block");
+  // Every reference inside the regions goes in one walk; the nested ops
+  // then free in any order, each without a walk of its own.
+  unsigned numRegions = getNumRegions();
+  Region *regionStorage = getRegionStorage();
+  for (unsigned i = 0; i < numRegions; ++i)
+    regionStorage[i].dropAllReferences();
+  destroyDropped();
+}
+
+void Operation::destroyDropped() {
 #ifndef NDEBUG
   checkNotOwned(this, name.getContext());
 #endif
-  // Uses left by the caller are dropped so that nothing points at freed
-  // memory.
+  // Uses left by the caller, or by ops outside the op being destroyed, are
+  // dropped so that nothing points at freed memory.
   for (unsigned i = 0; i < numResults; ++i)
     getResult(i).dropAllUses();
   // Read once: the packed counts are atomic, so each read is a load.
   unsigned numRegions = getNumRegions(), propertiesSize = getPropertiesStorageSize();
   Region *regionStorage = getRegionStorage();
-  for (unsigned i = 0; i < numRegions; ++i)
-    regionStorage[i].dropAllReferences();
-  for (unsigned i = 0; i < numRegions; ++i)
+  for (unsigned i = 0; i < numRegions; ++i) {
+    regionStorage[i].destroyDroppedBlocks();
     regionStorage[i].~Region();
+  }
   OpOperand *operandStorage = getOperandStorage();
   for (unsigned i = 0; i < numOperands; ++i)
     operandStorage[i].~OpOperand();

@@ -19,7 +19,20 @@ void BlockList::noteChanged() {
 
 Region::Region() : blocks(this) {}
 Region::Region(Operation *container) : blocks(this), container(container) {}
-Region::~Region() { blocks.clear(); }
+Region::~Region() {
+  dropAllReferences();
+  destroyDroppedBlocks();
+}
+
+void Region::destroyDroppedBlocks() {
+  for (Block *block = blocks.takeAll(); block;) {
+    Block *next = block->next;
+    block->parent = nullptr;
+    block->destroyDroppedOps();
+    delete block;
+    block = next;
+  }
+}
 
 VEXOContext *Region::getContext() const { return container ? container->getContext() : nullptr; }
 Location Region::getLoc() const {

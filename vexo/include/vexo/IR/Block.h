@@ -234,6 +234,10 @@ private:
   friend class BlockList;
   friend class OpList;
 
+  // Frees the ops, none of which holds a reference any more (see
+  // `Operation::destroyDropped`).
+  void destroyDroppedOps();
+
   Block *prev = nullptr;
   Block *next = nullptr;
   Region *parent = nullptr;

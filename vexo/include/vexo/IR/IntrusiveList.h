@@ -108,6 +108,14 @@ public:
   void splice(iterator pos, DerivedT &other, iterator it) { splice(pos, other, it, std::next(it)); }
   // Drops the references inside every node, then destroys them all.
   void clear();
+  // Empties the list at once, without unlinking the nodes one at a time or
+  // noting their removal, and gives back the first node: for the owner's
+  // teardown, which then destroys the chain itself.
+  NodeT *takeAll() {
+    NodeT *first = head;
+    head = tail = nullptr;
+    return first;
+  }
 
   OwnerT *getOwner() const { return owner; }
   NodeT *getTail() const { return tail; }

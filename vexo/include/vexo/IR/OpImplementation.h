@@ -16,23 +16,28 @@
 #include "vexo/IR/BuiltinTypes.h"
 
 #include "tarn/APFloat.h"
+#include "tarn/DenseMap.h"
 #include "tarn/LogicalResult.h"
 #include "tarn/SmallVector.h"
 #include "tarn/raw_ostream.h"
 
+#include <string>
 #include <type_traits>
 
 namespace vexo {
 class Value;
 
 namespace detail {
-// What a chain of printers shares: the stream, the indentation and the
-// types being printed (for cyclic types).
+// What a chain of printers shares: the stream, the indentation, the types
+// being printed (for cyclic types) and the text of each dialect type
+// printed so far outside them, which a print writes again at every op that
+// names the type (a pointer to a struct at every access of it).
 struct AsmPrinterState {
   explicit AsmPrinterState(tarn::raw_ostream &initOs) : os(initOs) {}
   tarn::raw_ostream &os;
   unsigned indent = 0;
   tarn::SmallVector<const void *, 4> cyclicStack;
+  tarn::DenseMap<const void *, std::string> dialectTypeTexts;
 };
 } // namespace detail
 

@@ -292,6 +292,10 @@ private:
   Operation(Location location, OperationName name, unsigned numResults, unsigned numSuccessors,
             unsigned numRegions, unsigned propertiesSize, unsigned numOperands);
   ~Operation();
+  // Frees the op and everything nested in it once no op inside its regions
+  // holds a reference (an operand or successor) any more: the teardown of
+  // `destroy`, which drops them all in one walk first.
+  void destroyDropped();
 
   detail::OpResultImpl *getFirstResult() const {
     return reinterpret_cast<detail::InlineOpResult *>(const_cast<Operation *>(this)) - 1;

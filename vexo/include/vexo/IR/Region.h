@@ -88,6 +88,12 @@ public:
   void setContainer(Operation *op) { container = op; }
 
 private:
+  friend class Operation;
+
+  // Frees the blocks, whose ops hold no reference any more (see
+  // `Operation::destroyDropped`).
+  void destroyDroppedBlocks();
+
   BlockList blocks;
   Operation *container = nullptr;
 };
