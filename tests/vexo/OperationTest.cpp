@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <time.h>
 #include <type_traits>
 
 using namespace vexo;
@@ -594,20 +593,12 @@ TEST_F(OperationTest, ErasingAnOpFreesItsNestedIRAndTheUsesAcrossIt) {
   EXPECT_EQ(&module.getBody()->back(), outer.getDefiningOp());
 }
 
-// The thread's processor time in seconds.
-static double threadSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// Erasing IR costs what building it did, however deep its regions nest:
-// each op is visited a bounded number of times, not once per enclosing
-// region.
-TEST_F(OperationTest, ErasingDeeplyNestedIRTakesTimeLinearInItsSize) {
-  constexpr unsigned kDepth = 2000, kInnermostOps = 20000;
+// Erasing IR whose regions nest two thousand deep, its innermost block
+// holding a chain of ops, drops every use they make of a value outside.
+// How its cost grows with the depth is BM_EraseNestedRegions' to measure.
+TEST_F(OperationTest, ErasingDeeplyNestedIRDropsEveryUseInside) {
+  constexpr unsigned kDepth = 2000, kInnermostOps = 2000;
   Value outer = constant(1);
-  double start = threadSeconds();
   Operation *top = nullptr;
   {
     OpBuilder::InsertionGuard guard(builder);
@@ -624,12 +615,10 @@ TEST_F(OperationTest, ErasingDeeplyNestedIRTakesTimeLinearInItsSize) {
     for (unsigned i = 0; i < kInnermostOps; ++i)
       last = builder.create<test::AddOp>(loc, last, outer)->getResult(0);
   }
-  double built = threadSeconds();
+  EXPECT_FALSE(outer.use_empty());
   top->erase();
-  double erased = threadSeconds();
   EXPECT_TRUE(outer.use_empty());
-  EXPECT_LT(erased - built, 5 * (built - start))
-      << "building took " << built - start << " s, erasing " << erased - built << " s";
+  EXPECT_EQ(&module.getBody()->back(), outer.getDefiningOp());
 }
 
 TEST_F(OperationTest, BuilderInsertionPoints) {
