@@ -216,6 +216,9 @@ public:
   // that fails the write (what is noted of it after does not matter).
   std::vector<uint8_t> entryDepths;
   ScratchBuffers scratch;
+  // The type `getTypeIndex` answered last, and its entry number.
+  Type lastType;
+  uint64_t lastTypeIndex = 0;
 
   uint64_t getDialectIndex(Dialect &dialect) { return getDialectIndex(dialect.getNamespace()); }
   uint64_t getDialectIndex(StringRef ns) {
@@ -452,8 +455,16 @@ uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
   return index;
 }
 
+// Most types looked up are the one looked up last (the result type of the
+// ops of a function, and a constant's integer has its result's type): that
+// one is answered without a probe of the table.
 uint64_t WriterState::getTypeIndex(Type type, Location errorLoc) {
-  return addEntry(type, EntryKind::Type, errorLoc);
+  if (type != lastType) {
+    uint64_t index = addEntry(type, EntryKind::Type, errorLoc);
+    lastType = type;
+    lastTypeIndex = index;
+  }
+  return lastTypeIndex;
 }
 
 //===----------------------------------------------------------------------===//
