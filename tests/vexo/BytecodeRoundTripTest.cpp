@@ -4,6 +4,7 @@
 // of their definition; and the refusals of the reader and the writer.
 #include "BytecodeTestUtils.h"
 
+#include "../../vexo/lib/Bytecode/BuiltinBytecode.h"
 #include "../../vexo/lib/Bytecode/BytecodeEncoding.h"
 
 #include "vexo/IR/BuiltinTypes.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace vexo;
 using namespace vexo::bctest;
@@ -377,6 +380,139 @@ TEST_P(BytecodeRoundTripTest, EachIntegerIsWrittenOnce) {
   // more is one dictionary and one integer more.
   distinct.push_back(made[7]);
   EXPECT_EQ(write(distinct), distinctEntries + 2);
+}
+
+// The payload of each type, attribute and location of a file, in order.
+std::vector<std::vector<uint8_t>> readEntries(const std::string &bytes) {
+  bytecode::EncodingReader reader(ArrayRef<uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()));
+  ArrayRef<uint8_t> skipped;
+  uint64_t version = 0, length = 0, count = 0;
+  uint8_t id = 0;
+  EXPECT_TRUE(reader.readBytes(sizeof(bytecode::kMagic), skipped) && reader.readVarInt(version));
+  for (int section = 0; section < 2; ++section)
+    EXPECT_TRUE(reader.readByte(id) && reader.readVarInt(length) && reader.readBytes(length, skipped));
+  EXPECT_TRUE(reader.readByte(id) && reader.readVarInt(length) && reader.readVarInt(count));
+  std::vector<std::vector<uint8_t>> entries;
+  for (uint64_t i = 0; i < count; ++i) {
+    ArrayRef<uint8_t> payload;
+    EXPECT_TRUE(reader.readVarInt(length) && reader.readBytes(length, payload));
+    entries.emplace_back(payload.begin(), payload.end());
+  }
+  return entries;
+}
+
+template <typename HandleT> std::string printed(HandleT handle) {
+  std::string text;
+  raw_string_ostream os(text);
+  handle.print(os);
+  os.flush();
+  return text;
+}
+
+// Encodes a builtin type or integer through the dialect-facing writer, as
+// any builtin entry is written, with the entry numbers of the types it
+// refers to given.
+class ReferenceEntryWriter final : public DialectBytecodeWriter {
+public:
+  ReferenceEntryWriter(int64_t version, std::function<uint64_t(Type)> getTypeIndex)
+      : version(version), getTypeIndex(std::move(getTypeIndex)) {}
+
+  int64_t getBytecodeVersion() const override { return version; }
+  void writeAttribute(Attribute) override { ADD_FAILURE() << "unexpected attribute"; }
+  void writeOptionalAttribute(Attribute) override { ADD_FAILURE() << "unexpected attribute"; }
+  void writeType(Type type) override { out.emitVarInt(getTypeIndex(type)); }
+  void writeVarInt(uint64_t value) override { out.emitVarInt(value); }
+  void writeSignedVarInt(int64_t value) override { out.emitSignedVarInt(value); }
+  void writeOwnedString(StringRef) override { ADD_FAILURE() << "unexpected string"; }
+  void writeOwnedBlob(ArrayRef<char>) override { ADD_FAILURE() << "unexpected blob"; }
+
+  std::vector<uint8_t> payload(bytecode::EntryKind kind) const {
+    std::vector<uint8_t> bytes = {bytecode::makeEntryTag(kind, bytecode::EntryEncoding::Builtin)};
+    bytes.insert(bytes.end(), out.data().begin(), out.data().end());
+    return bytes;
+  }
+
+  bytecode::EncodingEmitter out;
+
+private:
+  int64_t version;
+  std::function<uint64_t(Type)> getTypeIndex;
+};
+
+// One-word integers are written straight into the table of entries: their
+// bytes must be those of the builtin encoding through the dialect-facing
+// writer, at every width, signedness and sign, whether their type's entry
+// was written before them (the result type of an earlier op) or is first
+// met in the integer, and beside integers wider than a word.
+TEST_P(BytecodeRoundTripTest, OneWordIntegersHaveTheBuiltinEncoding) {
+  BytecodeTestContext writeCtx;
+  VEXOContext *ctx = writeCtx.get();
+  IRBuilder ir(ctx);
+  Type i32 = ir.b.getI32Type();
+  const Type types[] = {ir.b.getI1Type(),
+                        IntegerType::get(ctx, 7, IntegerType::Signed),
+                        ir.b.getI8Type(),
+                        IntegerType::get(ctx, 16, IntegerType::Unsigned),
+                        i32,
+                        IntegerType::get(ctx, 33),
+                        IntegerType::get(ctx, 64, IntegerType::Signed),
+                        IntegerType::get(ctx, 64, IntegerType::Unsigned),
+                        ir.b.getI64Type(),
+                        ir.b.getIndexType(),
+                        IntegerType::get(ctx, 65)};
+  const int64_t values[] = {0, 1, -1, 63, -64, 64, -65, 8191, -8192, INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
+  Operation *root = ir.op(nullptr, "test.root", {}, {}, {}, {}, 1);
+  Block *body = ir.block(root->getRegion(0));
+  // Only i32 is written before its integers.
+  ir.op(body, "test.typed", {i32});
+  std::vector<IntegerAttr> integers;
+  for (Type type : types) {
+    std::vector<NamedAttribute> attrs;
+    for (int64_t value : values) {
+      unsigned width = *bytecode::getIntegerStorageWidth(type);
+      IntegerAttr integer = IntegerAttr::get(type, APInt(width, uint64_t(value), /*isSigned=*/true));
+      if (std::find(integers.begin(), integers.end(), integer) == integers.end())
+        integers.push_back(integer);
+      attrs.push_back(ir.named("v" + std::to_string(attrs.size()), integer));
+    }
+    ir.op(body, "test.integers", {}, {}, attrs);
+  }
+  std::string expected = describeIR(root);
+  FailureOr<std::string> bytes = writeToString(root, GetParam());
+  root->destroy();
+  ASSERT_TRUE(succeeded(bytes));
+  expectReadsBackAs(*bytes, expected, GetParam());
+
+  std::vector<std::vector<uint8_t>> entries = readEntries(*bytes);
+  auto find = [&](const std::vector<uint8_t> &payload) {
+    return std::count(entries.begin(), entries.end(), payload) == 1
+               ? uint64_t(std::find(entries.begin(), entries.end(), payload) - entries.begin())
+               : UINT64_MAX;
+  };
+  auto getTypeIndex = [&](Type type) {
+    ReferenceEntryWriter writer(GetParam(), [](Type) -> uint64_t { ADD_FAILURE() << "unexpected type"; return 0; });
+    EXPECT_TRUE(bytecode::writeBuiltinType(type, writer));
+    uint64_t index = find(writer.payload(bytecode::EntryKind::Type));
+    EXPECT_NE(index, UINT64_MAX) << "no single entry of type " << printed(type);
+    return index;
+  };
+  size_t integerEntries = 0;
+  for (const std::vector<uint8_t> &payload : entries)
+    integerEntries += payload.size() >= 2 && payload[0] == bytecode::makeEntryTag(bytecode::EntryKind::Attribute,
+                                                                                   bytecode::EntryEncoding::Builtin) &&
+                      payload[1] == uint8_t(bytecode::BuiltinAttrCode::Integer);
+  EXPECT_EQ(integerEntries, integers.size());
+  for (IntegerAttr integer : integers) {
+    ReferenceEntryWriter writer(GetParam(), getTypeIndex);
+    EXPECT_TRUE(bytecode::writeBuiltinAttribute(integer, writer));
+    std::vector<uint8_t> payload = writer.payload(bytecode::EntryKind::Attribute);
+    uint64_t index = find(payload);
+    EXPECT_NE(index, UINT64_MAX) << "no single entry of " << printed(integer);
+    // The integer refers only back, to its type.
+    if (index != UINT64_MAX) {
+      EXPECT_LT(getTypeIndex(integer.getType()), index) << printed(integer);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothVersions, BytecodeRoundTripTest, testing::Values(int64_t(5), int64_t(6)));

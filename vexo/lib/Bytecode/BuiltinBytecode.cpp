@@ -256,12 +256,8 @@ Attribute readDenseArray(DialectBytecodeReader &reader) {
 } // namespace
 
 bool writeBuiltinAttribute(Attribute attr, DialectBytecodeWriter &writer) {
-  if (auto intAttr = dyn_cast<IntegerAttr>(attr)) {
-    writeCode(writer, AttrCode::Integer);
-    writer.writeType(intAttr.getType());
-    writer.writeAPIntWithKnownWidth(intAttr.getValue());
-    return true;
-  }
+  if (auto intAttr = dyn_cast<IntegerAttr>(attr))
+    return writeIntegerAttribute(writer, intAttr), true;
   if (auto floatAttr = dyn_cast<FloatAttr>(attr)) {
     writeCode(writer, AttrCode::Float);
     writer.writeType(floatAttr.getType());

@@ -38,6 +38,16 @@ enum class BuiltinAttrCode : uint64_t {
 bool writeBuiltinAttribute(Attribute attr, DialectBytecodeWriter &writer);
 bool writeBuiltinType(Type type, DialectBytecodeWriter &writer);
 
+// An integer attribute: its code, its type, then its value. `Writer` is a
+// `DialectBytecodeWriter`, or any writer with the calls used: the bytecode
+// writer writes one-word integers, most of the entries of a constant-heavy
+// file, through one of its own that writes straight into the entries.
+template <typename Writer> void writeIntegerAttribute(Writer &writer, IntegerAttr attr) {
+  writer.writeVarInt(uint64_t(BuiltinAttrCode::Integer));
+  writer.writeType(attr.getType());
+  writer.writeAPIntWithKnownWidth(attr.getValue());
+}
+
 // Read what the writers wrote; null after a diagnostic on failure.
 Attribute readBuiltinAttribute(DialectBytecodeReader &reader);
 Type readBuiltinType(DialectBytecodeReader &reader);

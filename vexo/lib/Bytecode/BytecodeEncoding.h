@@ -6,6 +6,7 @@
 
 #include "vexo/IR/NestingLimits.h"
 
+#include "tarn/APInt.h"
 #include "tarn/ArrayRef.h"
 #include "tarn/StringRef.h"
 
@@ -94,6 +95,21 @@ inline size_t getVarIntSize(uint64_t value) {
   return size;
 }
 
+// An integer of a width the reader knows, through any `Writer` with
+// `writeVarInt` and `writeSignedVarInt`. Up to 64 bits: the sign-extended
+// value as a signed varint, which keeps small negative numbers short.
+// Wider: every 64-bit word, lowest first.
+template <typename Writer> void writeAPIntWithKnownWidth(Writer &writer, const tarn::APInt &value) {
+  unsigned width = value.getBitWidth();
+  if (width <= 64) {
+    writer.writeSignedVarInt(width == 0 ? 0 : value.getSExtValue());
+    return;
+  }
+  const uint64_t *words = value.getRawData();
+  for (unsigned i = 0, e = value.getNumWords(); i < e; ++i)
+    writer.writeVarInt(words[i]);
+}
+
 // Appends encoded data to a growable byte buffer. Each emit checks the room
 // once and then writes its bytes in place (a varint is the most written
 // thing, and byte-by-byte appends would check the room for every byte).
@@ -132,6 +148,12 @@ public:
   void emitBlob(tarn::ArrayRef<uint8_t> data) {
     emitVarInt(data.size());
     emitBytes(data);
+  }
+
+  // Overwrites the byte at `offset`, one emitted before.
+  void setByte(size_t offset, uint8_t byte) {
+    assert(offset < length && "the byte was not emitted yet");
+    buffer[offset] = byte;
   }
 
   size_t size() const { return length; }

@@ -3,6 +3,8 @@
 // arrays held in properties.
 #include "vexo/Bytecode/BytecodeImplementation.h"
 
+#include "BytecodeEncoding.h"
+
 #include "vexo/IR/BuiltinAttributes.h"
 #include "vexo/IR/BuiltinTypes.h"
 #include "vexo/IR/Dialect.h"
@@ -25,17 +27,10 @@ LogicalResult DialectBytecodeReader::readStringAttr(StringAttr &result) {
 // Integers and floats of a known width
 //===----------------------------------------------------------------------===//
 
-// Up to 64 bits: the sign-extended value as a signed varint, which keeps
-// small negative numbers short. Wider: every 64-bit word, lowest first.
+// See `bytecode::writeAPIntWithKnownWidth`, which the bytecode writer
+// shares.
 void DialectBytecodeWriter::writeAPIntWithKnownWidth(const APInt &value) {
-  unsigned width = value.getBitWidth();
-  if (width <= 64) {
-    writeSignedVarInt(width == 0 ? 0 : value.getSExtValue());
-    return;
-  }
-  const uint64_t *words = value.getRawData();
-  for (unsigned i = 0, e = value.getNumWords(); i < e; ++i)
-    writeVarInt(words[i]);
+  bytecode::writeAPIntWithKnownWidth(*this, value);
 }
 
 FailureOr<APInt> DialectBytecodeReader::readAPIntWithKnownWidth(unsigned bitWidth) {

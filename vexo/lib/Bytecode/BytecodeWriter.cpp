@@ -216,6 +216,9 @@ public:
   // that fails the write (what is noted of it after does not matter).
   std::vector<uint8_t> entryDepths;
   ScratchBuffers scratch;
+  // The type `getTypeIndex` answered last, and its entry number.
+  Type lastType;
+  uint64_t lastTypeIndex = 0;
 
   uint64_t getDialectIndex(Dialect &dialect) { return getDialectIndex(dialect.getNamespace()); }
   uint64_t getDialectIndex(StringRef ns) {
@@ -261,6 +264,7 @@ private:
   uint64_t addIntegerEntry(IntegerAttr attr, uint32_t slotIndex, Location errorLoc);
   template <typename HandleT> uint64_t addEntry(HandleT handle, EntryKind kind, Location errorLoc);
   template <typename HandleT> void writeEntry(HandleT handle, EntryKind kind, Location errorLoc);
+  void noteEntryDepth(unsigned depth, Location errorLoc);
   bool encodeBinary(Attribute attr, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
   bool encodeBinary(Type type, EncodingEmitter &payload, Location errorLoc, unsigned &depth);
 };
@@ -312,17 +316,65 @@ template <typename HandleT> uint64_t WriterState::addEntry(HandleT handle, Entry
   return entryKeys.insert(handle.getAsOpaquePointer()).first;
 }
 
-// A one-word integer is found by its slot index. Its entry may refer to
-// others (its type), but no integer's encoding refers to an integer; the
-// reference to its number stays valid all the same.
+namespace {
+// The writer of a one-word integer's fields, its type numbered already.
+class IntegerEntryWriter {
+public:
+  IntegerEntryWriter(EncodingEmitter &out, Type type, uint64_t typeIndex)
+      : out(out), type(type), typeIndex(typeIndex) {}
+
+  void writeVarInt(uint64_t value) { out.emitVarInt(value); }
+  void writeSignedVarInt(int64_t value) { out.emitSignedVarInt(value); }
+  void writeType(Type written) {
+    assert(written == type && "an integer's fields hold its own type");
+    (void)written;
+    out.emitVarInt(typeIndex);
+  }
+  void writeAPIntWithKnownWidth(const APInt &value) { bytecode::writeAPIntWithKnownWidth(*this, value); }
+
+private:
+  EncodingEmitter &out;
+  Type type;
+  uint64_t typeIndex;
+};
+} // namespace
+
+// A one-word integer is found by its slot index, and written straight into
+// the table with the builtin encoding: its type is numbered first (a new
+// type's entry comes before it), and it refers to no other entry. The
+// entry is a tag, a code and two varints, under 128 bytes, so its length
+// takes one byte, filled in once the entry is written. No integer's
+// encoding refers to an integer; the reference to its number stays valid
+// all the same.
 uint64_t WriterState::addIntegerEntry(IntegerAttr attr, uint32_t slotIndex, Location errorLoc) {
   uint32_t &number = integerEntries[slotIndex];
   if (number)
     return number - 1;
-  writeEntry(attr, EntryKind::Attribute, errorLoc);
+  assert(attr.getValue().getBitWidth() <= 64 && "only one-word integers have a slot index");
+  Type type = attr.getType();
+  uint64_t typeIndex = getTypeIndex(type, errorLoc);
+  size_t lengthOffset = entries.size();
+  entries.emitByte(0);
+  entries.emitByte(makeEntryTag(EntryKind::Attribute, EntryEncoding::Builtin));
+  IntegerEntryWriter writer(entries, type, typeIndex);
+  writeIntegerAttribute(writer, attr);
+  size_t length = entries.size() - lengthOffset - 1;
+  assert(length < 0x80 && "a one-word integer's length takes one byte");
+  entries.setByte(lengthOffset, uint8_t(length));
+  noteEntryDepth(entryDepths[typeIndex] + 2u, errorLoc);
   uint32_t index = entryKeys.pushUnindexed(attr.getAsOpaquePointer());
   number = index + 1;
   return index;
+}
+
+// Notes the depth of the entry just written: one more than the deepest
+// entry it refers to, 1 when it refers to none.
+void WriterState::noteEntryDepth(unsigned depth, Location errorLoc) {
+  if (depth > kMaxEntryDepth && !failed) {
+    emitError(errorLoc) << "types and attributes nested deeper than " << kMaxEntryDepth
+                        << " cannot be written to bytecode";
+  }
+  entryDepths.push_back(uint8_t(std::min(depth, kMaxEntryDepth) - 1));
 }
 
 // Appends the entry of `handle` to the table; it is numbered by the caller.
@@ -343,12 +395,8 @@ template <typename HandleT> void WriterState::writeEntry(HandleT handle, EntryKi
     // reader loads it first.
     getDialectIndex(handle.getDialect());
   }
-  if (depth > kMaxEntryDepth && !failed) {
-    emitError(errorLoc) << "types and attributes nested deeper than " << kMaxEntryDepth
-                        << " cannot be written to bytecode";
-  }
   entries.emitBlob(payload->data());
-  entryDepths.push_back(uint8_t(std::min(depth, kMaxEntryDepth) - 1));
+  noteEntryDepth(depth, errorLoc);
 }
 
 uint64_t WriterState::getAttrIndex(Attribute attr, Location errorLoc) {
@@ -407,8 +455,16 @@ uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
   return index;
 }
 
+// Most types looked up are the one looked up last (the result type of the
+// ops of a function, and a constant's integer has its result's type): that
+// one is answered without a probe of the table.
 uint64_t WriterState::getTypeIndex(Type type, Location errorLoc) {
-  return addEntry(type, EntryKind::Type, errorLoc);
+  if (type != lastType) {
+    uint64_t index = addEntry(type, EntryKind::Type, errorLoc);
+    lastType = type;
+    lastTypeIndex = index;
+  }
+  return lastTypeIndex;
 }
 
 //===----------------------------------------------------------------------===//
