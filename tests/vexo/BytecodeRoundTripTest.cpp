@@ -183,6 +183,19 @@ void expectReadsBackAs(const std::string &bytes, const std::string &expected, in
   EXPECT_EQ(*again, bytes);
 }
 
+// Writes `root` at `version`, frees it, and expects the file to read back
+// as `root` described before; the bytes, empty when writing failed.
+std::string writeFreeAndReadBack(Operation *root, int64_t version) {
+  std::string expected = describeIR(root);
+  FailureOr<std::string> bytes = writeToString(root, version);
+  root->destroy();
+  EXPECT_TRUE(succeeded(bytes));
+  if (failed(bytes))
+    return {};
+  expectReadsBackAs(*bytes, expected, version);
+  return *bytes;
+}
+
 TEST_P(BytecodeRoundTripTest, EverythingReadsBackUnchanged) {
   BytecodeTestContext writeCtx;
   ModuleOp module = buildSample(writeCtx.get());
@@ -242,11 +255,7 @@ TEST_P(BytecodeRoundTripTest, LocationsAndIntegersReadBackAtEveryFieldLength) {
                                IntegerAttr::get(IntegerType::get(ctx, width), APInt(width, uint64_t(value), true))));
     ir.op(body, "test.integers", {}, {}, attrs);
   }
-  std::string expected = describeIR(root);
-  FailureOr<std::string> bytes = writeToString(root, GetParam());
-  root->destroy();
-  ASSERT_TRUE(succeeded(bytes));
-  expectReadsBackAs(*bytes, expected, GetParam());
+  writeFreeAndReadBack(root, GetParam());
 }
 
 // The writer finds the number of an op's results by the op's place in its
@@ -329,12 +338,7 @@ TEST_P(BytecodeRoundTripTest, EachFileLocationIsWrittenOnce) {
     Block *body = ir.block(root->getRegion(0));
     for (Location loc : locations)
       ir.op(body, "test.located", {}, {}, {}, {}, 0, loc);
-    std::string expected = describeIR(root);
-    FailureOr<std::string> bytes = writeToString(root, GetParam());
-    root->destroy();
-    EXPECT_TRUE(succeeded(bytes));
-    expectReadsBackAs(*bytes, expected, GetParam());
-    return countEntries(*bytes);
+    return countEntries(writeFreeAndReadBack(root, GetParam()));
   };
   EXPECT_EQ(write(uses), write(distinct));
   // The root's location and the six.
@@ -367,12 +371,7 @@ TEST_P(BytecodeRoundTripTest, EachIntegerIsWrittenOnce) {
     Block *body = ir.block(root->getRegion(0));
     for (Attribute integer : integers)
       ir.op(body, "test.valued", {}, {}, {ir.named("value", integer)});
-    std::string expected = describeIR(root);
-    FailureOr<std::string> bytes = writeToString(root, GetParam());
-    root->destroy();
-    EXPECT_TRUE(succeeded(bytes));
-    expectReadsBackAs(*bytes, expected, GetParam());
-    return countEntries(*bytes);
+    return countEntries(writeFreeAndReadBack(root, GetParam()));
   };
   size_t distinctEntries = write(distinct);
   EXPECT_EQ(write(uses), distinctEntries);
@@ -477,13 +476,10 @@ TEST_P(BytecodeRoundTripTest, OneWordIntegersHaveTheBuiltinEncoding) {
     }
     ir.op(body, "test.integers", {}, {}, attrs);
   }
-  std::string expected = describeIR(root);
-  FailureOr<std::string> bytes = writeToString(root, GetParam());
-  root->destroy();
-  ASSERT_TRUE(succeeded(bytes));
-  expectReadsBackAs(*bytes, expected, GetParam());
+  std::string bytes = writeFreeAndReadBack(root, GetParam());
+  ASSERT_FALSE(bytes.empty());
 
-  std::vector<std::vector<uint8_t>> entries = readEntries(*bytes);
+  std::vector<std::vector<uint8_t>> entries = readEntries(bytes);
   auto find = [&](const std::vector<uint8_t> &payload) {
     return std::count(entries.begin(), entries.end(), payload) == 1
                ? uint64_t(std::find(entries.begin(), entries.end(), payload) - entries.begin())
