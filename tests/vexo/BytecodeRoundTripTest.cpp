@@ -302,9 +302,8 @@ TEST_P(BytecodeRoundTripTest, ValuesReadBackWhateverTheOrderOfTheirBlock) {
   expectReadsBackAs(*bytes, expected, GetParam());
 }
 
-// The count of types, attributes and locations a file holds, read from its
-// sections (the third is theirs).
-uint64_t countEntries(const std::string &bytes) {
+// The payload of each type, attribute and location of a file, in order.
+std::vector<std::vector<uint8_t>> readEntries(const std::string &bytes) {
   bytecode::EncodingReader reader(ArrayRef<uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()));
   ArrayRef<uint8_t> skipped;
   uint64_t version = 0, length = 0, count = 0;
@@ -313,9 +312,18 @@ uint64_t countEntries(const std::string &bytes) {
   for (int section = 0; section < 2; ++section)
     EXPECT_TRUE(reader.readByte(id) && reader.readVarInt(length) && reader.readBytes(length, skipped));
   EXPECT_TRUE(reader.readByte(id) && reader.readVarInt(length) && reader.readVarInt(count));
+  std::vector<std::vector<uint8_t>> entries;
   EXPECT_EQ(id, uint8_t(bytecode::SectionID::Entries));
-  return count;
+  for (uint64_t i = 0; i < count; ++i) {
+    ArrayRef<uint8_t> payload;
+    EXPECT_TRUE(reader.readVarInt(length) && reader.readBytes(length, payload));
+    entries.emplace_back(payload.begin(), payload.end());
+  }
+  return entries;
 }
+
+// The count of types, attributes and locations a file holds.
+uint64_t countEntries(const std::string &bytes) { return readEntries(bytes).size(); }
 
 // Each file location is one entry, however often and in whatever order the
 // ops use it: again right after itself, after later ones of its file, after
@@ -379,25 +387,6 @@ TEST_P(BytecodeRoundTripTest, EachIntegerIsWrittenOnce) {
   // more is one dictionary and one integer more.
   distinct.push_back(made[7]);
   EXPECT_EQ(write(distinct), distinctEntries + 2);
-}
-
-// The payload of each type, attribute and location of a file, in order.
-std::vector<std::vector<uint8_t>> readEntries(const std::string &bytes) {
-  bytecode::EncodingReader reader(ArrayRef<uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()));
-  ArrayRef<uint8_t> skipped;
-  uint64_t version = 0, length = 0, count = 0;
-  uint8_t id = 0;
-  EXPECT_TRUE(reader.readBytes(sizeof(bytecode::kMagic), skipped) && reader.readVarInt(version));
-  for (int section = 0; section < 2; ++section)
-    EXPECT_TRUE(reader.readByte(id) && reader.readVarInt(length) && reader.readBytes(length, skipped));
-  EXPECT_TRUE(reader.readByte(id) && reader.readVarInt(length) && reader.readVarInt(count));
-  std::vector<std::vector<uint8_t>> entries;
-  for (uint64_t i = 0; i < count; ++i) {
-    ArrayRef<uint8_t> payload;
-    EXPECT_TRUE(reader.readVarInt(length) && reader.readBytes(length, payload));
-    entries.emplace_back(payload.begin(), payload.end());
-  }
-  return entries;
 }
 
 template <typename HandleT> std::string printed(HandleT handle) {
