@@ -884,6 +884,32 @@ TEST(BytecodeWriterTest, ABlockWritesAllItsOperations) {
 // An operand defined outside what is written (by an op beside the root, by
 // the root's block, by an op that is in no block) fails the write, at the
 // op that uses it.
+// A result or a block argument of a null type (IR built through the API
+// and not verified) fails the write with the null type's message, however
+// many types were written before it.
+TEST(BytecodeWriterTest, NullTypesOfResultsAndArgumentsAreRefused) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  Type i32 = ir.b.getI32Type();
+  for (bool typeWrittenBefore : {false, true}) {
+    for (bool inArgument : {false, true}) {
+      Operation *root = ir.op(nullptr, "test.root", {}, {}, {}, {}, 1);
+      Block *body = ir.block(root->getRegion(0));
+      if (typeWrittenBefore)
+        ir.op(body, "test.fine", {i32});
+      if (inArgument)
+        body->addArgument(Type(), UnknownLoc::get(ctx.get()));
+      else
+        ir.op(body, "test.null", {Type()});
+      ctx.diagnostics.clear();
+      EXPECT_TRUE(failed(writeToString(root, 6))) << typeWrittenBefore << inArgument;
+      EXPECT_EQ(ctx.diagnostics.getMessages(), std::vector<std::string>{"cannot write a null type to bytecode"})
+          << typeWrittenBefore << inArgument;
+      root->destroy();
+    }
+  }
+}
+
 TEST(BytecodeWriterTest, OperandsFromOutsideTheIRWrittenAreRefused) {
   BytecodeTestContext ctx;
   IRBuilder ir(ctx.get());

@@ -459,6 +459,12 @@ uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
 // ops of a function, and a constant's integer has its result's type): that
 // one is answered without a probe of the table.
 uint64_t WriterState::getTypeIndex(Type type, Location errorLoc) {
+  // A null type has no entry (IR built through the API may hold one as a
+  // result's or an argument's type until it is verified).
+  if (!type) {
+    emitError(errorLoc) << "cannot write a null type to bytecode";
+    return 0;
+  }
   if (type != lastType) {
     uint64_t index = addEntry(type, EntryKind::Type, errorLoc);
     lastType = type;
@@ -501,11 +507,10 @@ void EncodingWriter::writeOptionalAttribute(Attribute attr) {
 }
 
 void EncodingWriter::writeType(Type type) {
-  if (!type) {
-    state.emitError(errorLoc) << "cannot write a null type to bytecode";
-    return;
-  }
   uint64_t index = state.getTypeIndex(type, errorLoc);
+  // A null type failed the write there; nothing is written for it.
+  if (!type)
+    return;
   noteEntry(index);
   out.emitVarInt(index);
 }
