@@ -12,7 +12,6 @@
 #include "vexo/Interfaces/FunctionImplementation.h"
 #include "vexo/Interfaces/FunctionInterfaces.h"
 
-#include "tarn/StringExtras.h"
 
 #include <bit>
 #include <optional>
@@ -55,10 +54,16 @@ bool isNestedInGraphARMOpInterface(Operation *op) {
 //===----------------------------------------------------------------------===//
 
 namespace {
-// The attribute name of a decoration, uniqued in the context so that it
-// outlives the call that computed it.
-tarn::StringRef decorationName(VEXOContext *context, Decoration decoration) {
-  return StringAttr::get(context, tarn::convertToSnakeFromCamelCase(stringifyDecoration(decoration))).getValue();
+// The attribute names of the decorations that a variable's syntax spells
+// out, made once: parsing and printing ask for them at every variable.
+struct VariableDecorationNames {
+  std::string descriptorSet = getDecorationString(Decoration::DescriptorSet);
+  std::string binding = getDecorationString(Decoration::Binding);
+  std::string builtIn = getDecorationString(Decoration::BuiltIn);
+};
+const VariableDecorationNames &getVariableDecorationNames() {
+  static const VariableDecorationNames names;
+  return names;
 }
 
 // What the bind clause reads back: a signless 32-bit integer.
@@ -78,19 +83,17 @@ Attribute lookupDecoration(Operation *op, Decoration decoration) {
 } // namespace
 
 tarn::ParseResult parseVariableDecorations(OpAsmParser &parser, OperationState &state) {
-  VEXOContext *context = parser.getContext();
+  const VariableDecorationNames &names = getVariableDecorationNames();
   if (tarn::succeeded(parser.parseOptionalKeyword("bind"))) {
     Type i32 = parser.getBuilder().getIntegerType(32);
     Attribute set, binding;
-    if (parser.parseLParen() ||
-        parser.parseAttribute(set, i32, decorationName(context, Decoration::DescriptorSet), state.attributes) ||
-        parser.parseComma() ||
-        parser.parseAttribute(binding, i32, decorationName(context, Decoration::Binding), state.attributes) ||
+    if (parser.parseLParen() || parser.parseAttribute(set, i32, names.descriptorSet, state.attributes) ||
+        parser.parseComma() || parser.parseAttribute(binding, i32, names.binding, state.attributes) ||
         parser.parseRParen())
       return tarn::failure();
   }
   // The built-in clause may follow a bind clause: the printer writes both.
-  tarn::StringRef builtInName = decorationName(context, Decoration::BuiltIn);
+  tarn::StringRef builtInName = names.builtIn;
   if (tarn::succeeded(parser.parseOptionalKeyword(builtInName))) {
     StringAttr builtIn;
     if (parser.parseLParen() || parser.parseAttribute(builtIn, Type(), builtInName, state.attributes) ||
@@ -99,39 +102,6 @@ tarn::ParseResult parseVariableDecorations(OpAsmParser &parser, OperationState &
   }
   return parser.parseOptionalAttrDict(state);
 }
-
-namespace {
-// The attribute names of the decorations that a variable's syntax spells
-// out, made once: a print asks for them at every variable.
-struct VariableDecorationNames {
-  std::string descriptorSet = tarn::convertToSnakeFromCamelCase(stringifyDecoration(Decoration::DescriptorSet));
-  std::string binding = tarn::convertToSnakeFromCamelCase(stringifyDecoration(Decoration::Binding));
-  std::string builtIn = tarn::convertToSnakeFromCamelCase(stringifyDecoration(Decoration::BuiltIn));
-};
-const VariableDecorationNames &getVariableDecorationNames() {
-  static const VariableDecorationNames names;
-  return names;
-}
-
-// The attributes of `op`, inherent and discardable, in the order of its
-// attribute dictionary (by name), gathered without making that dictionary.
-void getAttrsInDictionaryOrder(Operation *op, tarn::SmallVectorImpl<NamedAttribute> &attrs) {
-  tarn::ArrayRef<NamedAttribute> discardable = op->getDiscardableAttrs();
-  if (op->getPropertiesStorageSize() && op->isRegistered()) {
-    NamedAttrList inherent;
-    op->getName().getImpl()->hooks->populateInherentAttrs(op, inherent);
-    attrs.append(inherent.getAttrs().begin(), inherent.getAttrs().end());
-  }
-  bool merged = !attrs.empty();
-  attrs.append(discardable.begin(), discardable.end());
-  // A name both inherent and discardable is left to the dictionary, which
-  // keeps the last one given.
-  if (merged && DictionaryAttr::sort(attrs)) {
-    DictionaryAttr dictionary = op->getAttrDictionary();
-    attrs.assign(dictionary.getValue().begin(), dictionary.getValue().end());
-  }
-}
-} // namespace
 
 void printVariableDecorations(Operation *op, OpAsmPrinter &printer,
                               tarn::SmallVectorImpl<tarn::StringRef> &elidedAttrs) {
@@ -154,7 +124,7 @@ void printVariableDecorations(Operation *op, OpAsmPrinter &printer,
     elidedAttrs.push_back(builtInName);
   }
   tarn::SmallVector<NamedAttribute, 8> attrs;
-  getAttrsInDictionaryOrder(op, attrs);
+  op->getAttrsInDictionaryOrder(attrs);
   printer.printOptionalAttrDict(attrs, elidedAttrs);
 }
 

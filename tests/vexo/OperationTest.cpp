@@ -79,6 +79,19 @@ TEST_F(OperationTest, InlinePropertiesAndAttributeRouting) {
   EXPECT_EQ(all.getValue()[0].getName(), "aa");
   EXPECT_EQ(all.getValue()[1].getName(), "count");
   EXPECT_EQ(all.getValue()[2].getName(), "zz");
+  // Gathered without making the dictionary: the same entries in its order,
+  // also when a discardable shares an inherent name (the dictionary keeps
+  // one of them).
+  auto expectGatheredAsDictionary = [&] {
+    tarn::SmallVector<NamedAttribute, 4> gathered = {builder.getNamedAttr("stale", builder.getUnitAttr())};
+    op->getAttrsInDictionaryOrder(gathered);
+    EXPECT_EQ(std::vector<NamedAttribute>(gathered.begin(), gathered.end()),
+              std::vector<NamedAttribute>(op->getAttrs().begin(), op->getAttrs().end()));
+  };
+  expectGatheredAsDictionary();
+  op->setDiscardableAttr(builder.getStringAttr("count"), builder.getI32IntegerAttr(7));
+  expectGatheredAsDictionary();
+  op->removeDiscardableAttr(builder.getStringAttr("count"));
 
   auto props = tarn::dyn_cast_or_null<DictionaryAttr>(op->getPropertiesAsAttribute());
   ASSERT_TRUE(props);

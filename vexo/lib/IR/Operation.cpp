@@ -475,6 +475,23 @@ DictionaryAttr Operation::getAttrDictionary() {
   return attrs.getDictionary(getContext());
 }
 
+void Operation::getAttrsInDictionaryOrder(tarn::SmallVectorImpl<NamedAttribute> &attrs) {
+  attrs.clear();
+  if (getPropertiesWords() && isRegistered()) {
+    NamedAttrList inherent;
+    name.getImpl()->hooks->populateInherentAttrs(this, inherent);
+    attrs.append(inherent.getAttrs().begin(), inherent.getAttrs().end());
+  }
+  bool merged = !attrs.empty();
+  attrs.append(discardableAttrs.getValue().begin(), discardableAttrs.getValue().end());
+  // A name both inherent and discardable is left to the dictionary, which
+  // keeps the last one given.
+  if (merged && DictionaryAttr::sort(attrs)) {
+    DictionaryAttr dictionary = getAttrDictionary();
+    attrs.assign(dictionary.getValue().begin(), dictionary.getValue().end());
+  }
+}
+
 void Operation::setAttrs(DictionaryAttr newAttrs) { setAttrs(newAttrs ? newAttrs.getValue() : tarn::ArrayRef<NamedAttribute>()); }
 
 void Operation::setAttrs(tarn::ArrayRef<NamedAttribute> newAttrs) {

@@ -195,6 +195,9 @@ public:
   // Inherent attributes and discardables, sorted by name.
   DictionaryAttr getAttrDictionary();
   tarn::ArrayRef<NamedAttribute> getAttrs() { return getAttrDictionary().getValue(); }
+  // The same attributes in the same order into `attrs`, without uniquing a
+  // dictionary of them (for a printer that only reads them).
+  void getAttrsInDictionaryOrder(tarn::SmallVectorImpl<NamedAttribute> &attrs);
   // Replaces every attribute: inherent names go to the properties.
   void setAttrs(DictionaryAttr newAttrs);
   void setAttrs(tarn::ArrayRef<NamedAttribute> newAttrs);
