@@ -71,8 +71,9 @@ public:
   // Warns at each entry of a generic form's properties, `entries` as
   // written at `entryLocs`, whose key is no inherent attribute of the
   // registered op `name` (`properties` being storage of its properties):
-  // "unknown key 'x' when parsing properties dictionary".
-  void warnOfUnknownPropertyKeys(OperationName name, void *properties, const NamedAttrList &entries,
+  // "unknown key 'x' when parsing properties dictionary". True when it
+  // warned.
+  bool warnOfUnknownPropertyKeys(OperationName name, void *properties, const NamedAttrList &entries,
                                  tarn::ArrayRef<SMLoc> entryLocs);
   Operation *parseCustomOperation(unsigned numResults);
   Operation *createAndInsert(OperationState &state);
@@ -888,16 +889,41 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
   // the warning about a key that the op does not know.
   NamedAttrList propertyEntries;
   tarn::SmallVector<SMLoc, 8> propertyLocs;
+  // Ops of one kind repeat a few properties: a spelling read before for
+  // the same op, found where the characters say it ends, is the same
+  // dictionary, and converts as it did (a spelling is kept only when it
+  // converted without a word). Like a dialect type's, it is not taken
+  // deeper than it was read.
+  TypeSpellings::Impl *sharedSpellings = getSharedTypeSpellings();
+  ReadSymbols<ReadProperties> readBefore{state.propertiesBySpelling,
+                                         sharedSpellings ? &sharedSpellings->properties : nullptr};
+  StringRef propertiesSpelling;
+  bool checkedBefore = false;
   if (getToken().is(Token::less)) {
     propertiesLoc = getLoc();
-    consumeToken();
-    if (getToken().isNot(Token::l_brace))
-      return emitWrongTokenError("expected '{' to start the properties");
-    if (parseAttributeDict(propertyEntries, /*checkDuplicates=*/true, nullptr, &propertyLocs))
-      return failure();
-    properties = DictionaryAttr::get(getContext(), propertyEntries.getAttrs());
-    if (parseToken(Token::greater, "expected '>' to close the properties"))
-      return failure();
+    const char *guessedEnd = guessBodyEnd(propertiesLoc.getPointer(), state.lex.getBufferEnd());
+    if (guessedEnd && result.name.isRegistered()) {
+      propertiesSpelling = StringRef(propertiesLoc.getPointer(), size_t(guessedEnd - propertiesLoc.getPointer()));
+      ReadProperties read = readBefore.find(propertiesSpelling, state.nestingDepth);
+      if (read && read.checkedFor == result.name.getImpl()) {
+        properties = read.dictionary;
+        checkedBefore = true;
+        resumeAfter(guessedEnd);
+      }
+    }
+    if (!checkedBefore) {
+      consumeToken();
+      if (getToken().isNot(Token::l_brace))
+        return emitWrongTokenError("expected '{' to start the properties");
+      if (parseAttributeDict(propertyEntries, /*checkDuplicates=*/true, nullptr, &propertyLocs))
+        return failure();
+      properties = DictionaryAttr::get(getContext(), propertyEntries.getAttrs());
+      if (parseToken(Token::greater, "expected '>' to close the properties"))
+        return failure();
+      // Only a spelling that ends where a guess finds it can be found.
+      if (state.previousTokenEnd != propertiesSpelling.end())
+        propertiesSpelling = StringRef();
+    }
   }
 
   bool isolated = result.name.hasTrait<OpTrait::IsIsolatedFromAbove>();
@@ -951,7 +977,7 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
     if (failed(name.verifyInherentAttrs(result.attributes, emitAtAttrs)))
       return failure();
   }
-  if (properties) {
+  if (properties && !checkedBefore) {
     if (name.isRegistered() && !name.hasProperties())
       return emitError(propertiesLoc) << "'" << name.getStringRef() << "' op has no properties";
     if (name.isRegistered()) {
@@ -965,28 +991,35 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
       // The conversion passes over keys that are no property of the op:
       // the op is read all the same (stored IR may hold such keys), but
       // nothing written is dropped without a word.
-      if (succeeded(converted))
-        warnOfUnknownPropertyKeys(name, storage, propertyEntries, propertyLocs);
+      bool warned = succeeded(converted) && warnOfUnknownPropertyKeys(name, storage, propertyEntries, propertyLocs);
       name.destroyOpProperties(storage);
       ::operator delete(storage, align);
       if (failed(converted))
         return failure();
+      if (!warned && !propertiesSpelling.empty())
+        readBefore.remember(propertiesSpelling, {tarn::cast<DictionaryAttr>(properties), name.getImpl()},
+                            state.nestingDepth);
     }
-    result.propertiesAttr = properties;
   }
+  if (properties)
+    result.propertiesAttr = properties;
   (void)nameLoc;
   return success();
 }
 
-void OperationParser::warnOfUnknownPropertyKeys(OperationName name, void *properties, const NamedAttrList &entries,
+bool OperationParser::warnOfUnknownPropertyKeys(OperationName name, void *properties, const NamedAttrList &entries,
                                                 tarn::ArrayRef<SMLoc> entryLocs) {
+  bool warned = false;
   for (size_t i = 0; i < entryLocs.size(); ++i) {
     StringRef key = entries.begin()[i].getName().getValue();
     // An inherent name, or one of the segment sizes, is a key of the op.
-    if (!name.getInherentAttr(properties, key))
+    if (!name.getInherentAttr(properties, key)) {
       emitWarning(getEncodedSourceLocation(entryLocs[i]))
           << "unknown key '" << key << "' when parsing properties dictionary";
+      warned = true;
+    }
   }
+  return warned;
 }
 
 Operation *OperationParser::parseCustomOperation(unsigned numResults) {

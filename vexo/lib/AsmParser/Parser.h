@@ -157,10 +157,21 @@ template <typename SymbolT> struct ReadSymbols {
   }
 };
 
+// The properties `<{...}>` of a generic-form op as read, with the
+// registered op they were found to convert into without a word (no error,
+// no unknown key): the same spelling for that op needs neither the parse
+// nor the check again.
+struct ReadProperties {
+  DictionaryAttr dictionary;
+  OperationName::Impl *checkedFor = nullptr;
+  explicit operator bool() const { return bool(dictionary); }
+};
+
 } // namespace detail
 
 struct TypeSpellings::Impl {
   detail::SpellingMemory<Type> dialectTypes, functionTypes;
+  detail::SpellingMemory<detail::ReadProperties> properties;
 };
 
 namespace detail {
@@ -199,6 +210,9 @@ struct ParserState {
   // repeat it): a spelling met again is one lookup instead of a parse of
   // every type in it.
   tarn::DenseMap<tarn::StringRef, ReadSymbol<Type>> functionTypesBySpelling;
+  // The properties of generic-form ops, by their spelling (`<{...}>`): ops
+  // of one kind repeat a few of them.
+  tarn::DenseMap<tarn::StringRef, ReadSymbol<ReadProperties>> propertiesBySpelling;
 
   // Types met again and again, kept to skip the uniquer: integer types up
   // to 128 bits by signedness and width, and the last function type.
@@ -357,6 +371,11 @@ public:
   tarn::ParseResult parseTypeAliasDef();
 
 protected:
+  // The types that earlier parses read, when this one may use them: none
+  // once it has defined an alias. (The properties that they read go with
+  // them.)
+  TypeSpellings::Impl *getSharedTypeSpellings() const;
+
   ParserState &state;
   Builder builder;
 
@@ -401,9 +420,6 @@ private:
                               tarn::function_ref<tarn::ParseResult()> parseAfterBody,
                               tarn::function_ref<ResultT(Dialect &, DialectAsmParser &)> callHook,
                               ReadSymbols<ResultT> *readBefore = nullptr);
-  // The types that earlier parses read, when this one may use them: none
-  // once it has defined an alias.
-  TypeSpellings::Impl *getSharedTypeSpellings() const;
   // `!name = type` or `#name = attribute`, `kind` being "type" or
   // "attribute" in the messages.
   template <typename ValueT>
@@ -418,6 +434,14 @@ private:
   // Skips a balanced `<...>` at the current token; gives the end pointer.
   tarn::ParseResult skipBalancedBody(const char *&end);
 };
+
+// Where the bracketed body that opens at `open` (a `<`) likely ends, found
+// from the characters alone: after its closing bracket, the brackets
+// counted (those in strings and the `>` of `->` left out). Null where that
+// is not clear (a comment, a string broken by the line, an unclosed body).
+// A guess to look up spellings read before by: one that the text starts
+// with lexes into the same tokens again, whatever the guess counted.
+const char *guessBodyEnd(const char *open, const char *bufferEnd);
 
 // The signed value of an integer token (decimal or 0x hexadecimal), as an
 // APInt one bit wider than its magnitude needs, negated when `negative`.

@@ -477,23 +477,9 @@ constexpr std::array<uint8_t, 256> makeGuessClasses() {
 constexpr std::array<uint8_t, 256> kGuessClasses = makeGuessClasses();
 } // namespace
 
-// Where the spelling of a dialect symbol whose identifier ends at
-// `identifierEnd` likely ends, found from the characters alone: after the
-// identifier, or after its `<...>` body, its brackets counted (those in
-// strings and the `>` of `->` left out). Null where that is not clear
-// (a comment, a string broken by the line, an unclosed body). This is only
-// a guess to look up: a spelling read before that the text starts with
-// lexes into the same tokens again, with its body closing where it did,
-// whatever the guess counted on the way. Only a spelling without a body
-// depends on what follows it, and the guess stops at a comment there.
-static const char *guessSpellingEnd(const char *identifierEnd, const char *bufferEnd) {
-  const char *p = identifierEnd;
-  while (p != bufferEnd && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
-    ++p;
-  if (p == bufferEnd || *p != '<')
-    return p != bufferEnd && *p == '/' ? nullptr : identifierEnd;
+const char *vexo::detail::guessBodyEnd(const char *open, const char *bufferEnd) {
   unsigned depth = 0;
-  for (; p != bufferEnd; ++p) {
+  for (const char *p = open; p != bufferEnd; ++p) {
     while (p != bufferEnd && kGuessClasses[uint8_t(*p)] == kOther)
       ++p;
     if (p == bufferEnd)
@@ -525,6 +511,23 @@ static const char *guessSpellingEnd(const char *identifierEnd, const char *buffe
     }
   }
   return nullptr;
+}
+
+// Where the spelling of a dialect symbol whose identifier ends at
+// `identifierEnd` likely ends, found from the characters alone: after the
+// identifier, or after its `<...>` body (see guessBodyEnd). Null where that
+// is not clear. This is only a guess to look up: a spelling read before
+// that the text starts with lexes into the same tokens again, with its body
+// closing where it did, whatever the guess counted on the way. Only a
+// spelling without a body depends on what follows it, and the guess stops
+// at a comment there.
+static const char *guessSpellingEnd(const char *identifierEnd, const char *bufferEnd) {
+  const char *p = identifierEnd;
+  while (p != bufferEnd && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+    ++p;
+  if (p == bufferEnd || *p != '<')
+    return p != bufferEnd && *p == '/' ? nullptr : identifierEnd;
+  return guessBodyEnd(p, bufferEnd);
 }
 
 template <typename ResultT>

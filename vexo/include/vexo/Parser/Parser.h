@@ -45,13 +45,15 @@ namespace vexo {
 class Block;
 class VEXOContext;
 
-// The types that earlier parses into one context read, by their spelling.
-// A caller that parses many texts into one context (the chunks of a split
-// file) names one in each parse's config, and a later text reads a spelling
-// met before as one lookup. Only a parse that has defined no alias uses it,
-// and only what such a parse read goes into it: such a spelling names no
-// alias, and reads as the same type in every other text without aliases. It
-// holds types of one context and is to die with it, or before.
+// The types that earlier parses into one context read, by their spelling,
+// and the properties (`<{...}>`) of their generic-form ops. A caller that
+// parses many texts into one context (the chunks of a split file) names one
+// in each parse's config, and a later text reads a spelling met before as
+// one lookup. Only a parse that has defined no alias uses it, and only what
+// such a parse read goes into it: such a spelling names no alias, and reads
+// as the same type or dictionary in every other text without aliases. It
+// holds types and attributes of one context and is to die with it, or
+// before.
 class TypeSpellings {
 public:
   TypeSpellings();
