@@ -67,7 +67,10 @@ public:
   // Loads the registered dialect that an operation name's prefix names,
   // if it is not loaded yet; true when it loaded one.
   bool loadDialectOfOperation(tarn::StringRef name);
-  ParseResult parseGenericOperationAfterOpName(OperationState &result, SMLoc nameLoc);
+  // With `propertiesLookups`, the properties are looked up by their
+  // spelling while that is worth it for the op (see PropertiesLookups).
+  ParseResult parseGenericOperationAfterOpName(OperationState &result, SMLoc nameLoc,
+                                               ParserState::PropertiesLookups *propertiesLookups = nullptr);
   // Warns at each entry of a generic form's properties, `entries` as
   // written at `entryLocs`, whose key is no inherent attribute of the
   // registered op `name` (`properties` being storage of its properties):
@@ -75,6 +78,15 @@ public:
   // warned.
   bool warnOfUnknownPropertyKeys(OperationName name, void *properties, const NamedAttrList &entries,
                                  tarn::ArrayRef<SMLoc> entryLocs);
+  // The properties of generic-form ops read before, by spelling: this
+  // parse's and earlier parses' when it may use them (see
+  // getSharedTypeSpellings), else its own. At most kMaxReadProperties
+  // spellings are kept in either.
+  ReadSymbols<ReadProperties> readPropertiesBefore() {
+    TypeSpellings::Impl *shared = getSharedTypeSpellings();
+    return {state.propertiesBySpelling, shared ? &shared->properties : nullptr};
+  }
+  static constexpr size_t kMaxReadProperties = 4096;
   Operation *parseCustomOperation(unsigned numResults);
   Operation *createAndInsert(OperationState &state);
 
@@ -834,9 +846,9 @@ Operation *OperationParser::parseGenericOperation() {
   if (isNew) {
     std::string opNameText = getToken().getStringValue();
     loadDialectOfOperation(opNameText);
-    cached->second = OperationName(opNameText, getContext());
+    cached->second.name = OperationName(opNameText, getContext());
   }
-  OperationName opName = cached->second;
+  OperationName opName = cached->second.name;
   StringRef name = opName.getStringRef();
   consumeToken(Token::string);
 
@@ -848,7 +860,7 @@ Operation *OperationParser::parseGenericOperation() {
     }
   }
   OperationState result(srcLoc, opName);
-  if (parseGenericOperationAfterOpName(result, nameLoc))
+  if (parseGenericOperationAfterOpName(result, nameLoc, &cached->second.propertiesLookups))
     return nullptr;
   Operation *op = createAndInsert(result);
   if (parseTrailingLocation(op))
@@ -856,7 +868,8 @@ Operation *OperationParser::parseGenericOperation() {
   return op;
 }
 
-ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &result, SMLoc nameLoc) {
+ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &result, SMLoc nameLoc,
+                                                              ParserState::PropertiesLookups *propertiesLookups) {
   tarn::SmallVector<UnresolvedOperand, 4> operands;
   // Read in place (see OpAsmParser::parseOperandList).
   auto parseOperandElement = [&]() -> ParseResult {
@@ -894,24 +907,26 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
   // dictionary, and converts as it did (a spelling is kept only when it
   // converted without a word). Like a dialect type's, it is not taken
   // deeper than it was read.
-  TypeSpellings::Impl *sharedSpellings = getSharedTypeSpellings();
-  ReadSymbols<ReadProperties> readBefore{state.propertiesBySpelling,
-                                         sharedSpellings ? &sharedSpellings->properties : nullptr};
   StringRef propertiesSpelling;
   bool checkedBefore = false;
   if (getToken().is(Token::less)) {
     propertiesLoc = getLoc();
-    const char *guessedEnd = guessBodyEnd(propertiesLoc.getPointer(), state.lex.getBufferEnd());
-    if (guessedEnd && result.name.isRegistered()) {
+    const char *guessedEnd = nullptr;
+    ReadProperties read;
+    if (propertiesLookups && propertiesLookups->worthLookingUp() && result.name.isRegistered())
+      guessedEnd = guessBodyEnd(propertiesLoc.getPointer(), state.lex.getBufferEnd());
+    if (guessedEnd) {
       propertiesSpelling = StringRef(propertiesLoc.getPointer(), size_t(guessedEnd - propertiesLoc.getPointer()));
-      ReadProperties read = readBefore.find(propertiesSpelling, state.nestingDepth);
-      if (read && read.checkedFor == result.name.getImpl()) {
-        properties = read.dictionary;
-        checkedBefore = true;
-        resumeAfter(guessedEnd);
-      }
+      read = readPropertiesBefore().find(propertiesSpelling, state.nestingDepth);
+      checkedBefore = read && read.checkedFor == result.name.getImpl();
+      ++(checkedBefore ? propertiesLookups->found : propertiesLookups->missed);
     }
-    if (!checkedBefore) {
+    // The counts may move with the names of ops nested in regions below.
+    propertiesLookups = nullptr;
+    if (checkedBefore) {
+      properties = read.dictionary;
+      resumeAfter(guessedEnd);
+    } else {
       consumeToken();
       if (getToken().isNot(Token::l_brace))
         return emitWrongTokenError("expected '{' to start the properties");
@@ -996,9 +1011,12 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &re
       ::operator delete(storage, align);
       if (failed(converted))
         return failure();
-      if (!warned && !propertiesSpelling.empty())
-        readBefore.remember(propertiesSpelling, {tarn::cast<DictionaryAttr>(properties), name.getImpl()},
-                            state.nestingDepth);
+      if (!warned && !propertiesSpelling.empty()) {
+        ReadSymbols<ReadProperties> readBefore = readPropertiesBefore();
+        if (readBefore.size() < kMaxReadProperties)
+          readBefore.remember(propertiesSpelling, {tarn::cast<DictionaryAttr>(properties), name.getImpl()},
+                              state.nestingDepth);
+      }
     }
   }
   if (properties)

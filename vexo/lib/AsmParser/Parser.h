@@ -111,6 +111,7 @@ public:
     auto found = symbols.find(spelling);
     return found == symbols.end() ? nullptr : &found->second;
   }
+  size_t size() const { return symbols.size(); }
   void remember(tarn::StringRef spelling, ReadSymbol<SymbolT> read) {
     auto found = symbols.find(spelling);
     if (found != symbols.end()) {
@@ -149,6 +150,8 @@ template <typename SymbolT> struct ReadSymbols {
       return SymbolT();
     return read->symbol;
   }
+  // How many spellings the table asked holds.
+  size_t size() const { return shared ? shared->size() : local.size(); }
   void remember(tarn::StringRef spelling, SymbolT symbol, unsigned nestingDepth) {
     if (shared)
       shared->remember(spelling, {symbol, nestingDepth});
@@ -237,8 +240,19 @@ struct ParserState {
     IntegerType type;
     uint64_t word = 0, hash = 0;
   } startedLiteral;
+  // How often the properties of a generic-form op were looked up by their
+  // spelling and found, or not: an op whose properties differ op after op
+  // (a constant's value, a symbol's name) is not looked up for long.
+  struct PropertiesLookups {
+    unsigned found = 0, missed = 0;
+    bool worthLookingUp() const { return missed < 16 + found; }
+  };
+  struct GenericOperationName {
+    OperationName name;
+    PropertiesLookups propertiesLookups;
+  };
   // Operation names by their spelling in the text (quotes included).
-  tarn::DenseMap<tarn::StringRef, OperationName> operationNames;
+  tarn::DenseMap<tarn::StringRef, GenericOperationName> operationNames;
   CustomOperationNameCache customOperationNames;
 
   unsigned nestingDepth = 0;
