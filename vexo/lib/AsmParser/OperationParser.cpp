@@ -328,38 +328,44 @@ private:
     uint32_t prefetchedHash = 0;
   };
   // Definitions indexed by a number below kMaxNumbered, in pages made on
-  // first use.
+  // first use. A page is set up when made and walked when its scope ends,
+  // whatever it holds: pages of 128 entries keep that small for the many
+  // functions of a few dozen values (a scope of thousands of values makes a
+  // page per 128 of them, no cost beside setting up each value).
   class NumberedDefinitions {
   public:
     static constexpr unsigned kMaxNumbered = 1u << 22;
 
     Definitions &get(unsigned number) {
-      unsigned page = number >> kPageBits;
+      unsigned page = number >> kNumberedPageBits;
       if (page < pages.size() && pages[page])
-        return pages[page][number & (kPageSize - 1)];
+        return pages[page][number & (kNumberedPageSize - 1)];
       return getOnNewPage(number);
     }
     Definitions *find(unsigned number) {
-      unsigned page = number >> kPageBits;
+      unsigned page = number >> kNumberedPageBits;
       if (page >= pages.size() || !pages[page])
         return nullptr;
-      return &pages[page][number & (kPageSize - 1)];
+      return &pages[page][number & (kNumberedPageSize - 1)];
     }
     template <typename Fn> void forEach(Fn fn) {
       for (auto &page : pages)
         if (page)
-          for (unsigned i = 0; i < kPageSize; ++i)
+          for (unsigned i = 0; i < kNumberedPageSize; ++i)
             fn(page[i]);
     }
 
   private:
+    static constexpr unsigned kNumberedPageBits = 7;
+    static constexpr unsigned kNumberedPageSize = 1u << kNumberedPageBits;
+
     [[gnu::noinline]] Definitions &getOnNewPage(unsigned number) {
-      unsigned page = number >> kPageBits;
+      unsigned page = number >> kNumberedPageBits;
       if (page >= pages.size())
         pages.resize(page + 1);
       if (!pages[page])
-        pages[page] = std::make_unique<Definitions[]>(kPageSize);
-      return pages[page][number & (kPageSize - 1)];
+        pages[page] = std::make_unique<Definitions[]>(kNumberedPageSize);
+      return pages[page][number & (kNumberedPageSize - 1)];
     }
 
     std::vector<std::unique_ptr<Definitions[]>> pages;
@@ -533,7 +539,12 @@ private:
 } // namespace vexo
 
 OperationParser::OperationParser(ParserState &state, Block *topLevelBlock)
-    : Parser(state), forwardRefBlock(std::make_unique<Block>()), topLevelBlock(topLevelBlock) {}
+    : Parser(state), forwardRefBlock(std::make_unique<Block>()), topLevelBlock(topLevelBlock) {
+  // A scope holds its tables and per-region lists in place, over a
+  // kilobyte: room for the usual nesting (the top level, a module, a
+  // function, one isolated op in it) so that opening a scope moves none.
+  nameScopes.reserve(4);
+}
 
 OperationParser::~OperationParser() {
   // Nothing may use a placeholder or an orphan block once the parse ends.
