@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace tarn;
 
@@ -1160,6 +1161,89 @@ std::optional<APFloat> APFloat::fromString(const fltSemantics &sem, StringRef te
   if (failed(value.convertFromString(text, rmNearestTiesToEven)))
     return std::nullopt;
   return value;
+}
+
+std::optional<APFloat> APFloat::fromShortDecimal(const fltSemantics &sem, StringRef text) {
+  bool isDouble = &sem == &IEEEdouble();
+  if ((!isDouble && &sem != &IEEEsingle()) || std::fegetround() != FE_TONEAREST)
+    return std::nullopt;
+  // At most 19 significant digits, which a 64-bit integer holds, times a
+  // power of ten.
+  uint64_t digits = 0;
+  int significant = 0;
+  int64_t exponent = 0;
+  bool sawDigit = false, sawPoint = false;
+  size_t pos = 0;
+  for (; pos < text.size(); ++pos) {
+    char c = text[pos];
+    if (c == '.') {
+      if (sawPoint)
+        return std::nullopt;
+      sawPoint = true;
+      continue;
+    }
+    if (!isDecimalDigit(c))
+      break;
+    sawDigit = true;
+    if (sawPoint)
+      --exponent;
+    if (significant == 0 && c == '0')
+      continue;
+    if (++significant > 19)
+      return std::nullopt;
+    digits = digits * 10 + uint64_t(c - '0');
+  }
+  if (!sawDigit)
+    return std::nullopt;
+  if (pos < text.size()) {
+    if (text[pos] != 'e' && text[pos] != 'E')
+      return std::nullopt;
+    StringRef written = text.drop_front(pos + 1);
+    bool negative = !written.empty() && written[0] == '-';
+    if (!written.empty() && (written[0] == '+' || written[0] == '-'))
+      written = written.drop_front();
+    if (written.empty() || written.size() > 4)
+      return std::nullopt;
+    int64_t value = 0;
+    for (char c : written) {
+      if (!isDecimalDigit(c))
+        return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    exponent += negative ? -value : value;
+  }
+  if (digits == 0)
+    return getZero(sem);
+  // Powers of ten exact in a double.
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (exponent < -22 || exponent > 22)
+    return std::nullopt;
+  double power = kPowersOfTen[exponent < 0 ? -exponent : exponent];
+  bool digitsExact = digits <= (uint64_t(1) << 53);
+  if (isDouble && !digitsExact)
+    return std::nullopt;
+  // Both factors exact: the one operation rounds correctly.
+  double value = exponent < 0 ? double(digits) / power : double(digits) * power;
+  if (isDouble)
+    return APFloat(value);
+  // In single precision the double is rounded once more. The decimal lies
+  // within 2^-52 of `value` (a rounding of the digits and one of the
+  // operation, each within 2^-53): unless the point halfway to the next
+  // float on that side is as near, the decimal rounds to the same float.
+  // Floats at the ends of the range (denormal, the largest, beyond) are
+  // left to the general conversion.
+  float single = float(value);
+  if (!std::isnormal(single) || single == std::numeric_limits<float>::max())
+    return std::nullopt;
+  double rounded = single;
+  if (rounded != value) {
+    float neighbour = std::nextafter(single, value > rounded ? std::numeric_limits<float>::infinity() : 0.0f);
+    double halfway = (rounded + double(neighbour)) / 2;
+    if (std::fabs(value - halfway) <= std::fabs(value) * 0x1p-50)
+      return std::nullopt;
+  }
+  return APFloat(single);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace tarn;
 
@@ -577,6 +578,111 @@ TEST(APFloatTest, DecimalParsingMatchesHostOnHardCases) {
     std::memcpy(hostWords, &host, 10);
     EXPECT_EQ(x87->bitcastToAPInt(), APInt(80, hostWords)) << input;
   }
+}
+
+// The quick reading of short decimals gives fromString's value wherever it
+// answers, and answers for the literals that printers write.
+TEST(APFloatTest, ShortDecimalMatchesGeneralReading) {
+  const fltSemantics &single = APFloat::IEEEsingle(), &doubled = APFloat::IEEEdouble();
+  struct Case {
+    const char *text;
+    const fltSemantics *sem;
+    bool quick; // whether the quick reading answers
+  };
+  const Case cases[] = {
+      {"1.0", &single, true},
+      {"0.0", &single, true},
+      {"000.000", &doubled, true},
+      {"0.5", &doubled, true},
+      {"16", &single, true},
+      {"1.", &single, true},
+      {".5", &single, true},
+      {"25e-3", &doubled, true},
+      {"1.5E+2", &single, true},
+      {"0.10000000149011612", &single, true}, // a float's value as a double prints it
+      {"3.1415927410125732", &single, true},
+      {"0.1", &single, true},
+      {"0.1", &doubled, true},
+      {"9007199254740992", &doubled, true},   // 2^53: the digits are exact
+      {"9007199254740993", &doubled, false},  // 2^53 + 1 is not
+      {"9999999999999999999", &single, true}, // 19 digits
+      {"10000000000000000000", &single, false},
+      {"1e22", &doubled, true},
+      {"1e23", &doubled, false},
+      {"1e-22", &doubled, true},
+      {"1e-23", &doubled, false},
+      {"1e99999", &single, false},
+      // Ties and the points just beside them: 2^24 + 1 lies halfway
+      // between two floats, and so do its neighbours read through a double.
+      {"16777217", &single, false},
+      {"16777217.000000001", &single, false},
+      {"16777216.999999999", &single, false},
+      {"16777219", &single, false},
+      {"16777217.5", &single, true},
+      {"0.500000029802322387695312", &single, false}, // more than 19 digits
+      // The ends of the single range go to the general reading.
+      {"1e-40", &single, false},                   // denormal
+      {"1.1754942e-38", &single, false},           // below the smallest normal
+      {"1.17549435e-38", &single, false},          // the smallest normal: past 10^-22
+      {"3.4028234e38", &single, false},            // the largest
+      {"3.4028235e38", &single, false},            // rounds to the largest
+      {"3.5e38", &single, false},                  // out of range
+      {"1e39", &single, false},
+      // Not plain decimals.
+      {"0x1p3", &single, false},
+      {"-0.0", &single, false},
+      {"+1.0", &single, false},
+      {"inf", &single, false},
+      {"nan", &doubled, false},
+      {"1e", &single, false},
+      {"1e+", &single, false},
+      {"1.2.3", &single, false},
+      {"1e5x", &single, false},
+      {".", &single, false},
+      {"", &single, false},
+      {"1.5", &APFloat::IEEEhalf(), false},
+  };
+  for (const Case &c : cases) {
+    std::optional<APFloat> quick = APFloat::fromShortDecimal(*c.sem, c.text);
+    EXPECT_EQ(bool(quick), c.quick) << c.text;
+    if (!quick)
+      continue;
+    std::optional<APFloat> general = APFloat::fromString(*c.sem, c.text);
+    ASSERT_TRUE(general) << c.text;
+    EXPECT_EQ(quick->bitcastToAPInt(), general->bitcastToAPInt()) << c.text;
+  }
+
+  // Every float printed as the double it is, with 9 and 17 digits, and
+  // the points halfway to the next float: the quick reading, where it
+  // answers, agrees bit for bit, and it answers for most.
+  std::mt19937 rng(23);
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 20000; ++i) {
+    float value = std::ldexp(float(rng() % (1u << 24)) / float(1u << 24) + 1.0f, int(rng() % 120) - 60);
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%.17g", double(value));
+    inputs.push_back(buffer);
+    std::snprintf(buffer, sizeof(buffer), "%.9g", double(value));
+    inputs.push_back(buffer);
+    float next = std::nextafter(value, 2 * value);
+    std::snprintf(buffer, sizeof(buffer), "%.17g", (double(value) + double(next)) / 2);
+    inputs.push_back(buffer);
+    std::snprintf(buffer, sizeof(buffer), "%.19g", (double(value) + double(next)) / 2);
+    inputs.push_back(buffer);
+  }
+  size_t answered = 0;
+  for (const std::string &input : inputs) {
+    for (const fltSemantics *sem : {&single, &doubled}) {
+      std::optional<APFloat> quick = APFloat::fromShortDecimal(*sem, input);
+      if (!quick)
+        continue;
+      ++answered;
+      std::optional<APFloat> general = APFloat::fromString(*sem, input);
+      ASSERT_TRUE(general) << input;
+      EXPECT_EQ(quick->bitcastToAPInt(), general->bitcastToAPInt()) << input;
+    }
+  }
+  EXPECT_GT(answered, inputs.size() / 2);
 }
 
 TEST(APFloatTest, HexParsingMatchesHost) {

@@ -142,6 +142,12 @@ public:
 
   // Parses `text` in `sem` rounded to nearest-even; nullopt if malformed.
   static std::optional<APFloat> fromString(const fltSemantics &sem, StringRef text);
+  // Plain decimal text without a sign ("1.5", "25e-3", "0.10000000149011612")
+  // in single or double precision, when one or two host operations read it
+  // closely enough to prove the rounding: then the value fromString gives,
+  // finite (zero only for zero digits) and normal. nullopt otherwise, also
+  // for text fromString refuses; a reader then goes to fromString.
+  static std::optional<APFloat> fromShortDecimal(const fltSemantics &sem, StringRef text);
 
   // --- Conversion ----------------------------------------------------------
   // Accepts an optional sign, then decimal ("1", "1.", ".5", "1.5e-3") or
