@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -1164,6 +1165,9 @@ std::optional<APFloat> APFloat::fromString(const fltSemantics &sem, StringRef te
 }
 
 std::optional<APFloat> APFloat::fromShortDecimal(const fltSemantics &sem, StringRef text) {
+  // The host's double operations must round once, to nearest-even.
+  if constexpr (FLT_EVAL_METHOD != 0)
+    return std::nullopt;
   bool isDouble = &sem == &IEEEdouble();
   if ((!isDouble && &sem != &IEEEsingle()) || std::fegetround() != FE_TONEAREST)
     return std::nullopt;
