@@ -337,6 +337,29 @@ TEST_F(StructureOpsTest, VariableBuildsWriteTheirDecorations) {
     EXPECT_EQ(verifyErrors(op), std::vector<std::string>{});
 }
 
+// The dictionary a variable prints is its inherent attributes beside its
+// discardable ones in name order; of a discardable that shares an inherent
+// name (only the API makes one) it holds the one the op's dictionary keeps.
+TEST_F(StructureOpsTest, VariableDictionaryMergesInherentAndDiscardableNamesOnce) {
+  Type pointer = PointerType::get(b.getF32Type(), StorageClass::Input);
+  auto variable = GlobalVariableOp::create(b, loc(), pointer, "v", FlatSymbolRefAttr());
+  variable.setLocation(1u);
+  variable->setDiscardableAttr(b.getStringAttr("zzz"), b.getI32IntegerAttr(3));
+  EXPECT_EQ(print(variable), "spirv.GlobalVariable @v {location = 1 : i32, zzz = 3 : i32} : !spirv.ptr<f32, Input>");
+  // The same name right after the inherent one, then with another name
+  // between them.
+  variable->setDiscardableAttr(b.getStringAttr("location"), b.getI32IntegerAttr(7));
+  EXPECT_EQ(variable->getAttrDictionary().get("location"), b.getI32IntegerAttr(7));
+  EXPECT_EQ(print(variable), "spirv.GlobalVariable @v {location = 7 : i32, zzz = 3 : i32} : !spirv.ptr<f32, Input>");
+  variable->setDiscardableAttr(b.getStringAttr("aaa"), b.getUnitAttr());
+  EXPECT_EQ(print(variable),
+            "spirv.GlobalVariable @v {aaa, location = 7 : i32, zzz = 3 : i32} : !spirv.ptr<f32, Input>");
+  // An elided inherent name is not printed from the discardables either.
+  variable->setDiscardableAttr(b.getStringAttr("sym_name"), b.getStringAttr("w"));
+  EXPECT_EQ(print(variable),
+            "spirv.GlobalVariable @v {aaa, location = 7 : i32, zzz = 3 : i32} : !spirv.ptr<f32, Input>");
+}
+
 TEST_F(StructureOpsTest, AddressOfAVariableTakesItsTypeAndNameAndPassesVerification) {
   Type pointer = PointerType::get(b.getI32Type(), StorageClass::StorageBuffer);
   auto counter = GlobalVariableOp::create(b, loc(), pointer, "counter", FlatSymbolRefAttr());
