@@ -360,6 +360,30 @@ TEST_F(StructureOpsTest, VariableDictionaryMergesInherentAndDiscardableNamesOnce
             "spirv.GlobalVariable @v {aaa, location = 7 : i32, zzz = 3 : i32} : !spirv.ptr<f32, Input>");
 }
 
+// Prints that name one table of type texts leave the texts of the dialect
+// types they printed there, and write a type found there from its text.
+TEST_F(StructureOpsTest, PrintsGivenTypeTextsShareThem) {
+  Type pointer = PointerType::get(b.getF32Type(), StorageClass::Uniform);
+  auto variable = GlobalVariableOp::create(b, loc(), pointer, "v", FlatSymbolRefAttr());
+  auto printWith = [&](PrintedTypeTexts *texts) {
+    std::string text;
+    tarn::raw_string_ostream os(text);
+    variable->print(os, OpPrintingFlags().assumeVerified().useTypeTexts(texts));
+    return os.str();
+  };
+  const std::string alone = "spirv.GlobalVariable @v : !spirv.ptr<f32, Uniform>\n";
+  EXPECT_EQ(printWith(nullptr), alone);
+  PrintedTypeTexts texts;
+  EXPECT_EQ(printWith(&texts), alone);
+  auto known = texts.texts.find(pointer.getAsOpaquePointer());
+  ASSERT_NE(known, texts.texts.end());
+  EXPECT_EQ(known->second, "!spirv.ptr<f32, Uniform>");
+  EXPECT_EQ(printWith(&texts), alone);
+  known->second = "!spirv.ptr<from the table>";
+  EXPECT_EQ(printWith(&texts), "spirv.GlobalVariable @v : !spirv.ptr<from the table>\n");
+  EXPECT_EQ(printWith(nullptr), alone);
+}
+
 TEST_F(StructureOpsTest, AddressOfAVariableTakesItsTypeAndNameAndPassesVerification) {
   Type pointer = PointerType::get(b.getI32Type(), StorageClass::StorageBuffer);
   auto counter = GlobalVariableOp::create(b, loc(), pointer, "counter", FlatSymbolRefAttr());

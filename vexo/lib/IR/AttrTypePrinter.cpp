@@ -200,30 +200,28 @@ void printDialectType(AsmPrinter &printer, Type type, Dialect &dialect) {
     dialect.printType(type, hookPrinter);
     return;
   }
-  auto known = state.dialectTypeTexts.find(type.getAsOpaquePointer());
-  if (known != state.dialectTypeTexts.end()) {
+  auto known = state.dialectTypeTexts->find(type.getAsOpaquePointer());
+  if (known != state.dialectTypeTexts->end()) {
     os << known->second;
     return;
   }
   // Printed into a string by a state like this one, which keeps the texts
-  // of the types nested in it meanwhile.
+  // of the types nested in it in the same table.
   std::string text;
   tarn::raw_string_ostream textOs(text);
-  detail::AsmPrinterState textState(textOs);
+  detail::AsmPrinterState textState(textOs, state.dialectTypeTexts);
   textState.indent = state.indent;
-  textState.dialectTypeTexts = std::move(state.dialectTypeTexts);
   textOs << '!' << dialect.getNamespace() << '.';
   {
     DialectAsmPrinter hookPrinter(textState);
     dialect.printType(type, hookPrinter);
   }
   textOs.flush();
-  state.dialectTypeTexts = std::move(textState.dialectTypeTexts);
   os << text;
   // A type printed over several lines would print at another indentation
   // elsewhere.
   if (text.find('\n') == std::string::npos)
-    state.dialectTypeTexts.try_emplace(type.getAsOpaquePointer(), std::move(text));
+    state.dialectTypeTexts->try_emplace(type.getAsOpaquePointer(), std::move(text));
 }
 } // namespace
 

@@ -29,7 +29,8 @@ namespace detail {
 class OperationPrinterImpl {
 public:
   OperationPrinterImpl(tarn::raw_ostream &os, const OpPrintingFlags &flags)
-      : state(os), flags(flags), printer(state, *this) {}
+      : state(os, flags.getTypeTexts() ? &flags.getTypeTexts()->texts : nullptr), flags(flags),
+        printer(state, *this) {}
 
   tarn::raw_ostream &os() { return state.os; }
 
