@@ -361,9 +361,11 @@ TEST_F(StructureOpsTest, VariableDictionaryMergesInherentAndDiscardableNamesOnce
 }
 
 // Prints that name one table of type texts leave the texts of the dialect
-// types they printed there, and write a type found there from its text.
+// types and vectors they printed there, and write a type found there from
+// its text.
 TEST_F(StructureOpsTest, PrintsGivenTypeTextsShareThem) {
-  Type pointer = PointerType::get(b.getF32Type(), StorageClass::Uniform);
+  Type vector = VectorType::get({4}, b.getF32Type());
+  Type pointer = PointerType::get(vector, StorageClass::Uniform);
   auto variable = GlobalVariableOp::create(b, loc(), pointer, "v", FlatSymbolRefAttr());
   auto printWith = [&](PrintedTypeTexts *texts) {
     std::string text;
@@ -371,16 +373,21 @@ TEST_F(StructureOpsTest, PrintsGivenTypeTextsShareThem) {
     variable->print(os, OpPrintingFlags().assumeVerified().useTypeTexts(texts));
     return os.str();
   };
-  const std::string alone = "spirv.GlobalVariable @v : !spirv.ptr<f32, Uniform>\n";
+  const std::string alone = "spirv.GlobalVariable @v : !spirv.ptr<vector<4xf32>, Uniform>\n";
   EXPECT_EQ(printWith(nullptr), alone);
   PrintedTypeTexts texts;
   EXPECT_EQ(printWith(&texts), alone);
-  auto known = texts.texts.find(pointer.getAsOpaquePointer());
-  ASSERT_NE(known, texts.texts.end());
-  EXPECT_EQ(known->second, "!spirv.ptr<f32, Uniform>");
+  auto knownPointer = texts.texts.find(pointer.getAsOpaquePointer());
+  ASSERT_NE(knownPointer, texts.texts.end());
+  EXPECT_EQ(knownPointer->second, "!spirv.ptr<vector<4xf32>, Uniform>");
+  auto knownVector = texts.texts.find(vector.getAsOpaquePointer());
+  ASSERT_NE(knownVector, texts.texts.end());
+  EXPECT_EQ(knownVector->second, "vector<4xf32>");
   EXPECT_EQ(printWith(&texts), alone);
-  known->second = "!spirv.ptr<from the table>";
-  EXPECT_EQ(printWith(&texts), "spirv.GlobalVariable @v : !spirv.ptr<from the table>\n");
+  knownVector->second = "vector<from the table>";
+  EXPECT_EQ(printWith(&texts), alone);
+  texts.texts.erase(pointer.getAsOpaquePointer());
+  EXPECT_EQ(printWith(&texts), "spirv.GlobalVariable @v : !spirv.ptr<vector<from the table>, Uniform>\n");
   EXPECT_EQ(printWith(nullptr), alone);
 }
 

@@ -625,10 +625,10 @@ void checkOperandsForInference(const OperationState &state);
 [[noreturn]] void reportFatalNullBuildOp(const OperationState &state, const char *name);
 } // namespace detail
 
-// The texts of the dialect types that earlier prints wrote. A caller that
-// prints the ops of one context in many prints (the chunks of a split file)
-// names one in each print's flags, and a later print writes a type met
-// before from its text. It holds types of one context and is to die with
+// The texts of the dialect types and vectors that earlier prints wrote. A
+// caller that prints the ops of one context in many prints (the chunks of a
+// split file) names one in each print's flags, and a later print writes a
+// type met before from its text. It holds types of one context and is to die with
 // it, or before; a text shows the type as it was when printed, so it is to
 // be named only while no type of the context has changed (an identified
 // struct given its body).
