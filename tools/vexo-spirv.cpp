@@ -286,8 +286,8 @@ DialectRegistry makeRegistry() {
 }
 
 bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, TypeSpellings *typeSpellings,
-              const tarn::MemoryBuffer *input, StringRef bufferName, tarn::raw_ostream &out, bool keepIR,
-              tarn::function_ref<void()> releaseInput);
+              PrintedTypeTexts *typeTexts, const tarn::MemoryBuffer *input, StringRef bufferName,
+              tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput);
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kFreeAtExit = true;
@@ -309,10 +309,12 @@ VEXOContext *contextLeftToExit = nullptr;
 // those of one large input, whose locations a later chunk would keep alive.
 constexpr size_t kMaxSharedStorageSize = 8 << 20;
 
-// A context that chunks share, with the types they read by spelling.
+// A context that chunks share, with the types they read by spelling and
+// the texts of the dialect types they printed.
 struct SharedContext {
   std::unique_ptr<VEXOContext> context;
   std::unique_ptr<TypeSpellings> typeSpellings;
+  std::unique_ptr<PrintedTypeTexts> typeTexts;
 };
 
 // The context to read the next chunk in: `shared`'s when the chunks read in
@@ -330,10 +332,12 @@ VEXOContext &contextForChunk(SharedContext &shared, const Options &options, cons
     if (context->getTypeUniquer().getNumMutations() == 0 && context->getUniquedStorageSize() < kMaxSharedStorageSize)
       return *context;
     shared.typeSpellings.reset();
+    shared.typeTexts.reset();
     context.reset();
   }
   context = std::make_unique<VEXOContext>(registry);
   shared.typeSpellings = std::make_unique<TypeSpellings>();
+  shared.typeTexts = std::make_unique<PrintedTypeTexts>();
   context->disableMultithreading();
   context->allowUnregisteredDialects(options.allowUnregisteredDialects);
   for (StringRef name : registry.getDialectNames())
@@ -366,7 +370,8 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
   // which lowers the peak memory of a large file. Matching expected
   // diagnostics reads the text at the end, so it keeps it.
   bool canRelease = lastChunk && !expected;
-  bool ok = runChunk(chunk, options, context, sharedContext.typeSpellings.get(), sourceMgr.getMemoryBuffer(bufferID),
+  bool ok = runChunk(chunk, options, context, sharedContext.typeSpellings.get(), sharedContext.typeTexts.get(),
+                     sourceMgr.getMemoryBuffer(bufferID),
                      bufferName, out, keepIR, [&] {
     if (!canRelease)
       return;
@@ -385,10 +390,11 @@ bool processChunk(const Chunk &chunk, const Options &options, const DialectRegis
 // it had an error. With `keepIR` the IR read is left in place.
 // `releaseInput` is called once the chunk's text is no longer needed;
 // `input`, when given, is the buffer the chunk lies in; `typeSpellings`,
-// when given, the types that earlier chunks in `context` read.
+// when given, the types that earlier chunks in `context` read, and
+// `typeTexts` the texts of the dialect types they printed.
 bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, TypeSpellings *typeSpellings,
-              const tarn::MemoryBuffer *input, StringRef bufferName, tarn::raw_ostream &out, bool keepIR,
-              tarn::function_ref<void()> releaseInput) {
+              PrintedTypeTexts *typeTexts, const tarn::MemoryBuffer *input, StringRef bufferName,
+              tarn::raw_ostream &out, bool keepIR, tarn::function_ref<void()> releaseInput) {
   OwningOpRef<ModuleOp> implicitModule(ModuleOp::create(UnknownLoc::get(&context)));
   // Left to the process's exit, which frees it faster than a walk would.
   struct KeepAtExit {
@@ -466,6 +472,10 @@ bool runChunk(const Chunk &chunk, const Options &options, VEXOContext &context, 
   flags.printGenericOpForm(options.genericForm || !options.verify)
       .enableDebugInfo(options.printDebugInfo)
       .assumeVerified(options.verify);
+  // Texts printed before show the types as they were then: a chunk that
+  // changed a type prints its own.
+  if (typeTexts && context.getTypeUniquer().getNumMutations() == 0)
+    flags.useTypeTexts(typeTexts);
   if (explicitModule)
     explicitModule->print(out, flags);
   else

@@ -43,7 +43,7 @@ tarn::ParseResult vexo::spirv::parseArithmeticExtendedBinaryOp(OpAsmParser &pars
 
 // The dictionary, when there is one, brings its own leading blank.
 void vexo::spirv::printArithmeticExtendedBinaryOp(Operation *op, OpAsmPrinter &printer) {
-  printer.printOptionalAttrDict(op->getAttrs());
+  printer.printOptionalAttrDict(op);
   printer << " " << op->getOperands() << " : " << op->getResultTypes();
 }
 

@@ -80,7 +80,7 @@ void CLPrintfOp::print(OpAsmPrinter &printer) {
     printer << " ";
     printer.printOperands(arguments);
   }
-  printer.printOptionalAttrDict(op->getAttrs());
+  printer.printOptionalAttrDict(op);
   printer << " : " << op->getOperand(0).getType();
   for (Value argument : arguments)
     printer << ", " << argument.getType();

@@ -89,7 +89,7 @@ tarn::ParseResult parseIndicesAndAttrDict(OpAsmParser &parser, OperationState &s
 
 void printIndicesAndAttrDict(OpAsmPrinter &printer, Operation *op, ArrayAttr indices) {
   printer << indices;
-  printer.printOptionalAttrDict(op->getAttrs(), {kIndicesName});
+  printer.printOptionalAttrDict(op, {kIndicesName});
 }
 
 } // namespace

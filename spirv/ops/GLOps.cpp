@@ -48,7 +48,7 @@ void printOneResultOp(Operation *op, OpAsmPrinter &printer) {
   }
   printer << " ";
   printer.printOperands(op->getOperands());
-  printer.printOptionalAttrDict(op->getAttrs());
+  printer.printOptionalAttrDict(op);
   printer << " : " << op->getResult(0).getType();
 }
 

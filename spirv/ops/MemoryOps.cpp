@@ -325,7 +325,7 @@ void LoadOp::print(OpAsmPrinter &printer) {
   printMemoryAccessBracket(printer, getMemoryAccessAttr(), getAlignmentAttr(), getMemoryAccessAttrName(),
                            getAlignmentAttrName(), elided);
   elided.push_back(attributeName<StorageClass>());
-  printer.printOptionalAttrDict(getOperation()->getAttrs(), elided);
+  printer.printOptionalAttrDict(getOperation(), elided);
   printer << " : " << getType();
 }
 
@@ -372,7 +372,7 @@ void StoreOp::print(OpAsmPrinter &printer) {
                            getAlignmentAttrName(), elided);
   elided.push_back(attributeName<StorageClass>());
   printer << " : " << getValue().getType();
-  printer.printOptionalAttrDict(getOperation()->getAttrs(), elided);
+  printer.printOptionalAttrDict(getOperation(), elided);
 }
 
 tarn::LogicalResult StoreOp::verify() {
@@ -424,7 +424,7 @@ void CopyMemoryOp::print(OpAsmPrinter &printer) {
   printMemoryAccessBracket(printer, sourceAccess, sourceAlignment, getSourceMemoryAccessAttrName(),
                            getSourceAlignmentAttrName(), elided);
   printer << " : " << tarn::cast<PointerType>(getTarget().getType()).getPointeeType();
-  printer.printOptionalAttrDict(getOperation()->getAttrs(), elided);
+  printer.printOptionalAttrDict(getOperation(), elided);
 }
 
 tarn::LogicalResult CopyMemoryOp::verify() {

@@ -123,9 +123,7 @@ void printVariableDecorations(Operation *op, OpAsmPrinter &printer,
     os << ")";
     elidedAttrs.push_back(builtInName);
   }
-  tarn::SmallVector<NamedAttribute, 8> attrs;
-  op->getAttrsInDictionaryOrder(attrs);
-  printer.printOptionalAttrDict(attrs, elidedAttrs);
+  printer.printOptionalAttrDict(op, elidedAttrs);
 }
 
 tarn::LogicalResult verifyPhysicalStorageBufferDecorations(Operation *op, Type varType) {

@@ -143,7 +143,7 @@ void ModuleOp::print(OpAsmPrinter &printer) {
     printer.printAttribute(*triple);
     elided.push_back("vce_triple");
   }
-  printer.printOptionalAttrDictWithKeyword(getOperation()->getAttrs(), elided);
+  printer.printOptionalAttrDictWithKeyword(getOperation(), elided);
   printer << " ";
   printer.printRegion(getBodyRegion(), /*printEntryBlockArgs=*/true, /*printBlockTerminators=*/true,
                       /*printEmptyBlock=*/false);

@@ -191,6 +191,13 @@ template <typename OpT> ClassHooks hooksOf(const char *cls) {
         names.push_back(entry.getName().str());
     }
     EXPECT_TRUE(held) << "the list lost what it held";
+    // The list by the registered names is the same list.
+    if constexpr (!std::is_same_v<Properties, EmptyProperties>) {
+      NamedAttrList byRegisteredName;
+      OpT::populateInherentAttrs(OperationName(OpT::getOperationName(), context), prop, byRegisteredName);
+      EXPECT_EQ(std::vector<NamedAttribute>(byRegisteredName.begin(), byRegisteredName.end()),
+                std::vector<NamedAttribute>(list.begin() + 1, list.end()));
+    }
     return names;
   };
   hooks.verifyInherent = [](VEXOContext *context, NamedAttrList &attrs, EmitFn emit) {

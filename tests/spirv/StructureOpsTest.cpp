@@ -337,6 +337,60 @@ TEST_F(StructureOpsTest, VariableBuildsWriteTheirDecorations) {
     EXPECT_EQ(verifyErrors(op), std::vector<std::string>{});
 }
 
+// The dictionary a variable prints is its inherent attributes beside its
+// discardable ones in name order; of a discardable that shares an inherent
+// name (only the API makes one) it holds the one the op's dictionary keeps.
+TEST_F(StructureOpsTest, VariableDictionaryMergesInherentAndDiscardableNamesOnce) {
+  Type pointer = PointerType::get(b.getF32Type(), StorageClass::Input);
+  auto variable = GlobalVariableOp::create(b, loc(), pointer, "v", FlatSymbolRefAttr());
+  variable.setLocation(1u);
+  variable->setDiscardableAttr(b.getStringAttr("zzz"), b.getI32IntegerAttr(3));
+  EXPECT_EQ(print(variable), "spirv.GlobalVariable @v {location = 1 : i32, zzz = 3 : i32} : !spirv.ptr<f32, Input>");
+  // The same name right after the inherent one, then with another name
+  // between them.
+  variable->setDiscardableAttr(b.getStringAttr("location"), b.getI32IntegerAttr(7));
+  EXPECT_EQ(variable->getAttrDictionary().get("location"), b.getI32IntegerAttr(7));
+  EXPECT_EQ(print(variable), "spirv.GlobalVariable @v {location = 7 : i32, zzz = 3 : i32} : !spirv.ptr<f32, Input>");
+  variable->setDiscardableAttr(b.getStringAttr("aaa"), b.getUnitAttr());
+  EXPECT_EQ(print(variable),
+            "spirv.GlobalVariable @v {aaa, location = 7 : i32, zzz = 3 : i32} : !spirv.ptr<f32, Input>");
+  // An elided inherent name is not printed from the discardables either.
+  variable->setDiscardableAttr(b.getStringAttr("sym_name"), b.getStringAttr("w"));
+  EXPECT_EQ(print(variable),
+            "spirv.GlobalVariable @v {aaa, location = 7 : i32, zzz = 3 : i32} : !spirv.ptr<f32, Input>");
+}
+
+// Prints that name one table of type texts leave the texts of the dialect
+// types and vectors they printed there, and write a type found there from
+// its text.
+TEST_F(StructureOpsTest, PrintsGivenTypeTextsShareThem) {
+  Type vector = VectorType::get({4}, b.getF32Type());
+  Type pointer = PointerType::get(vector, StorageClass::Uniform);
+  auto variable = GlobalVariableOp::create(b, loc(), pointer, "v", FlatSymbolRefAttr());
+  auto printWith = [&](PrintedTypeTexts *texts) {
+    std::string text;
+    tarn::raw_string_ostream os(text);
+    variable->print(os, OpPrintingFlags().assumeVerified().useTypeTexts(texts));
+    return os.str();
+  };
+  const std::string alone = "spirv.GlobalVariable @v : !spirv.ptr<vector<4xf32>, Uniform>\n";
+  EXPECT_EQ(printWith(nullptr), alone);
+  PrintedTypeTexts texts;
+  EXPECT_EQ(printWith(&texts), alone);
+  auto knownPointer = texts.texts.find(pointer.getAsOpaquePointer());
+  ASSERT_NE(knownPointer, texts.texts.end());
+  EXPECT_EQ(knownPointer->second, "!spirv.ptr<vector<4xf32>, Uniform>");
+  auto knownVector = texts.texts.find(vector.getAsOpaquePointer());
+  ASSERT_NE(knownVector, texts.texts.end());
+  EXPECT_EQ(knownVector->second, "vector<4xf32>");
+  EXPECT_EQ(printWith(&texts), alone);
+  knownVector->second = "vector<from the table>";
+  EXPECT_EQ(printWith(&texts), alone);
+  texts.texts.erase(pointer.getAsOpaquePointer());
+  EXPECT_EQ(printWith(&texts), "spirv.GlobalVariable @v : !spirv.ptr<vector<from the table>, Uniform>\n");
+  EXPECT_EQ(printWith(nullptr), alone);
+}
+
 TEST_F(StructureOpsTest, AddressOfAVariableTakesItsTypeAndNameAndPassesVerification) {
   Type pointer = PointerType::get(b.getI32Type(), StorageClass::StorageBuffer);
   auto counter = GlobalVariableOp::create(b, loc(), pointer, "counter", FlatSymbolRefAttr());

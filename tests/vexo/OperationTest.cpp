@@ -91,7 +91,13 @@ TEST_F(OperationTest, InlinePropertiesAndAttributeRouting) {
   expectGatheredAsDictionary();
   op->setDiscardableAttr(builder.getStringAttr("count"), builder.getI32IntegerAttr(7));
   expectGatheredAsDictionary();
+  // The shared name where the discardables start, right after the
+  // inherent one.
+  op->removeDiscardableAttr(builder.getStringAttr("aa"));
+  expectGatheredAsDictionary();
   op->removeDiscardableAttr(builder.getStringAttr("count"));
+  expectGatheredAsDictionary();
+  op->setDiscardableAttr(builder.getStringAttr("aa"), builder.getI32IntegerAttr(1));
 
   auto props = tarn::dyn_cast_or_null<DictionaryAttr>(op->getPropertiesAsAttribute());
   ASSERT_TRUE(props);

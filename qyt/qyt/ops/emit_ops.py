@@ -401,6 +401,7 @@ class OpEmitter:
         w.line(f"static ::std::optional<::vexo::Attribute> getInherentAttr(::vexo::VEXOContext *ctx, const {p} &prop, ::tarn::StringRef name);")
         w.line(f"static void setInherentAttr({p} &prop, ::tarn::StringRef name, ::vexo::Attribute value);")
         w.line(f"static void populateInherentAttrs(::vexo::VEXOContext *ctx, const {p} &prop, ::vexo::NamedAttrList &attrs);")
+        w.line(f"static void populateInherentAttrs(::vexo::OperationName opName, const {p} &prop, ::vexo::NamedAttrList &attrs);")
         w.line(f"static ::tarn::LogicalResult verifyInherentAttrs(::vexo::OperationName opName, ::vexo::NamedAttrList &attrs, {EMITTER} emitError);")
         if op.hand_parser:
             w.line(f"static ::tarn::LogicalResult setPropertiesFromParsedAttr({p} &prop, ::vexo::Attribute attr, {EMITTER} emitError);")

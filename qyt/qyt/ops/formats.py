@@ -1027,12 +1027,19 @@ class PrinterEmitter:
         w = self.w
         elided = self.fmt.elided_attributes()
         call = "printOptionalAttrDictWithKeyword" if element.with_keyword else "printOptionalAttrDict"
+        # The attributes in dictionary order, gathered without uniquing a
+        # dictionary of them; when the format prints every inherent
+        # attribute itself, only the discardable ones are left to show.
+        if set(self.op.attribute_name_table) <= set(elided):
+            attrs = "getOperation()->getDiscardableAttrs()"
+        else:
+            attrs = "getOperation()"
         if elided:
             names = ", ".join(quote(n) for n in elided)
             w.line(f"::tarn::StringRef elidedAttrs[] = {{{names}}};")
-            w.line(f"printer.{call}(getOperation()->getAttrs(), elidedAttrs);")
+            w.line(f"printer.{call}({attrs}, elidedAttrs);")
         else:
-            w.line(f"printer.{call}(getOperation()->getAttrs());")
+            w.line(f"printer.{call}({attrs});")
 
     def custom(self, element):
         args = []

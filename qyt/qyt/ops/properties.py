@@ -166,6 +166,17 @@ class PropertyHooks:
             head=["(void)ctx;"],
             each=lambda a: [f"if (prop.{a.name})", f"  attrs.append({quote(a.name)}, prop.{a.name});"],
             segments=[f"attrs.append({quote(SEGMENTS)}, {self.segments_attr('ctx')});"])
+        # The same list named by the registered (interned) names, which
+        # costs no uniquing of a name per attribute: what the framework's
+        # hooks call on an op.
+        names = {name: index for index, name in enumerate(self.op.attribute_name_table)}
+        self.by_name(
+            w, f"void {self.cls}::populateInherentAttrs(::vexo::OperationName opName, const {self.p} &prop, "
+               "::vexo::NamedAttrList &attrs)",
+            each=lambda a: [f"if (prop.{a.name})",
+                            f"  attrs.append(getAttributeNameForIndex(opName, {names[a.name]}), prop.{a.name});"],
+            segments=[f"attrs.append(getAttributeNameForIndex(opName, {names.get(SEGMENTS)}), "
+                      f"{self.segments_attr('opName.getContext()')});"])
 
     def verify_inherent(self, w):
         op = self.op

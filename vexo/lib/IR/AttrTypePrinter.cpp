@@ -187,43 +187,45 @@ void AsmPrinter::printFloat(const tarn::APFloat &value) {
 }
 
 namespace {
-// A type of `dialect`: `!`, the namespace, then what the dialect's hook
-// prints. Outside the body of a cyclic type (where a type may print
-// shorter) the text is kept for the rest of the print and written again
-// from there: the types that ops name are few and printed again and again.
-void printDialectType(AsmPrinter &printer, Type type, Dialect &dialect) {
+// Writes `type` by `print` (which prints into the state it is given),
+// keeping the text: outside the body of a cyclic type (where a type may
+// print shorter) it is kept for the rest of the print, and for the prints
+// that share the state's table, and written again from there. The types
+// that ops name are few and printed again and again.
+template <typename PrintFn> void printKeptTypeText(AsmPrinter &printer, Type type, PrintFn print) {
   detail::AsmPrinterState &state = printer.getState();
-  tarn::raw_ostream &os = printer.getStream();
   if (!state.cyclicStack.empty()) {
-    os << '!' << dialect.getNamespace() << '.';
-    DialectAsmPrinter hookPrinter(state);
-    dialect.printType(type, hookPrinter);
+    print(state);
     return;
   }
-  auto known = state.dialectTypeTexts.find(type.getAsOpaquePointer());
-  if (known != state.dialectTypeTexts.end()) {
-    os << known->second;
+  auto known = state.typeTexts->find(type.getAsOpaquePointer());
+  if (known != state.typeTexts->end()) {
+    state.os << known->second;
     return;
   }
   // Printed into a string by a state like this one, which keeps the texts
-  // of the types nested in it meanwhile.
+  // of the types nested in it in the same table.
   std::string text;
   tarn::raw_string_ostream textOs(text);
-  detail::AsmPrinterState textState(textOs);
+  detail::AsmPrinterState textState(textOs, state.typeTexts);
   textState.indent = state.indent;
-  textState.dialectTypeTexts = std::move(state.dialectTypeTexts);
-  textOs << '!' << dialect.getNamespace() << '.';
-  {
-    DialectAsmPrinter hookPrinter(textState);
-    dialect.printType(type, hookPrinter);
-  }
+  print(textState);
   textOs.flush();
-  state.dialectTypeTexts = std::move(textState.dialectTypeTexts);
-  os << text;
+  state.os << text;
   // A type printed over several lines would print at another indentation
   // elsewhere.
   if (text.find('\n') == std::string::npos)
-    state.dialectTypeTexts.try_emplace(type.getAsOpaquePointer(), std::move(text));
+    state.typeTexts->try_emplace(type.getAsOpaquePointer(), std::move(text));
+}
+
+// A type of `dialect`: `!`, the namespace, then what the dialect's hook
+// prints.
+void printDialectType(AsmPrinter &printer, Type type, Dialect &dialect) {
+  printKeptTypeText(printer, type, [&](detail::AsmPrinterState &target) {
+    target.os << '!' << dialect.getNamespace() << '.';
+    DialectAsmPrinter hookPrinter(target);
+    dialect.printType(type, hookPrinter);
+  });
 }
 } // namespace
 
@@ -245,6 +247,18 @@ void AsmPrinter::printType(Type type) {
     printDialectType(*this, type, dialect);
     return;
   }
+  // A vector, the builtin type printed most after the integers, is tested
+  // before the float kinds; its text names the same few types again and
+  // again, like a dialect type's.
+  if (auto vector = tarn::dyn_cast<VectorType>(type)) {
+    printKeptTypeText(*this, type, [&](detail::AsmPrinterState &target) {
+      target.os << "vector<";
+      printDimensions(target.os, vector.getShape(), vector.getScalableDims());
+      AsmPrinter(target).printType(vector.getElementType());
+      target.os << '>';
+    });
+    return;
+  }
   if (tarn::isa<IndexType>(type)) {
     os << "index";
     return;
@@ -259,13 +273,6 @@ void AsmPrinter::printType(Type type) {
   }
   if (tarn::isa<TokenType>(type)) {
     os << "token";
-    return;
-  }
-  if (auto vector = tarn::dyn_cast<VectorType>(type)) {
-    os << "vector<";
-    printDimensions(os, vector.getShape(), vector.getScalableDims());
-    printType(vector.getElementType());
-    os << '>';
     return;
   }
   if (auto tensor = tarn::dyn_cast<RankedTensorType>(type)) {

@@ -89,7 +89,7 @@ void ModuleOp::print(OpAsmPrinter &printer) {
     printer.getStream() << ' ';
     printer.printSymbolName(name.getValue());
   }
-  printer.printOptionalAttrDictWithKeyword(getOperation()->getAttrs(), {"sym_name"});
+  printer.printOptionalAttrDictWithKeyword(getOperation(), {"sym_name"});
   printer.getStream() << ' ';
   printer.printRegion(getBodyRegion(), /*printEntryBlockArgs=*/false);
 }

@@ -484,9 +484,17 @@ void Operation::getAttrsInDictionaryOrder(tarn::SmallVectorImpl<NamedAttribute> 
   }
   bool merged = !attrs.empty();
   attrs.append(discardableAttrs.getValue().begin(), discardableAttrs.getValue().end());
+  if (!merged)
+    return;
+  // Both runs come sorted: most often they follow each other already, and
+  // a list in strictly ascending order has no name twice.
+  auto outOfOrder = std::adjacent_find(attrs.begin(), attrs.end(),
+                                       [](const NamedAttribute &a, const NamedAttribute &b) { return !(a < b); });
+  if (outOfOrder == attrs.end())
+    return;
   // A name both inherent and discardable is left to the dictionary, which
   // keeps the last one given.
-  if (merged && DictionaryAttr::sort(attrs)) {
+  if (DictionaryAttr::sort(attrs)) {
     DictionaryAttr dictionary = getAttrDictionary();
     attrs.assign(dictionary.getValue().begin(), dictionary.getValue().end());
   }

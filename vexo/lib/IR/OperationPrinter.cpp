@@ -29,7 +29,8 @@ namespace detail {
 class OperationPrinterImpl {
 public:
   OperationPrinterImpl(tarn::raw_ostream &os, const OpPrintingFlags &flags)
-      : state(os), flags(flags), printer(state, *this) {}
+      : state(os, flags.getTypeTexts() ? &flags.getTypeTexts()->texts : nullptr), flags(flags),
+        printer(state, *this) {}
 
   tarn::raw_ostream &os() { return state.os; }
 
@@ -238,7 +239,10 @@ void OperationPrinterImpl::printAttrDict(tarn::ArrayRef<NamedAttribute> attrs, t
       kept.push_back(attr);
   if (kept.empty())
     return;
-  std::stable_sort(kept.begin(), kept.end());
+  // Most lists come in dictionary order already; sorting one would still
+  // take a buffer.
+  if (!std::is_sorted(kept.begin(), kept.end()))
+    std::stable_sort(kept.begin(), kept.end());
   os() << (withKeyword ? " attributes {" : " {");
   for (size_t i = 0; i < kept.size(); ++i) {
     if (i)
@@ -345,6 +349,18 @@ void OpAsmPrinter::printOptionalAttrDict(tarn::ArrayRef<NamedAttribute> attrs, t
 void OpAsmPrinter::printOptionalAttrDictWithKeyword(tarn::ArrayRef<NamedAttribute> attrs,
                                                     tarn::ArrayRef<StringRef> elidedAttrs) {
   impl.printAttrDict(attrs, elidedAttrs, /*withKeyword=*/true);
+}
+
+void OpAsmPrinter::printOptionalAttrDict(Operation *op, tarn::ArrayRef<StringRef> elidedAttrs) {
+  tarn::SmallVector<NamedAttribute, 8> attrs;
+  op->getAttrsInDictionaryOrder(attrs);
+  printOptionalAttrDict(attrs, elidedAttrs);
+}
+
+void OpAsmPrinter::printOptionalAttrDictWithKeyword(Operation *op, tarn::ArrayRef<StringRef> elidedAttrs) {
+  tarn::SmallVector<NamedAttribute, 8> attrs;
+  op->getAttrsInDictionaryOrder(attrs);
+  printOptionalAttrDictWithKeyword(attrs, elidedAttrs);
 }
 
 void OpAsmPrinter::printRegion(Region &region, bool printEntryBlockArgs, bool printBlockTerminators,

@@ -86,7 +86,7 @@ void function_interface_impl::printFunctionAttributes(OpAsmPrinter &printer, Ope
                                                       tarn::ArrayRef<tarn::StringRef> elided) {
   tarn::SmallVector<tarn::StringRef, 8> ignored{"sym_name", "function_type", "arg_attrs", "res_attrs"};
   ignored.append(elided.begin(), elided.end());
-  printer.printOptionalAttrDictWithKeyword(op->getAttrs(), ignored);
+  printer.printOptionalAttrDictWithKeyword(op, ignored);
 }
 
 // An array of the dictionaries, or null when every one is empty.

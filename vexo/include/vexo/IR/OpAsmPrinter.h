@@ -71,6 +71,10 @@ public:
   // The same as ` attributes {...}`.
   void printOptionalAttrDictWithKeyword(tarn::ArrayRef<NamedAttribute> attrs,
                                         tarn::ArrayRef<tarn::StringRef> elidedAttrs = {});
+  // The same of `op`'s attributes, inherent and discardable, gathered
+  // without uniquing a dictionary of them.
+  void printOptionalAttrDict(Operation *op, tarn::ArrayRef<tarn::StringRef> elidedAttrs = {});
+  void printOptionalAttrDictWithKeyword(Operation *op, tarn::ArrayRef<tarn::StringRef> elidedAttrs = {});
 
   void printRegion(Region &region, bool printEntryBlockArgs = true, bool printBlockTerminators = true,
                    bool printEmptyBlock = false);

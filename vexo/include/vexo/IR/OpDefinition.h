@@ -22,7 +22,9 @@
 //                                    (EmptyProperties when absent)
 //   setPropertiesFromAttr, getPropertiesAsAttr, computePropertiesHash,
 //   getInherentAttr, setInherentAttr, populateInherentAttrs,
-//   verifyInherentAttrs              the property hooks
+//   verifyInherentAttrs              the property hooks (populateInherentAttrs
+//                                    may also take the OperationName, to name
+//                                    the attributes by its interned names)
 //   parse(OpAsmParser&, OperationState&), print(OpAsmPrinter&)
 //   fold(FoldAdaptor) or fold(FoldAdaptor, SmallVectorImpl<OpFoldResult>&),
 //                                    with FoldAdaptor constructible from
@@ -309,8 +311,13 @@ template <typename OpT> struct OpPropertyHooks {
   static void setInherent(Operation *op, StringAttr name, Attribute value) {
     OpT::setInherentAttr(props(op), name.getValue(), value);
   }
+  // An op may also list its attributes under the interned names of its
+  // registration, which spares uniquing each name again.
   static void populateInherent(Operation *op, NamedAttrList &attrs) {
-    OpT::populateInherentAttrs(op->getContext(), props(op), attrs);
+    if constexpr (requires { OpT::populateInherentAttrs(op->getName(), props(op), attrs); })
+      OpT::populateInherentAttrs(op->getName(), props(op), attrs);
+    else
+      OpT::populateInherentAttrs(op->getContext(), props(op), attrs);
   }
   static tarn::LogicalResult verifyInherent(OperationName name, NamedAttrList &attrs, EmitErrorFn emitError) {
     return OpT::verifyInherentAttrs(name, attrs, emitError);

@@ -29,15 +29,22 @@ class Value;
 
 namespace detail {
 // What a chain of printers shares: the stream, the indentation, the types
-// being printed (for cyclic types) and the text of each dialect type
-// printed so far outside them, which a print writes again at every op that
-// names the type (a pointer to a struct at every access of it).
+// being printed (for cyclic types) and the text of each dialect type and
+// vector printed so far outside them, which a print writes again at every
+// op that names the type (a pointer to a struct at every access of it).
+// The texts are the state's own, or those that earlier prints left in
+// `sharedTexts` (see PrintedTypeTexts).
 struct AsmPrinterState {
-  explicit AsmPrinterState(tarn::raw_ostream &initOs) : os(initOs) {}
+  using TypeTexts = tarn::DenseMap<const void *, std::string>;
+  explicit AsmPrinterState(tarn::raw_ostream &initOs, TypeTexts *sharedTexts = nullptr)
+      : os(initOs), typeTexts(sharedTexts ? sharedTexts : &ownTypeTexts) {}
+  AsmPrinterState(const AsmPrinterState &) = delete;
+  AsmPrinterState &operator=(const AsmPrinterState &) = delete;
   tarn::raw_ostream &os;
   unsigned indent = 0;
   tarn::SmallVector<const void *, 4> cyclicStack;
-  tarn::DenseMap<const void *, std::string> dialectTypeTexts;
+  TypeTexts ownTypeTexts;
+  TypeTexts *typeTexts;
 };
 } // namespace detail
 

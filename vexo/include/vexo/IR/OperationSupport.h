@@ -20,6 +20,7 @@
 #include "vexo/IR/Value.h"
 
 #include "tarn/ArrayRef.h"
+#include "tarn/DenseMap.h"
 #include "tarn/Hashing.h"
 #include "tarn/LogicalResult.h"
 #include "tarn/STLExtras.h"
@@ -624,10 +625,24 @@ void checkOperandsForInference(const OperationState &state);
 [[noreturn]] void reportFatalNullBuildOp(const OperationState &state, const char *name);
 } // namespace detail
 
+// The texts of the dialect types and vectors that earlier prints wrote. A
+// caller that prints the ops of one context in many prints (the chunks of a
+// split file) names one in each print's flags, and a later print writes a
+// type met before from its text. It holds types of one context and is to die with
+// it, or before; a text shows the type as it was when printed, so it is to
+// be named only while no type of the context has changed (an identified
+// struct given its body).
+struct PrintedTypeTexts {
+  tarn::DenseMap<const void *, std::string> texts;
+};
+
 // Options of the IR printer. Locations print only with debug info.
 class OpPrintingFlags {
 public:
   OpPrintingFlags() = default;
+  // The dialect-type texts of earlier prints, to use and add to.
+  OpPrintingFlags &useTypeTexts(PrintedTypeTexts *texts) { typeTexts = texts; return *this; }
+  PrintedTypeTexts *getTypeTexts() const { return typeTexts; }
   OpPrintingFlags &enableDebugInfo(bool enable = true) { debugInfo = enable; return *this; }
   OpPrintingFlags &printGenericOpForm(bool enable = true) { genericForm = enable; return *this; }
   OpPrintingFlags &assumeVerified(bool enable = true) { verified = enable; return *this; }
@@ -642,6 +657,7 @@ private:
   bool genericForm = false;
   bool verified = false;
   bool noRegions = false;
+  PrintedTypeTexts *typeTexts = nullptr;
 };
 
 } // namespace vexo

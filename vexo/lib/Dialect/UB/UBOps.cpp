@@ -99,7 +99,7 @@ void PoisonOp::print(OpAsmPrinter &printer) {
     printer.printAttribute(value);
     printer.getStream() << '>';
   }
-  printer.printOptionalAttrDict(getOperation()->getAttrs(), {"value"});
+  printer.printOptionalAttrDict(getOperation(), {"value"});
   printer.getStream() << " : ";
   printer.printType(getType());
 }
