@@ -75,7 +75,7 @@ public:
   void warnOfUnknownPropertyKeys(OperationName name, void *properties, const NamedAttrList &entries,
                                  tarn::ArrayRef<SMLoc> entryLocs);
   Operation *parseCustomOperation(unsigned numResults);
-  Operation *createAndInsert(OperationState &state);
+  Operation *createAndInsert(OperationState &state, SMLoc nameLoc);
 
   ParseResult parseRegion(Region &region, tarn::ArrayRef<Argument> entryArguments, bool isIsolated,
                           bool enableNameShadowing = false);
@@ -805,7 +805,19 @@ ParseResult OperationParser::parseTrailingLocation(Operation *op) {
   return success();
 }
 
-Operation *OperationParser::createAndInsert(OperationState &state) {
+Operation *OperationParser::createAndInsert(OperationState &state, SMLoc nameLoc) {
+  // More parts than an op holds would end the process in its creation.
+  auto tooMany = [&](size_t count, unsigned limit, const char *what) {
+    if (count <= limit)
+      return false;
+    (void)(emitError(nameLoc) << "operation '" << state.name.getStringRef() << "' has more than " << limit << " "
+                              << what);
+    return true;
+  };
+  if (tooMany(state.types.size(), Operation::kMaxResults, "results") ||
+      tooMany(state.operands.size(), Operation::kMaxOperands, "operands") ||
+      tooMany(state.regions.size(), Operation::kMaxRegions, "regions"))
+    return nullptr;
   Operation *op = Operation::create(state);
   insertBlock->push_back(op);
   return op;
@@ -849,8 +861,8 @@ Operation *OperationParser::parseGenericOperation() {
   OperationState result(srcLoc, opName);
   if (parseGenericOperationAfterOpName(result, nameLoc))
     return nullptr;
-  Operation *op = createAndInsert(result);
-  if (parseTrailingLocation(op))
+  Operation *op = createAndInsert(result, nameLoc);
+  if (!op || parseTrailingLocation(op))
     return nullptr;
   return op;
 }
@@ -1021,8 +1033,8 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
     OperationState result(srcLoc, opName);
     if (parseGenericOperationAfterOpName(result, nameLoc))
       return nullptr;
-    Operation *op = createAndInsert(result);
-    if (parseTrailingLocation(op))
+    Operation *op = createAndInsert(result, nameLoc);
+    if (!op || parseTrailingLocation(op))
       return nullptr;
     return op;
   }
@@ -1049,7 +1061,7 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
     return nullptr;
   if (trailing)
     result.location = *trailing;
-  return createAndInsert(result);
+  return createAndInsert(result, nameLoc);
 }
 
 //===----------------------------------------------------------------------===//
