@@ -76,6 +76,9 @@ public:
                                  tarn::ArrayRef<SMLoc> entryLocs);
   Operation *parseCustomOperation(unsigned numResults);
   Operation *createAndInsert(OperationState &state, SMLoc nameLoc);
+  // The error for an op of more results, operands or regions than it can
+  // hold.
+  [[gnu::noinline, gnu::cold]] void emitTooManyParts(const OperationState &state, SMLoc nameLoc);
 
   ParseResult parseRegion(Region &region, tarn::ArrayRef<Argument> entryArguments, bool isIsolated,
                           bool enableNameShadowing = false);
@@ -807,20 +810,25 @@ ParseResult OperationParser::parseTrailingLocation(Operation *op) {
 
 Operation *OperationParser::createAndInsert(OperationState &state, SMLoc nameLoc) {
   // More parts than an op holds would end the process in its creation.
-  auto tooMany = [&](size_t count, unsigned limit, const char *what) {
-    if (count <= limit)
-      return false;
-    (void)(emitError(nameLoc) << "operation '" << state.name.getStringRef() << "' has more than " << limit << " "
-                              << what);
-    return true;
-  };
-  if (tooMany(state.types.size(), Operation::kMaxResults, "results") ||
-      tooMany(state.operands.size(), Operation::kMaxOperands, "operands") ||
-      tooMany(state.regions.size(), Operation::kMaxRegions, "regions"))
+  if (state.types.size() > Operation::kMaxResults || state.operands.size() > Operation::kMaxOperands ||
+      state.regions.size() > Operation::kMaxRegions) {
+    emitTooManyParts(state, nameLoc);
     return nullptr;
+  }
   Operation *op = Operation::create(state);
   insertBlock->push_back(op);
   return op;
+}
+
+void OperationParser::emitTooManyParts(const OperationState &state, SMLoc nameLoc) {
+  InFlightDiagnostic diag = emitError(nameLoc);
+  diag << "operation '" << state.name.getStringRef() << "' has more than ";
+  if (state.types.size() > Operation::kMaxResults)
+    diag << Operation::kMaxResults << " results";
+  else if (state.operands.size() > Operation::kMaxOperands)
+    diag << Operation::kMaxOperands << " operands";
+  else
+    diag << Operation::kMaxRegions << " regions";
 }
 
 bool OperationParser::loadDialectOfOperation(StringRef name) {

@@ -29,7 +29,7 @@ using detail::OutOfLineOpResult;
 constexpr unsigned kInlineResults = detail::ValueImpl::kInlineResults;
 constexpr unsigned kOperandWords = sizeof(OpOperand) / 8;
 static_assert(uint64_t(Operation::kMaxOperands) * kOperandWords < (uint64_t(1) << 23),
-              "the inline operand area of the most operands fits its field");
+              "the inline operand area of the most operands fits its bits");
 
 // The bytes of `numResults` results before an op.
 size_t getResultsSize(unsigned numResults) {
@@ -63,16 +63,17 @@ DictionaryAttr getEmptyDictionary(VEXOContext *context) {
 
 Operation::Operation(Location location, OperationName name, unsigned numResults, unsigned numSuccessors,
                      unsigned numRegions, unsigned propertiesSize, unsigned numOperands)
-    : shape(numRegions | ((propertiesSize / 8) << kPropertiesWordsShift)), numOperands(numOperands),
-      operandAreaWords(numOperands ? numOperands * kOperandWords : 1), numResults(numResults), operandsOnHeap(false),
-      hasSuccessors(numSuccessors != 0), location(location), name(name) {}
+    : shape(numRegions | ((propertiesSize / 8) << kPropertiesWordsShift)),
+      counts(numOperands | (uint64_t(numOperands ? numOperands * kOperandWords : 1) << kOperandAreaShift) |
+             (uint64_t(numResults) << kResultCountShift) | (numSuccessors ? kHasSuccessorsBit : 0)),
+      location(location), name(name) {}
 
 Operation::~Operation() = default;
 
 unsigned Operation::getOperandCapacity() const {
-  if (operandsOnHeap)
+  if (operandsOnHeap())
     return unsigned(getHeapHeader(getOperandStorage())->capacity);
-  return operandAreaWords / kOperandWords;
+  return unsigned(getOperandAreaWords() / kOperandWords);
 }
 
 // Inlined into each form, so that arrays index without the range kinds'
@@ -86,12 +87,13 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
   unsigned numSuccessors = unsigned(successors.size());
   unsigned propertiesSize = name.getPropertiesStorageSize();
   if (numRegions > kMaxRegions || propertiesSize > kMaxPropertiesSize || propertiesSize % 8 ||
-      operands.size() > kMaxOperands)
+      operands.size() > kMaxOperands || resultTypes.size() > kMaxResults) {
+    if (resultTypes.size() > kMaxResults)
+      tarn::report_fatal_error("operation '" + name.getStringRef() + "' has more than " + tarn::Twine(kMaxResults) +
+                               " results");
     tarn::report_fatal_error("operation '" + name.getStringRef() +
                              "' has too many regions or operands or too large properties");
-  if (resultTypes.size() > kMaxResults)
-    tarn::report_fatal_error("operation '" + name.getStringRef() + "' has more than " + tarn::Twine(kMaxResults) +
-                             " results");
+  }
   size_t operandAreaWords = numOperands ? size_t(numOperands) * kOperandWords : 1;
   size_t size = getAllocationSize(numResults, operandAreaWords, propertiesSize, numSuccessors, numRegions);
   // The allocator is the context's of the name: the name's description is
@@ -110,7 +112,7 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
   OpOperand *operandStorage = op->getOperandStorage();
   for (unsigned i = 0; i < numOperands; ++i)
     new (&operandStorage[i]) OpOperand(op, operands[i]);
-  if (op->getPropertiesWords()) {
+  if (propertiesSize) {
     const void *initial = nullptr;
     if (properties) {
       if (properties.getTypeID() != name.getPropertiesTypeID())
@@ -119,9 +121,11 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
     }
     name.initOpProperties(op->getPropertiesData(), initial);
   }
-  Region *regionStorage = op->getRegionStorage();
-  for (unsigned i = 0; i < numRegions; ++i)
-    new (&regionStorage[i]) Region(op);
+  if (numRegions) {
+    Region *regionStorage = op->getRegionStorage();
+    for (unsigned i = 0; i < numRegions; ++i)
+      new (&regionStorage[i]) Region(op);
+  }
   if (numSuccessors) {
     *op->getSuccessorCount() = numSuccessors;
     BlockOperand *successorStorage = op->getSuccessorStorage();
@@ -305,7 +309,7 @@ void Operation::destroyDropped() {
   OpOperand *operandStorage = getOperandStorage();
   for (unsigned i = 0, e = getNumOperands(); i < e; ++i)
     operandStorage[i].~OpOperand();
-  if (operandsOnHeap)
+  if (operandsOnHeap())
     std::free(getHeapHeader(operandStorage));
   for (unsigned i = 0; i < successorCount; ++i)
     successorStorage[i].~BlockOperand();
@@ -313,7 +317,7 @@ void Operation::destroyDropped() {
     name.destroyOpProperties(getPropertiesData());
   // Results hold nothing to destroy once their uses are gone.
   char *memory = reinterpret_cast<char *>(this) - getResultsSize(resultCount);
-  size_t size = getAllocationSize(resultCount, operandAreaWords, propertiesSize, successorCount, numRegions);
+  size_t size = getAllocationSize(resultCount, getOperandAreaWords(), propertiesSize, successorCount, numRegions);
   VEXOContext *context = name.getContext();
   this->~Operation();
   detail::LockedOperationAllocator(context)->deallocate(memory, size);
@@ -380,10 +384,10 @@ void Operation::growOperandStorage(unsigned newCapacity) {
     old[i].transferTo(storage[i]);
     old[i].~OpOperand();
   }
-  if (operandsOnHeap)
+  if (operandsOnHeap())
     std::free(getHeapHeader(old));
   new (getInlineOperandArea()) OpOperand *(storage);
-  operandsOnHeap = true;
+  counts |= kOperandsOnHeapBit;
 }
 
 void Operation::setOperands(ValueRange values) { setOperands(0, getNumOperands(), values); }
@@ -419,7 +423,7 @@ void Operation::setOperands(unsigned start, unsigned length, ValueRange values) 
       operands[i].set(newValues[i]);
   for (unsigned i = newCount; i < oldCount; ++i)
     operands[i].~OpOperand();
-  numOperands = newCount;
+  setNumOperands(newCount);
 }
 
 void Operation::insertOperands(unsigned index, ValueRange values) { setOperands(index, 0, values); }

@@ -115,7 +115,7 @@ public:
   void moveAfter(Block *block, Block::iterator iterator);
 
   // Operands.
-  unsigned getNumOperands() const { return unsigned(numOperands); }
+  unsigned getNumOperands() const { return unsigned(counts & kOperandCountMask); }
   Value getOperand(unsigned i) const { return getOperandStorage()[i].get(); }
   void setOperand(unsigned i, Value value) { getOperandStorage()[i].set(value); }
   void setOperands(ValueRange values);
@@ -138,7 +138,7 @@ public:
   void dropAllDefinedValueUses();
 
   // Results.
-  unsigned getNumResults() const { return unsigned(numResults); }
+  unsigned getNumResults() const { return unsigned((counts >> kResultCountShift) & kResultCountMask); }
   OpResult getResult(unsigned i) const { return OpResult(getResultImpl(i)); }
   ResultRange getResults() const {
     unsigned count = getNumResults();
@@ -166,7 +166,7 @@ public:
   Region &getRegion(unsigned i) { return getRegionStorage()[i]; }
 
   // Successors.
-  unsigned getNumSuccessors() const { return hasSuccessors ? unsigned(*getSuccessorCount()) : 0; }
+  unsigned getNumSuccessors() const { return hasSuccessors() ? unsigned(*getSuccessorCount()) : 0; }
   Block *getSuccessor(unsigned i) { return getSuccessorStorage()[i].get(); }
   void setSuccessor(Block *successor, unsigned i) { getSuccessorStorage()[i].set(successor); }
   SuccessorRange getSuccessors() { return SuccessorRange(getSuccessorStorage(), getNumSuccessors()); }
@@ -310,9 +310,9 @@ private:
   char *getInlineOperandArea() const { return reinterpret_cast<char *>(const_cast<Operation *>(this) + 1); }
   OpOperand *getOperandStorage() const {
     char *area = getInlineOperandArea();
-    return operandsOnHeap ? *reinterpret_cast<OpOperand **>(area) : reinterpret_cast<OpOperand *>(area);
+    return operandsOnHeap() ? *reinterpret_cast<OpOperand **>(area) : reinterpret_cast<OpOperand *>(area);
   }
-  char *getPropertiesAddress() const { return getInlineOperandArea() + size_t(operandAreaWords) * 8; }
+  char *getPropertiesAddress() const { return getInlineOperandArea() + getOperandAreaWords() * 8; }
   Region *getRegionStorage() const {
     return reinterpret_cast<Region *>(getPropertiesAddress() + getPropertiesStorageSize());
   }
@@ -321,7 +321,7 @@ private:
   uint64_t *getSuccessorCount() const { return reinterpret_cast<uint64_t *>(getRegionStorage() + getNumRegions()); }
   BlockOperand *getSuccessorStorage() const {
     uint64_t *afterRegions = getSuccessorCount();
-    return reinterpret_cast<BlockOperand *>(hasSuccessors ? afterRegions + 1 : afterRegions);
+    return reinterpret_cast<BlockOperand *>(hasSuccessors() ? afterRegions + 1 : afterRegions);
   }
   // What every form of creation does: the allocation, results, operands,
   // properties, successors and regions; the attributes are left unset.
@@ -332,6 +332,10 @@ private:
   unsigned getOperandCapacity() const;
   uint32_t getShape() const { return shape.load(std::memory_order_relaxed); }
   unsigned getPropertiesWords() const { return getShape() >> kPropertiesWordsShift; }
+  size_t getOperandAreaWords() const { return size_t((counts >> kOperandAreaShift) & kOperandAreaMask); }
+  bool operandsOnHeap() const { return counts & kOperandsOnHeapBit; }
+  bool hasSuccessors() const { return counts & kHasSuccessorsBit; }
+  void setNumOperands(unsigned count) { counts = (counts & ~kOperandCountMask) | count; }
   void setOrderIndex(unsigned index) { orderIndex.store(index, std::memory_order_relaxed); }
   void growOperandStorage(unsigned newCapacity);
   void applyAttributes(NamedAttrList &&attributes);
@@ -355,17 +359,21 @@ private:
   static constexpr uint32_t kRegionCountMask = kMaxRegions;
   static constexpr uint32_t kKnownVerifiedBit = 1u << 18;
   static constexpr unsigned kPropertiesWordsShift = 19;
-  // The other counts, packed into one word for the same reason (their
-  // limits are kMaxOperands and kMaxResults). The inline operand area's
-  // size is in words (at least one; enough for kMaxOperands operands);
-  // `operandsOnHeap` tells whether the operands live in a heap array whose
-  // address the area holds. The successor count, which few ops need, is
-  // kept beside the successors.
-  uint64_t numOperands : 21;
-  uint64_t operandAreaWords : 23;
-  uint64_t numResults : 18;
-  uint64_t operandsOnHeap : 1;
-  uint64_t hasSuccessors : 1;
+  // The operand count (the low 21 bits), the size of the inline operand
+  // area in words (the next 23: at least one, enough for kMaxOperands
+  // operands), the result count (the next 18) and two flags: whether the
+  // operands live in a heap array whose address the area holds, and
+  // whether the op has successors (their count, which few ops need, is
+  // kept before them). Packed into one word for the same reason: creation
+  // refuses more than kMaxOperands operands and kMaxResults results.
+  uint64_t counts;
+  static constexpr uint64_t kOperandCountMask = kMaxOperands;
+  static constexpr unsigned kOperandAreaShift = 21;
+  static constexpr uint64_t kOperandAreaMask = (uint64_t(1) << 23) - 1;
+  static constexpr unsigned kResultCountShift = 44;
+  static constexpr uint64_t kResultCountMask = kMaxResults;
+  static constexpr uint64_t kOperandsOnHeapBit = uint64_t(1) << 62;
+  static constexpr uint64_t kHasSuccessorsBit = uint64_t(1) << 63;
   Location location;
   OperationName name;
   DictionaryAttr discardableAttrs;
