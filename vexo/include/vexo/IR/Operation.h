@@ -138,7 +138,7 @@ public:
   void dropAllDefinedValueUses();
 
   // Results.
-  unsigned getNumResults() const { return unsigned((counts >> kResultCountShift) & kResultCountMask); }
+  unsigned getNumResults() const { return unsigned(counts >> kResultCountShift); }
   OpResult getResult(unsigned i) const { return OpResult(getResultImpl(i)); }
   ResultRange getResults() const {
     unsigned count = getNumResults();
@@ -361,19 +361,19 @@ private:
   static constexpr unsigned kPropertiesWordsShift = 19;
   // The operand count (the low 21 bits), the size of the inline operand
   // area in words (the next 23: at least one, enough for kMaxOperands
-  // operands), the result count (the next 18) and two flags: whether the
-  // operands live in a heap array whose address the area holds, and
-  // whether the op has successors (their count, which few ops need, is
-  // kept before them). Packed into one word for the same reason: creation
+  // operands), two flags (whether the operands live in a heap array whose
+  // address the area holds, and whether the op has successors: their
+  // count, which few ops need, is kept before them) and the result count
+  // (the high 18 bits). Packed into one word for the same reason: creation
   // refuses more than kMaxOperands operands and kMaxResults results.
   uint64_t counts;
   static constexpr uint64_t kOperandCountMask = kMaxOperands;
   static constexpr unsigned kOperandAreaShift = 21;
   static constexpr uint64_t kOperandAreaMask = (uint64_t(1) << 23) - 1;
-  static constexpr unsigned kResultCountShift = 44;
-  static constexpr uint64_t kResultCountMask = kMaxResults;
-  static constexpr uint64_t kOperandsOnHeapBit = uint64_t(1) << 62;
-  static constexpr uint64_t kHasSuccessorsBit = uint64_t(1) << 63;
+  static constexpr uint64_t kOperandsOnHeapBit = uint64_t(1) << 44;
+  static constexpr uint64_t kHasSuccessorsBit = uint64_t(1) << 45;
+  static constexpr unsigned kResultCountShift = 46;
+  static_assert(kMaxResults == (uint64_t(-1) >> kResultCountShift), "the result count fills the high bits");
   Location location;
   OperationName name;
   DictionaryAttr discardableAttrs;
