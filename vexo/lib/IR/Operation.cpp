@@ -109,7 +109,8 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
     new (op->getResultImpl(i)) InlineOpResult(resultTypes[i], i);
   for (unsigned i = numInline; i < numResults; ++i)
     new (op->getResultImpl(i)) OutOfLineOpResult(resultTypes[i], i);
-  OpOperand *operandStorage = op->getOperandStorage();
+  // A new op's operands are in its inline area.
+  auto *operandStorage = reinterpret_cast<OpOperand *>(op->getInlineOperandArea());
   for (unsigned i = 0; i < numOperands; ++i)
     new (&operandStorage[i]) OpOperand(op, operands[i]);
   if (propertiesSize) {
