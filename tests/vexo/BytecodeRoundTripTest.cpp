@@ -720,6 +720,61 @@ TEST(BytecodeReaderTest, AFaultInAnOpRecordIsReportedOnceAtItsField) {
   expectEachReportedOnce(ctx, *bytes, damages);
 }
 
+// A record that claims more results or regions than an op can hold is
+// refused at its count; at the limit it reads. Each file holds an op at
+// the limit, whose count (three bytes) is then raised by one, and an op
+// after it, so that the bytes remaining do not refuse the count first.
+TEST(BytecodeReaderTest, MorePartsThanAnOpHoldsAreRefusedAtTheirCount) {
+  struct Case {
+    const char *what;
+    std::function<Operation *(IRBuilder &, Block *)> build;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"results",
+       [](IRBuilder &ir, Block *body) {
+         std::vector<Type> types(Operation::kMaxResults, ir.b.getI32Type());
+         return ir.op(body, "t.a", TypeRange(ArrayRef<Type>(types)));
+       },
+       "operation 't.a' has more than 262143 results"},
+      {"regions", [](IRBuilder &ir, Block *body) { return ir.op(body, "t.r", {}, {}, {}, {}, Operation::kMaxRegions); },
+       "operation 't.r' has more than 262143 regions"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    BytecodeTestContext ctx;
+    IRBuilder ir(ctx.get());
+    Operation *top = ir.op(nullptr, "t.top", {}, {}, {}, {}, 1);
+    Block *body = ir.block(top->getRegion(0));
+    Operation *atLimit = c.build(ir, body);
+    ir.op(body, "t.after");
+    const unsigned counted = atLimit->getNumResults() + atLimit->getNumRegions();
+    FailureOr<std::string> bytes = writeToString(top, kBytecodeCurrentVersion);
+    top->destroy();
+    ASSERT_TRUE(succeeded(bytes));
+
+    Block block;
+    ASSERT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(ctx.get()))));
+    Operation &readTop = block.front();
+    Operation &readOp = readTop.getRegion(0).front().front();
+    EXPECT_EQ(readOp.getNumResults() + readOp.getNumRegions(), counted);
+    readTop.erase();
+
+    // 262143 and 262144 as varints.
+    const std::string limit("\xff\xff\x0f", 3), overLimit("\x80\x80\x10", 3);
+    // The last such run: the file's count of the values defined, 262143
+    // when they are the op's results, comes before the ops.
+    size_t count = bytes->rfind(limit);
+    ASSERT_NE(count, std::string::npos);
+    std::string forged = *bytes;
+    forged.replace(count, 3, overLimit);
+    Block refused;
+    EXPECT_TRUE(failed(readBytecodeFile(forged, &refused, ParserConfig(ctx.get()))));
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(ctx.diagnostics.getMessages(), std::vector<std::string>{malformedAt(count, c.message)});
+  }
+}
+
 // Where the first byte of each entry of the types and attributes section
 // stands in `file` (after its length) and how long it is.
 std::vector<std::pair<size_t, size_t>> entriesOf(const std::string &file) {

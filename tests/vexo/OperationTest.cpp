@@ -3,6 +3,8 @@
 // the owning handle of a top-level op and parsing into an owned module.
 #include "TestDialect.h"
 
+#include "../../vexo/lib/IR/OperationAllocator.h"
+
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/IRMapping.h"
 #include "vexo/IR/OwningOpRef.h"
@@ -297,7 +299,7 @@ TEST_F(OperationTest, ResultsOnBothSidesOfTheInlineFormAgree) {
     for (unsigned i = 0; i < count; ++i)
       types.push_back(builder.getIntegerType(i + 1));
     OperationState state(loc, "test.many");
-    state.addTypes(types);
+    state.addTypes(TypeRange(tarn::ArrayRef<Type>(types)));
     Operation *op = builder.create(state);
     ASSERT_EQ(op->getNumResults(), count);
     for (unsigned i = 0; i < count; ++i) {
@@ -433,6 +435,184 @@ TEST_F(OperationTest, OperandsGrowFromNoneWithoutDisturbingTheRest) {
     for (Value value : values)
       EXPECT_TRUE(value.use_empty());
   }
+}
+
+// Properties, regions and successors follow the operands in one block; on
+// ops with each mix of them every part answers for itself, and erasing the
+// op lets go of its successors.
+TEST_F(OperationTest, EveryPartOfAnOpKeepsItsPlaceBesideTheOthers) {
+  struct Case {
+    unsigned numOperands, numRegions, numSuccessors;
+  };
+  const Case cases[] = {{0, 0, 0}, {3, 0, 0}, {0, 2, 0}, {0, 0, 3}, {3, 2, 3}, {1, 1, 1}};
+  OperationState holderState(loc, "test.region");
+  holderState.addRegion();
+  Operation *holder = builder.create(holderState);
+  OpBuilder::InsertionGuard guard(builder);
+  Block *body = builder.createBlock(&holder->getRegion(0));
+  std::vector<Block *> targets;
+  for (int i = 0; i < 3; ++i)
+    targets.push_back(builder.createBlock(&holder->getRegion(0)));
+  builder.setInsertionPointToEnd(body);
+  std::vector<Value> values;
+  for (int i = 0; i < 3; ++i)
+    values.push_back(constant(i));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.numOperands) + " operands, " + std::to_string(c.numRegions) + " regions, " +
+                 std::to_string(c.numSuccessors) + " successors");
+    OperationState state(loc, "test.props");
+    state.addOperands(tarn::ArrayRef<Value>(values).take_front(c.numOperands));
+    state.addTypes({builder.getI32Type(), builder.getI64Type()});
+    for (unsigned i = 0; i < c.numRegions; ++i)
+      state.addRegion();
+    for (unsigned i = 0; i < c.numSuccessors; ++i)
+      state.addSuccessors(targets[i]);
+    Operation *op = builder.create(state);
+    op->setAttr("label", builder.getStringAttr("kept"));
+    std::vector<Block *> inner;
+    for (Region &region : op->getRegions())
+      inner.push_back(builder.createBlock(&region));
+    builder.setInsertionPointToEnd(body);
+
+    EXPECT_EQ(op->getName().getStringRef(), "test.props");
+    EXPECT_EQ(op->getLoc(), loc);
+    EXPECT_EQ(op->getResultTypes(), TypeRange({builder.getI32Type(), builder.getI64Type()}));
+    ASSERT_EQ(op->getNumOperands(), c.numOperands);
+    for (unsigned i = 0; i < c.numOperands; ++i)
+      EXPECT_EQ(op->getOperand(i), values[i]);
+    EXPECT_EQ(op->getAttr("label"), builder.getStringAttr("kept"));
+    ASSERT_EQ(op->getNumRegions(), c.numRegions);
+    for (unsigned i = 0; i < c.numRegions; ++i) {
+      EXPECT_EQ(op->getRegion(i).getParentOp(), op);
+      EXPECT_EQ(&op->getRegion(i).front(), inner[i]);
+    }
+    ASSERT_EQ(op->getNumSuccessors(), c.numSuccessors);
+    EXPECT_EQ(op->getSuccessors().size(), c.numSuccessors);
+    for (unsigned i = 0; i < c.numSuccessors; ++i) {
+      EXPECT_EQ(op->getSuccessor(i), targets[i]);
+      EXPECT_EQ(op->getBlockOperands()[i].getOperandNumber(), i);
+      EXPECT_EQ(targets[i]->getSinglePredecessor(), body);
+    }
+    if (c.numSuccessors) {
+      op->setSuccessor(targets[2], 0);
+      EXPECT_EQ(op->getSuccessor(0), targets[2]);
+    }
+    op->erase();
+    for (Block *target : targets)
+      EXPECT_TRUE(target->hasNoPredecessors());
+    for (Value value : values)
+      EXPECT_TRUE(value.use_empty());
+  }
+}
+
+#if VEXO_OPERATION_POOL
+// An op's block holds its results, the eight-word header, the operand area
+// (one word without operands), the properties, the regions and, only when
+// there are successors, their count and the successors: consecutive ops of
+// one shape lie that far apart in a fresh chunk.
+TEST_F(OperationTest, AnOpTakesItsHeaderAndItsPartsAndNothingMore) {
+  context.allowUnregisteredDialects();
+  Value a = constant(1), b = constant(2);
+  Type i32 = builder.getI32Type();
+  OperationState holderState(loc, "test.region");
+  holderState.addRegion();
+  Operation *holder = builder.create(holderState);
+  OpBuilder::InsertionGuard guard(builder);
+  Block *body = builder.createBlock(&holder->getRegion(0));
+  Block *target = builder.createBlock(&holder->getRegion(0));
+  builder.setInsertionPointToEnd(body);
+  constexpr size_t kHeader = 64, kResult = sizeof(detail::InlineOpResult), kOperand = sizeof(OpOperand), kWord = 8;
+  struct Case {
+    const char *name;
+    unsigned numResults, numOperands, numRegions, numSuccessors;
+    size_t size;
+  };
+  const Case cases[] = {
+      // The unregistered op's properties are one word.
+      {"bench.add", 1, 2, 0, 0, kResult + kHeader + 2 * kOperand + kWord},
+      {"bench.none", 0, 0, 0, 0, kHeader + kWord + kWord},
+      {"bench.br", 0, 1, 0, 2, kHeader + kOperand + kWord + kWord + 2 * sizeof(BlockOperand)},
+      {"bench.region", 1, 0, 1, 0, kResult + kHeader + kWord + kWord + sizeof(Region)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&] {
+      OperationState state(loc, c.name);
+      state.addOperands(tarn::ArrayRef<Value>({a, b}).take_front(c.numOperands));
+      for (unsigned i = 0; i < c.numResults; ++i)
+        state.addTypes(i32);
+      for (unsigned i = 0; i < c.numRegions; ++i)
+        state.addRegion();
+      for (unsigned i = 0; i < c.numSuccessors; ++i)
+        state.addSuccessors(target);
+      return Operation::create(state);
+    };
+    Operation *first = make();
+    Operation *second = make();
+    ASSERT_EQ(first->getPropertiesStorageSize(), kWord);
+    EXPECT_EQ(size_t(reinterpret_cast<char *>(second) - reinterpret_cast<char *>(first)), c.size);
+    first->destroy();
+    second->destroy();
+  }
+}
+#endif
+
+using OperationLimitsDeathTest = OperationTest;
+
+// The counts packed in the header have limits, far beyond any real op:
+// an op at the limit works, one past it ends the process with a message
+// naming the op.
+TEST_F(OperationLimitsDeathTest, ResultsUpToTheLimit) {
+  std::vector<Type> types(Operation::kMaxResults, builder.getI32Type());
+  types.back() = builder.getI64Type();
+  OperationState state(loc, "test.props");
+  state.addTypes(TypeRange(tarn::ArrayRef<Type>(types)));
+  Operation *op = Operation::create(state);
+  op->setAttr("label", builder.getStringAttr("kept"));
+  ASSERT_EQ(op->getNumResults(), Operation::kMaxResults);
+  OpResult last = op->getResult(Operation::kMaxResults - 1);
+  EXPECT_EQ(last.getResultNumber(), Operation::kMaxResults - 1);
+  EXPECT_EQ(last.getType(), builder.getI64Type());
+  EXPECT_EQ(last.getOwner(), op);
+  EXPECT_EQ(op->getNumOperands(), 0u);
+  EXPECT_EQ(op->getNumSuccessors(), 0u);
+  EXPECT_EQ(op->getAttr("label"), builder.getStringAttr("kept"));
+  op->destroy();
+
+  types.push_back(builder.getI32Type());
+  OperationState over(loc, "test.props");
+  over.addTypes(TypeRange(tarn::ArrayRef<Type>(types)));
+  EXPECT_DEATH((void)Operation::create(over), "operation 'test.props' has more than 262143 results");
+}
+
+TEST_F(OperationLimitsDeathTest, OperandsUpToTheLimitAtCreationAndWhenGrown) {
+  Value value = constant(7);
+  std::vector<Value> values(Operation::kMaxOperands, value);
+  OperationState state(loc, "test.props");
+  state.addOperands(ValueRange(tarn::ArrayRef<Value>(values)));
+  state.addTypes(builder.getI32Type());
+  Operation *op = Operation::create(state);
+  op->setAttr("label", builder.getStringAttr("kept"));
+  ASSERT_EQ(op->getNumOperands(), Operation::kMaxOperands);
+  EXPECT_EQ(op->getOperand(Operation::kMaxOperands - 1), value);
+  EXPECT_EQ(op->getOpOperand(Operation::kMaxOperands - 1).getOperandNumber(), Operation::kMaxOperands - 1);
+  EXPECT_EQ(op->getNumResults(), 1u);
+  EXPECT_EQ(op->getResult(0).getOwner(), op);
+  EXPECT_EQ(op->getAttr("label"), builder.getStringAttr("kept"));
+  EXPECT_DEATH(op->insertOperands(0, value), "operation 'test.props' cannot hold more than 2097151 operands");
+  // Shrunk and grown back to the limit, within the inline area.
+  op->eraseOperands(0, 2);
+  op->insertOperands(0, {value, value});
+  EXPECT_EQ(op->getNumOperands(), Operation::kMaxOperands);
+  EXPECT_EQ(op->getAttr("label"), builder.getStringAttr("kept"));
+  op->destroy();
+  EXPECT_TRUE(value.use_empty());
+
+  values.push_back(value);
+  OperationState over(loc, "test.props");
+  over.addOperands(ValueRange(tarn::ArrayRef<Value>(values)));
+  EXPECT_DEATH((void)Operation::create(over),
+               "operation 'test.props' has too many regions or operands or too large properties");
 }
 
 // A multithreaded context serves op memory to several threads at once:

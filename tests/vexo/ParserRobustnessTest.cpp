@@ -152,6 +152,56 @@ TEST(ParserRobustnessTest, FormerlyFatalInputsGiveTheirDiagnostics) {
   }
 }
 
+// `count` copies of `item`, separated by commas.
+std::string commaList(const std::string &item, size_t count) {
+  std::string result;
+  result.reserve((item.size() + 2) * count);
+  for (size_t i = 0; i < count; ++i)
+    result += (i ? ", " : "") + item;
+  return result;
+}
+
+// An op with more results, operands or regions than an op can hold is
+// refused at its name with a diagnostic; one at the limit reads.
+TEST(ParserRobustnessTest, MorePartsThanAnOpHoldsAreRefusedAtItsName) {
+  struct Case {
+    const char *name;
+    unsigned limit;
+    std::function<std::string(size_t)> text;
+    std::string error;
+    bool readAtLimit;
+  };
+  const Case cases[] = {
+      {"results", Operation::kMaxResults,
+       [](size_t n) { return "\"t.a\"() : () -> (" + commaList("i32", n) + ")"; },
+       "1:1: operation 't.a' has more than 262143 results", true},
+      {"operands", Operation::kMaxOperands,
+       [](size_t n) {
+         return "%0 = \"t.a\"() : () -> i32\n\"t.b\"(" + commaList("%0", n) + ") : (" + commaList("i32", n) +
+                ") -> ()";
+       },
+       "2:1: operation 't.b' has more than 2097151 operands", false},
+      {"regions", Operation::kMaxRegions,
+       [](size_t n) { return "\"t.r\"() (" + commaList("{\n}", n) + ") : () -> ()"; },
+       "1:1: operation 't.r' has more than 262143 regions", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.readAtLimit) {
+      ParseFixture fixture;
+      EXPECT_TRUE(tarn::succeeded(fixture.parse(c.text(c.limit))));
+      EXPECT_TRUE(fixture.errors().empty());
+      ASSERT_FALSE(fixture.body().empty());
+      Operation &op = fixture.body().back();
+      EXPECT_EQ(op.getNumResults() + op.getNumRegions(), c.limit);
+    }
+    ParseFixture fixture;
+    EXPECT_TRUE(tarn::failed(fixture.parse(c.text(size_t(c.limit) + 1))));
+    EXPECT_EQ(fixture.errors(), std::vector<std::string>{c.error});
+    EXPECT_TRUE(fixture.body().empty());
+  }
+}
+
 TEST(ParserRobustnessTest, AFailedParseKeepsTheOpsAlreadyInTheBlock) {
   ParseFixture fixture;
   ASSERT_TRUE(tarn::succeeded(fixture.parse("\"t.first\"() : () -> ()")));

@@ -88,7 +88,10 @@ public:
   }
   static constexpr size_t kMaxReadProperties = 4096;
   Operation *parseCustomOperation(unsigned numResults);
-  Operation *createAndInsert(OperationState &state);
+  Operation *createAndInsert(OperationState &state, SMLoc nameLoc);
+  // The error for an op of more results, operands or regions than it can
+  // hold.
+  [[gnu::noinline, gnu::cold]] void emitTooManyParts(const OperationState &state, SMLoc nameLoc);
 
   ParseResult parseRegion(Region &region, tarn::ArrayRef<Argument> entryArguments, bool isIsolated,
                           bool enableNameShadowing = false);
@@ -829,10 +832,27 @@ ParseResult OperationParser::parseTrailingLocation(Operation *op) {
   return success();
 }
 
-Operation *OperationParser::createAndInsert(OperationState &state) {
+Operation *OperationParser::createAndInsert(OperationState &state, SMLoc nameLoc) {
+  // More parts than an op holds would end the process in its creation.
+  if (state.types.size() > Operation::kMaxResults || state.operands.size() > Operation::kMaxOperands ||
+      state.regions.size() > Operation::kMaxRegions) {
+    emitTooManyParts(state, nameLoc);
+    return nullptr;
+  }
   Operation *op = Operation::create(state);
   insertBlock->push_back(op);
   return op;
+}
+
+void OperationParser::emitTooManyParts(const OperationState &state, SMLoc nameLoc) {
+  InFlightDiagnostic diag = emitError(nameLoc);
+  diag << "operation '" << state.name.getStringRef() << "' has more than ";
+  if (state.types.size() > Operation::kMaxResults)
+    diag << Operation::kMaxResults << " results";
+  else if (state.operands.size() > Operation::kMaxOperands)
+    diag << Operation::kMaxOperands << " operands";
+  else
+    diag << Operation::kMaxRegions << " regions";
 }
 
 bool OperationParser::loadDialectOfOperation(StringRef name) {
@@ -873,8 +893,8 @@ Operation *OperationParser::parseGenericOperation() {
   OperationState result(srcLoc, opName);
   if (parseGenericOperationAfterOpName(result, nameLoc, &cached->second.propertiesLookups))
     return nullptr;
-  Operation *op = createAndInsert(result);
-  if (parseTrailingLocation(op))
+  Operation *op = createAndInsert(result, nameLoc);
+  if (!op || parseTrailingLocation(op))
     return nullptr;
   return op;
 }
@@ -1083,8 +1103,8 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
     OperationState result(srcLoc, opName);
     if (parseGenericOperationAfterOpName(result, nameLoc))
       return nullptr;
-    Operation *op = createAndInsert(result);
-    if (parseTrailingLocation(op))
+    Operation *op = createAndInsert(result, nameLoc);
+    if (!op || parseTrailingLocation(op))
       return nullptr;
     return op;
   }
@@ -1111,7 +1131,7 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
     return nullptr;
   if (trailing)
     result.location = *trailing;
-  return createAndInsert(result);
+  return createAndInsert(result, nameLoc);
 }
 
 //===----------------------------------------------------------------------===//

@@ -1098,9 +1098,10 @@ template <typename Fields> LogicalResult BytecodeReader::readOpRecord(Fields &fi
   if constexpr ((Fields::kParts & kOpHasDictProperties) != 0)
     if ((mask & kOpHasDictProperties) && failed(fields.readDictProperties(record.dictProperties)))
       return failure();
-  // Counts are bounded by the bytes that remain (every item takes one).
+  // Counts are bounded by the bytes that remain (every item takes one) and
+  // by what an op can hold.
   if (mask & kOpHasResults) {
-    if (failed(fields.readCount(record.numResults)))
+    if (failed(fields.readPartCount(record.numResults, Operation::kMaxResults, "results", *record.opName)))
       return failure();
     if (types.size() < record.numResults)
       types.resize(size_t(record.numResults));
@@ -1109,7 +1110,7 @@ template <typename Fields> LogicalResult BytecodeReader::readOpRecord(Fields &fi
         return failure();
   }
   if (mask & kOpHasOperands) {
-    if (failed(fields.readCount(record.numOperands)))
+    if (failed(fields.readPartCount(record.numOperands, Operation::kMaxOperands, "operands", *record.opName)))
       return failure();
     if (operands.size() < record.numOperands)
       operands.resize(size_t(record.numOperands));
@@ -1128,7 +1129,8 @@ template <typename Fields> LogicalResult BytecodeReader::readOpRecord(Fields &fi
           return failure();
     }
   if constexpr ((Fields::kParts & kOpHasRegions) != 0)
-    if ((mask & kOpHasRegions) && failed(fields.readCount(record.numRegions)))
+    if ((mask & kOpHasRegions) &&
+        failed(fields.readPartCount(record.numRegions, Operation::kMaxRegions, "regions", *record.opName)))
       return failure();
   return success();
 }
@@ -1167,6 +1169,17 @@ public:
     return state.readFlaggedAttribute<&Entry::isDictionary>(reader, dict, "a dictionary of properties");
   }
   LogicalResult readCount(uint64_t &count) { return state.readCount(reader, count, 1); }
+  // A count of the op's results, operands or regions, of which it can hold
+  // at most `limit`.
+  LogicalResult readPartCount(uint64_t &count, unsigned limit, const char *what, const OpNameEntry &opName) {
+    const uint8_t *start = reader.position();
+    if (failed(readCount(count)))
+      return failure();
+    if (count > limit)
+      return state.emitError(reader.offsetOf(start))
+             << "operation '" << opName.name.getStringRef() << "' has more than " << limit << " " << what;
+    return success();
+  }
   LogicalResult readType(Type &type) { return state.readType(reader, state.numEntries, type); }
   LogicalResult readValue(Value &value) { return self.readValue(reader, value); }
   LogicalResult readSuccessor(Block *&successor) {
@@ -1227,8 +1240,8 @@ public:
     p += size;
     return success();
   }
-  LogicalResult readCount(uint64_t &count) {
-    return success(readShortVarInt(p, end, count) && count <= uint64_t(end - p));
+  LogicalResult readPartCount(uint64_t &count, unsigned limit, const char *, const OpNameEntry &) {
+    return success(readShortVarInt(p, end, count) && count <= uint64_t(end - p) && count <= limit);
   }
   LogicalResult readType(Type &type) {
     Entry entry;

@@ -19,7 +19,7 @@
 
 using namespace vexo;
 
-static_assert(sizeof(Operation) == 72, "the op header is nine words");
+static_assert(sizeof(Operation) == 64, "the op header is eight words");
 static_assert(sizeof(OpOperand) % 8 == 0 && alignof(OpOperand) <= 8, "operands fill whole words");
 static_assert(sizeof(BlockOperand) % 8 == 0 && sizeof(Region) % 8 == 0, "op blocks are whole words");
 
@@ -28,6 +28,8 @@ using detail::InlineOpResult;
 using detail::OutOfLineOpResult;
 constexpr unsigned kInlineResults = detail::ValueImpl::kInlineResults;
 constexpr unsigned kOperandWords = sizeof(OpOperand) / 8;
+static_assert(uint64_t(Operation::kMaxOperands) * kOperandWords < (uint64_t(1) << 23),
+              "the inline operand area of the most operands fits its bits");
 
 // The bytes of `numResults` results before an op.
 size_t getResultsSize(unsigned numResults) {
@@ -42,11 +44,12 @@ struct HeapOperandsHeader {
 static_assert(sizeof(HeapOperandsHeader) % alignof(OpOperand) == 0, "heap operands stay aligned");
 HeapOperandsHeader *getHeapHeader(OpOperand *operands) { return reinterpret_cast<HeapOperandsHeader *>(operands) - 1; }
 
-// The bytes of an op's block, from the results to the last region.
+// The bytes of an op's block, from the results to the last successor.
 size_t getAllocationSize(unsigned numResults, size_t operandAreaWords, size_t propertiesSize, unsigned numSuccessors,
                          unsigned numRegions) {
+  size_t successorsSize = numSuccessors ? sizeof(uint64_t) + numSuccessors * sizeof(BlockOperand) : 0;
   return getResultsSize(numResults) + sizeof(Operation) + operandAreaWords * 8 + propertiesSize +
-         numSuccessors * sizeof(BlockOperand) + numRegions * sizeof(Region);
+         numRegions * sizeof(Region) + successorsSize;
 }
 
 // What the general form of creation gives an op without attributes: the
@@ -60,16 +63,17 @@ DictionaryAttr getEmptyDictionary(VEXOContext *context) {
 
 Operation::Operation(Location location, OperationName name, unsigned numResults, unsigned numSuccessors,
                      unsigned numRegions, unsigned propertiesSize, unsigned numOperands)
-    : numResults(numResults), numSuccessors(numSuccessors), numOperands(numOperands),
-      operandAreaWords(numOperands ? numOperands * kOperandWords : 1), operandsOnHeap(false),
-      shape(numRegions | ((propertiesSize / 8) << kPropertiesWordsShift)), location(location), name(name) {}
+    : shape(numRegions | ((propertiesSize / 8) << kPropertiesWordsShift)),
+      counts(numOperands | (uint64_t(numOperands ? numOperands * kOperandWords : 1) << kOperandAreaShift) |
+             (uint64_t(numResults) << kResultCountShift) | (numSuccessors ? kHasSuccessorsBit : 0)),
+      location(location), name(name) {}
 
 Operation::~Operation() = default;
 
 unsigned Operation::getOperandCapacity() const {
-  if (operandsOnHeap)
+  if (operandsOnHeap())
     return unsigned(getHeapHeader(getOperandStorage())->capacity);
-  return operandAreaWords / kOperandWords;
+  return unsigned(getOperandAreaWords() / kOperandWords);
 }
 
 // Inlined into each form, so that arrays index without the range kinds'
@@ -83,9 +87,13 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
   unsigned numSuccessors = unsigned(successors.size());
   unsigned propertiesSize = name.getPropertiesStorageSize();
   if (numRegions > kMaxRegions || propertiesSize > kMaxPropertiesSize || propertiesSize % 8 ||
-      numOperands > kMaxInlineOperands)
+      operands.size() > kMaxOperands || resultTypes.size() > kMaxResults) {
+    if (resultTypes.size() > kMaxResults)
+      tarn::report_fatal_error("operation '" + name.getStringRef() + "' has more than " + tarn::Twine(kMaxResults) +
+                               " results");
     tarn::report_fatal_error("operation '" + name.getStringRef() +
                              "' has too many regions or operands or too large properties");
+  }
   size_t operandAreaWords = numOperands ? size_t(numOperands) * kOperandWords : 1;
   size_t size = getAllocationSize(numResults, operandAreaWords, propertiesSize, numSuccessors, numRegions);
   // The allocator is the context's of the name: the name's description is
@@ -101,10 +109,11 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
     new (op->getResultImpl(i)) InlineOpResult(resultTypes[i], i);
   for (unsigned i = numInline; i < numResults; ++i)
     new (op->getResultImpl(i)) OutOfLineOpResult(resultTypes[i], i);
-  OpOperand *operandStorage = op->getOperandStorage();
+  // A new op's operands are in its inline area.
+  auto *operandStorage = reinterpret_cast<OpOperand *>(op->getInlineOperandArea());
   for (unsigned i = 0; i < numOperands; ++i)
     new (&operandStorage[i]) OpOperand(op, operands[i]);
-  if (op->getPropertiesWords()) {
+  if (propertiesSize) {
     const void *initial = nullptr;
     if (properties) {
       if (properties.getTypeID() != name.getPropertiesTypeID())
@@ -113,12 +122,17 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
     }
     name.initOpProperties(op->getPropertiesData(), initial);
   }
-  BlockOperand *successorStorage = op->getSuccessorStorage();
-  for (unsigned i = 0; i < numSuccessors; ++i)
-    new (&successorStorage[i]) BlockOperand(op, successors[i]);
-  Region *regionStorage = op->getRegionStorage();
-  for (unsigned i = 0; i < numRegions; ++i)
-    new (&regionStorage[i]) Region(op);
+  if (numRegions) {
+    Region *regionStorage = op->getRegionStorage();
+    for (unsigned i = 0; i < numRegions; ++i)
+      new (&regionStorage[i]) Region(op);
+  }
+  if (numSuccessors) {
+    *op->getSuccessorCount() = numSuccessors;
+    BlockOperand *successorStorage = op->getSuccessorStorage();
+    for (unsigned i = 0; i < numSuccessors; ++i)
+      new (&successorStorage[i]) BlockOperand(op, successors[i]);
+  }
   return op;
 }
 
@@ -280,28 +294,31 @@ void Operation::destroyDropped() {
 #endif
   // Uses left by the caller, or by ops outside the op being destroyed, are
   // dropped so that nothing points at freed memory.
-  for (unsigned i = 0; i < numResults; ++i)
+  unsigned resultCount = getNumResults();
+  for (unsigned i = 0; i < resultCount; ++i)
     getResult(i).dropAllUses();
   // Read once: the packed counts are atomic, so each read is a load.
   unsigned numRegions = getNumRegions(), propertiesSize = getPropertiesStorageSize();
+  // Read before the regions go: the count follows them.
+  unsigned successorCount = getNumSuccessors();
+  BlockOperand *successorStorage = getSuccessorStorage();
   Region *regionStorage = getRegionStorage();
   for (unsigned i = 0; i < numRegions; ++i) {
     regionStorage[i].destroyDroppedBlocks();
     regionStorage[i].~Region();
   }
   OpOperand *operandStorage = getOperandStorage();
-  for (unsigned i = 0; i < numOperands; ++i)
+  for (unsigned i = 0, e = getNumOperands(); i < e; ++i)
     operandStorage[i].~OpOperand();
-  if (operandsOnHeap)
+  if (operandsOnHeap())
     std::free(getHeapHeader(operandStorage));
-  BlockOperand *successorStorage = getSuccessorStorage();
-  for (unsigned i = 0; i < numSuccessors; ++i)
+  for (unsigned i = 0; i < successorCount; ++i)
     successorStorage[i].~BlockOperand();
   if (propertiesSize)
     name.destroyOpProperties(getPropertiesData());
   // Results hold nothing to destroy once their uses are gone.
-  char *memory = reinterpret_cast<char *>(this) - getResultsSize(numResults);
-  size_t size = getAllocationSize(numResults, operandAreaWords, propertiesSize, numSuccessors, numRegions);
+  char *memory = reinterpret_cast<char *>(this) - getResultsSize(resultCount);
+  size_t size = getAllocationSize(resultCount, getOperandAreaWords(), propertiesSize, successorCount, numRegions);
   VEXOContext *context = name.getContext();
   this->~Operation();
   detail::LockedOperationAllocator(context)->deallocate(memory, size);
@@ -363,47 +380,51 @@ void Operation::growOperandStorage(unsigned newCapacity) {
   header->capacity = newCapacity;
   auto *storage = reinterpret_cast<OpOperand *>(header + 1);
   OpOperand *old = getOperandStorage();
-  for (unsigned i = 0; i < numOperands; ++i) {
+  for (unsigned i = 0, e = getNumOperands(); i < e; ++i) {
     new (&storage[i]) OpOperand(this);
     old[i].transferTo(storage[i]);
     old[i].~OpOperand();
   }
-  if (operandsOnHeap)
+  if (operandsOnHeap())
     std::free(getHeapHeader(old));
   new (getInlineOperandArea()) OpOperand *(storage);
-  operandsOnHeap = true;
+  counts |= kOperandsOnHeapBit;
 }
 
-void Operation::setOperands(ValueRange values) { setOperands(0, numOperands, values); }
+void Operation::setOperands(ValueRange values) { setOperands(0, getNumOperands(), values); }
 
 void Operation::setOperands(unsigned start, unsigned length, ValueRange values) {
   clearKnownVerified();
-  if (start + length > numOperands)
+  unsigned oldCount = getNumOperands();
+  if (start + length > oldCount)
     tarn::report_fatal_error("operand range out of bounds");
   // Copy first: `values` may be this op's own operands.
   OpOperand *operands = getOperandStorage();
   tarn::SmallVector<Value, 8> newValues;
-  newValues.reserve(numOperands - length + values.size());
+  newValues.reserve(oldCount - length + values.size());
   for (unsigned i = 0; i < start; ++i)
     newValues.push_back(operands[i].get());
   for (Value value : values)
     newValues.push_back(value);
-  for (unsigned i = start + length; i < numOperands; ++i)
+  for (unsigned i = start + length; i < oldCount; ++i)
     newValues.push_back(operands[i].get());
+  if (newValues.size() > kMaxOperands)
+    tarn::report_fatal_error("operation '" + name.getStringRef() + "' cannot hold more than " +
+                             tarn::Twine(kMaxOperands) + " operands");
   unsigned newCount = unsigned(newValues.size());
   unsigned capacity = getOperandCapacity();
   if (newCount > capacity) {
     growOperandStorage(std::max(newCount, capacity * 2));
     operands = getOperandStorage();
   }
-  for (unsigned i = numOperands; i < newCount; ++i)
+  for (unsigned i = oldCount; i < newCount; ++i)
     new (&operands[i]) OpOperand(this);
   for (unsigned i = start; i < newCount; ++i)
     if (operands[i].get() != newValues[i])
       operands[i].set(newValues[i]);
-  for (unsigned i = newCount; i < numOperands; ++i)
+  for (unsigned i = newCount; i < oldCount; ++i)
     operands[i].~OpOperand();
-  numOperands = newCount;
+  setNumOperands(newCount);
 }
 
 void Operation::insertOperands(unsigned index, ValueRange values) { setOperands(index, 0, values); }
@@ -419,7 +440,7 @@ void Operation::dropAllReferences() {
 }
 
 void Operation::dropAllDefinedValueUses() {
-  for (unsigned i = 0; i < numResults; ++i)
+  for (unsigned i = 0, e = getNumResults(); i < e; ++i)
     getResult(i).dropAllUses();
   for (Region &region : getRegions())
     for (Block &nested : region)
@@ -607,7 +628,7 @@ Operation *Operation::cloneWithoutRegions(IRMapping &mapper) {
                            getPropertiesStorage(), newSuccessors, getNumRegions());
   if (getPropertiesWords() && !isRegistered())
     copy->copyProperties(PropertyRef(getPropertiesData(), name.getPropertiesTypeID()));
-  for (unsigned i = 0; i < numResults; ++i)
+  for (unsigned i = 0, e = getNumResults(); i < e; ++i)
     mapper.map(getResult(i), copy->getResult(i));
   mapper.map(this, copy);
   return copy;

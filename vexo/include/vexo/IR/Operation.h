@@ -1,9 +1,9 @@
 // Operation: the generic IR node. One allocation holds, in this order, the
 // results (in reverse, just before the object), the Operation itself, its
-// operands, its properties, its successors and its regions. Operands move
-// to a separate array when they outgrow the inline space; the inline space
-// then holds the array's address (an op made without operands reserves one
-// word for it).
+// operands, its properties, its regions and, for an op with successors,
+// their count and the successors. Operands move to a separate array when
+// they outgrow the inline space; the inline space then holds the array's
+// address (an op made without operands reserves one word for it).
 //
 // Attributes come in two kinds: inherent ones, kept in the properties and
 // reached through the registered name's hooks, and discardable ones, kept in
@@ -115,7 +115,7 @@ public:
   void moveAfter(Block *block, Block::iterator iterator);
 
   // Operands.
-  unsigned getNumOperands() const { return numOperands; }
+  unsigned getNumOperands() const { return unsigned(counts & kOperandCountMask); }
   Value getOperand(unsigned i) const { return getOperandStorage()[i].get(); }
   void setOperand(unsigned i, Value value) { getOperandStorage()[i].set(value); }
   void setOperands(ValueRange values);
@@ -124,9 +124,9 @@ public:
   void insertOperands(unsigned index, ValueRange values);
   void eraseOperand(unsigned index) { eraseOperands(index, 1); }
   void eraseOperands(unsigned index, unsigned count = 1);
-  OperandRange getOperands() const { return OperandRange(getOperandStorage(), numOperands); }
+  OperandRange getOperands() const { return OperandRange(getOperandStorage(), getNumOperands()); }
   tarn::MutableArrayRef<OpOperand> getOpOperands() {
-    return tarn::MutableArrayRef<OpOperand>(getOperandStorage(), numOperands);
+    return tarn::MutableArrayRef<OpOperand>(getOperandStorage(), getNumOperands());
   }
   OpOperand &getOpOperand(unsigned i) { return getOperandStorage()[i]; }
   TypeRange getOperandTypes() const { return getOperands().getTypes(); }
@@ -138,9 +138,12 @@ public:
   void dropAllDefinedValueUses();
 
   // Results.
-  unsigned getNumResults() const { return numResults; }
+  unsigned getNumResults() const { return unsigned(counts >> kResultCountShift); }
   OpResult getResult(unsigned i) const { return OpResult(getResultImpl(i)); }
-  ResultRange getResults() const { return ResultRange(numResults ? getFirstResult() : nullptr, numResults); }
+  ResultRange getResults() const {
+    unsigned count = getNumResults();
+    return ResultRange(count ? getFirstResult() : nullptr, count);
+  }
   ResultRange getOpResults() const { return getResults(); }
   TypeRange getResultTypes() const { return getResults().getTypes(); }
   using result_iterator = ResultRange::iterator;
@@ -163,12 +166,12 @@ public:
   Region &getRegion(unsigned i) { return getRegionStorage()[i]; }
 
   // Successors.
-  unsigned getNumSuccessors() const { return numSuccessors; }
+  unsigned getNumSuccessors() const { return hasSuccessors() ? unsigned(*getSuccessorCount()) : 0; }
   Block *getSuccessor(unsigned i) { return getSuccessorStorage()[i].get(); }
   void setSuccessor(Block *successor, unsigned i) { getSuccessorStorage()[i].set(successor); }
-  SuccessorRange getSuccessors() { return SuccessorRange(getSuccessorStorage(), numSuccessors); }
+  SuccessorRange getSuccessors() { return SuccessorRange(getSuccessorStorage(), getNumSuccessors()); }
   tarn::MutableArrayRef<BlockOperand> getBlockOperands() {
-    return tarn::MutableArrayRef<BlockOperand>(getSuccessorStorage(), numSuccessors);
+    return tarn::MutableArrayRef<BlockOperand>(getSuccessorStorage(), getNumSuccessors());
   }
 
   // Attributes. `getAttr` looks at the inherent attributes first (on an op
@@ -284,13 +287,14 @@ public:
       op->setKnownVerified(false);
   }
 
+  // The most an op can have of each: creation refuses more (and growing
+  // the operands past kMaxOperands), far beyond what any real op needs.
+  static constexpr unsigned kMaxResults = (1u << 18) - 1;
+  static constexpr unsigned kMaxOperands = (1u << 21) - 1;
   static constexpr unsigned kMaxRegions = (1u << 18) - 1;
   static constexpr unsigned kMaxPropertiesSize = ((1u << 13) - 1) * 8;
 
 private:
-  // The most operands an op can be created with (the inline area's size
-  // must fit its field).
-  static constexpr unsigned kMaxInlineOperands = ((1u << 31) - 1) / (sizeof(OpOperand) / 8);
 
   Operation(Location location, OperationName name, unsigned numResults, unsigned numSuccessors,
             unsigned numRegions, unsigned propertiesSize, unsigned numOperands);
@@ -306,13 +310,19 @@ private:
   char *getInlineOperandArea() const { return reinterpret_cast<char *>(const_cast<Operation *>(this) + 1); }
   OpOperand *getOperandStorage() const {
     char *area = getInlineOperandArea();
-    return operandsOnHeap ? *reinterpret_cast<OpOperand **>(area) : reinterpret_cast<OpOperand *>(area);
+    return operandsOnHeap() ? *reinterpret_cast<OpOperand **>(area) : reinterpret_cast<OpOperand *>(area);
   }
-  char *getPropertiesAddress() const { return getInlineOperandArea() + size_t(operandAreaWords) * 8; }
+  char *getPropertiesAddress() const { return getInlineOperandArea() + getOperandAreaWords() * 8; }
+  Region *getRegionStorage() const {
+    return reinterpret_cast<Region *>(getPropertiesAddress() + getPropertiesStorageSize());
+  }
+  // The successor count, after the regions; only an op with successors
+  // has one.
+  uint64_t *getSuccessorCount() const { return reinterpret_cast<uint64_t *>(getRegionStorage() + getNumRegions()); }
   BlockOperand *getSuccessorStorage() const {
-    return reinterpret_cast<BlockOperand *>(getPropertiesAddress() + getPropertiesStorageSize());
+    uint64_t *afterRegions = getSuccessorCount();
+    return reinterpret_cast<BlockOperand *>(hasSuccessors() ? afterRegions + 1 : afterRegions);
   }
-  Region *getRegionStorage() const { return reinterpret_cast<Region *>(getSuccessorStorage() + numSuccessors); }
   // What every form of creation does: the allocation, results, operands,
   // properties, successors and regions; the attributes are left unset.
   template <typename TypesT, typename ValuesT>
@@ -322,6 +332,10 @@ private:
   unsigned getOperandCapacity() const;
   uint32_t getShape() const { return shape.load(std::memory_order_relaxed); }
   unsigned getPropertiesWords() const { return getShape() >> kPropertiesWordsShift; }
+  size_t getOperandAreaWords() const { return size_t((counts >> kOperandAreaShift) & kOperandAreaMask); }
+  bool operandsOnHeap() const { return counts & kOperandsOnHeapBit; }
+  bool hasSuccessors() const { return counts & kHasSuccessorsBit; }
+  void setNumOperands(unsigned count) { counts = (counts & ~kOperandCountMask) | count; }
   void setOrderIndex(unsigned index) { orderIndex.store(index, std::memory_order_relaxed); }
   void growOperandStorage(unsigned newCapacity);
   void applyAttributes(NamedAttrList &&attributes);
@@ -336,22 +350,30 @@ private:
   // Atomic, as threads that check dominance in one block at once may each
   // number it (with the same numbers).
   std::atomic<unsigned> orderIndex{0};
-  unsigned numResults;
-  unsigned numSuccessors;
-  unsigned numOperands;
-  // The size of the inline operand area in words (at least one), and
-  // whether the operands live in a heap array whose address the area holds.
-  unsigned operandAreaWords : 31;
-  unsigned operandsOnHeap : 1;
   // The region count (the low 18 bits), the verified mark and the size of
   // the properties in words (the high 13 bits), packed so that the header
-  // stays nine words: creation refuses more than kMaxRegions regions and
+  // stays eight words: creation refuses more than kMaxRegions regions and
   // properties larger than kMaxPropertiesSize. Atomic, as threads verifying
   // one op at once each set the mark while others read the counts.
   std::atomic<uint32_t> shape;
   static constexpr uint32_t kRegionCountMask = kMaxRegions;
   static constexpr uint32_t kKnownVerifiedBit = 1u << 18;
   static constexpr unsigned kPropertiesWordsShift = 19;
+  // The operand count (the low 21 bits), the size of the inline operand
+  // area in words (the next 23: at least one, enough for kMaxOperands
+  // operands), two flags (whether the operands live in a heap array whose
+  // address the area holds, and whether the op has successors: their
+  // count, which few ops need, is kept before them) and the result count
+  // (the high 18 bits). Packed into one word for the same reason: creation
+  // refuses more than kMaxOperands operands and kMaxResults results.
+  uint64_t counts;
+  static constexpr uint64_t kOperandCountMask = kMaxOperands;
+  static constexpr unsigned kOperandAreaShift = 21;
+  static constexpr uint64_t kOperandAreaMask = (uint64_t(1) << 23) - 1;
+  static constexpr uint64_t kOperandsOnHeapBit = uint64_t(1) << 44;
+  static constexpr uint64_t kHasSuccessorsBit = uint64_t(1) << 45;
+  static constexpr unsigned kResultCountShift = 46;
+  static_assert(kMaxResults == (uint64_t(-1) >> kResultCountShift), "the result count fills the high bits");
   Location location;
   OperationName name;
   DictionaryAttr discardableAttrs;
