@@ -113,6 +113,83 @@ TEST_F(SymbolTableTest, VerifierChecksUniquenessAndUses) {
   duplicate->erase();
 }
 
+// Each verification builds its tables from the IR as it stands: names
+// changed, symbols added and erased through the API between verifications
+// are seen, in the module and in a nested table, and so is a change made
+// while tables built before it are active.
+TEST_F(SymbolTableTest, VerificationsFollowTheSymbolsBetweenThem) {
+  Operation *f = symbol("f");
+  Operation *g = symbol("g");
+  use(SymbolRefAttr::get(&context, "f"));
+  Operation *inner = table("inner");
+  builder.setInsertionPointToEnd(&inner->getRegion(0).front());
+  symbol("f"); // the module's name again, in another table: no redefinition
+  Operation *h = symbol("h");
+  use(SymbolRefAttr::get(&context, "h"));
+  builder.setInsertionPointToEnd(module.getBody());
+
+  // Verifies the module and gives the messages reported, none when it verifies.
+  auto messages = [&] {
+    CapturingDiagnosticHandler handler(&context);
+    bool failed = tarn::failed(verify(module));
+    EXPECT_EQ(failed, !handler.getMessages().empty());
+    return handler.getMessages();
+  };
+  using Messages = std::vector<std::string>;
+  EXPECT_EQ(messages(), Messages{});
+
+  SymbolTable::setSymbolName(g, "f");
+  EXPECT_EQ(messages(), Messages{"redefinition of symbol named 'f'"});
+  SymbolTable::setSymbolName(g, "g");
+  EXPECT_EQ(messages(), Messages{});
+
+  SymbolTable::setSymbolName(f, "renamed");
+  EXPECT_EQ(messages(), Messages{"'test.use' op 'f' does not reference a valid symbol"});
+  SymbolTable::setSymbolName(f, "f");
+  EXPECT_EQ(messages(), Messages{});
+
+  // Three of one name in the nested table: the second is reported, once.
+  builder.setInsertionPointToEnd(&inner->getRegion(0).front());
+  Operation *second = symbol("h");
+  Operation *third = symbol("h");
+  builder.setInsertionPointToEnd(module.getBody());
+  h->setLoc(FileLineColLoc::get(&context, "symbols", 1, 1));
+  second->setLoc(FileLineColLoc::get(&context, "symbols", 2, 1));
+  third->setLoc(FileLineColLoc::get(&context, "symbols", 3, 1));
+  {
+    CapturingDiagnosticHandler handler(&context);
+    EXPECT_TRUE(tarn::failed(verify(module)));
+    ASSERT_EQ(handler.getDiagnostics().size(), 1u);
+    const CapturedDiagnostic &diag = handler.getDiagnostics()[0];
+    EXPECT_EQ(diag.message, "redefinition of symbol named 'h'");
+    EXPECT_EQ(diag.line, 2u);
+    ASSERT_EQ(diag.notes.size(), 1u);
+    EXPECT_EQ(diag.notes[0].message, "see existing symbol definition here");
+    EXPECT_EQ(diag.notes[0].line, 1u);
+  }
+  // A table built while the names repeat, then rid of the repeats.
+  SymbolTable innerTable(inner);
+  EXPECT_TRUE(innerTable.mayHaveRedefinitions());
+  EXPECT_EQ(innerTable.lookup("h"), h);
+  innerTable.erase(second);
+  EXPECT_EQ(messages(), Messages{"redefinition of symbol named 'h'"});
+  innerTable.erase(third);
+  EXPECT_EQ(messages(), Messages{});
+  EXPECT_EQ(innerTable.lookup("h"), h);
+  EXPECT_FALSE(SymbolTable(inner).mayHaveRedefinitions());
+
+  // Tables active from before a change do not answer for a verification.
+  SymbolTableCollection earlier;
+  vexo::detail::ActiveSymbolTableCollectionScope scope(earlier);
+  EXPECT_FALSE(earlier.getSymbolTable(module).mayHaveRedefinitions());
+  EXPECT_EQ(earlier.lookupSymbolIn(module, builder.getStringAttr("f")), f);
+  Operation *late = symbol("g");
+  EXPECT_EQ(messages(), Messages{"redefinition of symbol named 'g'"});
+  late->erase();
+  f->erase();
+  EXPECT_EQ(messages(), Messages{"'test.use' op 'f' does not reference a valid symbol"});
+}
+
 // Every symbol user is checked, wherever it stands among ops of many other
 // names (more than the check keeps answers for) and in nested regions that
 // are no tables, and in a nested table (by that table's own check).

@@ -39,7 +39,8 @@ SymbolTable::SymbolTable(Operation *symbolTableOp) : symbolTableOp(symbolTableOp
     return;
   for (Operation &op : *block)
     if (StringAttr name = getSymbolName(&op))
-      symbols.emplace(std::string_view(name.getValue().data(), name.getValue().size()), &op);
+      if (!symbols.emplace(std::string_view(name.getValue().data(), name.getValue().size()), &op).second)
+        sawRedefinition = true;
 }
 
 Operation *SymbolTable::lookup(tarn::StringRef name) const {
@@ -212,18 +213,11 @@ tarn::LogicalResult verifySymbolUsesIn(Region &region, SymbolTableCollection &co
     }
   return tarn::success();
 }
-} // namespace
 
-tarn::LogicalResult detail::verifySymbolTable(Operation *op) {
-  if (op->getNumRegions() != 1)
-    return op->emitOpError() << "Operations with a 'SymbolTable' must have exactly one region";
-  Region &region = op->getRegion(0);
-  if (!region.empty() && !region.hasOneBlock())
-    return op->emitOpError() << "Operations with a 'SymbolTable' must have exactly one block";
-  if (region.empty())
-    return tarn::success();
+// Reports the first symbol of `block` whose name an earlier one has.
+[[gnu::noinline, gnu::cold]] tarn::LogicalResult verifyUniqueSymbolNames(Block &block) {
   std::unordered_map<std::string_view, Operation *> seen;
-  for (Operation &nested : region.front()) {
+  for (Operation &nested : block) {
     StringAttr name = SymbolTable::getSymbolName(&nested);
     if (!name)
       continue;
@@ -234,9 +228,25 @@ tarn::LogicalResult detail::verifySymbolTable(Operation *op) {
       return tarn::failure();
     }
   }
+  return tarn::success();
+}
+} // namespace
+
+tarn::LogicalResult detail::verifySymbolTable(Operation *op) {
+  if (op->getNumRegions() != 1)
+    return op->emitOpError() << "Operations with a 'SymbolTable' must have exactly one region";
+  Region &region = op->getRegion(0);
+  if (!region.empty() && !region.hasOneBlock())
+    return op->emitOpError() << "Operations with a 'SymbolTable' must have exactly one block";
+  if (region.empty())
+    return tarn::success();
+  // The verification's shared table of `op`, built once for its lookups
+  // and this check alike, says whether a name repeats; the scan then finds
+  // the first symbol that repeats one.
   SymbolTableCollection localCollection;
-  SymbolTableCollection *collection = getActiveSymbolTableCollection();
-  SymbolTableCollection &tables = collection ? *collection : localCollection;
+  SymbolTableCollection &tables = getActiveSymbolTableCollectionOr(localCollection);
+  if (tables.getSymbolTable(op).mayHaveRedefinitions() && tarn::failed(verifyUniqueSymbolNames(region.front())))
+    return tarn::failure();
   SymbolUserModels models;
   // The verifier's walk has usually met the symbol users already.
   if (const VerifierWalkFacts *facts = getActiveVerifierWalkFacts())

@@ -2,8 +2,10 @@
 // attribute directly in the block of an op with the SymbolTable trait.
 // SymbolTable maps names to the symbols of one table op; the static lookups
 // walk nested tables; SymbolTableCollection caches tables for repeated
-// lookups (the verifier shares one for every lookup it makes, so verifying
-// N references to a table of N symbols costs linear time).
+// lookups (the verifier shares one for every lookup it makes and for the
+// checks of the tables themselves, so each table is built once per
+// verification and verifying N references to a table of N symbols costs
+// linear time).
 //
 // The SymbolTable trait's region check: names are unique ("redefinition of
 // symbol named 'x'"), then each op implementing SymbolUserOpInterface among
@@ -26,7 +28,8 @@ class SymbolTableCollection;
 
 class SymbolTable {
 public:
-  // Builds the map of the symbols directly in `symbolTableOp`'s block.
+  // Builds the map of the symbols directly in `symbolTableOp`'s block. Of
+  // two symbols of one name the first is kept.
   explicit SymbolTable(Operation *symbolTableOp);
 
   // The symbol named `name`, or null.
@@ -41,6 +44,11 @@ public:
   // Removes and destroys `symbol`.
   void erase(Operation *symbol);
   Operation *getOp() const { return symbolTableOp; }
+  // Whether two symbols of the block had one name when the table was built.
+  // Removing a symbol leaves it set (and inserting renames on a clash), so
+  // when it is clear the names are unique; when it is set, a scan of the
+  // block tells.
+  bool mayHaveRedefinitions() const { return sawRedefinition; }
 
   static tarn::StringRef getSymbolAttrName() { return "sym_name"; }
   static tarn::StringRef getVisibilityAttrName() { return "sym_visibility"; }
@@ -73,6 +81,7 @@ private:
   Operation *symbolTableOp;
   std::unordered_map<std::string_view, Operation *> symbols;
   unsigned uniquingCounter = 0;
+  bool sawRedefinition = false;
 };
 
 // Symbol tables built once and reused.
@@ -104,6 +113,12 @@ tarn::LogicalResult verifySymbol(Operation *op, bool isOptional);
 // each restoring the previous one); while it is active the static lookups
 // of SymbolTable answer from it, so the IR must not change meanwhile.
 SymbolTableCollection *getActiveSymbolTableCollection();
+// The active collection, or `fallback` outside a verification: a check that
+// needs a table takes the one the verification built (or builds it there).
+inline SymbolTableCollection &getActiveSymbolTableCollectionOr(SymbolTableCollection &fallback) {
+  SymbolTableCollection *active = getActiveSymbolTableCollection();
+  return active ? *active : fallback;
+}
 class ActiveSymbolTableCollectionScope {
 public:
   ActiveSymbolTableCollectionScope(SymbolTableCollection &collection);
