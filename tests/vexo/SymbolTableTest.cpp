@@ -23,6 +23,12 @@ protected:
     state.addAttribute("sym_name", builder.getStringAttr(name));
     return builder.create(state);
   }
+  // A symbol in no block.
+  Operation *looseSymbol(tarn::StringRef name) {
+    OperationState state(loc, "test.symbol");
+    state.addAttribute("sym_name", builder.getStringAttr(name));
+    return Operation::create(state);
+  }
   Operation *table(tarn::StringRef name) {
     OperationState state(loc, "test.table");
     state.addAttribute("sym_name", builder.getStringAttr(name));
@@ -80,9 +86,7 @@ TEST_F(SymbolTableTest, LookupsThroughNestedTables) {
 TEST_F(SymbolTableTest, InsertRenamesOnClashAndEraseForgets) {
   symbol("f");
   SymbolTable top(module);
-  OperationState state(loc, "test.symbol");
-  state.addAttribute("sym_name", builder.getStringAttr("f"));
-  Operation *loose = Operation::create(state);
+  Operation *loose = looseSymbol("f");
   StringAttr name = top.insert(loose);
   EXPECT_NE(name.getValue(), "f");
   EXPECT_EQ(top.lookup(name), loose);
@@ -188,6 +192,52 @@ TEST_F(SymbolTableTest, VerificationsFollowTheSymbolsBetweenThem) {
   late->erase();
   f->erase();
   EXPECT_EQ(messages(), Messages{"'test.use' op 'f' does not reference a valid symbol"});
+}
+
+// Tables of many symbols, past what a table holds before it grows, answer
+// for each of them, before and after symbols are erased and inserted, and
+// the check finds a name repeated at the end. The name of a symbol comes
+// from its properties or from its discardable attribute alike.
+TEST_F(SymbolTableTest, ManySymbolsAndWhereTheirNamesLive) {
+  std::vector<Operation *> symbols;
+  for (unsigned i = 0; i < 100; ++i)
+    symbols.push_back(symbol("s" + std::to_string(i)));
+  Operation *inner = table("inner");
+  use(SymbolRefAttr::get(&context, "s99"));
+  SymbolTable top(module);
+  for (unsigned i = 0; i < 100; ++i)
+    EXPECT_EQ(top.lookup("s" + std::to_string(i)), symbols[i]) << i;
+  EXPECT_EQ(top.lookup("inner"), inner);
+  EXPECT_EQ(top.lookup("s100"), nullptr);
+  EXPECT_FALSE(top.mayHaveRedefinitions());
+  EXPECT_TRUE(tarn::succeeded(verify(module)));
+
+  for (unsigned i = 0; i < 100; i += 2)
+    top.erase(symbols[i]);
+  for (unsigned i = 0; i < 100; ++i)
+    EXPECT_EQ(top.lookup("s" + std::to_string(i)), i % 2 ? symbols[i] : nullptr) << i;
+  Operation *clash = looseSymbol("s1");
+  StringAttr renamed = top.insert(clash);
+  EXPECT_NE(renamed.getValue(), "s1");
+  EXPECT_EQ(top.lookup(renamed), clash);
+  EXPECT_EQ(top.lookup("s1"), symbols[1]);
+  EXPECT_TRUE(tarn::succeeded(verify(module)));
+
+  builder.setInsertionPointToEnd(module.getBody());
+  symbol("s99");
+  CapturingDiagnosticHandler handler(&context);
+  EXPECT_TRUE(tarn::failed(verify(module)));
+  EXPECT_EQ(handler.getMessages(), std::vector<std::string>{"redefinition of symbol named 's99'"});
+
+  // The builtin module keeps its name among its properties, "test.symbol"
+  // in its discardable attributes; the interface and the table read both.
+  auto named = ModuleOp::create(loc, "named");
+  EXPECT_EQ(SymbolOpInterface(named.getOperation()).getNameAttr(), builder.getStringAttr("named"));
+  EXPECT_EQ(SymbolOpInterface(symbols[1]).getNameAttr(), builder.getStringAttr("s1"));
+  EXPECT_EQ(SymbolOpInterface(inner).getName(), "inner");
+  module.getBody()->push_back(named.getOperation());
+  EXPECT_EQ(SymbolTable(module).lookup("named"), named.getOperation());
+  EXPECT_EQ(SymbolTable::getSymbolName(named.getOperation()), builder.getStringAttr("named"));
 }
 
 // Every symbol user is checked, wherever it stands among ops of many other

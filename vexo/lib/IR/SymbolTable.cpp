@@ -37,15 +37,17 @@ SymbolTable::SymbolTable(Operation *symbolTableOp) : symbolTableOp(symbolTableOp
   Block *block = getSymbolBlock(symbolTableOp);
   if (!block)
     return;
-  for (Operation &op : *block)
-    if (StringAttr name = getSymbolName(&op))
-      if (!symbols.emplace(std::string_view(name.getValue().data(), name.getValue().size()), &op).second)
+  detail::SymbolModels models;
+  for (Operation &op : *block) {
+    detail::SymbolModels::Model *model = models.lookup(op);
+    if (StringAttr name = model ? model->getNameAttr(&op) : getSymbolName(&op))
+      if (!symbols.try_emplace(name.getValue(), &op).second)
         sawRedefinition = true;
+  }
 }
 
 Operation *SymbolTable::lookup(tarn::StringRef name) const {
-  auto it = symbols.find(std::string_view(name.data(), name.size()));
-  return it == symbols.end() ? nullptr : it->second;
+  return symbols.lookup(name);
 }
 
 StringAttr SymbolTable::insert(Operation *symbol, Block::iterator insertPt) {
@@ -71,13 +73,13 @@ StringAttr SymbolTable::insert(Operation *symbol, Block::iterator insertPt) {
     setSymbolName(symbol, candidate);
     name = getSymbolName(symbol);
   }
-  symbols[std::string_view(name.getValue().data(), name.getValue().size())] = symbol;
+  symbols[name.getValue()] = symbol;
   return name;
 }
 
 void SymbolTable::remove(Operation *symbol) {
   if (StringAttr name = getSymbolName(symbol)) {
-    auto it = symbols.find(std::string_view(name.getValue().data(), name.getValue().size()));
+    auto it = symbols.find(name.getValue());
     if (it != symbols.end() && it->second == symbol)
       symbols.erase(it);
   }
@@ -216,12 +218,12 @@ tarn::LogicalResult verifySymbolUsesIn(Region &region, SymbolTableCollection &co
 
 // Reports the first symbol of `block` whose name an earlier one has.
 [[gnu::noinline, gnu::cold]] tarn::LogicalResult verifyUniqueSymbolNames(Block &block) {
-  std::unordered_map<std::string_view, Operation *> seen;
+  tarn::DenseMap<tarn::StringRef, Operation *> seen;
   for (Operation &nested : block) {
     StringAttr name = SymbolTable::getSymbolName(&nested);
     if (!name)
       continue;
-    auto [it, inserted] = seen.emplace(std::string_view(name.getValue().data(), name.getValue().size()), &nested);
+    auto [it, inserted] = seen.try_emplace(name.getValue(), &nested);
     if (!inserted) {
       InFlightDiagnostic diag = nested.emitError() << "redefinition of symbol named '" << name.getValue() << "'";
       diag.attachNote(it->second->getLoc()) << "see existing symbol definition here";
@@ -259,8 +261,7 @@ tarn::LogicalResult detail::verifySymbolTable(Operation *op) {
   return verifySymbolUsesIn(region, tables, models);
 }
 
-tarn::LogicalResult detail::verifySymbol(Operation *op, bool isOptional) {
-  StringAttr name = SymbolTable::getSymbolName(op);
+tarn::LogicalResult detail::verifySymbol(Operation *op, StringAttr name, bool isOptional) {
   if (isOptional && !name)
     return tarn::success();
   if (op->getNumResults() != 0)
