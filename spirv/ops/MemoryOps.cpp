@@ -35,10 +35,12 @@ Attribute lookupAttr(Operation *op, tarn::StringRef name) {
 }
 
 // An alignment belongs with an access that includes Aligned, and only there.
-tarn::LogicalResult verifyMemoryAccessAttribute(Operation *op, tarn::StringRef accessName,
-                                                tarn::StringRef alignmentName) {
-  Attribute access = lookupAttr(op, accessName);
-  Attribute alignment = lookupAttr(op, alignmentName);
+// Each is the op's own (inherent) attribute, else a discardable attribute of
+// its name.
+tarn::LogicalResult verifyMemoryAccessAttribute(Operation *op, MemoryAccessAttr inherentAccess, StringAttr accessName,
+                                                IntegerAttr inherentAlignment, StringAttr alignmentName) {
+  Attribute access = inherentAccess ? Attribute(inherentAccess) : op->getDiscardableAttr(accessName);
+  Attribute alignment = inherentAlignment ? Attribute(inherentAlignment) : op->getDiscardableAttr(alignmentName);
   auto accessAttr = tarn::dyn_cast_or_null<MemoryAccessAttr>(access);
   if (!accessAttr) {
     if (alignment)
@@ -51,6 +53,12 @@ tarn::LogicalResult verifyMemoryAccessAttribute(Operation *op, tarn::StringRef a
   if (!aligned && alignment)
     return op->emitOpError("invalid alignment specification with non-aligned memory access specification");
   return tarn::success();
+}
+
+// The memory access of a load, a store or a copy's target.
+template <typename OpT> tarn::LogicalResult verifyMemoryAccessAttribute(OpT op) {
+  return verifyMemoryAccessAttribute(op.getOperation(), op.getMemoryAccessAttr(), op.getMemoryAccessAttrName(),
+                                     op.getAlignmentAttr(), op.getAlignmentAttrName());
 }
 
 // The bracket `["Access"]` or `["Aligned", N]` into `accessName` and
@@ -270,8 +278,9 @@ tarn::LogicalResult VariableOp::verify() {
     if (getInitializer().getType() != pointer.getPointeeType())
       return emitOpError("initializer type must match result pointer's pointee type");
   }
-  for (Decoration decoration : {Decoration::DescriptorSet, Decoration::Binding, Decoration::BuiltIn}) {
-    std::string name = getDecorationString(decoration);
+  const VariableDecorationNames &names = getVariableDecorationNames();
+  for (tarn::StringRef name : {tarn::StringRef(names.descriptorSet), tarn::StringRef(names.binding),
+                               tarn::StringRef(names.builtIn)}) {
     if (lookupAttr(getOperation(), name))
       return emitOpError("cannot have '") << name << "' attribute (only allowed in spirv.GlobalVariable)";
   }
@@ -332,7 +341,7 @@ void LoadOp::print(OpAsmPrinter &printer) {
 tarn::LogicalResult LoadOp::verify() {
   if (tarn::failed(verifyLoadStorePointeeType(getOperation(), getPtr(), getValue())))
     return tarn::failure();
-  return verifyMemoryAccessAttribute(getOperation(), getMemoryAccessAttrName(), getAlignmentAttrName());
+  return verifyMemoryAccessAttribute(*this);
 }
 
 tarn::MaybeAlign LoadOp::getMaybeAlign() { return toMaybeAlign(getAlignment()); }
@@ -378,7 +387,7 @@ void StoreOp::print(OpAsmPrinter &printer) {
 tarn::LogicalResult StoreOp::verify() {
   if (tarn::failed(verifyLoadStorePointeeType(getOperation(), getPtr(), getValue())))
     return tarn::failure();
-  return verifyMemoryAccessAttribute(getOperation(), getMemoryAccessAttrName(), getAlignmentAttrName());
+  return verifyMemoryAccessAttribute(*this);
 }
 
 tarn::MaybeAlign StoreOp::getMaybeAlign() { return toMaybeAlign(getAlignment()); }
@@ -432,9 +441,10 @@ tarn::LogicalResult CopyMemoryOp::verify() {
   Type sourceType = tarn::cast<PointerType>(getSource().getType()).getPointeeType();
   if (targetType != sourceType)
     return emitOpError("both operands must be pointers to the same type");
-  if (tarn::failed(verifyMemoryAccessAttribute(getOperation(), getMemoryAccessAttrName(), getAlignmentAttrName())))
+  if (tarn::failed(verifyMemoryAccessAttribute(*this)))
     return tarn::failure();
-  return verifyMemoryAccessAttribute(getOperation(), getSourceMemoryAccessAttrName(), getSourceAlignmentAttrName());
+  return verifyMemoryAccessAttribute(getOperation(), getSourceMemoryAccessAttr(), getSourceMemoryAccessAttrName(),
+                                     getSourceAlignmentAttr(), getSourceAlignmentAttrName());
 }
 
 tarn::MaybeAlign CopyMemoryOp::getMaybeAlign() { return toMaybeAlign(getAlignment()); }

@@ -53,19 +53,14 @@ bool isNestedInGraphARMOpInterface(Operation *op) {
 // Variable decorations
 //===----------------------------------------------------------------------===//
 
-namespace {
-// The attribute names of the decorations that a variable's syntax spells
-// out, made once: parsing and printing ask for them at every variable.
-struct VariableDecorationNames {
-  std::string descriptorSet = getDecorationString(Decoration::DescriptorSet);
-  std::string binding = getDecorationString(Decoration::Binding);
-  std::string builtIn = getDecorationString(Decoration::BuiltIn);
-};
 const VariableDecorationNames &getVariableDecorationNames() {
-  static const VariableDecorationNames names;
+  static const VariableDecorationNames names{getDecorationString(Decoration::DescriptorSet),
+                                             getDecorationString(Decoration::Binding),
+                                             getDecorationString(Decoration::BuiltIn)};
   return names;
 }
 
+namespace {
 // What the bind clause reads back: a signless 32-bit integer.
 IntegerAttr getBindNumber(Operation *op, tarn::StringRef name) {
   auto number = op->getAttrOfType<IntegerAttr>(name);

@@ -203,7 +203,11 @@ tarn::LogicalResult ModuleOp::verifyRegions() {
   if (!body)
     return tarn::success();
   Dialect *dialect = getOperation()->getName().getDialect();
-  vexo::SymbolTable table(getOperation());
+  // A verification shares its tables: the module's is built once for the
+  // lookups of its ops and for these checks.
+  SymbolTableCollection localTables;
+  const vexo::SymbolTable &table =
+      vexo::detail::getActiveSymbolTableCollectionOr(localTables).getSymbolTable(getOperation());
   std::set<std::pair<Operation *, ExecutionModel>> entryPoints;
   for (Operation &op : *body) {
     if (!isOfDialect(op, dialect))

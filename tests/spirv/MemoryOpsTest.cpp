@@ -341,6 +341,16 @@ TEST_F(MemoryOpsTest, MemoryAccessRuleOnBuiltLoadsAndStores) {
     auto store = StoreOp::create(b, loc(), ptr, v, bits, alignment);
     EXPECT_EQ(verifyErrors(load), c.error ? Strings{std::string("'spirv.Load' op ") + c.error} : Strings{});
     EXPECT_EQ(verifyErrors(store), c.error ? Strings{std::string("'spirv.Store' op ") + c.error} : Strings{});
+    // The rule reads discardable attributes of those names too, as the API
+    // can set them, but without the shape check of the inherent ones.
+    if (c.alignment == 3)
+      continue;
+    auto bare = LoadOp::create(b, loc(), ptr, MemoryAccessAttr(), IntegerAttr());
+    if (bits)
+      bare->setDiscardableAttr(bare.getMemoryAccessAttrName(), bits);
+    if (alignment)
+      bare->setDiscardableAttr(bare.getAlignmentAttrName(), alignment);
+    EXPECT_EQ(verifyErrors(bare), c.error ? Strings{std::string("'spirv.Load' op ") + c.error} : Strings{});
   }
 }
 

@@ -23,6 +23,12 @@ protected:
     state.addAttribute("sym_name", builder.getStringAttr(name));
     return builder.create(state);
   }
+  // A symbol in no block.
+  Operation *looseSymbol(tarn::StringRef name) {
+    OperationState state(loc, "test.symbol");
+    state.addAttribute("sym_name", builder.getStringAttr(name));
+    return Operation::create(state);
+  }
   Operation *table(tarn::StringRef name) {
     OperationState state(loc, "test.table");
     state.addAttribute("sym_name", builder.getStringAttr(name));
@@ -80,9 +86,7 @@ TEST_F(SymbolTableTest, LookupsThroughNestedTables) {
 TEST_F(SymbolTableTest, InsertRenamesOnClashAndEraseForgets) {
   symbol("f");
   SymbolTable top(module);
-  OperationState state(loc, "test.symbol");
-  state.addAttribute("sym_name", builder.getStringAttr("f"));
-  Operation *loose = Operation::create(state);
+  Operation *loose = looseSymbol("f");
   StringAttr name = top.insert(loose);
   EXPECT_NE(name.getValue(), "f");
   EXPECT_EQ(top.lookup(name), loose);
@@ -111,6 +115,129 @@ TEST_F(SymbolTableTest, VerifierChecksUniquenessAndUses) {
   EXPECT_EQ(handler.getDiagnostics()[0].message, "redefinition of symbol named 'f'");
   EXPECT_EQ(handler.getDiagnostics()[0].notes.size(), 1u);
   duplicate->erase();
+}
+
+// Each verification builds its tables from the IR as it stands: names
+// changed, symbols added and erased through the API between verifications
+// are seen, in the module and in a nested table, and so is a change made
+// while tables built before it are active.
+TEST_F(SymbolTableTest, VerificationsFollowTheSymbolsBetweenThem) {
+  Operation *f = symbol("f");
+  Operation *g = symbol("g");
+  use(SymbolRefAttr::get(&context, "f"));
+  Operation *inner = table("inner");
+  builder.setInsertionPointToEnd(&inner->getRegion(0).front());
+  symbol("f"); // the module's name again, in another table: no redefinition
+  Operation *h = symbol("h");
+  use(SymbolRefAttr::get(&context, "h"));
+  builder.setInsertionPointToEnd(module.getBody());
+
+  // Verifies the module and gives the messages reported, none when it verifies.
+  auto messages = [&] {
+    CapturingDiagnosticHandler handler(&context);
+    bool failed = tarn::failed(verify(module));
+    EXPECT_EQ(failed, !handler.getMessages().empty());
+    return handler.getMessages();
+  };
+  using Messages = std::vector<std::string>;
+  EXPECT_EQ(messages(), Messages{});
+
+  SymbolTable::setSymbolName(g, "f");
+  EXPECT_EQ(messages(), Messages{"redefinition of symbol named 'f'"});
+  SymbolTable::setSymbolName(g, "g");
+  EXPECT_EQ(messages(), Messages{});
+
+  SymbolTable::setSymbolName(f, "renamed");
+  EXPECT_EQ(messages(), Messages{"'test.use' op 'f' does not reference a valid symbol"});
+  SymbolTable::setSymbolName(f, "f");
+  EXPECT_EQ(messages(), Messages{});
+
+  // Three of one name in the nested table: the second is reported, once.
+  builder.setInsertionPointToEnd(&inner->getRegion(0).front());
+  Operation *second = symbol("h");
+  Operation *third = symbol("h");
+  builder.setInsertionPointToEnd(module.getBody());
+  h->setLoc(FileLineColLoc::get(&context, "symbols", 1, 1));
+  second->setLoc(FileLineColLoc::get(&context, "symbols", 2, 1));
+  third->setLoc(FileLineColLoc::get(&context, "symbols", 3, 1));
+  {
+    CapturingDiagnosticHandler handler(&context);
+    EXPECT_TRUE(tarn::failed(verify(module)));
+    ASSERT_EQ(handler.getDiagnostics().size(), 1u);
+    const CapturedDiagnostic &diag = handler.getDiagnostics()[0];
+    EXPECT_EQ(diag.message, "redefinition of symbol named 'h'");
+    EXPECT_EQ(diag.line, 2u);
+    ASSERT_EQ(diag.notes.size(), 1u);
+    EXPECT_EQ(diag.notes[0].message, "see existing symbol definition here");
+    EXPECT_EQ(diag.notes[0].line, 1u);
+  }
+  // A table built while the names repeat, then rid of the repeats.
+  SymbolTable innerTable(inner);
+  EXPECT_TRUE(innerTable.mayHaveRedefinitions());
+  EXPECT_EQ(innerTable.lookup("h"), h);
+  innerTable.erase(second);
+  EXPECT_EQ(messages(), Messages{"redefinition of symbol named 'h'"});
+  innerTable.erase(third);
+  EXPECT_EQ(messages(), Messages{});
+  EXPECT_EQ(innerTable.lookup("h"), h);
+  EXPECT_FALSE(SymbolTable(inner).mayHaveRedefinitions());
+
+  // Tables active from before a change do not answer for a verification.
+  SymbolTableCollection earlier;
+  vexo::detail::ActiveSymbolTableCollectionScope scope(earlier);
+  EXPECT_FALSE(earlier.getSymbolTable(module).mayHaveRedefinitions());
+  EXPECT_EQ(earlier.lookupSymbolIn(module, builder.getStringAttr("f")), f);
+  Operation *late = symbol("g");
+  EXPECT_EQ(messages(), Messages{"redefinition of symbol named 'g'"});
+  late->erase();
+  f->erase();
+  EXPECT_EQ(messages(), Messages{"'test.use' op 'f' does not reference a valid symbol"});
+}
+
+// Tables of many symbols, past what a table holds before it grows, answer
+// for each of them, before and after symbols are erased and inserted, and
+// the check finds a name repeated at the end. The name of a symbol comes
+// from its properties or from its discardable attribute alike.
+TEST_F(SymbolTableTest, ManySymbolsAndWhereTheirNamesLive) {
+  std::vector<Operation *> symbols;
+  for (unsigned i = 0; i < 100; ++i)
+    symbols.push_back(symbol("s" + std::to_string(i)));
+  Operation *inner = table("inner");
+  use(SymbolRefAttr::get(&context, "s99"));
+  SymbolTable top(module);
+  for (unsigned i = 0; i < 100; ++i)
+    EXPECT_EQ(top.lookup("s" + std::to_string(i)), symbols[i]) << i;
+  EXPECT_EQ(top.lookup("inner"), inner);
+  EXPECT_EQ(top.lookup("s100"), nullptr);
+  EXPECT_FALSE(top.mayHaveRedefinitions());
+  EXPECT_TRUE(tarn::succeeded(verify(module)));
+
+  for (unsigned i = 0; i < 100; i += 2)
+    top.erase(symbols[i]);
+  for (unsigned i = 0; i < 100; ++i)
+    EXPECT_EQ(top.lookup("s" + std::to_string(i)), i % 2 ? symbols[i] : nullptr) << i;
+  Operation *clash = looseSymbol("s1");
+  StringAttr renamed = top.insert(clash);
+  EXPECT_NE(renamed.getValue(), "s1");
+  EXPECT_EQ(top.lookup(renamed), clash);
+  EXPECT_EQ(top.lookup("s1"), symbols[1]);
+  EXPECT_TRUE(tarn::succeeded(verify(module)));
+
+  builder.setInsertionPointToEnd(module.getBody());
+  symbol("s99");
+  CapturingDiagnosticHandler handler(&context);
+  EXPECT_TRUE(tarn::failed(verify(module)));
+  EXPECT_EQ(handler.getMessages(), std::vector<std::string>{"redefinition of symbol named 's99'"});
+
+  // The builtin module keeps its name among its properties, "test.symbol"
+  // in its discardable attributes; the interface and the table read both.
+  auto named = ModuleOp::create(loc, "named");
+  EXPECT_EQ(SymbolOpInterface(named.getOperation()).getNameAttr(), builder.getStringAttr("named"));
+  EXPECT_EQ(SymbolOpInterface(symbols[1]).getNameAttr(), builder.getStringAttr("s1"));
+  EXPECT_EQ(SymbolOpInterface(inner).getName(), "inner");
+  module.getBody()->push_back(named.getOperation());
+  EXPECT_EQ(SymbolTable(module).lookup("named"), named.getOperation());
+  EXPECT_EQ(SymbolTable::getSymbolName(named.getOperation()), builder.getStringAttr("named"));
 }
 
 // Every symbol user is checked, wherever it stands among ops of many other

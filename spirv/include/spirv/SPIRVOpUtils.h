@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vexo::spirv {
 
@@ -53,6 +54,15 @@ bool isNestedInGraphARMOpInterface(Operation *op);
 // the attribute dictionary, in either order of presence; the decorations are
 // attributes named after them in snake case.
 //===----------------------------------------------------------------------===//
+
+// The attribute names of the decorations that the clauses spell out, made
+// once: parsing, printing and verifying ask for them at every variable.
+struct VariableDecorationNames {
+  std::string descriptorSet;
+  std::string binding;
+  std::string builtIn;
+};
+const VariableDecorationNames &getVariableDecorationNames();
 
 // Reads the optional bind clause, the optional built-in clause and the
 // optional attribute dictionary into the state's attributes. A decoration

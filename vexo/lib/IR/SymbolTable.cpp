@@ -37,14 +37,17 @@ SymbolTable::SymbolTable(Operation *symbolTableOp) : symbolTableOp(symbolTableOp
   Block *block = getSymbolBlock(symbolTableOp);
   if (!block)
     return;
-  for (Operation &op : *block)
-    if (StringAttr name = getSymbolName(&op))
-      symbols.emplace(std::string_view(name.getValue().data(), name.getValue().size()), &op);
+  detail::SymbolModels models;
+  for (Operation &op : *block) {
+    detail::SymbolModels::Model *model = models.lookup(op);
+    if (StringAttr name = model ? model->getNameAttr(&op) : getSymbolName(&op))
+      if (!symbols.try_emplace(name.getValue(), &op).second)
+        sawRedefinition = true;
+  }
 }
 
 Operation *SymbolTable::lookup(tarn::StringRef name) const {
-  auto it = symbols.find(std::string_view(name.data(), name.size()));
-  return it == symbols.end() ? nullptr : it->second;
+  return symbols.lookup(name);
 }
 
 StringAttr SymbolTable::insert(Operation *symbol, Block::iterator insertPt) {
@@ -70,13 +73,13 @@ StringAttr SymbolTable::insert(Operation *symbol, Block::iterator insertPt) {
     setSymbolName(symbol, candidate);
     name = getSymbolName(symbol);
   }
-  symbols[std::string_view(name.getValue().data(), name.getValue().size())] = symbol;
+  symbols[name.getValue()] = symbol;
   return name;
 }
 
 void SymbolTable::remove(Operation *symbol) {
   if (StringAttr name = getSymbolName(symbol)) {
-    auto it = symbols.find(std::string_view(name.getValue().data(), name.getValue().size()));
+    auto it = symbols.find(name.getValue());
     if (it != symbols.end() && it->second == symbol)
       symbols.erase(it);
   }
@@ -212,6 +215,23 @@ tarn::LogicalResult verifySymbolUsesIn(Region &region, SymbolTableCollection &co
     }
   return tarn::success();
 }
+
+// Reports the first symbol of `block` whose name an earlier one has.
+[[gnu::noinline, gnu::cold]] tarn::LogicalResult verifyUniqueSymbolNames(Block &block) {
+  tarn::DenseMap<tarn::StringRef, Operation *> seen;
+  for (Operation &nested : block) {
+    StringAttr name = SymbolTable::getSymbolName(&nested);
+    if (!name)
+      continue;
+    auto [it, inserted] = seen.try_emplace(name.getValue(), &nested);
+    if (!inserted) {
+      InFlightDiagnostic diag = nested.emitError() << "redefinition of symbol named '" << name.getValue() << "'";
+      diag.attachNote(it->second->getLoc()) << "see existing symbol definition here";
+      return tarn::failure();
+    }
+  }
+  return tarn::success();
+}
 } // namespace
 
 tarn::LogicalResult detail::verifySymbolTable(Operation *op) {
@@ -222,21 +242,13 @@ tarn::LogicalResult detail::verifySymbolTable(Operation *op) {
     return op->emitOpError() << "Operations with a 'SymbolTable' must have exactly one block";
   if (region.empty())
     return tarn::success();
-  std::unordered_map<std::string_view, Operation *> seen;
-  for (Operation &nested : region.front()) {
-    StringAttr name = SymbolTable::getSymbolName(&nested);
-    if (!name)
-      continue;
-    auto [it, inserted] = seen.emplace(std::string_view(name.getValue().data(), name.getValue().size()), &nested);
-    if (!inserted) {
-      InFlightDiagnostic diag = nested.emitError() << "redefinition of symbol named '" << name.getValue() << "'";
-      diag.attachNote(it->second->getLoc()) << "see existing symbol definition here";
-      return tarn::failure();
-    }
-  }
+  // The verification's shared table of `op`, built once for its lookups
+  // and this check alike, says whether a name repeats; the scan then finds
+  // the first symbol that repeats one.
   SymbolTableCollection localCollection;
-  SymbolTableCollection *collection = getActiveSymbolTableCollection();
-  SymbolTableCollection &tables = collection ? *collection : localCollection;
+  SymbolTableCollection &tables = getActiveSymbolTableCollectionOr(localCollection);
+  if (tables.getSymbolTable(op).mayHaveRedefinitions() && tarn::failed(verifyUniqueSymbolNames(region.front())))
+    return tarn::failure();
   SymbolUserModels models;
   // The verifier's walk has usually met the symbol users already.
   if (const VerifierWalkFacts *facts = getActiveVerifierWalkFacts())
@@ -249,8 +261,7 @@ tarn::LogicalResult detail::verifySymbolTable(Operation *op) {
   return verifySymbolUsesIn(region, tables, models);
 }
 
-tarn::LogicalResult detail::verifySymbol(Operation *op, bool isOptional) {
-  StringAttr name = SymbolTable::getSymbolName(op);
+tarn::LogicalResult detail::verifySymbol(Operation *op, StringAttr name, bool isOptional) {
   if (isOptional && !name)
     return tarn::success();
   if (op->getNumResults() != 0)

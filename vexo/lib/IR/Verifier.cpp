@@ -14,12 +14,13 @@
 #include "vexo/IR/OpDefinition.h"
 #include "vexo/IR/SymbolTable.h"
 
+#include "tarn/DenseMap.h"
+#include "tarn/DenseSet.h"
 #include "tarn/SmallVector.h"
 
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 using namespace vexo;
@@ -175,7 +176,7 @@ private:
   };
 
   // Depth-first number of each reachable block.
-  std::unordered_map<Block *, unsigned> order;
+  tarn::SmallDenseMap<Block *, unsigned, 16> order;
   // By depth-first number.
   std::vector<TreeRange> tree;
 };
@@ -505,14 +506,16 @@ private:
   bool recursive;
   Type lastCheckedType;
   VEXOContext *lastCheckedContext = nullptr;
-  std::unordered_map<Region *, std::unique_ptr<RegionDominance>> dominance;
+  tarn::SmallDenseMap<Region *, std::unique_ptr<RegionDominance>, 4> dominance;
   // What the walk gathered for the region pass (see verifyNestedOps).
-  std::unordered_set<Operation *> usedFromOutside;
-  std::unordered_set<Operation *> isolatedOps;
+  tarn::SmallDenseSet<Operation *, 4> usedFromOutside;
+  tarn::SmallDenseSet<Operation *, 8> isolatedOps;
+  // Node-based: the walk keeps a pointer to a table's list while it adds
+  // the lists of the tables nested in it.
   std::unordered_map<Operation *, std::vector<Operation *>> symbolUsers;
   std::vector<Operation *> *currentSymbolUsers = nullptr;
   detail::SymbolUserModels symbolUserModels;
-  std::unordered_map<Region *, Dialect *> sharedDialects;
+  tarn::SmallDenseMap<Region *, Dialect *, 16> sharedDialects;
   // The op whose own checks run now, and the check it handed to the walk.
   Operation *checkingOp = nullptr;
   struct DeferredCheck {

@@ -2,8 +2,10 @@
 // attribute directly in the block of an op with the SymbolTable trait.
 // SymbolTable maps names to the symbols of one table op; the static lookups
 // walk nested tables; SymbolTableCollection caches tables for repeated
-// lookups (the verifier shares one for every lookup it makes, so verifying
-// N references to a table of N symbols costs linear time).
+// lookups (the verifier shares one for every lookup it makes and for the
+// checks of the tables themselves, so each table is built once per
+// verification and verifying N references to a table of N symbols costs
+// linear time).
 //
 // The SymbolTable trait's region check: names are unique ("redefinition of
 // symbol named 'x'"), then each op implementing SymbolUserOpInterface among
@@ -13,20 +15,21 @@
 
 #include "vexo/IR/OpDefinition.h"
 
+#include "tarn/DenseMap.h"
 #include "tarn/StringRef.h"
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <memory>
-#include <string_view>
-#include <unordered_map>
 
 namespace vexo {
 class SymbolTableCollection;
 
 class SymbolTable {
 public:
-  // Builds the map of the symbols directly in `symbolTableOp`'s block.
+  // Builds the map of the symbols directly in `symbolTableOp`'s block. Of
+  // two symbols of one name the first is kept.
   explicit SymbolTable(Operation *symbolTableOp);
 
   // The symbol named `name`, or null.
@@ -41,6 +44,11 @@ public:
   // Removes and destroys `symbol`.
   void erase(Operation *symbol);
   Operation *getOp() const { return symbolTableOp; }
+  // Whether two symbols of the block had one name when the table was built.
+  // Removing a symbol leaves it set (and inserting renames on a clash), so
+  // when it is clear the names are unique; when it is set, a scan of the
+  // block tells.
+  bool mayHaveRedefinitions() const { return sawRedefinition; }
 
   static tarn::StringRef getSymbolAttrName() { return "sym_name"; }
   static tarn::StringRef getVisibilityAttrName() { return "sym_visibility"; }
@@ -71,8 +79,9 @@ public:
 
 private:
   Operation *symbolTableOp;
-  std::unordered_map<std::string_view, Operation *> symbols;
+  tarn::SmallDenseMap<tarn::StringRef, Operation *, 16> symbols;
   unsigned uniquingCounter = 0;
+  bool sawRedefinition = false;
 };
 
 // Symbol tables built once and reused.
@@ -93,17 +102,24 @@ public:
   void invalidateSymbolTable(Operation *op) { tables.erase(op); }
 
 private:
-  std::unordered_map<Operation *, std::unique_ptr<SymbolTable>> tables;
+  tarn::SmallDenseMap<Operation *, std::unique_ptr<SymbolTable>, 4> tables;
 };
 
 namespace detail {
 tarn::LogicalResult verifySymbolTable(Operation *op);
-tarn::LogicalResult verifySymbol(Operation *op, bool isOptional);
+// The checks of a symbol whose name (or null) is `name`.
+tarn::LogicalResult verifySymbol(Operation *op, StringAttr name, bool isOptional);
 // The collection shared by the symbol lookups of one verification, or null
 // outside one. `vexo::verify` installs one for its duration (scopes nest,
 // each restoring the previous one); while it is active the static lookups
 // of SymbolTable answer from it, so the IR must not change meanwhile.
 SymbolTableCollection *getActiveSymbolTableCollection();
+// The active collection, or `fallback` outside a verification: a check that
+// needs a table takes the one the verification built (or builds it there).
+inline SymbolTableCollection &getActiveSymbolTableCollectionOr(SymbolTableCollection &fallback) {
+  SymbolTableCollection *active = getActiveSymbolTableCollection();
+  return active ? *active : fallback;
+}
 class ActiveSymbolTableCollectionScope {
 public:
   ActiveSymbolTableCollectionScope(SymbolTableCollection &collection);
@@ -138,8 +154,20 @@ struct SymbolOpInterfaceTraits {
     virtual ~Concept() = default;
     virtual bool isOptionalSymbol(Operation *op) const = 0;
     virtual bool isDeclaration(Operation *op) const = 0;
+    // The symbol's name, as SymbolTable::getSymbolName finds it.
+    virtual StringAttr getNameAttr(Operation *op) const = 0;
   };
   template <typename ConcreteOp> struct Model : Concept {
+    // An op that keeps its name among its properties gives it without a
+    // search of its attributes by name.
+    StringAttr getNameAttr(Operation *op) const override {
+      if constexpr (requires(ConcreteOp concrete) {
+                      { concrete.getSymNameAttr() } -> std::same_as<StringAttr>;
+                    })
+        return ConcreteOp(op).getSymNameAttr();
+      else
+        return SymbolTable::getSymbolName(op);
+    }
     bool isOptionalSymbol(Operation *op) const override {
       if constexpr (requires(ConcreteOp o) { o.isOptionalSymbol(); })
         return ConcreteOp(op).isOptionalSymbol();
@@ -176,11 +204,12 @@ public:
     // "symbols must not have results"; a missing name; "symbol's parent
     // must have the SymbolTable trait" (when the parent is registered).
     static tarn::LogicalResult verifyTrait(Operation *op) {
-      return detail::verifySymbol(op, detail::SymbolOpInterfaceTraits::Model<ConcreteOp>().isOptionalSymbol(op));
+      detail::SymbolOpInterfaceTraits::Model<ConcreteOp> model;
+      return detail::verifySymbol(op, model.getNameAttr(op), model.isOptionalSymbol(op));
     }
   };
 
-  StringAttr getNameAttr() { return SymbolTable::getSymbolName(getOperation()); }
+  StringAttr getNameAttr() { return getImpl()->getNameAttr(getOperation()); }
   tarn::StringRef getName() {
     StringAttr name = getNameAttr();
     return name ? name.getValue() : tarn::StringRef();
@@ -201,20 +230,21 @@ public:
 };
 
 namespace detail {
-// The symbol-user model of the ops met in one walk, asked once per op name
-// rather than once per op: a table's body holds many ops of a few names, and
-// finding a model (or its absence) searches the name's interfaces and asks
-// its dialect. A small table indexed by the name; a clash only asks again.
-class SymbolUserModels {
+// The models of one op interface for the ops met in one walk, asked once
+// per op name rather than once per op: a table's body holds many ops of a
+// few names, and finding a model (or its absence) searches the name's
+// interfaces and asks its dialect. A small table indexed by the name; a
+// clash only asks again.
+template <typename Interface> class OpInterfaceModels {
 public:
-  using Model = SymbolUserOpInterfaceTraits::Concept;
+  using Model = typename Interface::Concept;
 
   Model *lookup(Operation &op) {
     const void *name = op.getName().getAsOpaquePointer();
     Entry &entry = entries[(uintptr_t(name) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - kIndexBits)];
     if (entry.name != name) {
       entry.name = name;
-      entry.model = SymbolUserOpInterface::getInterfaceFor(&op);
+      entry.model = Interface::getInterfaceFor(&op);
     }
     return entry.model;
   }
@@ -227,6 +257,8 @@ private:
   };
   std::array<Entry, size_t(1) << kIndexBits> entries{};
 };
+using SymbolModels = OpInterfaceModels<SymbolOpInterface>;
+using SymbolUserModels = OpInterfaceModels<SymbolUserOpInterface>;
 } // namespace detail
 
 } // namespace vexo
