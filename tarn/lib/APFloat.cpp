@@ -1150,13 +1150,16 @@ FailureOr<APFloat::opStatus> APFloat::readString(StringRef text, roundingMode rm
     negative = text[0] == '-';
     text = text.drop_front();
   }
-  if (text.equals_insensitive("inf") || text.equals_insensitive("infinity")) {
-    makeInf(negative);
-    return opOK;
-  }
-  if (text.equals_insensitive("nan")) {
-    makeNaN(negative, false, nullptr);
-    return opOK;
+  // The names of the special values; a number opens with a digit or a point.
+  if (!text.empty() && !isDecimalDigit(text[0]) && text[0] != '.') {
+    if (text.equals_insensitive("inf") || text.equals_insensitive("infinity")) {
+      makeInf(negative);
+      return opOK;
+    }
+    if (text.equals_insensitive("nan")) {
+      makeNaN(negative, false, nullptr);
+      return opOK;
+    }
   }
   bool isHex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   std::optional<opStatus> status = isHex ? convertFromHex(negative, text.drop_front(2), rm)
@@ -1298,6 +1301,12 @@ std::optional<APFloat::opStatus> APFloat::convertFromDecimal(bool negative, Stri
   if (tryShortDecimal && rm == rmNearestTiesToEven)
     if (std::optional<opStatus> status = convertFromShortDecimal(negative, text))
       return status;
+  return convertFromLongDecimal(negative, text, rm);
+}
+
+// Any decimal text in any format and rounding mode: the significant digits
+// as a big integer, times or divided by a power of ten.
+std::optional<APFloat::opStatus> APFloat::convertFromLongDecimal(bool negative, StringRef text, roundingMode rm) {
   const std::nullopt_t malformed = std::nullopt;
   size_t pos = 0;
   std::string digits; // significant digits, leading zeros dropped

@@ -275,6 +275,7 @@ private:
   std::optional<opStatus> convertFromDecimal(bool negative, StringRef digits, roundingMode rm, bool tryShortDecimal);
   std::optional<opStatus> convertFromHex(bool negative, StringRef digits, roundingMode rm);
   std::optional<opStatus> convertFromShortDecimal(bool negative, StringRef text);
+  std::optional<opStatus> convertFromLongDecimal(bool negative, StringRef text, roundingMode rm);
   opStatus handleNaNOperands(const APFloat &rhs);
   opStatus handleNaNOperands(const APFloat &b, const APFloat &c);
   opStatus remainderImpl(const APFloat &rhs, bool roundToNearest);
