@@ -270,8 +270,8 @@ private:
   uint64_t bitcastToWord() const;
   opStatus roundExact(bool negative, int exponent, APInt mantissa, bool sticky, roundingMode rm);
   opStatus addOrSubtract(const APFloat &rhs, bool subtract, roundingMode rm);
-  // nullopt for malformed text.
   FailureOr<opStatus> readString(StringRef text, roundingMode rm, bool tryShortDecimal);
+  // nullopt for malformed text.
   std::optional<opStatus> convertFromDecimal(bool negative, StringRef digits, roundingMode rm, bool tryShortDecimal);
   std::optional<opStatus> convertFromHex(bool negative, StringRef digits, roundingMode rm);
   std::optional<opStatus> convertFromShortDecimal(bool negative, StringRef text);
