@@ -7,6 +7,7 @@
 #include "tarn/raw_ostream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <charconv>
@@ -1136,22 +1137,33 @@ size_t maxSignificantDecimalDigits(const fltSemantics &sem) {
 } // namespace
 
 FailureOr<APFloat::opStatus> APFloat::convertFromString(StringRef text, roundingMode rm) {
+  return readString(text, rm, true);
+}
+
+FailureOr<APFloat::opStatus> APFloat::convertFromStringGeneral(StringRef text, roundingMode rm) {
+  return readString(text, rm, false);
+}
+
+FailureOr<APFloat::opStatus> APFloat::readString(StringRef text, roundingMode rm, bool tryShortDecimal) {
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     negative = text[0] == '-';
     text = text.drop_front();
   }
-  if (text.equals_insensitive("inf") || text.equals_insensitive("infinity")) {
-    makeInf(negative);
-    return opOK;
-  }
-  if (text.equals_insensitive("nan")) {
-    makeNaN(negative, false, nullptr);
-    return opOK;
+  // The names of the special values; a number opens with a digit or a point.
+  if (!text.empty() && !isDecimalDigit(text[0]) && text[0] != '.') {
+    if (text.equals_insensitive("inf") || text.equals_insensitive("infinity")) {
+      makeInf(negative);
+      return opOK;
+    }
+    if (text.equals_insensitive("nan")) {
+      makeNaN(negative, false, nullptr);
+      return opOK;
+    }
   }
   bool isHex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  std::optional<opStatus> status =
-      isHex ? convertFromHex(negative, text.drop_front(2), rm) : convertFromDecimal(negative, text, rm);
+  std::optional<opStatus> status = isHex ? convertFromHex(negative, text.drop_front(2), rm)
+                                         : convertFromDecimal(negative, text, rm, tryShortDecimal);
   if (!status)
     return failure();
   return *status;
@@ -1164,12 +1176,40 @@ std::optional<APFloat> APFloat::fromString(const fltSemantics &sem, StringRef te
   return value;
 }
 
-std::optional<APFloat> APFloat::fromShortDecimal(const fltSemantics &sem, StringRef text) {
+namespace {
+// Whether digits * 10^exponent (|exponent| <= 22) has at most `precision`
+// significant bits. Such a value, inside the normal range, is one of the
+// format's values; any other is not.
+bool fitsSignificand(uint64_t digits, int64_t exponent, unsigned precision) {
+  static constexpr uint64_t kPowersOfFive[] = {1, 5, 25, 125, 625, 3125, 15625, 78125,
+                                               390625, 1953125, 9765625, 48828125, 244140625, 1220703125,
+                                               6103515625, 30517578125, 152587890625, 762939453125, 3814697265625,
+                                               19073486328125, 95367431640625, 476837158203125, 2384185791015625};
+  // digits / 10^n is a binary fraction only when 5^n divides the digits.
+  uint64_t odd = digits;
+  if (exponent < 0) {
+    uint64_t five = kPowersOfFive[-exponent];
+    if (odd % five != 0)
+      return false;
+    odd /= five;
+  }
+  odd >>= std::countr_zero(odd);
+  uint64_t limit = (uint64_t(1) << precision) - 1;
+  return odd <= (exponent > 0 ? limit / kPowersOfFive[exponent] : limit);
+}
+} // namespace
+
+// Plain decimal text without a sign in single or double precision, rounded
+// to nearest-even, when one or two host operations read it closely enough
+// to prove the rounding; nullopt otherwise (also for malformed text), and
+// the general conversion reads it. The status is the general conversion's:
+// opOK when the decimal is the value itself, opInexact otherwise.
+std::optional<APFloat::opStatus> APFloat::convertFromShortDecimal(bool negative, StringRef text) {
   // The host's double operations must round once, to nearest-even.
   if constexpr (FLT_EVAL_METHOD != 0)
     return std::nullopt;
-  bool isDouble = &sem == &IEEEdouble();
-  if ((!isDouble && &sem != &IEEEsingle()) || std::fegetround() != FE_TONEAREST)
+  bool isDouble = semantics == &IEEEdouble();
+  if ((!isDouble && semantics != &IEEEsingle()) || std::fegetround() != FE_TONEAREST)
     return std::nullopt;
   // At most 19 significant digits, which a 64-bit integer holds, times a
   // power of ten.
@@ -1203,7 +1243,7 @@ std::optional<APFloat> APFloat::fromShortDecimal(const fltSemantics &sem, String
     if (text[pos] != 'e' && text[pos] != 'E')
       return std::nullopt;
     StringRef written = text.drop_front(pos + 1);
-    bool negative = !written.empty() && written[0] == '-';
+    bool negativeExponent = !written.empty() && written[0] == '-';
     if (!written.empty() && (written[0] == '+' || written[0] == '-'))
       written = written.drop_front();
     if (written.empty() || written.size() > 4)
@@ -1214,10 +1254,12 @@ std::optional<APFloat> APFloat::fromShortDecimal(const fltSemantics &sem, String
         return std::nullopt;
       value = value * 10 + (c - '0');
     }
-    exponent += negative ? -value : value;
+    exponent += negativeExponent ? -value : value;
   }
-  if (digits == 0)
-    return getZero(sem);
+  if (digits == 0) {
+    makeZero(negative);
+    return opOK;
+  }
   // Powers of ten exact in a double.
   static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -1229,8 +1271,11 @@ std::optional<APFloat> APFloat::fromShortDecimal(const fltSemantics &sem, String
     return std::nullopt;
   // Both factors exact: the one operation rounds correctly.
   double value = exponent < 0 ? double(digits) / power : double(digits) * power;
-  if (isDouble)
-    return APFloat(value);
+  opStatus status = fitsSignificand(digits, exponent, semantics->precision) ? opOK : opInexact;
+  if (isDouble) {
+    *this = APFloat(negative ? -value : value);
+    return status;
+  }
   // In single precision the double is rounded once more. The decimal lies
   // within 2^-52 of `value` (a rounding of the digits and one of the
   // operation, each within 2^-53): unless the point halfway to the next
@@ -1247,56 +1292,21 @@ std::optional<APFloat> APFloat::fromShortDecimal(const fltSemantics &sem, String
     if (std::fabs(value - halfway) <= std::fabs(value) * 0x1p-50)
       return std::nullopt;
   }
-  return APFloat(single);
+  *this = APFloat(negative ? -single : single);
+  return status;
 }
 
-namespace {
-// digits * 10^exp in the host type T when both factors are exact in T, so
-// that the one host operation rounds correctly; nullopt otherwise.
-template <typename T>
-std::optional<std::pair<T, bool>> hostDecimal(uint64_t digits, int64_t exp, int precision, int maxExactPower) {
-  if (digits >= (uint64_t(1) << precision) || exp < -maxExactPower || exp > maxExactPower)
-    return std::nullopt;
-  T power = 1;
-  for (int64_t i = 0; i < (exp < 0 ? -exp : exp); ++i)
-    power *= 10;
-  T mantissa = T(digits);
-  if (exp >= 0) {
-    T product = mantissa * power;
-    return std::pair<T, bool>(product, std::fma(mantissa, power, -product) != 0);
-  }
-  T quotient = mantissa / power;
-  return std::pair<T, bool>(quotient, std::fma(quotient, power, -mantissa) != 0);
-}
-} // namespace
-
-// The common short literal in single or double precision, rounded to
-// nearest-even by one exact host operation. nullopt when it does not apply.
-std::optional<APFloat::opStatus> APFloat::convertFromShortDecimal(bool negative, StringRef digits, int64_t exp,
-                                                                  roundingMode rm) {
-  if (rm != rmNearestTiesToEven || digits.size() > 19 || std::fegetround() != FE_TONEAREST)
-    return std::nullopt;
-  bool isDouble = semantics == &IEEEdouble();
-  if (!isDouble && semantics != &IEEEsingle())
-    return std::nullopt;
-  uint64_t value = 0;
-  for (char c : digits)
-    value = value * 10 + uint64_t(c - '0');
-  if (isDouble) {
-    std::optional<std::pair<double, bool>> result = hostDecimal<double>(value, exp, 53, 22);
-    if (!result)
-      return std::nullopt;
-    *this = APFloat(negative ? -result->first : result->first);
-    return result->second ? opInexact : opOK;
-  }
-  std::optional<std::pair<float, bool>> result = hostDecimal<float>(value, exp, 24, 10);
-  if (!result)
-    return std::nullopt;
-  *this = APFloat(negative ? -result->first : result->first);
-  return result->second ? opInexact : opOK;
+std::optional<APFloat::opStatus> APFloat::convertFromDecimal(bool negative, StringRef text, roundingMode rm,
+                                                            bool tryShortDecimal) {
+  if (tryShortDecimal && rm == rmNearestTiesToEven)
+    if (std::optional<opStatus> status = convertFromShortDecimal(negative, text))
+      return status;
+  return convertFromLongDecimal(negative, text, rm);
 }
 
-std::optional<APFloat::opStatus> APFloat::convertFromDecimal(bool negative, StringRef text, roundingMode rm) {
+// Any decimal text in any format and rounding mode: the significant digits
+// as a big integer, times or divided by a power of ten.
+std::optional<APFloat::opStatus> APFloat::convertFromLongDecimal(bool negative, StringRef text, roundingMode rm) {
   const std::nullopt_t malformed = std::nullopt;
   size_t pos = 0;
   std::string digits; // significant digits, leading zeros dropped
@@ -1352,9 +1362,6 @@ std::optional<APFloat::opStatus> APFloat::convertFromDecimal(bool negative, Stri
     makeZero(negative);
     return opOK;
   }
-  if (!droppedNonZero)
-    if (std::optional<opStatus> status = convertFromShortDecimal(negative, digits, decimalExponent, rm))
-      return status;
   const fltSemantics &sem = *semantics;
   int64_t count = int64_t(digits.size());
   // Clearly out of range: 10^x > 2^(3x) for x > 0 and 10^x < 2^(3x) for x < 0.

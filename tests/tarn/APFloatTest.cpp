@@ -580,86 +580,99 @@ TEST(APFloatTest, DecimalParsingMatchesHostOnHardCases) {
   }
 }
 
-// The quick reading of short decimals gives fromString's value wherever it
-// answers, and answers for the literals that printers write.
+// convertFromString reads short decimals in single and double precision
+// quickly; the value and status it gives must be the general conversion's.
 TEST(APFloatTest, ShortDecimalMatchesGeneralReading) {
   const fltSemantics &single = APFloat::IEEEsingle(), &doubled = APFloat::IEEEdouble();
+  auto compare = [&](const fltSemantics &sem, const std::string &text) {
+    APFloat read(sem), general(sem);
+    FailureOr<APFloat::opStatus> readStatus = read.convertFromString(text, APFloat::rmNearestTiesToEven);
+    FailureOr<APFloat::opStatus> generalStatus = general.convertFromStringGeneral(text, APFloat::rmNearestTiesToEven);
+    ASSERT_EQ(succeeded(readStatus), succeeded(generalStatus)) << text;
+    if (failed(generalStatus))
+      return;
+    EXPECT_EQ(read.bitcastToAPInt(), general.bitcastToAPInt()) << text;
+    EXPECT_EQ(*readStatus, *generalStatus) << text;
+  };
+  // Spellings of both precisions and, where it matters, the status the
+  // general conversion gives in single precision.
   struct Case {
     const char *text;
-    const fltSemantics *sem;
-    bool quick; // whether the quick reading answers
+    bool exactInSingle;
   };
   const Case cases[] = {
-      {"1.0", &single, true},
-      {"0.0", &single, true},
-      {"000.000", &doubled, true},
-      {"0.5", &doubled, true},
-      {"16", &single, true},
-      {"1.", &single, true},
-      {".5", &single, true},
-      {"25e-3", &doubled, true},
-      {"1.5E+2", &single, true},
-      {"0.10000000149011612", &single, true}, // a float's value as a double prints it
-      {"3.1415927410125732", &single, true},
-      {"0.1", &single, true},
-      {"0.1", &doubled, true},
-      {"9007199254740992", &doubled, true},   // 2^53: the digits are exact
-      {"9007199254740993", &doubled, false},  // 2^53 + 1 is not
-      {"9999999999999999999", &single, true}, // 19 digits
-      {"10000000000000000000", &single, false},
-      {"1e22", &doubled, true},
-      {"1e23", &doubled, false},
-      {"1e-22", &doubled, true},
-      {"1e-23", &doubled, false},
-      {"1e99999", &single, false},
+      {"1.0", true},
+      {"0.0", true},
+      {"000.000", true},
+      {"-0.0", true},
+      {"0.5", true},
+      {"-0.5", true},
+      {"16", true},
+      {"1.", true},
+      {".5", true},
+      {"25e-3", false},
+      {"1.5E+2", true},
+      {"0.375", true},
+      {"0.10000000149011612", false}, // a float's value as a double prints it
+      {"0.100000001490116119384765625", true},
+      {"3.1415927410125732", false},
+      {"0.1", false},
+      {"9007199254740992", true}, // 2^53: its digits are exact in a double
+      {"9007199254740993", false},
+      {"1152921504606846976", true},   // 2^60, digits past 2^53
+      {"11920928955078125e-22", true}, // 5 * 2^-22, digits past 2^53
+      {"16777216.00000000000", true},  // trailing zeros past 2^53
+      {"9999999999999999999", false},  // 19 digits
+      {"10000000000000000000", false},
+      {"1e10", true},
+      {"1e11", false},
+      {"1e22", false},
+      {"1e23", false},
+      {"1e-22", false},
+      {"1e-23", false},
+      {"1e99999", false},
       // Ties and the points just beside them: 2^24 + 1 lies halfway
       // between two floats, and so do its neighbours read through a double.
-      {"16777217", &single, false},
-      {"16777217.000000001", &single, false},
-      {"16777216.999999999", &single, false},
-      {"16777219", &single, false},
-      {"16777217.5", &single, true},
-      {"0.500000029802322387695312", &single, false}, // more than 19 digits
-      // The ends of the single range go to the general reading.
-      {"1e-40", &single, false},                   // denormal
-      {"1.1754942e-38", &single, false},           // below the smallest normal
-      {"1.17549435e-38", &single, false},          // the smallest normal: past 10^-22
-      {"3.4028234e38", &single, false},            // the largest
-      {"3.4028235e38", &single, false},            // rounds to the largest
-      {"3.5e38", &single, false},                  // out of range
-      {"1e39", &single, false},
-      // Not plain decimals.
-      {"0x1p3", &single, false},
-      {"-0.0", &single, false},
-      {"+1.0", &single, false},
-      {"inf", &single, false},
-      {"nan", &doubled, false},
-      {"1e", &single, false},
-      {"1e+", &single, false},
-      {"1.2.3", &single, false},
-      {"1e5x", &single, false},
-      {".", &single, false},
-      {"", &single, false},
-      {"1.5", &APFloat::IEEEhalf(), false},
+      {"16777217", false},
+      {"16777217.000000001", false},
+      {"16777216.999999999", false},
+      {"16777218", true},
+      {"16777219", false},
+      {"16777217.5", false},
+      {"0.500000029802322387695312", false}, // more than 19 digits
+      {"0.50000002980232238769531250", false},
+      {"0.50000005960464477539062500", true},
+      // The ends of the single range.
+      {"1e-40", false},          // denormal
+      {"1.1754942e-38", false},  // below the smallest normal
+      {"1.17549435e-38", false}, // the smallest normal
+      {"3.4028234e38", false},   // the largest
+      {"3.4028235e38", false},   // rounds to the largest
+      {"340282346638528859811704183484516925440", true},
+      {"3.5e38", false}, // out of range
+      {"1e39", false},
   };
   for (const Case &c : cases) {
-    std::optional<APFloat> quick = APFloat::fromShortDecimal(*c.sem, c.text);
-    EXPECT_EQ(bool(quick), c.quick) << c.text;
-    if (!quick)
-      continue;
-    std::optional<APFloat> general = APFloat::fromString(*c.sem, c.text);
-    ASSERT_TRUE(general) << c.text;
-    EXPECT_EQ(quick->bitcastToAPInt(), general->bitcastToAPInt()) << c.text;
+    compare(single, c.text);
+    compare(doubled, c.text);
+    APFloat value(single);
+    FailureOr<APFloat::opStatus> status = value.convertFromString(c.text, APFloat::rmNearestTiesToEven);
+    ASSERT_TRUE(succeeded(status)) << c.text;
+    EXPECT_EQ(*status == APFloat::opOK, c.exactInSingle) << c.text;
   }
+  // Text that is no short decimal: refused, or read as the general conversion reads it.
+  for (const char *text : {"0x1p3", "+1.0", "inf", "nan", "1e", "1e+", "1.2.3", "1e5x", ".", "", "e5", "1e12345"})
+    for (const fltSemantics *sem : {&single, &doubled, &APFloat::IEEEhalf()})
+      compare(*sem, text);
 
-  // Every float printed as the double it is, with 9 and 17 digits, and
-  // the points halfway to the next float: the quick reading, where it
-  // answers, agrees bit for bit, and it answers for most.
+  // Every float printed as the double it is, with 9 and 17 digits, the
+  // points halfway to the next float, and short binary fractions and
+  // integers, which the decimal gives exactly or nearly.
   std::mt19937 rng(23);
   std::vector<std::string> inputs;
+  char buffer[64];
   for (int i = 0; i < 20000; ++i) {
     float value = std::ldexp(float(rng() % (1u << 24)) / float(1u << 24) + 1.0f, int(rng() % 120) - 60);
-    char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "%.17g", double(value));
     inputs.push_back(buffer);
     std::snprintf(buffer, sizeof(buffer), "%.9g", double(value));
@@ -669,20 +682,15 @@ TEST(APFloatTest, ShortDecimalMatchesGeneralReading) {
     inputs.push_back(buffer);
     std::snprintf(buffer, sizeof(buffer), "%.19g", (double(value) + double(next)) / 2);
     inputs.push_back(buffer);
+    std::snprintf(buffer, sizeof(buffer), "%.19g", std::ldexp(double(rng() % 4096), -int(rng() % 20)));
+    inputs.push_back(buffer);
+    std::snprintf(buffer, sizeof(buffer), "%llue%d", (unsigned long long)(rng() % 100000000), int(rng() % 30) - 15);
+    inputs.push_back(buffer);
   }
-  size_t answered = 0;
   for (const std::string &input : inputs) {
-    for (const fltSemantics *sem : {&single, &doubled}) {
-      std::optional<APFloat> quick = APFloat::fromShortDecimal(*sem, input);
-      if (!quick)
-        continue;
-      ++answered;
-      std::optional<APFloat> general = APFloat::fromString(*sem, input);
-      ASSERT_TRUE(general) << input;
-      EXPECT_EQ(quick->bitcastToAPInt(), general->bitcastToAPInt()) << input;
-    }
+    compare(single, input);
+    compare(doubled, input);
   }
-  EXPECT_GT(answered, inputs.size() / 2);
 }
 
 TEST(APFloatTest, HexParsingMatchesHost) {

@@ -142,12 +142,6 @@ public:
 
   // Parses `text` in `sem` rounded to nearest-even; nullopt if malformed.
   static std::optional<APFloat> fromString(const fltSemantics &sem, StringRef text);
-  // Plain decimal text without a sign ("1.5", "25e-3", "0.10000000149011612")
-  // in single or double precision, when one or two host operations read it
-  // closely enough to prove the rounding: then the value fromString gives,
-  // finite (zero only for zero digits) and normal. nullopt otherwise, also
-  // for text fromString refuses; a reader then goes to fromString.
-  static std::optional<APFloat> fromShortDecimal(const fltSemantics &sem, StringRef text);
 
   // --- Conversion ----------------------------------------------------------
   // Accepts an optional sign, then decimal ("1", "1.", ".5", "1.5e-3") or
@@ -155,6 +149,10 @@ public:
   // "inf", "infinity", "nan" (any case). The value is rounded correctly in
   // `rm`. Malformed text fails.
   FailureOr<opStatus> convertFromString(StringRef text, roundingMode rm);
+  // convertFromString without its quick reading of short decimals in single
+  // and double precision, which must agree with it in value and status: the
+  // reference the tests compare that reading with.
+  FailureOr<opStatus> convertFromStringGeneral(StringRef text, roundingMode rm);
   // Rounds to `sem`; `losesInfo` tells whether the value changed. A
   // signalling NaN becomes quiet (opInvalidOp); a NaN payload keeps its
   // high bits.
@@ -272,10 +270,12 @@ private:
   uint64_t bitcastToWord() const;
   opStatus roundExact(bool negative, int exponent, APInt mantissa, bool sticky, roundingMode rm);
   opStatus addOrSubtract(const APFloat &rhs, bool subtract, roundingMode rm);
+  FailureOr<opStatus> readString(StringRef text, roundingMode rm, bool tryShortDecimal);
   // nullopt for malformed text.
-  std::optional<opStatus> convertFromDecimal(bool negative, StringRef digits, roundingMode rm);
+  std::optional<opStatus> convertFromDecimal(bool negative, StringRef digits, roundingMode rm, bool tryShortDecimal);
   std::optional<opStatus> convertFromHex(bool negative, StringRef digits, roundingMode rm);
-  std::optional<opStatus> convertFromShortDecimal(bool negative, StringRef digits, int64_t exp, roundingMode rm);
+  std::optional<opStatus> convertFromShortDecimal(bool negative, StringRef text);
+  std::optional<opStatus> convertFromLongDecimal(bool negative, StringRef text, roundingMode rm);
   opStatus handleNaNOperands(const APFloat &rhs);
   opStatus handleNaNOperands(const APFloat &b, const APFloat &c);
   opStatus remainderImpl(const APFloat &rhs, bool roundToNearest);

@@ -299,14 +299,6 @@ ParseResult Parser::parseFloatFromToken(const Token &tok, bool negative, const t
   }
   if (tok.isNot(Token::floatliteral) && tok.isNot(Token::integer))
     return emitError(loc, "expected floating point literal");
-  // Nearly every literal is read exactly by a host operation or two, which
-  // cost a fraction of the general conversion; it reads the others.
-  if (std::optional<tarn::APFloat> quick = tarn::APFloat::fromShortDecimal(semantics, tok.getSpelling())) {
-    result = std::move(*quick);
-    if (negative)
-      result.changeSign();
-    return success();
-  }
   tarn::APFloat value(semantics);
   tarn::FailureOr<tarn::APFloat::opStatus> status =
       value.convertFromString(tok.getSpelling(), tarn::APFloat::rmNearestTiesToEven);
