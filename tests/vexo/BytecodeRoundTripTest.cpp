@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace vexo;
@@ -886,6 +888,102 @@ TEST(BytecodeReaderTest, AFaultInALongEntryIsReportedAtItsByte) {
        malformedAt(arrayTag, "entry " + std::to_string(array) + " has an unknown encoding 7")},
   };
   expectEachReportedOnce(ctx, *bytes, damages);
+}
+
+// An op's properties, read through an operation state (the general way)
+// and in place (the short way, and the general way for an op with
+// discardable attributes): a fault in a field is reported at its byte, a
+// read past their end where they end, bytes left unread at the first of
+// them, and a hook that fails without saying why at their length.
+TEST(BytecodeReaderTest, AFaultInThePropertiesIsReportedAtItsByte) {
+  using ReadFn = std::function<LogicalResult(DialectBytecodeReader &, HookOp::Properties &)>;
+  auto readFields = [](unsigned numVarInts) -> ReadFn {
+    return [numVarInts](DialectBytecodeReader &reader, HookOp::Properties &props) -> LogicalResult {
+      if (failed(reader.readAttribute(props.payload)))
+        return failure();
+      for (unsigned i = 0; i < numVarInts; ++i) {
+        uint64_t value;
+        if (failed(reader.readVarInt(value)))
+          return failure();
+      }
+      return success();
+    };
+  };
+  struct Way {
+    const char *what;
+    StringRef opName;
+    bool withAttrs;
+  };
+  const Way ways[] = {
+      {"through an operation state", HookOp::getOperationName(), false},
+      {"in place", InPlaceHookOp::getOperationName(), false},
+      {"in place, the general way", InPlaceHookOp::getOperationName(), true},
+  };
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.what);
+    BytecodeTestContext ctx;
+    IRBuilder ir(ctx.get());
+    Operation *top = ir.op(nullptr, "t.top", {}, {}, {}, {}, 1);
+    Block *body = ir.block(top->getRegion(0));
+    std::vector<NamedAttribute> attrs;
+    if (way.withAttrs)
+      attrs.push_back(ir.named("a", ir.b.getUnitAttr()));
+    ir.op(body, way.opName, {}, {}, attrs);
+    // The properties: a unit attribute and the number 5, a byte each.
+    HookOp::writeHook = [&](DialectBytecodeWriter &writer) {
+      writer.writeAttribute(ir.b.getUnitAttr());
+      writer.writeVarInt(5);
+    };
+    FailureOr<std::string> bytes = writeToString(top, kBytecodeCurrentVersion);
+    HookOp::writeHook = nullptr;
+    top->destroy();
+    ASSERT_TRUE(succeeded(bytes));
+    // The op's record ends the file, and its properties end the record.
+    const size_t end = bytes->size(), length = end - 3, attribute = end - 2, number = end - 1;
+    ASSERT_EQ(uint8_t((*bytes)[length]), 2u);
+    ASSERT_EQ(uint8_t((*bytes)[number]), 5u);
+    const std::string numEntries = std::to_string(entriesOf(*bytes).size());
+
+    struct Case {
+      const char *what;
+      ReadFn read;
+      std::optional<size_t> damaged; // set to 0x7f
+      std::string message;
+    };
+    const Case cases[] = {
+        {"an attribute out of range", readFields(1), attribute,
+         malformedAt(attribute, "attribute index 127 out of range (" + numEntries + " available)")},
+        {"a read past the end", readFields(2), std::nullopt, malformedAt(end, "unexpected end of data")},
+        {"bytes left unread", readFields(0), std::nullopt,
+         malformedAt(number, "unexpected bytes at the end of the properties of an operation")},
+        {"a hook that fails silently", [](DialectBytecodeReader &, HookOp::Properties &) { return failure(); },
+         std::nullopt, malformedAt(length, "cannot read the properties of '" + way.opName.str() + "'")},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.what);
+      std::string file = *bytes;
+      if (c.damaged)
+        file[*c.damaged] = char(0x7f);
+      HookOp::readHook = c.read;
+      Block block;
+      EXPECT_TRUE(failed(readBytecodeFile(file, &block, ParserConfig(ctx.get()))));
+      HookOp::readHook = nullptr;
+      EXPECT_TRUE(block.empty());
+      EXPECT_EQ(ctx.diagnostics.getMessages(), std::vector<std::string>{c.message});
+      ctx.diagnostics.clear();
+    }
+    // Undamaged, the properties read back.
+    HookOp::readHook = readFields(1);
+    Block block;
+    EXPECT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(ctx.get()))))
+        << testing::PrintToString(ctx.diagnostics.getMessages());
+    HookOp::readHook = nullptr;
+    ASSERT_FALSE(block.empty());
+    Operation &read = block.front().getRegion(0).front().front();
+    EXPECT_EQ(read.getName().getStringRef(), way.opName);
+    EXPECT_EQ(read.getPropertiesAsAttribute(),
+              ir.b.getDictionaryAttr({ir.named("payload", ir.b.getUnitAttr())}));
+  }
 }
 
 TEST(BytecodeWriterTest, NestingIsLimited) {

@@ -58,7 +58,7 @@ public:
 BytecodeTestDialect::BytecodeTestDialect(VEXOContext *context)
     : Dialect(getDialectNamespace(), context, TypeID::get<BytecodeTestDialect>()) {
   addAttributes<PairAttr>();
-  addOperations<DictPropsOp, HookOp, PropsOp>();
+  addOperations<DictPropsOp, HookOp, InPlaceHookOp, PropsOp>();
   addInterface<TestBytecodeInterface>();
 }
 
@@ -284,5 +284,25 @@ LogicalResult HookOp::readProperties(DialectBytecodeReader &reader, OperationSta
 void HookOp::writeProperties(DialectBytecodeWriter &writer) {
   if (writeHook)
     return writeHook(writer);
+  writer.writeAttribute(getProperties().payload);
+}
+
+//===----------------------------------------------------------------------===//
+// InPlaceHookOp
+//===----------------------------------------------------------------------===//
+
+LogicalResult InPlaceHookOp::readProperties(DialectBytecodeReader &reader, OperationState &state) {
+  return readPropertiesInPlace(reader, state.getOrAddProperties<Properties>());
+}
+
+LogicalResult InPlaceHookOp::readPropertiesInPlace(DialectBytecodeReader &reader, Properties &props) {
+  if (HookOp::readHook)
+    return HookOp::readHook(reader, props);
+  return reader.readAttribute(props.payload);
+}
+
+void InPlaceHookOp::writeProperties(DialectBytecodeWriter &writer) {
+  if (HookOp::writeHook)
+    return HookOp::writeHook(writer);
   writer.writeAttribute(getProperties().payload);
 }

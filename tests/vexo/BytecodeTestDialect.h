@@ -139,6 +139,46 @@ public:
   static std::function<tarn::LogicalResult(DialectBytecodeReader &, Properties &)> readHook;
 };
 
+// "bctest.inplace_hook": "bctest.hook" whose properties are read in place,
+// into the storage of the op being made, through the same callbacks.
+class InPlaceHookOp : public Op<InPlaceHookOp, OpTrait::ZeroRegions, OpTrait::ZeroResults, OpTrait::ZeroSuccessors,
+                                OpTrait::ZeroOperands, BytecodeOpInterface::Trait> {
+public:
+  using Op::Op;
+  using Properties = HookOp::Properties;
+  Properties &getProperties() { return getOperation()->getProperties<Properties>(); }
+
+  static constexpr tarn::StringLiteral getOperationName() { return "bctest.inplace_hook"; }
+  static tarn::ArrayRef<tarn::StringRef> getAttributeNames() { return HookOp::getAttributeNames(); }
+
+  static tarn::LogicalResult setPropertiesFromAttr(Properties &props, Attribute attr, EmitErrorFn emitError) {
+    return HookOp::setPropertiesFromAttr(props, attr, emitError);
+  }
+  static Attribute getPropertiesAsAttr(VEXOContext *context, const Properties &props) {
+    return HookOp::getPropertiesAsAttr(context, props);
+  }
+  static tarn::hash_code computePropertiesHash(const Properties &props) {
+    return HookOp::computePropertiesHash(props);
+  }
+  static std::optional<Attribute> getInherentAttr(VEXOContext *context, const Properties &props,
+                                                  tarn::StringRef name) {
+    return HookOp::getInherentAttr(context, props, name);
+  }
+  static void setInherentAttr(Properties &props, tarn::StringRef name, Attribute value) {
+    HookOp::setInherentAttr(props, name, value);
+  }
+  static void populateInherentAttrs(VEXOContext *context, const Properties &props, NamedAttrList &attrs) {
+    HookOp::populateInherentAttrs(context, props, attrs);
+  }
+  static tarn::LogicalResult verifyInherentAttrs(OperationName, NamedAttrList &, EmitErrorFn) {
+    return tarn::success();
+  }
+
+  static tarn::LogicalResult readProperties(DialectBytecodeReader &reader, OperationState &state);
+  static tarn::LogicalResult readPropertiesInPlace(DialectBytecodeReader &reader, Properties &props);
+  void writeProperties(DialectBytecodeWriter &writer);
+};
+
 } // namespace vexo::bctest
 
 #endif

@@ -553,7 +553,7 @@ private:
   LogicalResult readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
                                LazyOperationState &opState, ScratchProperties &scratch, PropertyRef &properties);
   LogicalResult readPropertiesInPlace(const OpNameEntry &opName, ArrayRef<uint8_t> bytes, size_t offset,
-                                      void *properties);
+                                      size_t bytesOffset, void *properties);
   [[gnu::noinline, gnu::cold]] LogicalResult emitPropertiesFailure(OperationName name, size_t offset,
                                                                    unsigned errorsBefore);
   void applyDiscardableAttrs(Operation *op, DictionaryAttr attrs);
@@ -1007,7 +1007,9 @@ LogicalResult BytecodeReader::defineValueSlow(EncodingReader &reader, Value valu
 // Reads the properties of an op that is about to be made into `properties`:
 // the scratch storage when the op has storage of its own (through the hook
 // that reads into it when the op has one, else through an operation state
-// that borrows it), else what the hook put into the state.
+// that borrows it), else what the hook put into the state. A fault of the
+// whole properties is reported at their length, one inside them at the
+// byte at fault.
 LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNameEntry &opName, Location loc,
                                              LazyOperationState &opState, ScratchProperties &scratch,
                                              PropertyRef &properties) {
@@ -1020,11 +1022,12 @@ LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNam
   if (!hooks)
     return state.emitError(offset) << "operation '" << name.getStringRef()
                                    << "' has properties in the file but cannot read them";
+  size_t bytesOffset = reader.offsetOf(bytes.data());
   if (opName.readsInPlace) {
     properties = scratch.make(name);
-    return readPropertiesInPlace(opName, bytes, offset, properties.getData());
+    return readPropertiesInPlace(opName, bytes, offset, bytesOffset, properties.getData());
   }
-  EncodingReader propertiesReader(bytes, offset);
+  EncodingReader propertiesReader(bytes, bytesOffset);
   EncodingReaderImpl dialectReader(state, propertiesReader, state.numEntries, EncodingReaderImpl::Depth::Untracked);
   unsigned errorsBefore = state.numErrors;
   OperationState &propertiesState = opState.emplace(loc, name);
@@ -1039,10 +1042,12 @@ LogicalResult BytecodeReader::readProperties(EncodingReader &reader, const OpNam
 
 // The properties `bytes` of an op whose hooks read in place, read into
 // `properties`, default properties of the op's class. `offset` is where
-// their length stands in the file: their errors are reported from there.
+// their length stands in the file, `bytesOffset` where their first byte
+// does: a fault of the whole properties (a hook that fails without saying
+// why) is reported at their length, one in the bytes at its byte.
 LogicalResult BytecodeReader::readPropertiesInPlace(const OpNameEntry &opName, ArrayRef<uint8_t> bytes, size_t offset,
-                                                    void *properties) {
-  propertiesBytes = EncodingReader(bytes, offset);
+                                                    size_t bytesOffset, void *properties) {
+  propertiesBytes = EncodingReader(bytes, bytesOffset);
   unsigned errorsBefore = state.numErrors;
   if (failed(opName.hooks->readPropertiesInPlace(*propertiesReader, properties)))
     return emitPropertiesFailure(opName.name, offset, errorsBefore);
@@ -1299,7 +1304,7 @@ bool BytecodeReader::readSimpleOp(EncodingReader &reader, Block *block, LogicalR
                                               emptyDictionary);
   if ((record.mask & kOpHasNativeProperties) &&
       failed(readPropertiesInPlace(opName, fields.properties, reader.offsetOf(fields.propertiesStart),
-                                   op->getPropertiesData()))) {
+                                   reader.offsetOf(fields.properties.data()), op->getPropertiesData()))) {
     op->destroy();
     result = failure();
     return true;
