@@ -986,6 +986,36 @@ TEST(BytecodeReaderTest, AFaultInThePropertiesIsReportedAtItsByte) {
   }
 }
 
+// The writer numbers values and ops with 32 bits: a count that would no
+// longer fit is refused (the write fails) instead of wrapping, which would
+// number uses wrongly. More than that many values takes some 100 GiB, so the
+// counting the writer does is tried at its limits here.
+TEST(BytecodeWriterTest, NumberedCountsDoNotWrap) {
+  struct Case {
+    uint32_t total;
+    uint64_t count;
+    bool fits;
+  };
+  const Case cases[] = {
+      {0, 0, true},
+      {7, 5, true},
+      {bytecode::kMaxNumbered - 1, 1, true},
+      {bytecode::kMaxNumbered - 1, 2, false},
+      {bytecode::kMaxNumbered, 0, true},
+      {bytecode::kMaxNumbered, 1, false},
+      {0, uint64_t(bytecode::kMaxNumbered), true},
+      {0, uint64_t(1) << 32, false},
+      {1, (uint64_t(1) << 32) + 1, false},
+      {0, UINT64_MAX, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.total) + " + " + std::to_string(c.count));
+    uint32_t total = c.total;
+    EXPECT_EQ(bytecode::addToNumbered(total, c.count), c.fits);
+    EXPECT_EQ(uint64_t(total), c.fits ? c.total + c.count : c.total);
+  }
+}
+
 TEST(BytecodeWriterTest, NestingIsLimited) {
   BytecodeTestContext ctx;
   IRBuilder ir(ctx.get());

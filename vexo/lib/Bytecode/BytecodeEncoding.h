@@ -79,6 +79,20 @@ inline constexpr unsigned kMaxRegionDepth = kMaxRegionNestingDepth;
 // Types and attributes nest through entries at most this deep.
 inline constexpr unsigned kMaxEntryDepth = 256;
 
+// The writer numbers values, and the ops of the IR it writes, with 32 bits:
+// that keeps its tables small, and more than fits (some 100 GiB of values
+// or 400 GiB of ops) is written by no real use. Adds `count` to `total`, a
+// count of such numbers; false, leaving `total` as it was, when the sum no
+// longer fits, so that the write is refused rather than numbering with a
+// wrapped count (which would write uses of the wrong values).
+inline constexpr uint32_t kMaxNumbered = UINT32_MAX;
+inline bool addToNumbered(uint32_t &total, uint64_t count) {
+  if (count > kMaxNumbered - total)
+    return false;
+  total += uint32_t(count);
+  return true;
+}
+
 // Zig-zag maps small negative numbers to small unsigned ones.
 inline uint64_t encodeZigZag(int64_t value) {
   return (uint64_t(value) << 1) ^ uint64_t(value >> 63);

@@ -540,7 +540,8 @@ public:
     // block holds ops that are not written): their results are kept apart.
     for (Operation *root : roots) {
       rootFirstResults.try_emplace(root, numValues);
-      numValues += root->getNumResults();
+      if (failed(countValues(root->getNumResults(), root->getLoc())))
+        return failure();
       noteOp(*root);
       if (failed(numberRegions(root, /*depth=*/0)))
         return failure();
@@ -583,6 +584,16 @@ private:
     bool byOrder;
   };
 
+  // Numbers `count` values more, those of `loc`'s op or block.
+  LogicalResult countValues(uint64_t count, Location loc) {
+    if (!addToNumbered(numValues, count))
+      return tooManyNumbered(loc, "values");
+    return success();
+  }
+  [[gnu::noinline, gnu::cold]] LogicalResult tooManyNumbered(Location loc, const char *what) {
+    return state.emitError(loc) << "more than " << kMaxNumbered << " " << what << " cannot be written to bytecode";
+  }
+
   // Counts `op` for the sizes of the tables of entries and of the IR.
   void noteOp(Operation &op) {
     ++numOps;
@@ -598,7 +609,8 @@ private:
     for (Region &region : op->getRegions()) {
       for (Block &block : region) {
         blockNumbers.try_emplace(&block, BlockNumbers{numValues, 0, 0, false});
-        numValues += block.getNumArguments();
+        if (failed(countValues(block.getNumArguments(), op->getLoc())))
+          return failure();
       }
       for (Block &block : region)
         if (failed(numberBlock(block, depth)))
@@ -612,24 +624,29 @@ private:
   // find an op's slot by its place in the block when the block's numbering
   // of its ops is valid and counts them from zero; otherwise by the op.
   LogicalResult numberBlock(Block &block, unsigned depth) {
+    // Every slot so far was counted here, so their number fits.
     uint32_t firstSlot = uint32_t(firstResults.size());
     bool byOrder = block.isOpOrderValid();
-    uint32_t position = 0;
+    uint64_t position = 0;
     for (Operation &nested : block) {
       byOrder = byOrder && nested.getOrderIndex() == position;
       ++position;
     }
-    firstResults.resize(firstResults.size() + position);
+    uint32_t numSlots = firstSlot;
+    if (!addToNumbered(numSlots, position))
+      return tooManyNumbered(block.getParentOp()->getLoc(), "operations");
+    firstResults.resize(numSlots);
     BlockNumbers &numbers = blockNumbers.find(&block)->second;
     numbers.firstSlot = firstSlot;
-    numbers.numOps = position;
+    numbers.numOps = uint32_t(position);
     numbers.byOrder = byOrder;
     uint32_t slot = firstSlot;
     for (Operation &nested : block) {
       firstResults[slot++] = numValues;
       if (!byOrder)
         unorderedFirstResults.try_emplace(&nested, numValues);
-      numValues += nested.getNumResults();
+      if (failed(countValues(nested.getNumResults(), nested.getLoc())))
+        return failure();
       noteOp(nested);
       if (failed(numberRegions(&nested, depth + 1)))
         return failure();
