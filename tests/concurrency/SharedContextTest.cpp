@@ -234,6 +234,42 @@ TEST_F(SharedContextTest, HandlerlessThreadsReportToOtherThreadsHandlers) {
   EXPECT_EQ(reportedErrors.load(), kRounds);
 }
 
+// A handler that a thread left registered when it ended still belongs to
+// that thread alone: threads started after it, which may be given its
+// thread id again, report to the handler around them, never to it.
+TEST_F(SharedContextTest, AHandlerLeftByAnEndedThreadTakesNoLaterThreadsDiagnostics) {
+  std::atomic<unsigned> toAll{0}, toEnded{0};
+  ScopedDiagnosticHandler all(&context, [&](Diagnostic &) {
+    ++toAll;
+    return tarn::success();
+  });
+  DiagnosticEngine::HandlerID left = 0;
+  std::thread::id endedID;
+  std::thread ended([&] {
+    endedID = std::this_thread::get_id();
+    left = context.getDiagEngine().registerHandler(
+        [&](Diagnostic &) {
+          ++toEnded;
+          return tarn::success();
+        },
+        DiagnosticEngine::HandlerThreads::OwnOnly);
+  });
+  ended.join();
+  constexpr unsigned kLaterThreads = 16;
+  unsigned reusedIDs = 0;
+  for (unsigned t = 0; t < kLaterThreads; ++t) {
+    std::thread later([&] {
+      if (std::this_thread::get_id() == endedID)
+        ++reusedIDs;
+      emitError(UnknownLoc::get(&context)) << "from a later thread";
+    });
+    later.join();
+  }
+  context.getDiagEngine().eraseHandler(left);
+  EXPECT_EQ(toEnded.load(), 0u) << reusedIDs << " later threads had the ended thread's id";
+  EXPECT_EQ(toAll.load(), kLaterThreads);
+}
+
 // Parsing an attribute at the start of a text holds back its diagnostics
 // until it knows whether they are errors of the attribute: another thread's
 // errors, emitted meanwhile, are none of them.

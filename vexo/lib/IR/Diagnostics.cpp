@@ -10,9 +10,9 @@
 #include "tarn/raw_ostream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
-#include <thread>
 
 using namespace vexo;
 
@@ -137,10 +137,22 @@ void InFlightDiagnostic::abandon() {
 // DiagnosticEngine
 //===----------------------------------------------------------------------===//
 
+namespace {
+// The calling thread's number, which no other thread of the process ever
+// has. A thread id may be given again to a thread started after the one
+// that had it ended; a handler that the ended thread left registered must
+// not take the new thread's diagnostics as its own.
+uint64_t currentThreadNumber() {
+  static std::atomic<uint64_t> nextThreadNumber{1};
+  thread_local const uint64_t number = nextThreadNumber.fetch_add(1, std::memory_order_relaxed);
+  return number;
+}
+} // namespace
+
 struct DiagnosticEngine::Impl {
   struct Handler {
     HandlerID id;
-    std::thread::id thread; // the thread that registered it
+    uint64_t thread; // the number of the thread that registered it
     HandlerThreads threads;
     HandlerTy handle;
   };
@@ -155,7 +167,7 @@ DiagnosticEngine::~DiagnosticEngine() = default;
 DiagnosticEngine::HandlerID DiagnosticEngine::registerHandler(HandlerTy handler, HandlerThreads threads) {
   std::lock_guard<std::recursive_mutex> lock(impl->mutex);
   HandlerID id = impl->nextID++;
-  impl->handlers.push_back({id, std::this_thread::get_id(), threads, std::move(handler)});
+  impl->handlers.push_back({id, currentThreadNumber(), threads, std::move(handler)});
   return id;
 }
 
@@ -181,7 +193,7 @@ detail::DiagnosticGate *detail::setThreadDiagnosticGate(DiagnosticGate *gate) {
 void DiagnosticEngine::emit(Diagnostic &&diag) {
   if (threadGate && threadGate->drop(diag))
     return;
-  std::thread::id self = std::this_thread::get_id();
+  uint64_t self = currentThreadNumber();
   std::lock_guard<std::recursive_mutex> lock(impl->mutex);
   // With one thread, this first pass is every handler, newest first.
   for (auto it = impl->handlers.rbegin(); it != impl->handlers.rend(); ++it)
