@@ -111,6 +111,13 @@ private:
   // in place; further ones, with their count, in a block of their own. 24
   // bytes, so that the pages of a scope with hundreds of thousands of names
   // stay small. Definitions at and past the count are always empty.
+  //
+  // A use ahead of its definition whose number is past the count and not
+  // the next one (`%v#9` before `%v:10 = ...`) leaves its placeholder apart,
+  // by its number, in the block: the count grows only one number at a time
+  // by uses, so that what a name holds stays in proportion to the text that
+  // names it, whatever numbers that text writes. Such a placeholder moves
+  // into place when the count reaches its number.
   class Definitions {
   public:
     Definitions() = default;
@@ -122,12 +129,14 @@ private:
       resize(other.size());
       for (size_t i = 0; i < other.size(); ++i)
         (*this)[i] = other[i];
+      if (Rest *from = other.rest(); from && !from->ahead.empty())
+        makeRest().ahead = from->ahead;
       return *this;
     }
     ~Definitions() { delete rest(); }
 
     size_t size() const { return more <= 1 ? size_t(more) : rest()->count; }
-    bool empty() const { return size() == 0; }
+    bool empty() const { return size() == 0 && !hasAhead(); }
     void clear() {
       delete rest();
       more = 0;
@@ -149,52 +158,90 @@ private:
     ValueDefinition &operator[](size_t i) { return i == 0 ? first : rest()->definitions[i - 1]; }
     const ValueDefinition &operator[](size_t i) const { return i == 0 ? first : rest()->definitions[i - 1]; }
 
-    class iterator {
-    public:
-      iterator(Definitions *owner, size_t i) : owner(owner), i(i) {}
-      ValueDefinition &operator*() const { return (*owner)[i]; }
-      iterator &operator++() {
-        ++i;
-        return *this;
+    // The definition of `number`, or null when it has none.
+    ValueDefinition *find(unsigned number) {
+      if (number < size())
+        return (*this)[number].value ? &(*this)[number] : nullptr;
+      if (!hasAhead())
+        return nullptr;
+      auto it = rest()->ahead.find(number);
+      return it == rest()->ahead.end() ? nullptr : &it->second;
+    }
+    // Where a use of `number` that has no definition yet leaves its
+    // placeholder.
+    ValueDefinition &slotForUse(unsigned number) {
+      if (number >= size()) {
+        if (number != size())
+          return makeRest().ahead[number];
+        resize(number + 1);
       }
-      bool operator!=(const iterator &other) const { return i != other.i; }
-
-    private:
-      Definitions *owner;
-      size_t i;
-    };
-    iterator begin() { return iterator(this, 0); }
-    iterator end() { return iterator(this, size()); }
+      return (*this)[number];
+    }
+    // Calls `fn` on each definition, those of the count in order, then the
+    // placeholders kept apart.
+    template <typename Fn> void forEach(Fn fn) {
+      for (size_t i = 0, e = size(); i < e; ++i)
+        fn((*this)[i]);
+      if (hasAhead())
+        for (auto &entry : rest()->ahead)
+          fn(entry.second);
+    }
+    bool hasAhead() const { return rest() && !rest()->ahead.empty(); }
 
   private:
     [[gnu::noinline]] void resizeAny(size_t size) {
-      for (size_t i = size; i < this->size(); ++i)
+      size_t oldSize = this->size();
+      for (size_t i = size; i < oldSize; ++i)
         (*this)[i] = ValueDefinition();
-      if (Rest *block = rest()) {
-        if (size > size_t(block->capacity) + 1) {
-          size_t capacity = std::max(size - 1, size_t(block->capacity) * 2);
-          auto grown = std::make_unique<ValueDefinition[]>(capacity);
-          for (uint32_t i = 0; i < block->capacity; ++i)
-            grown[i] = block->definitions[i];
-          block->definitions = std::move(grown);
-          block->capacity = uint32_t(capacity);
-        }
-        block->count = uint32_t(size);
-      } else if (size <= 1) {
-        more = size;
-      } else {
-        auto *block = new Rest{uint32_t(size), uint32_t(size - 1), std::make_unique<ValueDefinition[]>(size - 1)};
-        more = reinterpret_cast<uintptr_t>(block);
+      Rest &block = makeRest();
+      if (size > size_t(block.capacity) + 1) {
+        size_t capacity = std::max(size - 1, size_t(block.capacity) * 2);
+        auto grown = std::make_unique<ValueDefinition[]>(capacity);
+        for (uint32_t i = 0; i < block.capacity; ++i)
+          grown[i] = block.definitions[i];
+        block.definitions = std::move(grown);
+        block.capacity = uint32_t(capacity);
+      }
+      block.count = uint32_t(size);
+      // The placeholders kept apart that the count now reaches move into
+      // place: looked up by number over a short growth, else walked.
+      if (block.ahead.empty() || size <= oldSize)
+        return;
+      if (size - oldSize <= block.ahead.size()) {
+        for (size_t i = oldSize; i < size; ++i)
+          if (auto it = block.ahead.find(unsigned(i)); it != block.ahead.end()) {
+            (*this)[i] = it->second;
+            block.ahead.erase(it);
+          }
+        return;
+      }
+      tarn::SmallVector<unsigned, 4> reached;
+      for (auto &entry : block.ahead)
+        if (entry.first < size)
+          reached.push_back(entry.first);
+      for (unsigned number : reached) {
+        auto it = block.ahead.find(number);
+        (*this)[number] = it->second;
+        block.ahead.erase(it);
       }
     }
 
-    // Definitions 1 and up.
+    // Definitions 1 and up, and the placeholders past the count kept apart.
     struct Rest {
-      uint32_t count;
-      uint32_t capacity;
+      uint32_t count = 0;
+      uint32_t capacity = 0;
       std::unique_ptr<ValueDefinition[]> definitions;
+      tarn::DenseMap<unsigned, ValueDefinition> ahead;
     };
     Rest *rest() const { return more > 1 ? reinterpret_cast<Rest *>(more) : nullptr; }
+    Rest &makeRest() {
+      if (Rest *block = rest())
+        return *block;
+      auto *block = new Rest;
+      block->count = uint32_t(more);
+      more = reinterpret_cast<uintptr_t>(block);
+      return *block;
+    }
 
     ValueDefinition first;
     // The count when it is 0 or 1; else the block of the others, which
@@ -514,6 +561,18 @@ private:
   using BlockScope = tarn::DenseMap<StringRef, BlockDefinition>;
 
   bool isForwardRef(Value value) const { return forwardRefs.count(value.getAsOpaquePointer()) != 0; }
+  // Whether `definitions` are those of an op's results, every one defined
+  // and none still waiting. Placeholders stand at the end of the count or
+  // apart, so the last definition tells nearly always; only a group that
+  // is whole is walked, and a use past it then fails the parse.
+  bool isDefinedGroup(Definitions &definitions) const {
+    if (definitions.hasAhead() || definitions.size() == 0)
+      return false;
+    for (size_t i = definitions.size(); i-- > 0;)
+      if (!definitions[i].value || isForwardRef(definitions[i].value))
+        return false;
+    return true;
+  }
   Block *getBlockNamed(StringRef name, SMLoc loc);
   ParseResult defineBlockNamed(StringRef name, SMLoc loc, Block *&block);
   ParseResult parseBlock(Region &region, Block *&block);
@@ -584,12 +643,12 @@ ParseResult OperationParser::popSSANameScope(bool reportUndefined) {
       continue;
     // Keep placeholders: a later definition further out may resolve them.
     bool anyForward = false;
-    for (ValueDefinition &def : *definitions) {
+    definitions->forEach([&](ValueDefinition &def) {
       if (def.value && isForwardRef(def.value))
         anyForward = true;
       else
         def = ValueDefinition();
-    }
+    });
     if (!anyForward)
       scope.forget(name);
   }
@@ -607,9 +666,10 @@ ParseResult OperationParser::popSSANameScope(bool reportUndefined) {
   tarn::SmallVector<const char *, 4> undefined;
   if (!forwardRefs.empty()) {
     scope.forEach([&](Definitions &definitions) {
-      for (ValueDefinition &def : definitions)
+      definitions.forEach([&](ValueDefinition &def) {
         if (def.value && isForwardRef(def.value))
           undefined.push_back(def.loc.getPointer());
+      });
     });
   }
   std::sort(undefined.begin(), undefined.end());
@@ -628,8 +688,10 @@ ParseResult OperationParser::parseSSAUse(UnresolvedOperand &result, bool allowRe
   result.numberedName = getToken().getNumberedName();
   consumeToken();
   if (getToken().is(Token::hash_identifier)) {
+    // No op has more results than an op can hold: a larger number can never
+    // be defined.
     std::optional<unsigned> number = getToken().getHashIdentifierNumber();
-    if (!number)
+    if (!number || *number >= Operation::kMaxResults)
       return emitWrongTokenError("invalid SSA value result number");
     if (!allowResultNumber)
       return emitWrongTokenError("result number not allowed here");
@@ -642,29 +704,24 @@ ParseResult OperationParser::parseSSAUse(UnresolvedOperand &result, bool allowRe
 Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
   IsolatedNameScope &scope = nameScopes.back();
   Definitions &definitions = scope.get(use.name, use.numberedName);
-  if (use.number < definitions.size() && definitions[use.number].value) {
-    Value existing = definitions[use.number].value;
+  if (ValueDefinition *known = definitions.find(use.number)) {
+    Value existing = known->value;
     if (existing.getType() == type)
       return existing;
     InFlightDiagnostic diag = emitError(use.location);
     diag << "use of value '" << describeValueName(use) << "' expects different type than prior uses: " << type
          << " vs " << existing.getType();
-    diag.attachNote(getEncodedSourceLocation(definitions[use.number].loc)) << "prior use here";
+    diag.attachNote(getEncodedSourceLocation(known->loc)) << "prior use here";
     return nullptr;
   }
   // A number past the results of a known definition cannot appear later.
-  bool allDefined = !definitions.empty();
-  for (ValueDefinition &def : definitions)
-    allDefined &= def.value && !isForwardRef(def.value);
-  if (allDefined) {
+  if (isDefinedGroup(definitions)) {
     (void)emitError(use.location, "reference to invalid result number");
     return nullptr;
   }
-  if (definitions.size() <= use.number)
-    definitions.resize(use.number + 1);
   Value placeholder = forwardRefBlock->addArgument(type, getEncodedSourceLocation(use.location));
   forwardRefs[placeholder.getAsOpaquePointer()] = use.location;
-  definitions[use.number] = {placeholder, use.location};
+  definitions.slotForUse(use.number) = {placeholder, use.location};
   return placeholder;
 }
 
