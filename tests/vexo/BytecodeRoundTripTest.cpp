@@ -913,6 +913,36 @@ TEST(BytecodeWriterTest, NestingIsLimited) {
   allowed->destroy();
 }
 
+// A use ahead of its definition has the whole IR numbered at once; when
+// that numbering meets regions nested too deep, the write fails with the
+// nesting message alone, whether the use comes before the deep regions or
+// inside them, and not also with one for the operand it could not number.
+TEST(BytecodeWriterTest, NestingIsLimitedWhenAUseComesAhead) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  Type i32 = ir.b.getI32Type();
+  for (bool useInside : {false, true}) {
+    Operation *root = ir.op(nullptr, "test.root", {}, {}, {}, {}, 1);
+    Block *body = ir.block(root->getRegion(0));
+    Operation *user = ir.op(body, "test.user", {}, {});
+    Operation *current = ir.op(body, "test.nest", {}, {}, {}, {}, 1);
+    for (unsigned i = 1; i < 1000; ++i) {
+      Block *nested = ir.block(current->getRegion(0));
+      if (useInside && i == 10)
+        user = ir.op(nested, "test.user", {}, {});
+      current = ir.op(nested, "test.nest", {}, {}, {}, {}, 1);
+    }
+    Operation *later = ir.op(body, "test.later", {i32});
+    user->insertOperands(0, later->getResult(0));
+    ctx.diagnostics.clear();
+    EXPECT_TRUE(failed(writeToString(root, 6))) << useInside;
+    EXPECT_EQ(ctx.diagnostics.getMessages(),
+              std::vector<std::string>{"regions nested deeper than 256 cannot be written to bytecode"})
+        << useInside;
+    root->destroy();
+  }
+}
+
 } // namespace
 
 namespace {
