@@ -198,6 +198,11 @@ public:
     bool any = false;
   };
   tarn::DenseMap<const void *, FileLocations> fileLocations;
+  // The file name of the file location met last, and its record in
+  // `fileLocations` (valid until the next file is entered there): the
+  // locations of most writes are of one file, found without a lookup.
+  const void *lastFileName = nullptr;
+  FileLocations *lastFile = nullptr;
   // Whether the file locations are in `entryKeys`' table. Until a location
   // comes that is not after every one of its file, none is looked up, and
   // none is entered there.
@@ -422,10 +427,14 @@ uint64_t WriterState::getLocationIndex(Location loc) { return getAttrIndex(Attri
 // some location has to be looked up.
 uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
   StringAttr fileName = loc.getFilename();
-  auto [file, newFile] = fileLocations.try_emplace(fileName.getAsOpaquePointer());
-  FileLocations &known = file->second;
-  if (newFile)
-    known.nameIndex = strings.getIndex(fileName.getValue());
+  if (fileName.getAsOpaquePointer() != lastFileName) {
+    auto [file, newFile] = fileLocations.try_emplace(fileName.getAsOpaquePointer());
+    if (newFile)
+      file->second.nameIndex = strings.getIndex(fileName.getValue());
+    lastFileName = fileName.getAsOpaquePointer();
+    lastFile = &file->second;
+  }
+  FileLocations &known = *lastFile;
   unsigned line = loc.getLine(), column = loc.getColumn();
   uint64_t index;
   if (!known.any || std::pair(line, column) > std::pair(known.lastLine, known.lastColumn)) {
