@@ -302,6 +302,40 @@ TEST_P(BytecodeRoundTripTest, ValuesReadBackWhateverTheOrderOfTheirBlock) {
   expectReadsBackAs(*bytes, expected, GetParam());
 }
 
+// The first use ahead of a definition has the whole IR numbered at once;
+// the uses after it, in the same block, in blocks entered after it and in
+// the blocks around it, are found in that numbering and must read back
+// wired as they were.
+TEST_P(BytecodeRoundTripTest, UsesAfterAUseAheadReadBackWired) {
+  BytecodeTestContext writeCtx;
+  IRBuilder ir(writeCtx.get());
+  Type i32 = ir.b.getI32Type();
+  Operation *root = ir.op(nullptr, "test.root", {i32}, {}, {}, {}, 1);
+  Block *outer = ir.block(root->getRegion(0), {i32});
+  Operation *before = ir.op(outer, "test.before", {i32}, {outer->getArgument(0)});
+  Operation *holder = ir.op(outer, "test.holder", {i32}, {before->getResult(0)}, {}, {}, 1);
+  Block *body = ir.block(holder->getRegion(0), {i32});
+  Operation *first = ir.op(body, "test.first", {i32}, {body->getArgument(0)});
+  Operation *aheadUser = ir.op(body, "test.ahead", {i32}, {});
+  Operation *defined = ir.op(body, "test.defined", {i32, i32}, {first->getResult(0)});
+  aheadUser->insertOperands(0, defined->getResult(1));
+  Operation *same = ir.op(body, "test.same", {i32}, {aheadUser->getResult(0), first->getResult(0), defined->getResult(0)},
+                          {}, {}, 1);
+  Block *inner = ir.block(same->getRegion(0), {i32});
+  ir.op(inner, "test.inner", {}, {inner->getArgument(0), same->getResult(0), before->getResult(0)});
+  ir.op(body, "test.after", {}, {same->getResult(0), outer->getArgument(0), holder->getResult(0)});
+  Block *next = ir.block(holder->getRegion(0), {i32});
+  Operation *nextOp = ir.op(next, "test.next", {i32}, {next->getArgument(0), defined->getResult(1)});
+  ir.op(next, "test.next", {}, {nextOp->getResult(0), body->getArgument(0)});
+  ir.op(outer, "test.end", {}, {holder->getResult(0), before->getResult(0), root->getResult(0)});
+
+  std::string expected = describeIR(root);
+  FailureOr<std::string> bytes = writeToString(root, GetParam());
+  root->destroy();
+  ASSERT_TRUE(succeeded(bytes)) << testing::PrintToString(writeCtx.diagnostics.getMessages());
+  expectReadsBackAs(*bytes, expected, GetParam());
+}
+
 // The payload of each type, attribute and location of a file, in order.
 std::vector<std::vector<uint8_t>> readEntries(const std::string &bytes) {
   bytecode::EncodingReader reader(ArrayRef<uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()));

@@ -626,6 +626,12 @@ public:
     return findElsewhere(value, current, currentNumbers);
   }
 
+  // The numbers of `block`, if its region was added.
+  const BlockNumbers *findBlock(const Block *block) const {
+    auto it = blockNumbers.find(block);
+    return it == blockNumbers.end() ? nullptr : it->second;
+  }
+
 private:
   std::optional<uint32_t> findElsewhere(Value value, const Block *current, const BlockNumbers *currentNumbers) const {
     if (auto result = dyn_cast<OpResult>(value)) {
@@ -652,15 +658,10 @@ private:
     return numbers->firstArgument + argument.getArgNumber();
   }
 
-  const BlockNumbers *findBlock(Block *block) const {
-    auto it = blockNumbers.find(block);
-    return it == blockNumbers.end() ? nullptr : it->second;
-  }
-
   uint32_t numValues = 0;
   // The numbers of every block added, which never move.
   std::deque<BlockNumbers> records;
-  tarn::DenseMap<Block *, BlockNumbers *> blockNumbers;
+  tarn::DenseMap<const Block *, BlockNumbers *> blockNumbers;
   // The number of each op's first result, the ops of each block together
   // and in order.
   std::vector<uint32_t> firstResults;
@@ -808,7 +809,9 @@ private:
         return number;
       numberAhead();
     }
-    return ahead ? ahead->find(value, nullptr, nullptr) : std::nullopt;
+    if (!ahead)
+      return std::nullopt;
+    return ahead->find(value, writing.aheadNumbers ? writing.block : nullptr, writing.aheadNumbers);
   }
 
   // Numbers all the IR written, in the order it is written; nothing is
@@ -823,6 +826,8 @@ private:
         return;
       }
     }
+    if (writing.block)
+      writing.aheadNumbers = ahead->findBlock(writing.block);
   }
   // Numbers what the regions of `op` hold; the first op found whose
   // regions nest too deep, if any.
@@ -886,7 +891,7 @@ private:
       reserveFor(numbers, out);
       out.emitVarInt(numbers.numOps);
       WritingBlock outer = writing;
-      writing = {&block, &numbers};
+      writing = {&block, &numbers, ahead ? ahead->findBlock(&block) : nullptr};
       for (Operation &op : block) {
         numbering.addOp(numbers, op);
         writeOp(out, &op, depth + 1);
@@ -899,10 +904,13 @@ private:
     }
   }
 
-  // The block whose ops are being written, and its numbers.
+  // The block whose ops are being written, its numbers, and its numbers in
+  // `ahead` when that was made before the block was entered or while it
+  // was written.
   struct WritingBlock {
     const Block *block = nullptr;
     const ValueNumbering::BlockNumbers *numbers = nullptr;
+    const ValueNumbering::BlockNumbers *aheadNumbers = nullptr;
   };
 
   WriterState &state;
