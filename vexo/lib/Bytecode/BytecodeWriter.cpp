@@ -713,13 +713,14 @@ private:
   // twofold, so that many small blocks cost no more than one large one.
   void reserveFor(const ValueNumbering::BlockNumbers &numbers, EncodingEmitter &out) {
     size_t expected = numbers.numOps + numbers.numWithProperties;
-    size_t entries = state.entryKeys.size() + expected + expected / 32 + 64;
+    size_t moreEntries = expected + expected / 32 + 64;
+    size_t entries = state.entryKeys.size() + moreEntries;
     if (entries > reservedEntries) {
       reservedEntries = std::max(entries, 2 * reservedEntries);
       state.entryKeys.reserveUnindexed(reservedEntries);
       state.entryDepths.reserve(reservedEntries);
     }
-    state.entries.reserve(state.entries.size() + expected * kReservedBytesPerEntry);
+    state.entries.reserve(state.entries.size() + moreEntries * kReservedBytesPerEntry);
     out.reserve(out.size() + numbers.numOps * kReservedBytesPerOp);
   }
 
