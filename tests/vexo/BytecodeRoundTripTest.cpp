@@ -304,6 +304,40 @@ TEST_P(BytecodeRoundTripTest, ValuesReadBackWhateverTheOrderOfTheirBlock) {
   expectReadsBackAs(*bytes, expected, GetParam());
 }
 
+// The first use ahead of a definition has the whole IR numbered at once;
+// the uses after it, in the same block, in blocks entered after it and in
+// the blocks around it, are found in that numbering and must read back
+// wired as they were.
+TEST_P(BytecodeRoundTripTest, UsesAfterAUseAheadReadBackWired) {
+  BytecodeTestContext writeCtx;
+  IRBuilder ir(writeCtx.get());
+  Type i32 = ir.b.getI32Type();
+  Operation *root = ir.op(nullptr, "test.root", {i32}, {}, {}, {}, 1);
+  Block *outer = ir.block(root->getRegion(0), {i32});
+  Operation *before = ir.op(outer, "test.before", {i32}, {outer->getArgument(0)});
+  Operation *holder = ir.op(outer, "test.holder", {i32}, {before->getResult(0)}, {}, {}, 1);
+  Block *body = ir.block(holder->getRegion(0), {i32});
+  Operation *first = ir.op(body, "test.first", {i32}, {body->getArgument(0)});
+  Operation *aheadUser = ir.op(body, "test.ahead", {i32}, {});
+  Operation *defined = ir.op(body, "test.defined", {i32, i32}, {first->getResult(0)});
+  aheadUser->insertOperands(0, defined->getResult(1));
+  Operation *same = ir.op(body, "test.same", {i32}, {aheadUser->getResult(0), first->getResult(0), defined->getResult(0)},
+                          {}, {}, 1);
+  Block *inner = ir.block(same->getRegion(0), {i32});
+  ir.op(inner, "test.inner", {}, {inner->getArgument(0), same->getResult(0), before->getResult(0)});
+  ir.op(body, "test.after", {}, {same->getResult(0), outer->getArgument(0), holder->getResult(0)});
+  Block *next = ir.block(holder->getRegion(0), {i32});
+  Operation *nextOp = ir.op(next, "test.next", {i32}, {next->getArgument(0), defined->getResult(1)});
+  ir.op(next, "test.next", {}, {nextOp->getResult(0), body->getArgument(0)});
+  ir.op(outer, "test.end", {}, {holder->getResult(0), before->getResult(0), root->getResult(0)});
+
+  std::string expected = describeIR(root);
+  FailureOr<std::string> bytes = writeToString(root, GetParam());
+  root->destroy();
+  ASSERT_TRUE(succeeded(bytes)) << testing::PrintToString(writeCtx.diagnostics.getMessages());
+  expectReadsBackAs(*bytes, expected, GetParam());
+}
+
 // The payload of each type, attribute and location of a file, in order.
 std::vector<std::vector<uint8_t>> readEntries(const std::string &bytes) {
   bytecode::EncodingReader reader(ArrayRef<uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()));
@@ -1039,6 +1073,36 @@ TEST(BytecodeWriterTest, NestingIsLimited) {
   EXPECT_TRUE(succeeded(readBytecodeFile(*bytes, &block, ParserConfig(ctx.get()))));
   EXPECT_EQ(describeIR(&block.front()), describeIR(allowed));
   allowed->destroy();
+}
+
+// A use ahead of its definition has the whole IR numbered at once; when
+// that numbering meets regions nested too deep, the write fails with the
+// nesting message alone, whether the use comes before the deep regions or
+// inside them, and not also with one for the operand it could not number.
+TEST(BytecodeWriterTest, NestingIsLimitedWhenAUseComesAhead) {
+  BytecodeTestContext ctx;
+  IRBuilder ir(ctx.get());
+  Type i32 = ir.b.getI32Type();
+  for (bool useInside : {false, true}) {
+    Operation *root = ir.op(nullptr, "test.root", {}, {}, {}, {}, 1);
+    Block *body = ir.block(root->getRegion(0));
+    Operation *user = ir.op(body, "test.user", {}, {});
+    Operation *current = ir.op(body, "test.nest", {}, {}, {}, {}, 1);
+    for (unsigned i = 1; i < 1000; ++i) {
+      Block *nested = ir.block(current->getRegion(0));
+      if (useInside && i == 10)
+        user = ir.op(nested, "test.user", {}, {});
+      current = ir.op(nested, "test.nest", {}, {}, {}, {}, 1);
+    }
+    Operation *later = ir.op(body, "test.later", {i32});
+    user->insertOperands(0, later->getResult(0));
+    ctx.diagnostics.clear();
+    EXPECT_TRUE(failed(writeToString(root, 6))) << useInside;
+    EXPECT_EQ(ctx.diagnostics.getMessages(),
+              std::vector<std::string>{"regions nested deeper than 256 cannot be written to bytecode"})
+        << useInside;
+    root->destroy();
+  }
 }
 
 } // namespace

@@ -5,13 +5,15 @@
 //
 // Values are numbered in the order the reader defines them: an op's
 // results, then, for each of its regions, the arguments of every block of
-// the region, then the ops of each block. A first pass numbers them all, so
-// that uses ahead of definitions (graph regions, blocks out of dominance
-// order) can be written as plain numbers. The pass keeps, per block, the
-// number of its first argument and, per op, the number of its first
-// result, in the order of the block's ops: a use finds its number from
-// where the value is defined (the op's place in its block, the argument's
-// position) rather than from a table keyed by the value.
+// the region, then the ops of each block. That is the order in which the
+// ops are written, so they are numbered as they are written, in the one
+// pass over the IR; only a use ahead of its definition (graph regions,
+// blocks out of dominance order) has the whole IR numbered first. The
+// numbering keeps, per block, the number of its first argument and, per
+// op, the number of its first result, in the order of the block's ops: a
+// use finds its number from where the value is defined (the op's place in
+// its block, the argument's position) rather than from a table keyed by
+// the value.
 #include "vexo/Bytecode/BytecodeWriter.h"
 
 #include "../IR/AttributeDetail.h"
@@ -196,6 +198,11 @@ public:
     bool any = false;
   };
   tarn::DenseMap<const void *, FileLocations> fileLocations;
+  // The file name of the file location met last, and its record in
+  // `fileLocations` (valid until the next file is entered there): the
+  // locations of most writes are of one file, found without a lookup.
+  const void *lastFileName = nullptr;
+  FileLocations *lastFile = nullptr;
   // Whether the file locations are in `entryKeys`' table. Until a location
   // comes that is not after every one of its file, none is looked up, and
   // none is entered there.
@@ -420,10 +427,14 @@ uint64_t WriterState::getLocationIndex(Location loc) { return getAttrIndex(Attri
 // some location has to be looked up.
 uint64_t WriterState::addFileLineColEntry(FileLineColLoc loc) {
   StringAttr fileName = loc.getFilename();
-  auto [file, newFile] = fileLocations.try_emplace(fileName.getAsOpaquePointer());
-  FileLocations &known = file->second;
-  if (newFile)
-    known.nameIndex = strings.getIndex(fileName.getValue());
+  if (fileName.getAsOpaquePointer() != lastFileName) {
+    auto [file, newFile] = fileLocations.try_emplace(fileName.getAsOpaquePointer());
+    if (newFile)
+      file->second.nameIndex = strings.getIndex(fileName.getValue());
+    lastFileName = fileName.getAsOpaquePointer();
+    lastFile = &file->second;
+  }
+  FileLocations &known = *lastFile;
   unsigned line = loc.getLine(), column = loc.getColumn();
   uint64_t index;
   if (!known.any || std::pair(line, column) > std::pair(known.lastLine, known.lastColumn)) {
@@ -523,6 +534,156 @@ void EncodingWriter::writeOwnedString(StringRef text) { out.emitVarInt(state.str
 
 namespace {
 
+// The numbers of the values of the IR written, in the reader's order of
+// definition, and where to find them. The writer numbers the values as it
+// writes them: that order is the order in which it writes the ops and the
+// blocks. A value used before it is numbered (a use ahead of its
+// definition, as in a graph region or a block out of dominance order) is
+// found by a second numbering, of the whole IR at once, made on the first
+// such use.
+class ValueNumbering {
+public:
+  // Where the numbers of a block's values are.
+  struct BlockNumbers {
+    // The number of its first argument.
+    uint32_t firstArgument;
+    // The slot in `firstResults` of its first op, when `byOrder`.
+    uint32_t firstSlot = 0;
+    // The number of its ops, and of those numbered so far.
+    uint32_t numOps = 0;
+    uint32_t numNumbered = 0;
+    // The ops that have properties (about an entry more each).
+    uint32_t numWithProperties = 0;
+    // Whether its ops' slots go by their place in the block (else by
+    // `unorderedFirstResults`).
+    bool byOrder = false;
+  };
+
+  uint32_t getNumValues() const { return numValues; }
+
+  // Each `add...` below is false, numbering nothing more, when the values
+  // or the ops' slots would no longer fit their 32-bit numbers
+  // (`addToNumbered`).
+
+  // Numbers the results of a root: roots are not the ops of a block that
+  // is numbered (a single root's block holds ops that are not written).
+  [[nodiscard]] bool addRoot(Operation &root) {
+    rootFirstResults.try_emplace(&root, numValues);
+    return addToNumbered(numValues, root.getNumResults());
+  }
+
+  // Numbers the arguments of every block of `region`, which come before
+  // the ops of its blocks.
+  [[nodiscard]] bool addRegion(Region &region) {
+    for (Block &block : region) {
+      records.push_back({numValues});
+      blockNumbers.try_emplace(&block, &records.back());
+      if (!addToNumbered(numValues, block.getNumArguments()))
+        return false;
+    }
+    return true;
+  }
+
+  // Counts the ops of `block` (of a region added) and gives them their
+  // slots, in the order of the ops, when the block's numbering of its ops
+  // is valid and counts them from zero; otherwise they are found by the op.
+  // The numbers stay where they are while more blocks are added.
+  // Null when the slots would not fit.
+  BlockNumbers *addBlock(Block &block) {
+    BlockNumbers &numbers = *blockNumbers.find(&block)->second;
+    bool byOrder = block.isOpOrderValid();
+    uint64_t position = 0;
+    uint32_t withProperties = 0;
+    for (Operation &op : block) {
+      byOrder = byOrder && op.getOrderIndex() == position;
+      withProperties += op.getPropertiesStorageSize() ? 1 : 0;
+      ++position;
+    }
+    // Every slot so far was counted here, so their number fits.
+    uint32_t numSlots = uint32_t(firstResults.size());
+    if (!addToNumbered(numSlots, position))
+      return nullptr;
+    numbers.numOps = uint32_t(position);
+    numbers.numWithProperties = withProperties;
+    numbers.byOrder = byOrder;
+    if (byOrder) {
+      numbers.firstSlot = uint32_t(firstResults.size());
+      firstResults.resize(numSlots);
+    }
+    return &numbers;
+  }
+
+  // Numbers the results of `op`, the next op of the block of `numbers`.
+  [[nodiscard]] bool addOp(BlockNumbers &numbers, Operation &op) {
+    if (numbers.byOrder)
+      firstResults[numbers.firstSlot + numbers.numNumbered] = numValues;
+    else
+      unorderedFirstResults.try_emplace(&op, numValues);
+    ++numbers.numNumbered;
+    return addToNumbered(numValues, op.getNumResults());
+  }
+
+  // The number of `value`, if it is numbered. `current` is the block whose
+  // ops are being written, with its numbers, or null: most values used are
+  // results of ops before in that block, found by their place.
+  std::optional<uint32_t> find(Value value, const Block *current, const BlockNumbers *currentNumbers) const {
+    if (!value)
+      return std::nullopt;
+    if (auto result = dyn_cast<OpResult>(value)) {
+      Operation *op = result.getOwner();
+      if (current && op->getBlock() == current && currentNumbers->byOrder &&
+          op->getOrderIndex() < currentNumbers->numNumbered)
+        return firstResults[currentNumbers->firstSlot + op->getOrderIndex()] + result.getResultNumber();
+    }
+    return findElsewhere(value, current, currentNumbers);
+  }
+
+  // The numbers of `block`, if its region was added.
+  const BlockNumbers *findBlock(const Block *block) const {
+    auto it = blockNumbers.find(block);
+    return it == blockNumbers.end() ? nullptr : it->second;
+  }
+
+private:
+  std::optional<uint32_t> findElsewhere(Value value, const Block *current, const BlockNumbers *currentNumbers) const {
+    if (auto result = dyn_cast<OpResult>(value)) {
+      Operation *op = result.getOwner();
+      Block *block = op->getBlock();
+      const BlockNumbers *numbers = block == current ? currentNumbers : block ? findBlock(block) : nullptr;
+      if (numbers && numbers->byOrder) {
+        unsigned place = op->getOrderIndex();
+        if (place >= numbers->numNumbered)
+          return std::nullopt;
+        return firstResults[numbers->firstSlot + place] + result.getResultNumber();
+      }
+      const tarn::DenseMap<Operation *, uint32_t> &others = numbers ? unorderedFirstResults : rootFirstResults;
+      auto other = others.find(op);
+      if (other == others.end())
+        return std::nullopt;
+      return other->second + result.getResultNumber();
+    }
+    auto argument = cast<BlockArgument>(value);
+    Block *block = argument.getOwner();
+    const BlockNumbers *numbers = block == current ? currentNumbers : findBlock(block);
+    if (!numbers)
+      return std::nullopt;
+    return numbers->firstArgument + argument.getArgNumber();
+  }
+
+  uint32_t numValues = 0;
+  // The numbers of every block added, which never move.
+  std::deque<BlockNumbers> records;
+  tarn::DenseMap<const Block *, BlockNumbers *> blockNumbers;
+  // The number of each op's first result, the ops of each block together
+  // and in order.
+  std::vector<uint32_t> firstResults;
+  // The number of the first result of each op of a block whose ops' order
+  // does not give their slots.
+  tarn::DenseMap<Operation *, uint32_t> unorderedFirstResults;
+  // The number of each root's first result.
+  tarn::DenseMap<Operation *, uint32_t> rootFirstResults;
+};
+
 class IRWriter {
   // A little more than an op's record and an entry take in the common
   // case (a dozen bytes or so for an op with a few operands, eight for a
@@ -535,165 +696,51 @@ class IRWriter {
 public:
   explicit IRWriter(WriterState &state) : state(state) {}
 
+  // Writes the ops of `roots` into `out`, after which `getNumValues` is the
+  // number of values they define.
   LogicalResult write(ArrayRef<Operation *> roots, EncodingEmitter &out) {
-    // Roots are not the ops of a block the pass numbers (a single root's
-    // block holds ops that are not written): their results are kept apart.
+    this->roots = roots;
+    // The hash table of entries grows with what is looked up in it
+    // (locations met in order and one-word integers are numbered without
+    // it), from room for the few types and attributes most writes have.
+    state.entryKeys.reserve(kFirstLookedUpEntries);
     for (Operation *root : roots) {
-      rootFirstResults.try_emplace(root, numValues);
-      if (failed(countValues(root->getNumResults(), root->getLoc())))
-        return failure();
-      noteOp(*root);
-      if (failed(numberRegions(root, /*depth=*/0)))
+      if (!numbering.addRoot(*root))
+        return stopForTooMany(root->getLoc(), "values");
+      writeOp(out, root, /*depth=*/0);
+      if (stopped)
         return failure();
     }
-    // Size the tables of entries from what the numbering counted: about an
-    // entry per op (its location) and per op with properties (one of their
-    // attributes), with room for the types and the few entries more, so
-    // that they do not grow in the common case (growing holds the old and
-    // the new table at once). The hash table of entries grows with what is
-    // looked up in it (locations met in order and one-word integers are
-    // numbered without it), from room for the few types and attributes
-    // most writes have.
-    size_t entries = expectedEntries + expectedEntries / 32 + 64;
-    state.entryKeys.reserveUnindexed(entries);
-    state.entryKeys.reserve(kFirstLookedUpEntries);
-    state.entryDepths.reserve(entries);
-    // Room for the encodings, so that in the common case the buffers never
-    // grow by copying (a copy would hold the old and the new buffer at
-    // once).
-    out.reserve(numOps * kReservedBytesPerOp);
-    state.entries.reserve(entries * kReservedBytesPerEntry);
-    out.emitVarInt(numValues);
-    out.emitVarInt(roots.size());
-    for (Operation *root : roots)
-      writeOp(out, root);
     return success(!state.failed);
   }
 
+  uint32_t getNumValues() const { return numbering.getNumValues(); }
+
 private:
-  // Where the numbers of a block's values are.
-  struct BlockNumbers {
-    // The number of its first argument.
-    uint32_t firstArgument;
-    // The slot in `firstResults` of its first op.
-    uint32_t firstSlot;
-    // The number of its ops.
-    uint32_t numOps;
-    // Whether its ops' slots go by their place in the block (else by
-    // `unorderedFirstResults`).
-    bool byOrder;
-  };
-
-  // Numbers `count` values more, those of `loc`'s op or block.
-  LogicalResult countValues(uint64_t count, Location loc) {
-    if (!addToNumbered(numValues, count))
-      return tooManyNumbered(loc, "values");
-    return success();
-  }
-  [[gnu::noinline, gnu::cold]] LogicalResult tooManyNumbered(Location loc, const char *what) {
-    return state.emitError(loc) << "more than " << kMaxNumbered << " " << what << " cannot be written to bytecode";
-  }
-
-  // Counts `op` for the sizes of the tables of entries and of the IR.
-  void noteOp(Operation &op) {
-    ++numOps;
-    expectedEntries += op.getPropertiesStorageSize() ? 2 : 1;
-  }
-
-  // Numbers the values `op` holds in its regions, in the reader's order of
-  // definition (the results of `op` itself are numbered by the caller).
-  LogicalResult numberRegions(Operation *op, unsigned depth) {
-    if (op->getNumRegions() && depth >= kMaxRegionDepth)
-      return state.emitError(op->getLoc()) << "regions nested deeper than " << kMaxRegionDepth
-                                           << " cannot be written to bytecode";
-    for (Region &region : op->getRegions()) {
-      for (Block &block : region) {
-        blockNumbers.try_emplace(&block, BlockNumbers{numValues, 0, 0, false});
-        if (failed(countValues(block.getNumArguments(), op->getLoc())))
-          return failure();
-      }
-      for (Block &block : region)
-        if (failed(numberBlock(block, depth)))
-          return failure();
+  // Room for what the ops of a block about to be written take, so that in
+  // the common case (one large block) the buffers and tables grow once,
+  // before they hold anything much, rather than by copying (a copy would
+  // hold the old and the new buffer at once): about an entry per op (its
+  // location) and per op with properties (one of their attributes), with
+  // room for the types and the few entries more. Room grows at least
+  // twofold, so that many small blocks cost no more than one large one.
+  void reserveFor(const ValueNumbering::BlockNumbers &numbers, EncodingEmitter &out) {
+    size_t expected = numbers.numOps + numbers.numWithProperties;
+    size_t moreEntries = expected + expected / 32 + 64;
+    size_t entries = state.entryKeys.size() + moreEntries;
+    if (entries > reservedEntries) {
+      reservedEntries = std::max(entries, 2 * reservedEntries);
+      state.entryKeys.reserveUnindexed(reservedEntries);
+      state.entryDepths.reserve(reservedEntries);
     }
-    return success();
-  }
-
-  // Gives each op of `block` its slot in `firstResults` (in the order of the
-  // ops), then numbers each op's results and what its regions hold. Uses
-  // find an op's slot by its place in the block when the block's numbering
-  // of its ops is valid and counts them from zero; otherwise by the op.
-  LogicalResult numberBlock(Block &block, unsigned depth) {
-    // Every slot so far was counted here, so their number fits.
-    uint32_t firstSlot = uint32_t(firstResults.size());
-    bool byOrder = block.isOpOrderValid();
-    uint64_t position = 0;
-    for (Operation &nested : block) {
-      byOrder = byOrder && nested.getOrderIndex() == position;
-      ++position;
-    }
-    uint32_t numSlots = firstSlot;
-    if (!addToNumbered(numSlots, position))
-      return tooManyNumbered(block.getParentOp()->getLoc(), "operations");
-    firstResults.resize(numSlots);
-    BlockNumbers &numbers = blockNumbers.find(&block)->second;
-    numbers.firstSlot = firstSlot;
-    numbers.numOps = uint32_t(position);
-    numbers.byOrder = byOrder;
-    uint32_t slot = firstSlot;
-    for (Operation &nested : block) {
-      firstResults[slot++] = numValues;
-      if (!byOrder)
-        unorderedFirstResults.try_emplace(&nested, numValues);
-      if (failed(countValues(nested.getNumResults(), nested.getLoc())))
-        return failure();
-      noteOp(nested);
-      if (failed(numberRegions(&nested, depth + 1)))
-        return failure();
-    }
-    return success();
-  }
-
-  // The number of `value`, if it is defined in the IR being written.
-  std::optional<uint32_t> getValueNumber(Value value) const {
-    if (!value)
-      return std::nullopt;
-    if (auto result = dyn_cast<OpResult>(value)) {
-      std::optional<uint32_t> first = getFirstResultNumber(result.getOwner());
-      if (!first)
-        return std::nullopt;
-      return *first + result.getResultNumber();
-    }
-    auto argument = cast<BlockArgument>(value);
-    const BlockNumbers *numbers = findBlockNumbers(argument.getOwner());
-    if (!numbers)
-      return std::nullopt;
-    return numbers->firstArgument + argument.getArgNumber();
-  }
-
-  std::optional<uint32_t> getFirstResultNumber(Operation *op) const {
-    const BlockNumbers *numbers = op->getBlock() ? findBlockNumbers(op->getBlock()) : nullptr;
-    if (numbers && numbers->byOrder)
-      return firstResults[numbers->firstSlot + op->getOrderIndex()];
-    const tarn::DenseMap<Operation *, uint32_t> &others = numbers ? unorderedFirstResults : rootFirstResults;
-    auto other = others.find(op);
-    if (other == others.end())
-      return std::nullopt;
-    return other->second;
-  }
-
-  // The numbers of `block`, if it is in the IR written. Most values used
-  // are defined in the block whose ops are being written.
-  const BlockNumbers *findBlockNumbers(Block *block) const {
-    if (block == writing.block)
-      return writing.numbers;
-    auto it = blockNumbers.find(block);
-    return it == blockNumbers.end() ? nullptr : &it->second;
+    state.entries.reserve(state.entries.size() + moreEntries * kReservedBytesPerEntry);
+    out.reserve(out.size() + numbers.numOps * kReservedBytesPerOp);
   }
 
   void writeLocation(EncodingEmitter &out, Location loc) { out.emitVarInt(state.getLocationIndex(loc)); }
 
-  void writeOp(EncodingEmitter &out, Operation *op) {
+  // Writes `op`, whose results are numbered already.
+  void writeOp(EncodingEmitter &out, Operation *op, unsigned depth) {
     Location loc = op->getLoc();
     DictionaryAttr attrs = op->getDiscardableAttrDictionary();
     bool hasAttrs = attrs && !attrs.empty();
@@ -745,17 +792,96 @@ private:
       for (Block *successor : op->getSuccessors())
         writeSuccessor(out, successor, loc);
     }
-    if (op->getNumRegions()) {
+    if (op->getNumRegions() && !stopped) {
+      if (depth >= kMaxRegionDepth) {
+        emitNestingError(op);
+        return;
+      }
       out.emitVarInt(op->getNumRegions());
-      for (Region &region : op->getRegions())
-        writeRegion(out, region);
+      for (Region &region : op->getRegions()) {
+        writeRegion(out, region, depth);
+        if (stopped)
+          return;
+      }
     }
+  }
+
+  // The write stops at the first op whose regions are nested too deep, the
+  // depth the reader accepts (and that bounds the writer's own recursion).
+  void emitNestingError(Operation *op) {
+    stopped = true;
+    state.emitError(op->getLoc()) << "regions nested deeper than " << kMaxRegionDepth
+                                  << " cannot be written to bytecode";
+  }
+  // It stops too where more values or ops than their numbers hold would
+  // be numbered, at the op (or the region's op) that numbers them.
+  [[gnu::noinline, gnu::cold]] LogicalResult stopForTooMany(Location loc, const char *what) {
+    stopped = true;
+    state.emitError(loc) << "more than " << kMaxNumbered << " " << what << " cannot be written to bytecode";
+    return failure();
+  }
+
+  // The number of `value`: from the numbering made while writing, else from
+  // the numbering of the whole IR, made on the first use ahead of its
+  // definition.
+  std::optional<uint32_t> getValueNumber(Value value) {
+    if (!ahead) {
+      if (std::optional<uint32_t> number = numbering.find(value, writing.block, writing.numbers))
+        return number;
+      numberAhead();
+    }
+    if (!ahead)
+      return std::nullopt;
+    return ahead->find(value, writing.aheadNumbers ? writing.block : nullptr, writing.aheadNumbers);
+  }
+
+  // Numbers all the IR written, in the order it is written; nothing is
+  // numbered when its regions nest too deep or it holds more than can be
+  // numbered (the write stops at that op).
+  void numberAhead() {
+    ahead = std::make_unique<ValueNumbering>();
+    for (Operation *root : roots) {
+      if (!ahead->addRoot(*root))
+        (void)stopForTooMany(root->getLoc(), "values");
+      if (stopped || failed(numberRegions(*ahead, *root, 0))) {
+        ahead.reset();
+        return;
+      }
+    }
+    if (writing.block)
+      writing.aheadNumbers = ahead->findBlock(writing.block);
+  }
+  // Numbers what the regions of `op` hold; a failure, the write stopped,
+  // at the first op whose regions nest too deep or that numbers too much.
+  LogicalResult numberRegions(ValueNumbering &numbers, Operation &op, unsigned depth) {
+    if (op.getNumRegions() && depth >= kMaxRegionDepth) {
+      emitNestingError(&op);
+      return failure();
+    }
+    for (Region &region : op.getRegions()) {
+      if (!numbers.addRegion(region))
+        return stopForTooMany(op.getLoc(), "values");
+      for (Block &block : region) {
+        ValueNumbering::BlockNumbers *blockNumbers = numbers.addBlock(block);
+        if (!blockNumbers)
+          return stopForTooMany(op.getLoc(), "operations");
+        for (Operation &nested : block) {
+          if (!numbers.addOp(*blockNumbers, nested))
+            return stopForTooMany(nested.getLoc(), "values");
+          if (failed(numberRegions(numbers, nested, depth + 1)))
+            return failure();
+        }
+      }
+    }
+    return success();
   }
 
   void writeValue(EncodingEmitter &out, Value value, Location loc) {
     std::optional<uint32_t> id = getValueNumber(value);
     if (!id) {
-      state.emitError(loc) << "operand is not defined in the IR being written";
+      // (Unless the numbering found IR too deep to write.)
+      if (!stopped)
+        state.emitError(loc) << "operand is not defined in the IR being written";
       out.emitVarInt(0);
       return;
     }
@@ -774,7 +900,12 @@ private:
 
   // The blocks with their arguments first, so that successors and values
   // defined further down can be referred to, then the ops of each block.
-  void writeRegion(EncodingEmitter &out, Region &region) {
+  // `depth` is that of the region's op.
+  void writeRegion(EncodingEmitter &out, Region &region, unsigned depth) {
+    if (!numbering.addRegion(region)) {
+      (void)stopForTooMany(region.getParentOp()->getLoc(), "values");
+      return;
+    }
     uint64_t numBlocks = region.getBlocks().size();
     out.emitVarInt(numBlocks);
     uint64_t blockIndex = 0;
@@ -787,43 +918,53 @@ private:
       }
     }
     for (Block &block : region) {
-      const BlockNumbers &numbers = blockNumbers.find(&block)->second;
-      out.emitVarInt(numbers.numOps);
+      ValueNumbering::BlockNumbers *numbers = numbering.addBlock(block);
+      if (!numbers) {
+        (void)stopForTooMany(region.getParentOp()->getLoc(), "operations");
+        return;
+      }
+      reserveFor(*numbers, out);
+      out.emitVarInt(numbers->numOps);
       WritingBlock outer = writing;
-      writing = {&block, &numbers};
-      for (Operation &op : block)
-        writeOp(out, &op);
+      writing = {&block, numbers, ahead ? ahead->findBlock(&block) : nullptr};
+      for (Operation &op : block) {
+        if (!numbering.addOp(*numbers, op)) {
+          (void)stopForTooMany(op.getLoc(), "values");
+          break;
+        }
+        writeOp(out, &op, depth + 1);
+        if (stopped)
+          break;
+      }
       writing = outer;
+      if (stopped)
+        return;
     }
   }
 
-
-  // The block whose ops are being written, and its numbers.
+  // The block whose ops are being written, its numbers, and its numbers in
+  // `ahead` when that was made before the block was entered or while it
+  // was written.
   struct WritingBlock {
     const Block *block = nullptr;
-    const BlockNumbers *numbers = nullptr;
+    const ValueNumbering::BlockNumbers *numbers = nullptr;
+    const ValueNumbering::BlockNumbers *aheadNumbers = nullptr;
   };
 
   WriterState &state;
-  // The values are numbered 0 to numValues - 1 in the reader's order of
+  ArrayRef<Operation *> roots;
+  // The values written so far, numbered 0 on in the reader's order of
   // definition.
-  uint32_t numValues = 0;
-  // What the numbering counted: the ops, and about the entries they need.
-  size_t numOps = 0;
-  size_t expectedEntries = 0;
-  // Every block of the IR written.
-  tarn::DenseMap<Block *, BlockNumbers> blockNumbers;
-  // The number of each op's first result, the ops of each block together
-  // and in order.
-  std::vector<uint32_t> firstResults;
-  // The number of the first result of each op of a block whose ops' order
-  // does not give their slots.
-  tarn::DenseMap<Operation *, uint32_t> unorderedFirstResults;
-  // The number of each root's first result.
-  tarn::DenseMap<Operation *, uint32_t> rootFirstResults;
+  ValueNumbering numbering;
+  // Every value of the IR written, once a use ahead of its definition asked
+  // for it.
+  std::unique_ptr<ValueNumbering> ahead;
+  // The entries the tables have room for.
+  size_t reservedEntries = 0;
+  // Set when an op nests too deep: nothing more is written.
+  bool stopped = false;
   tarn::DenseMap<Block *, uint64_t> blockIDs;
-  // Set while a block's ops are written; the numbering is done by then, so
-  // `blockNumbers` holds its entries where they are.
+  // Set while a block's ops are written.
   WritingBlock writing;
 };
 
@@ -857,8 +998,14 @@ LogicalResult writeFile(ArrayRef<Operation *> roots, VEXOContext *context, Locat
 
   WriterState state(version, context);
   EncodingEmitter ir;
-  if (failed(IRWriter(state).write(roots, ir)))
+  IRWriter irWriter(state);
+  if (failed(irWriter.write(roots, ir)))
     return failure();
+  // The IR section begins with the number of values, known once its ops
+  // are written.
+  EncodingEmitter irHead;
+  irHead.emitVarInt(irWriter.getNumValues());
+  irHead.emitVarInt(roots.size());
 
   EncodingEmitter opNames;
   opNames.emitVarInt(state.dialects.size());
@@ -883,7 +1030,7 @@ LogicalResult writeFile(ArrayRef<Operation *> roots, VEXOContext *context, Locat
   writeSection(os, SectionID::Strings, {&strings});
   writeSection(os, SectionID::OpNames, {&opNames});
   writeSection(os, SectionID::Entries, {&numEntries, &state.entries});
-  writeSection(os, SectionID::IR, {&ir});
+  writeSection(os, SectionID::IR, {&irHead, &ir});
   return success();
 }
 } // namespace
