@@ -792,6 +792,58 @@ TEST_F(OperationTest, ErasingAnOpFreesItsNestedIRAndTheUsesAcrossIt) {
   EXPECT_EQ(&module.getBody()->back(), outer.getDefiningOp());
 }
 
+// Destroying a module frees its ops whichever way their uses point: an op
+// using the op after it, a value of a later block used in an earlier one, a
+// branch back to the first block, uses of values from outside the module
+// and an op outside using a value inside. What stays is exactly the uses
+// outside: the outside user's operand from inside becomes null.
+TEST_F(OperationTest, DestroyingAModuleDropsEveryUseWhicheverWayItPoints) {
+  Type i32 = builder.getI32Type();
+  Value outer = constant(3);
+  Operation *bystander = builder.create<test::AddOp>(loc, outer, outer);
+  auto inner = std::make_unique<OwningOpRef<ModuleOp>>(ModuleOp::create(loc));
+  Value late;
+  {
+    OpBuilder::InsertionGuard guard(builder);
+    builder.setInsertionPointToEnd((*inner)->getBody());
+    OperationState state(loc, "test.region");
+    state.addRegion();
+    state.addTypes(i32);
+    Operation *regionOp = builder.create(state);
+    Block *first = builder.createBlock(&regionOp->getRegion(0));
+    Block *second = builder.createBlock(&regionOp->getRegion(0), {}, {i32}, {loc});
+    builder.setInsertionPointToEnd(first);
+    Operation *early = builder.create<test::AddOp>(loc, outer, outer);
+    Operation *next = builder.create<test::AddOp>(loc, early->getResult(0), outer);
+    early->setOperand(1, next->getResult(0));
+    OperationState forward(loc, "test.br");
+    forward.addOperands({next->getResult(0)});
+    forward.addSuccessors(second);
+    builder.create(forward);
+    builder.setInsertionPointToEnd(second);
+    late = builder.create<test::AddOp>(loc, second->getArgument(0), outer)->getResult(0);
+    early->setOperand(0, late);
+    OperationState backward(loc, "test.br");
+    backward.addSuccessors(first);
+    builder.create(backward);
+    builder.setInsertionPointAfter(regionOp);
+    builder.create<test::AddOp>(loc, regionOp->getResult(0), outer);
+  }
+  Operation *outsideUser = builder.create<test::AddOp>(loc, late, outer);
+  EXPECT_EQ(std::distance(outer.use_begin(), outer.use_end()), 6);
+  EXPECT_EQ(std::distance(late.use_begin(), late.use_end()), 2);
+
+  inner.reset();
+  EXPECT_EQ(std::distance(outer.use_begin(), outer.use_end()), 3);
+  for (OpOperand &use : outer.getUses())
+    EXPECT_TRUE(use.getOwner() == bystander || use.getOwner() == outsideUser);
+  EXPECT_EQ(outsideUser->getOperand(0), Value());
+  EXPECT_EQ(outsideUser->getOperand(1), outer);
+  outsideUser->erase();
+  bystander->erase();
+  EXPECT_TRUE(outer.use_empty());
+}
+
 // Erasing IR whose regions nest two thousand deep, its innermost block
 // holding a chain of ops, drops every use they make of a value outside.
 // How its cost grows with the depth is BM_EraseNestedRegions' to measure.
