@@ -557,6 +557,8 @@ private:
     Block *block = nullptr;
     SMLoc loc;
     bool defined = false;
+    // Where `orphanBlocks` holds the block until its label is read.
+    size_t orphanIndex = 0;
   };
   using BlockScope = tarn::DenseMap<StringRef, BlockDefinition>;
 
@@ -586,7 +588,9 @@ private:
   // which outlives every op the parse made.
   std::unique_ptr<Block> forwardRefBlock;
   tarn::DenseMap<const void *, SMLoc> forwardRefs;
-  // Blocks referenced but never defined, kept alive until the parse ends.
+  // Blocks referenced before their label, until it is read (then their
+  // entry is left empty); those never defined are kept alive until the
+  // parse ends.
   std::vector<std::unique_ptr<Block>> orphanBlocks;
 
   std::vector<IsolatedNameScope> nameScopes;
@@ -1198,6 +1202,7 @@ Operation *OperationParser::parseCustomOperation(unsigned numResults) {
 Block *OperationParser::getBlockNamed(StringRef name, SMLoc loc) {
   BlockDefinition &def = blockScopes.back()[name];
   if (!def.block) {
+    def.orphanIndex = orphanBlocks.size();
     orphanBlocks.push_back(std::make_unique<Block>());
     def.block = orphanBlocks.back().get();
     def.loc = loc;
@@ -1209,13 +1214,12 @@ ParseResult OperationParser::defineBlockNamed(StringRef name, SMLoc loc, Block *
   BlockDefinition &def = blockScopes.back()[name];
   if (def.defined)
     return emitError(loc) << "redefinition of block '" << name << "'";
-  if (!def.block) {
-    orphanBlocks.push_back(std::make_unique<Block>());
-    def.block = orphanBlocks.back().get();
-  }
+  // The caller takes the block into its region: a block referenced before
+  // leaves the orphans.
+  block = def.block ? orphanBlocks[def.orphanIndex].release() : new Block();
+  def.block = block;
   def.defined = true;
   def.loc = loc;
-  block = def.block;
   return success();
 }
 
@@ -1335,14 +1339,7 @@ ParseResult OperationParser::parseBlock(Region &region, Block *&block) {
   consumeToken(Token::caret_identifier);
   if (defineBlockNamed(name, loc, block))
     return failure();
-  // Move the block from the orphans into the region, in label order.
-  for (auto it = orphanBlocks.begin(); it != orphanBlocks.end(); ++it) {
-    if (it->get() == block) {
-      it->release();
-      orphanBlocks.erase(it);
-      break;
-    }
-  }
+  // Blocks go into the region in label order.
   region.push_back(block);
   if (parseOptionalBlockArgList(block) || parseToken(Token::colon, "expected ':' after block name"))
     return failure();
