@@ -123,6 +123,33 @@ TEST_F(QytDialect, PropertiesConvertInNameOrder) {
   EXPECT_EQ(keys, Strings({"flags", "model", "sym_name"}));
 }
 
+// Listing the inherent attributes for a context whose dialect is not
+// loaded names them by their text, in the order a loaded dialect's
+// registration names them, and loads nothing.
+TEST_F(QytDialect, InherentAttributesAreListedWhereTheDialectIsNotLoaded) {
+  auto listed = [](VEXOContext *where) {
+    CondBranchOp::Properties prop;
+    prop.weights = ArrayAttr::get(where, {IntegerAttr::get(IntegerType::get(where, 32), 3)});
+    prop.operandSegmentSizes = {1, 2, 0};
+    NamedAttrList list;
+    CondBranchOp::populateInherentAttrs(where, prop, list);
+    std::vector<NamedAttribute> expected = {
+        NamedAttribute(StringAttr::get(where, "weights"), prop.weights),
+        NamedAttribute(StringAttr::get(where, "operandSegmentSizes"), DenseI32ArrayAttr::get(where, {1, 2, 0}))};
+    EXPECT_EQ(std::vector<NamedAttribute>(list.begin(), list.end()), expected);
+  };
+  VEXOContext bare;
+  listed(&bare);
+  EXPECT_EQ(bare.getLoadedDialect("qytest"), nullptr);
+  listed(&context);
+  // Loaded afterwards, the dialect registers the op and its names as ever.
+  bare.loadDialect<QytTestDialect>();
+  std::optional<RegisteredOperationName> registered = RegisteredOperationName::lookup("qytest.cond_br", &bare);
+  ASSERT_TRUE(registered);
+  EXPECT_EQ(CondBranchOp::getWeightsAttrName(*registered).getValue(), "weights");
+  listed(&bare);
+}
+
 //===----------------------------------------------------------------------===//
 // Builders, create and group positions
 //===----------------------------------------------------------------------===//

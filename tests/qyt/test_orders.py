@@ -43,7 +43,8 @@ class NameOrderTest(unittest.TestCase):
 
     def test_members_that_walk_name_order(self):
         for member in ["FuncLikeOp::setPropertiesFromAttr(", "FuncLikeOp::getPropertiesAsAttr(",
-                       "FuncLikeOp::populateInherentAttrs(", "FuncLikeOp::readPropertiesInPlace(",
+                       "FuncLikeOp::populateInherentAttrs(::vexo::OperationName",
+                       "FuncLikeOp::readPropertiesInPlace(",
                        "FuncLikeOp::writeProperties(", "FuncLikeOp::computePropertiesHash("]:
             body = function_body(self.source, member)
             found = positions(body, *[f"prop.{n}" for n in NAME_ORDER])

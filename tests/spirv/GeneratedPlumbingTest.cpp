@@ -76,8 +76,10 @@ struct ClassHooks {
   // Sets each entry of `entries` in turn by name; a null value sets a null
   // handle.
   Attribute (*setInherent)(VEXOContext *, Attribute start, const std::vector<NamedEntry> &entries) = nullptr;
-  // The names listed after an entry the list held before.
-  std::vector<std::string> (*populate)(VEXOContext *, Attribute start) = nullptr;
+  // The entries listed after one the list held before, by the form taking
+  // the context or (`byName`, for classes with properties) the form taking
+  // the op's registered name.
+  std::vector<NamedAttribute> (*populate)(VEXOContext *, Attribute start, bool byName) = nullptr;
   tarn::LogicalResult (*verifyInherent)(VEXOContext *, NamedAttrList &, EmitFn) = nullptr;
   tarn::LogicalResult (*adaptorVerify)(Attribute start, Location) = nullptr;
   // The properties an adaptor built from `start` hands out, and those of an
@@ -175,30 +177,31 @@ template <typename OpT> ClassHooks hooksOf(const char *cls) {
       OpT::setInherentAttr(prop, entry.first, entry.second);
     return OpT::getPropertiesAsAttr(context, prop);
   };
-  hooks.populate = [](VEXOContext *context, Attribute start) {
+  hooks.populate = [](VEXOContext *context, Attribute start, bool byName) {
     Properties prop;
-    std::vector<std::string> names;
+    std::vector<NamedAttribute> listed;
     if (!startFrom<OpT>(context, start, prop))
-      return names;
+      return listed;
     NamedAttrList list;
     list.append("held.before", UnitAttr::get(context));
-    OpT::populateInherentAttrs(context, prop, list);
+    if constexpr (!std::is_same_v<Properties, EmptyProperties>) {
+      if (byName)
+        OpT::populateInherentAttrs(OperationName(OpT::getOperationName(), context), prop, list);
+      else
+        OpT::populateInherentAttrs(context, prop, list);
+    } else {
+      (void)byName; // the one form of empty properties
+      OpT::populateInherentAttrs(context, prop, list);
+    }
     bool held = false;
     for (NamedAttribute entry : list) {
       if (entry.getName() == "held.before")
         held = true;
       else
-        names.push_back(entry.getName().str());
+        listed.push_back(entry);
     }
     EXPECT_TRUE(held) << "the list lost what it held";
-    // The list by the registered names is the same list.
-    if constexpr (!std::is_same_v<Properties, EmptyProperties>) {
-      NamedAttrList byRegisteredName;
-      OpT::populateInherentAttrs(OperationName(OpT::getOperationName(), context), prop, byRegisteredName);
-      EXPECT_EQ(std::vector<NamedAttribute>(byRegisteredName.begin(), byRegisteredName.end()),
-                std::vector<NamedAttribute>(list.begin() + 1, list.end()));
-    }
-    return names;
+    return listed;
   };
   hooks.verifyInherent = [](VEXOContext *context, NamedAttrList &attrs, EmitFn emit) {
     return OpT::verifyInherentAttrs(OperationName(OpT::getOperationName(), context), attrs, emit);
@@ -313,6 +316,23 @@ protected:
   Attribute maybeAttr(const char *text) { return text ? attr(text) : Attribute(); }
   // How a property attribute prints: "null" for none.
   static std::string printed(Attribute attr) { return attr ? print(attr) : "null"; }
+  // Listed entries as "name = value", for a failure's message.
+  static std::string described(const std::vector<NamedAttribute> &entries) {
+    std::string text;
+    for (NamedAttribute entry : entries)
+      text += (text.empty() ? "" : ", ") + entry.getName().str() + " = " + printed(entry.getValue());
+    return "{" + text + "}";
+  }
+  // The names that listing the inherent attributes of `start` gives; the
+  // form taking the registered name lists the same entries.
+  std::vector<std::string> listedNames(const ClassHooks &h, Attribute start) {
+    std::vector<NamedAttribute> byContext = h.populate(getContext(), start, false);
+    EXPECT_EQ(h.populate(getContext(), start, true), byContext) << "the two forms list apart";
+    std::vector<std::string> names;
+    for (NamedAttribute entry : byContext)
+      names.push_back(entry.getName().str());
+    return names;
+  }
   // The names of every class's properties.
   static const std::set<std::string> &everyAttributeName() {
     static const std::set<std::string> names = [] {
@@ -458,7 +478,7 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
       // No name of another class's properties is inherent here.
       for (const std::string &name : everyAttributeName())
         EXPECT_EQ(h->getInherent(getContext(), Attribute(), name), std::nullopt) << name;
-      EXPECT_EQ(h->populate(getContext(), Attribute()), std::vector<std::string>{});
+      EXPECT_EQ(listedNames(*h, Attribute()), std::vector<std::string>{});
       clear();
       EXPECT_TRUE(tarn::succeeded(h->adaptorVerify(Attribute(), loc())));
       EXPECT_EQ(reported(), "");
@@ -488,8 +508,12 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
         auto dict = tarn::dyn_cast_or_null<DictionaryAttr>(after);
         EXPECT_TRUE(dict && dict.get(name) == kept) << printed(after);
         EXPECT_EQ(h->getInherent(getContext(), start, name), std::optional<Attribute>(kept));
-        std::vector<std::string> listed = h->populate(getContext(), start);
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1);
+        // Listed alone, but for the segment sizes, which are always there.
+        std::vector<std::string> alone;
+        for (const std::string &listedName : names)
+          if (listedName == name || listedName == kSegmentSizes)
+            alone.push_back(listedName);
+        EXPECT_EQ(listedNames(*h, start), alone);
         EXPECT_NE(h->hash(getContext(), start), h->hash(getContext(), Attribute()));
         EXPECT_FALSE(h->equal(getContext(), start, Attribute()));
         EXPECT_TRUE(h->equal(getContext(), start, start));
@@ -539,6 +563,20 @@ TEST_F(GeneratedPlumbingTest, EveryClassOfTheInventoryHasItsGeneratedMembers) {
     Attribute onOperation;
     EXPECT_TRUE(tarn::succeeded(h->convertOnOperation(getContext(), all, emitter, onOperation)));
     EXPECT_EQ(onOperation, converted) << printed(onOperation);
+    // Both forms of the list name each present property with its value, in
+    // the order of the name table (the segment sizes last, always there).
+    std::vector<NamedAttribute> listedInOrder;
+    for (const std::string &name : names) {
+      Attribute value = name == kSegmentSizes ? h->getInherent(getContext(), all, name).value_or(Attribute())
+                                              : convertedDict ? convertedDict.get(name) : Attribute();
+      if (value)
+        listedInOrder.push_back(b.getNamedAttr(name, value));
+    }
+    for (bool byName : {false, true}) {
+      std::vector<NamedAttribute> listed = h->populate(getContext(), all, byName);
+      EXPECT_EQ(listed, listedInOrder) << (byName ? "by the registered name: " : "by the context: ")
+                                       << described(listed) << " against " << described(listedInOrder);
+    }
     EXPECT_TRUE(h->equal(getContext(), all, all));
     if (!full.empty()) {
       EXPECT_FALSE(h->equal(getContext(), all, Attribute()));
@@ -716,7 +754,7 @@ protected:
         answer = printed(h->setInherent(getContext(), start, entries(attr(c.input))));
         break;
       case Member::Populate:
-        for (const std::string &name : h->populate(getContext(), start))
+        for (const std::string &name : listedNames(*h, start))
           answer += (answer.empty() ? "" : ", ") + name;
         break;
       case Member::VerifyInherent: {

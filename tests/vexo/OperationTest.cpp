@@ -559,6 +559,27 @@ TEST_F(OperationTest, AnOpTakesItsHeaderAndItsPartsAndNothingMore) {
 
 using OperationLimitsDeathTest = OperationTest;
 
+// The one text that refuses more parts than an op holds, for each part.
+TEST(OperationLimitsTest, TooManyPartsMessageNamesTheOpThePartAndItsLimit) {
+  struct Case {
+    Operation::Part part;
+    bool adding;
+    unsigned limit;
+    const char *message;
+  };
+  const Case cases[] = {
+      {Operation::Part::Results, false, Operation::kMaxResults, "operation 't.a' has more than 262143 results"},
+      {Operation::Part::Operands, false, Operation::kMaxOperands, "operation 't.a' has more than 2097151 operands"},
+      {Operation::Part::Regions, false, Operation::kMaxRegions, "operation 't.a' has more than 262143 regions"},
+      {Operation::Part::Operands, true, Operation::kMaxOperands,
+       "operation 't.a' cannot hold more than 2097151 operands"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(Operation::getMaxParts(c.part), c.limit);
+    EXPECT_EQ(Operation::getTooManyPartsMessage("t.a", c.part, c.adding), c.message);
+  }
+}
+
 // The counts packed in the header have limits, far beyond any real op:
 // an op at the limit works, one past it ends the process with a message
 // naming the op.

@@ -906,14 +906,12 @@ Operation *OperationParser::createAndInsert(OperationState &state, SMLoc nameLoc
 }
 
 void OperationParser::emitTooManyParts(const OperationState &state, SMLoc nameLoc) {
-  InFlightDiagnostic diag = emitError(nameLoc);
-  diag << "operation '" << state.name.getStringRef() << "' has more than ";
+  Operation::Part part = Operation::Part::Regions;
   if (state.types.size() > Operation::kMaxResults)
-    diag << Operation::kMaxResults << " results";
+    part = Operation::Part::Results;
   else if (state.operands.size() > Operation::kMaxOperands)
-    diag << Operation::kMaxOperands << " operands";
-  else
-    diag << Operation::kMaxRegions << " regions";
+    part = Operation::Part::Operands;
+  emitError(nameLoc) << Operation::getTooManyPartsMessage(state.name.getStringRef(), part);
 }
 
 bool OperationParser::loadDialectOfOperation(StringRef name) {

@@ -1106,7 +1106,7 @@ template <typename Fields> LogicalResult BytecodeReader::readOpRecord(Fields &fi
   // Counts are bounded by the bytes that remain (every item takes one) and
   // by what an op can hold.
   if (mask & kOpHasResults) {
-    if (failed(fields.readPartCount(record.numResults, Operation::kMaxResults, "results", *record.opName)))
+    if (failed(fields.readPartCount(record.numResults, Operation::Part::Results, *record.opName)))
       return failure();
     if (types.size() < record.numResults)
       types.resize(size_t(record.numResults));
@@ -1115,7 +1115,7 @@ template <typename Fields> LogicalResult BytecodeReader::readOpRecord(Fields &fi
         return failure();
   }
   if (mask & kOpHasOperands) {
-    if (failed(fields.readPartCount(record.numOperands, Operation::kMaxOperands, "operands", *record.opName)))
+    if (failed(fields.readPartCount(record.numOperands, Operation::Part::Operands, *record.opName)))
       return failure();
     if (operands.size() < record.numOperands)
       operands.resize(size_t(record.numOperands));
@@ -1135,7 +1135,7 @@ template <typename Fields> LogicalResult BytecodeReader::readOpRecord(Fields &fi
     }
   if constexpr ((Fields::kParts & kOpHasRegions) != 0)
     if ((mask & kOpHasRegions) &&
-        failed(fields.readPartCount(record.numRegions, Operation::kMaxRegions, "regions", *record.opName)))
+        failed(fields.readPartCount(record.numRegions, Operation::Part::Regions, *record.opName)))
       return failure();
   return success();
 }
@@ -1175,14 +1175,14 @@ public:
   }
   LogicalResult readCount(uint64_t &count) { return state.readCount(reader, count, 1); }
   // A count of the op's results, operands or regions, of which it can hold
-  // at most `limit`.
-  LogicalResult readPartCount(uint64_t &count, unsigned limit, const char *what, const OpNameEntry &opName) {
+  // at most the limit of that part.
+  LogicalResult readPartCount(uint64_t &count, Operation::Part part, const OpNameEntry &opName) {
     const uint8_t *start = reader.position();
     if (failed(readCount(count)))
       return failure();
-    if (count > limit)
+    if (count > Operation::getMaxParts(part))
       return state.emitError(reader.offsetOf(start))
-             << "operation '" << opName.name.getStringRef() << "' has more than " << limit << " " << what;
+             << Operation::getTooManyPartsMessage(opName.name.getStringRef(), part);
     return success();
   }
   LogicalResult readType(Type &type) { return state.readType(reader, state.numEntries, type); }
@@ -1245,8 +1245,9 @@ public:
     p += size;
     return success();
   }
-  LogicalResult readPartCount(uint64_t &count, unsigned limit, const char *, const OpNameEntry &) {
-    return success(readShortVarInt(p, end, count) && count <= uint64_t(end - p) && count <= limit);
+  LogicalResult readPartCount(uint64_t &count, Operation::Part part, const OpNameEntry &) {
+    return success(readShortVarInt(p, end, count) && count <= uint64_t(end - p) &&
+                   count <= Operation::getMaxParts(part));
   }
   LogicalResult readType(Type &type) {
     Entry entry;

@@ -70,6 +70,13 @@ Operation::Operation(Location location, OperationName name, unsigned numResults,
 
 Operation::~Operation() = default;
 
+std::string Operation::getTooManyPartsMessage(tarn::StringRef opName, Part part, bool adding) {
+  const char *what = part == Part::Results ? " results" : part == Part::Operands ? " operands" : " regions";
+  return ("operation '" + opName + (adding ? "' cannot hold more than " : "' has more than ") +
+          tarn::Twine(getMaxParts(part)) + what)
+      .str();
+}
+
 unsigned Operation::getOperandCapacity() const {
   if (operandsOnHeap())
     return unsigned(getHeapHeader(getOperandStorage())->capacity);
@@ -89,8 +96,7 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
   if (numRegions > kMaxRegions || propertiesSize > kMaxPropertiesSize || propertiesSize % 8 ||
       operands.size() > kMaxOperands || resultTypes.size() > kMaxResults) {
     if (resultTypes.size() > kMaxResults)
-      tarn::report_fatal_error("operation '" + name.getStringRef() + "' has more than " + tarn::Twine(kMaxResults) +
-                               " results");
+      tarn::report_fatal_error(tarn::StringRef(getTooManyPartsMessage(name.getStringRef(), Part::Results)));
     tarn::report_fatal_error("operation '" + name.getStringRef() +
                              "' has too many regions or operands or too large properties");
   }
@@ -409,8 +415,8 @@ void Operation::setOperands(unsigned start, unsigned length, ValueRange values) 
   for (unsigned i = start + length; i < oldCount; ++i)
     newValues.push_back(operands[i].get());
   if (newValues.size() > kMaxOperands)
-    tarn::report_fatal_error("operation '" + name.getStringRef() + "' cannot hold more than " +
-                             tarn::Twine(kMaxOperands) + " operands");
+    tarn::report_fatal_error(
+        tarn::StringRef(getTooManyPartsMessage(name.getStringRef(), Part::Operands, /*adding=*/true)));
   unsigned newCount = unsigned(newValues.size());
   unsigned capacity = getOperandCapacity();
   if (newCount > capacity) {

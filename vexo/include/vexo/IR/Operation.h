@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vexo {
 class IRMapping;
@@ -293,6 +294,17 @@ public:
   static constexpr unsigned kMaxOperands = (1u << 21) - 1;
   static constexpr unsigned kMaxRegions = (1u << 18) - 1;
   static constexpr unsigned kMaxPropertiesSize = ((1u << 13) - 1) * 8;
+
+  // The parts counted against those limits, and the one message that
+  // refuses more of a part than the limit: "operation 'NAME' has more than N
+  // results" (operands, regions), or, where operands would be added to an
+  // op, "operation 'NAME' cannot hold more than N operands". Creation, the
+  // text parser and the bytecode reader all say it so.
+  enum class Part { Results, Operands, Regions };
+  static constexpr unsigned getMaxParts(Part part) {
+    return part == Part::Results ? kMaxResults : part == Part::Operands ? kMaxOperands : kMaxRegions;
+  }
+  [[gnu::cold]] static std::string getTooManyPartsMessage(tarn::StringRef opName, Part part, bool adding = false);
 
 private:
 
