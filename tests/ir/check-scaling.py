@@ -4,7 +4,9 @@ square of their size would take minutes, where a near-linear cost takes a
 second or two: a chain of 200,000 conditional branches, every block using a
 value of the entry (dominance queries deep in the dominator tree), and a
 loop of as many blocks each branching back to its head (the dominators'
-construction); an
+construction); an op branching to as many blocks labelled after it, and
+as many uses of a large group's results before the group is defined (the
+parser's tables of what is still to come); an
 integer of a million hexadecimal digits, printed in decimal from text and
 from bytecode, and that decimal text read back; an integer of five million
 decimal digits, read, and read and printed. Each run has a limit of CPU
@@ -26,6 +28,11 @@ DECIMAL_DIGITS = 5000000
 # most a few seconds.
 CPU_SECONDS = 30
 DECIMAL_READ_CPU_SECONDS = 15
+# Branching to 200,000 blocks labelled after the branch took 20 s when each
+# label searched the blocks still to come; it takes a fraction of a second.
+FORWARD_BLOCKS_CPU_SECONDS = 5
+# The largest group an op may have.
+GROUP_RESULTS = 262143
 
 
 def run(driver, args, cpu_seconds=CPU_SECONDS):
@@ -63,6 +70,28 @@ def back_edge_loop(blocks):
         lines.append('    %%%d = spirv.IAdd %%arg1, %%arg1 : i32' % i)
         lines.append('    spirv.BranchConditional %%arg0, ^bb%d, ^bb1' % (i + 1))
     lines += ['  ^bb%d:' % (blocks + 1), '    spirv.ReturnValue %arg1 : i32', '  }', '}']
+    return '\n'.join(lines) + '\n'
+
+
+def forward_blocks(blocks):
+    """One op branching to every block of its region, each labelled after it."""
+    lines = ['"test.region"() ({',
+             '  "test.br"()[%s] : () -> ()' % ', '.join('^bb%d' % i for i in range(1, blocks + 1))]
+    for i in range(1, blocks + 1):
+        lines += ['^bb%d:' % i, '  "test.return"() : () -> ()']
+    lines.append('}) : () -> ()')
+    return '\n'.join(lines) + '\n'
+
+
+def uses_ahead(uses, rng):
+    """`uses` uses of results of the largest group, by numbers drawn at
+    random, in a block written before the block that defines the group."""
+    lines = ['"test.region"() ({', '  "test.br"()[^bb2] : () -> ()', '^bb1:']
+    for _ in range(uses):
+        lines.append('  "test.use"(%%v#%d) : (i8) -> ()' % rng.randrange(GROUP_RESULTS))
+    lines += ['  "test.return"() : () -> ()', '^bb2:',
+              '  %%v:%d = "test.group"() : () -> (%s)' % (GROUP_RESULTS, ', '.join(['i8'] * GROUP_RESULTS)),
+              '  "test.br"()[^bb1] : () -> ()', '}) : () -> ()']
     return '\n'.join(lines) + '\n'
 
 
@@ -112,6 +141,15 @@ def main():
             out, error = run(driver, ['--check', write('blocks.vexo', text)])
             if error or out:
                 failures.append((name % BLOCKS) + ': ' + (error or 'printed something'))
+
+        unregistered = ['--allow-unregistered-dialect', '--check']
+        out, error = run(driver, unregistered + [write('forward.vexo', forward_blocks(BLOCKS))],
+                         FORWARD_BLOCKS_CPU_SECONDS)
+        if error or out:
+            failures.append('a branch to %d blocks labelled after it: %s' % (BLOCKS, error or 'printed something'))
+        out, error = run(driver, unregistered + [write("ahead.vexo", uses_ahead(BLOCKS, random.Random(2)))])
+        if error or out:
+            failures.append('%d uses of a group before its definition: %s' % (BLOCKS, error or 'printed something'))
 
         # The top digit makes the value negative in its signless type, as
         # it prints.
