@@ -552,11 +552,10 @@ tarn::LogicalResult EXTSpecConstantCompositeReplicateOp::verify() {
 namespace {
 
 // Whether the text continues with the generic form after the operation
-// name, which the printer writes for a body it cannot show as `wraps`.
-bool atGenericForm(OpAsmParser &parser) {
-  const char *next = parser.getCurrentLocation().getPointer();
-  return next && *next == '(';
-}
+// name, which the printer writes for a body it cannot show as `wraps`. Told
+// by the next token: at the end of the text there is no character to look
+// at.
+bool atGenericForm(OpAsmParser &parser) { return parser.isAtLParen(); }
 
 // The operation that the body wraps, when the body is what the custom form
 // can show: that operation, with a result, and the yield.

@@ -10,9 +10,12 @@
 
 #include "vexo/IR/Builders.h"
 #include "vexo/IR/Verifier.h"
+#include "vexo/Parser/Parser.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,3 +219,18 @@ TEST_F(ConstantOpsTest, ReplicatedValueTypeOfAnArrayIsAnArrayOfItsFirstElement) 
 }
 
 } // namespace
+
+// The text may end right after the op's name, in a buffer that holds
+// nothing after it (no terminating zero, as a caller's slice of a larger
+// text has none): the parser tells the custom form from the generic one by
+// the next token, and reads no byte past the text.
+TEST_F(ConstantOpsTest, ASpecConstantOperationEndingTheTextIsReadNoFurther) {
+  const std::string source = "%0 = spirv.SpecConstantOperation";
+  std::unique_ptr<char[]> exact(new char[source.size()]);
+  std::memcpy(exact.get(), source.data(), source.size());
+  clear();
+  Block block;
+  EXPECT_TRUE(tarn::failed(
+      parseSourceString(tarn::StringRef(exact.get(), source.size()), &block, ParserConfig(getContext()), "t.vexo")));
+  EXPECT_EQ(errors(), std::vector<std::string>{"expected 'wraps'"});
+}

@@ -37,7 +37,8 @@ constexpr Token::Kind kArrow = Token::arrow, kColon = Token::colon, kComma = Tok
 
 #define VEXO_DEFINE_PUNCTUATION(NAME, SPELLING)                                                                  \
   ParseResult AsmParser::parse##NAME() { return impl.parseToken(k##NAME, "expected '" SPELLING "'"); }          \
-  ParseResult AsmParser::parseOptional##NAME() { return success(impl.consumeIf(k##NAME)); }
+  ParseResult AsmParser::parseOptional##NAME() { return success(impl.consumeIf(k##NAME)); }                 \
+  bool AsmParser::isAt##NAME() { return impl.getToken().is(k##NAME); }
 VEXO_ASM_PUNCTUATION(VEXO_DEFINE_PUNCTUATION)
 #undef VEXO_DEFINE_PUNCTUATION
 

@@ -115,9 +115,13 @@ public:
   X(RSquare, "]")                                                                                                \
   X(Star, "*")                                                                                                   \
   X(VerticalBar, "|")
+// For each: `parseX` reads it ("expected 'X'" otherwise), `parseOptionalX`
+// reads it if it comes next, `isAtX` tells whether it comes next without
+// reading it.
 #define VEXO_DECLARE_PUNCTUATION(NAME, SPELLING)                                                                 \
   ParseResult parse##NAME();                                                                                     \
-  ParseResult parseOptional##NAME();
+  ParseResult parseOptional##NAME();                                                                             \
+  bool isAt##NAME();
   VEXO_ASM_PUNCTUATION(VEXO_DECLARE_PUNCTUATION)
 #undef VEXO_DECLARE_PUNCTUATION
 
