@@ -242,10 +242,29 @@ SuccessorOperands SwitchOp::getSuccessorOperands(unsigned index) {
   MutableOperandRangeRange cases = getTargetOperandsMutable();
   if (index - 1 < cases.size())
     return SuccessorOperands(0, cases[index - 1]);
-  // A case target without an operand segment (refused by the verifier):
-  // nothing is forwarded to it.
+  return SuccessorOperands(0, getOperandsAfterTheCases());
+}
+
+tarn::SmallVector<SuccessorOperands, 2> SwitchOp::getAllSuccessorOperands() {
+  tarn::SmallVector<SuccessorOperands, 2> all;
+  all.push_back(SuccessorOperands(0, getDefaultOperandsMutable()));
+  for (MutableOperandRange &range : getTargetOperandsMutable().getRanges())
+    all.push_back(SuccessorOperands(0, std::move(range)));
+  // Segments and case targets that do not pair up (refused by the verifier)
+  // are taken as getSuccessorOperands takes them, one successor each.
+  unsigned numSuccessors = (*this)->getNumSuccessors();
+  while (all.size() > numSuccessors)
+    all.pop_back();
+  while (all.size() < numSuccessors)
+    all.push_back(SuccessorOperands(0, getOperandsAfterTheCases()));
+  return all;
+}
+
+// The empty range after the cases' operands: what a case target without an
+// operand segment (refused by the verifier) forwards.
+MutableOperandRange SwitchOp::getOperandsAfterTheCases() {
   auto targets = getQYTOperandIndexAndLength(2);
-  return SuccessorOperands(0, MutableOperandRange(getOperation(), targets.first + targets.second, 0));
+  return MutableOperandRange(getOperation(), targets.first + targets.second, 0);
 }
 
 Block *SwitchOp::getSuccessorForOperands(tarn::ArrayRef<Attribute> operands) {

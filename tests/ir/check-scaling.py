@@ -6,7 +6,9 @@ value of the entry (dominance queries deep in the dominator tree), and a
 loop of as many blocks each branching back to its head (the dominators'
 construction); an op branching to as many blocks labelled after it, and
 as many uses of a large group's results before the group is defined (the
-parser's tables of what is still to come); an
+parser's tables of what is still to come); a switch of as many cases, each
+forwarding a value to its block (the verifier's walk over the cases'
+operands); an
 integer of a million hexadecimal digits, printed in decimal from text and
 from bytecode, and that decimal text read back; an integer of five million
 decimal digits, read, and read and printed. Each run has a limit of CPU
@@ -31,6 +33,9 @@ DECIMAL_READ_CPU_SECONDS = 15
 # Branching to 200,000 blocks labelled after the branch took 20 s when each
 # label searched the blocks still to come; it takes a fraction of a second.
 FORWARD_BLOCKS_CPU_SECONDS = 5
+# A switch of 200,000 cases took some 25 s to verify when each case's
+# operands were found by a walk over the cases before it.
+SWITCH_CPU_SECONDS = 5
 # The largest group an op may have.
 GROUP_RESULTS = 262143
 
@@ -95,6 +100,20 @@ def uses_ahead(uses, rng):
     return '\n'.join(lines) + '\n'
 
 
+def switch_cases(cases):
+    """A switch whose every case forwards a value to a block of its own."""
+    lines = ['spirv.module Logical GLSL450 requires #spirv.vce<v1.0, [Shader, Linkage], []> {',
+             '  spirv.func @f(%arg0: i32, %arg1: f32) "None" {',
+             '    spirv.Switch %arg0 : i32, [',
+             '      default: ^bb%d(%%arg1 : f32),' % (cases + 1),
+             ',\n'.join('      %d: ^bb%d(%%arg1 : f32)' % (i, i + 1) for i in range(cases)),
+             '    ]']
+    for i in range(1, cases + 2):
+        lines += ['  ^bb%d(%%a%d: f32):' % (i, i), '    spirv.Return']
+    lines += ['  }', '}']
+    return '\n'.join(lines) + '\n'
+
+
 def constant(value, width):
     return '"test.wide"() {value = %s : i%d} : () -> ()\n' % (value, width)
 
@@ -150,6 +169,10 @@ def main():
         out, error = run(driver, unregistered + [write("ahead.vexo", uses_ahead(BLOCKS, random.Random(2)))])
         if error or out:
             failures.append('%d uses of a group before its definition: %s' % (BLOCKS, error or 'printed something'))
+
+        out, error = run(driver, ['--check', write('switch.vexo', switch_cases(BLOCKS))], SWITCH_CPU_SECONDS)
+        if error or out:
+            failures.append('a switch of %d cases: %s' % (BLOCKS, error or 'printed something'))
 
         # The top digit makes the value negative in its signless type, as
         # it prints.

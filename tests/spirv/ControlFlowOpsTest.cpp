@@ -294,6 +294,60 @@ TEST_F(ControlFlowOpsTest, SwitchForwardsEachSuccessorItsOwnOperands) {
   EXPECT_EQ(verifyErrors(), Strings{"'spirv.Switch' op branch has 2 operands for successor #1, but target block has 1"});
 }
 
+// Where each successor's operands start and how many there are.
+std::vector<std::pair<unsigned, unsigned>> spans(tarn::ArrayRef<SuccessorOperands> all) {
+  std::vector<std::pair<unsigned, unsigned>> out;
+  for (const SuccessorOperands &operands : all)
+    out.emplace_back(operands.getMutableForwardedOperands().getStart(), operands.size());
+  return out;
+}
+
+// The operands of every successor found together are those found one at a
+// time, also for case segments that do not pair up with the case targets
+// (the verifier refuses them afterwards, without reading past either).
+TEST_F(ControlFlowOpsTest, SwitchGivesTheOperandsOfAllSuccessorsAtOnce) {
+  struct Case {
+    std::vector<int32_t> segments;
+    std::vector<std::pair<unsigned, unsigned>> spans;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{1, 2}, {{1, 1}, {2, 1}, {3, 2}}, ""},
+      {{3}, {{1, 1}, {2, 3}, {5, 0}},
+       "'spirv.Switch' op branch has 3 operands for successor #1, but target block has 1"},
+      {{1, 2, 0}, {{1, 1}, {2, 1}, {3, 2}},
+       "'spirv.Switch' op number of case operand segments (3) should match number of targets (2)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.segments));
+    tarn::SmallVector<Value, 2> one{i32}, two{i32, i32};
+    ValueRange caseOperands[] = {one, two};
+    SwitchOp op = SwitchOp::create(b, loc(), i32, bb3, ValueRange{i32}, tarn::ArrayRef<int32_t>({1, 5}),
+                                   BlockRange{bb3, bb1}, caseOperands);
+    op.setCaseOperandSegments(c.segments);
+    tarn::SmallVector<SuccessorOperands, 2> all = BranchOpInterface(op.getOperation()).getAllSuccessorOperands();
+    tarn::SmallVector<SuccessorOperands, 2> each;
+    for (unsigned i = 0; i != op->getNumSuccessors(); ++i)
+      each.push_back(op.getSuccessorOperands(i));
+    EXPECT_EQ(spans(all), c.spans);
+    EXPECT_EQ(spans(each), c.spans);
+    EXPECT_EQ(verifyAsEntryTerminator(op), c.error.empty() ? Strings{} : Strings{c.error});
+  }
+
+  // A range of the ranges changes the sizes it was found with.
+  tarn::SmallVector<Value, 2> one{i32}, two{i32, i32};
+  ValueRange caseOperands[] = {one, two};
+  SwitchOp op = SwitchOp::create(b, loc(), i32, bb3, ValueRange{i32}, tarn::ArrayRef<int32_t>({1, 5}),
+                                 BlockRange{bb3, bb1}, caseOperands);
+  tarn::SmallVector<MutableOperandRange, 2> ranges = op.getTargetOperandsMutable().getRanges();
+  ASSERT_EQ(ranges.size(), 2u);
+  ranges[1].append(i32);
+  EXPECT_EQ(op.getCaseOperandSegments().asArrayRef(), (tarn::ArrayRef<int32_t>{1, 3}));
+  EXPECT_EQ(op.getProperties().operandSegmentSizes, (std::array<int32_t, 3>{1, 1, 4}));
+  EXPECT_EQ(spans(BranchOpInterface(op.getOperation()).getAllSuccessorOperands()),
+            (std::vector<std::pair<unsigned, unsigned>>{{1, 1}, {2, 1}, {3, 3}}));
+}
+
 TEST_F(ControlFlowOpsTest, SwitchChoosesTheSuccessorOfAConstantSelector) {
   tarn::SmallVector<Value, 2> one{i32}, two{i32, i32};
   ValueRange caseOperands[] = {two, one};

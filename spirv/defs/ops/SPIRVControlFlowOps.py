@@ -89,6 +89,10 @@ define(Op("SwitchOp", "spirv.Switch",
 void setCaseOperandSegments(::tarn::ArrayRef<int32_t> segments);
 // Successor 0 takes the default operands, successor i the operands of case i - 1.
 ::vexo::SuccessorOperands getSuccessorOperands(unsigned index);
+// Those of every successor, in one walk over the case operand segments.
+::tarn::SmallVector<::vexo::SuccessorOperands, 2> getAllSuccessorOperands();
+// The empty range after the cases' operands.
+::vexo::MutableOperandRange getOperandsAfterTheCases();
 // The successor that constant operands (the selector first) choose; null
 // when the selector is not a known integer.
 ::vexo::Block *getSuccessorForOperands(::tarn::ArrayRef<::vexo::Attribute> operands);

@@ -532,13 +532,15 @@ size_t MutableOperandRangeRange::size() const {
   return tarn::cast<DenseI32ArrayAttr>(operandSegmentAttr.getValue()).size();
 }
 
+// The sizes as the op holds them now, since a range handed out earlier may
+// have changed them; else those the range of ranges was made with.
+static DenseI32ArrayAttr getCurrentSizes(Operation *owner, NamedAttribute sizes) {
+  auto current = tarn::dyn_cast_or_null<DenseI32ArrayAttr>(owner->getAttr(sizes.getName()));
+  return current ? current : tarn::cast<DenseI32ArrayAttr>(sizes.getValue());
+}
+
 MutableOperandRange MutableOperandRangeRange::operator[](size_t index) const {
-  // The sizes are re-read from the op, since an earlier range may have
-  // changed them.
-  Operation *owner = operands.getOwner();
-  auto sizesAttr = tarn::dyn_cast_or_null<DenseI32ArrayAttr>(owner->getAttr(operandSegmentAttr.getName()));
-  if (!sizesAttr)
-    sizesAttr = tarn::cast<DenseI32ArrayAttr>(operandSegmentAttr.getValue());
+  DenseI32ArrayAttr sizesAttr = getCurrentSizes(operands.getOwner(), operandSegmentAttr);
   tarn::ArrayRef<int32_t> sizes = sizesAttr.asArrayRef();
   unsigned start = 0;
   for (size_t i = 0; i < index; ++i)
@@ -547,10 +549,22 @@ MutableOperandRange MutableOperandRangeRange::operator[](size_t index) const {
   return operands.slice(start, unsigned(sizes[index]), OperandSegment{unsigned(index), current});
 }
 
+tarn::SmallVector<MutableOperandRange, 2> MutableOperandRangeRange::getRanges() const {
+  DenseI32ArrayAttr sizesAttr = getCurrentSizes(operands.getOwner(), operandSegmentAttr);
+  NamedAttribute current(operandSegmentAttr.getName(), sizesAttr);
+  tarn::SmallVector<MutableOperandRange, 2> ranges;
+  unsigned start = 0, index = 0;
+  for (int32_t size : sizesAttr.asArrayRef()) {
+    ranges.push_back(operands.slice(start, unsigned(size), OperandSegment{index++, current}));
+    start += unsigned(size);
+  }
+  return ranges;
+}
+
 std::vector<OperandRange> MutableOperandRangeRange::getOperandRanges() const {
   std::vector<OperandRange> ranges;
-  for (size_t i = 0, e = size(); i < e; ++i)
-    ranges.push_back((*this)[i]);
+  for (const MutableOperandRange &range : getRanges())
+    ranges.push_back(range);
   return ranges;
 }
 

@@ -22,8 +22,9 @@ tarn::LogicalResult detail::verifyBranchSuccessorOperands(Operation *op, unsigne
 
 std::optional<BlockArgument> BranchOpInterface::getSuccessorBlockArgument(unsigned operandIndex) {
   Operation *op = getOperation();
-  for (unsigned i = 0, e = op->getNumSuccessors(); i != e; ++i) {
-    SuccessorOperands operands = getSuccessorOperands(i);
+  tarn::SmallVector<SuccessorOperands, 2> all = getAllSuccessorOperands();
+  for (unsigned i = 0, e = unsigned(all.size()); i != e; ++i) {
+    const SuccessorOperands &operands = all[i];
     for (unsigned j = 0; j < operands.size(); ++j)
       if (std::optional<unsigned> index = operands.getOperandIndex(j); index && *index == operandIndex)
         return op->getSuccessor(i)->getArgument(j);

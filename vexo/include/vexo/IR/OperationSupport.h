@@ -480,7 +480,12 @@ class MutableOperandRangeRange {
 public:
   MutableOperandRangeRange(const MutableOperandRange &operands, NamedAttribute operandSegmentAttr);
   size_t size() const;
+  // Range `index`, from the sizes the op holds now (an earlier range may
+  // have changed them): a walk over the sizes before it.
   MutableOperandRange operator[](size_t index) const;
+  // Every range, in one walk over the sizes. They stay right until one of
+  // them changes its length; then ask again.
+  tarn::SmallVector<MutableOperandRange, 2> getRanges() const;
   // The plain operand ranges.
   std::vector<OperandRange> getOperandRanges() const;
 

@@ -52,15 +52,34 @@ namespace detail {
 // "type mismatch for bb argument #j of successor #i".
 tarn::LogicalResult verifyBranchSuccessorOperands(Operation *op, unsigned succNo, const SuccessorOperands &operands);
 
+// The operands of every successor of `op`, in successor order. An op whose
+// successors' operands are cheaper to find together than one at a time (a
+// switch's cases, split by one sizes attribute) says so with its own
+// getAllSuccessorOperands().
+template <typename ConcreteOp> tarn::SmallVector<SuccessorOperands, 2> getAllSuccessorOperands(ConcreteOp op) {
+  if constexpr (requires { op.getAllSuccessorOperands(); }) {
+    return op.getAllSuccessorOperands();
+  } else {
+    tarn::SmallVector<SuccessorOperands, 2> operands;
+    for (unsigned i = 0, e = op->getNumSuccessors(); i != e; ++i)
+      operands.push_back(op.getSuccessorOperands(i));
+    return operands;
+  }
+}
+
 struct BranchOpInterfaceTraits {
   struct Concept {
     virtual ~Concept() = default;
     virtual SuccessorOperands getSuccessorOperands(Operation *op, unsigned index) const = 0;
+    virtual tarn::SmallVector<SuccessorOperands, 2> getAllSuccessorOperands(Operation *op) const = 0;
     virtual Block *getSuccessorForOperands(Operation *op, tarn::ArrayRef<Attribute> operands) const = 0;
   };
   template <typename ConcreteOp> struct Model : Concept {
     SuccessorOperands getSuccessorOperands(Operation *op, unsigned index) const override {
       return ConcreteOp(op).getSuccessorOperands(index);
+    }
+    tarn::SmallVector<SuccessorOperands, 2> getAllSuccessorOperands(Operation *op) const override {
+      return detail::getAllSuccessorOperands(ConcreteOp(op));
     }
     Block *getSuccessorForOperands(Operation *op, tarn::ArrayRef<Attribute> operands) const override {
       if constexpr (requires(ConcreteOp o) { o.getSuccessorForOperands(operands); })
@@ -77,14 +96,18 @@ public:
   using OpInterface::OpInterface;
   template <typename ConcreteOp> struct Trait : public OpInterface::Trait<ConcreteOp> {
     static tarn::LogicalResult verifyTrait(Operation *op) {
-      ConcreteOp concrete(op);
-      for (unsigned i = 0, e = op->getNumSuccessors(); i != e; ++i)
-        if (tarn::failed(detail::verifyBranchSuccessorOperands(op, i, concrete.getSuccessorOperands(i))))
+      tarn::SmallVector<SuccessorOperands, 2> operands = detail::getAllSuccessorOperands(ConcreteOp(op));
+      for (unsigned i = 0, e = unsigned(operands.size()); i != e; ++i)
+        if (tarn::failed(detail::verifyBranchSuccessorOperands(op, i, operands[i])))
           return tarn::failure();
       return tarn::success();
     }
   };
   SuccessorOperands getSuccessorOperands(unsigned index) { return getImpl()->getSuccessorOperands(getOperation(), index); }
+  // The operands of every successor, in successor order, found together.
+  tarn::SmallVector<SuccessorOperands, 2> getAllSuccessorOperands() {
+    return getImpl()->getAllSuccessorOperands(getOperation());
+  }
   // The successor taken for these constant operands; null when unknown.
   Block *getSuccessorForOperands(tarn::ArrayRef<Attribute> operands) {
     return getImpl()->getSuccessorForOperands(getOperation(), operands);
