@@ -632,8 +632,14 @@ TEST_F(OperationLimitsDeathTest, OperandsUpToTheLimitAtCreationAndWhenGrown) {
   values.push_back(value);
   OperationState over(loc, "test.props");
   over.addOperands(ValueRange(tarn::ArrayRef<Value>(values)));
-  EXPECT_DEATH((void)Operation::create(over),
-               "operation 'test.props' has too many regions or operands or too large properties");
+  EXPECT_DEATH((void)Operation::create(over), "operation 'test.props' has more than 2097151 operands");
+}
+
+TEST_F(OperationLimitsDeathTest, RegionsOverTheLimitAtCreationAreNamed) {
+  OperationState over(loc, "test.props");
+  for (unsigned i = 0; i <= Operation::kMaxRegions; ++i)
+    over.addRegion();
+  EXPECT_DEATH((void)Operation::create(over), "operation 'test.props' has more than 262143 regions");
 }
 
 // A multithreaded context serves op memory to several threads at once:

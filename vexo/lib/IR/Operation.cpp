@@ -95,10 +95,13 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
   unsigned propertiesSize = name.getPropertiesStorageSize();
   if (numRegions > kMaxRegions || propertiesSize > kMaxPropertiesSize || propertiesSize % 8 ||
       operands.size() > kMaxOperands || resultTypes.size() > kMaxResults) {
-    if (resultTypes.size() > kMaxResults)
-      tarn::report_fatal_error(tarn::StringRef(getTooManyPartsMessage(name.getStringRef(), Part::Results)));
-    tarn::report_fatal_error("operation '" + name.getStringRef() +
-                             "' has too many regions or operands or too large properties");
+    // The part over its limit is named, as the parser and the bytecode
+    // reader name it; properties too large are the op definition's fault.
+    for (auto [part, count] : {std::pair{Part::Results, resultTypes.size()}, std::pair{Part::Operands, operands.size()},
+                               std::pair{Part::Regions, size_t(numRegions)}})
+      if (count > getMaxParts(part))
+        tarn::report_fatal_error(tarn::StringRef(getTooManyPartsMessage(name.getStringRef(), part)));
+    tarn::report_fatal_error("operation '" + name.getStringRef() + "' has properties too large to store");
   }
   size_t operandAreaWords = numOperands ? size_t(numOperands) * kOperandWords : 1;
   size_t size = getAllocationSize(numResults, operandAreaWords, propertiesSize, numSuccessors, numRegions);
