@@ -96,10 +96,17 @@ public:
   using OpInterface::OpInterface;
   template <typename ConcreteOp> struct Trait : public OpInterface::Trait<ConcreteOp> {
     static tarn::LogicalResult verifyTrait(Operation *op) {
-      tarn::SmallVector<SuccessorOperands, 2> operands = detail::getAllSuccessorOperands(ConcreteOp(op));
-      for (unsigned i = 0, e = unsigned(operands.size()); i != e; ++i)
-        if (tarn::failed(detail::verifyBranchSuccessorOperands(op, i, operands[i])))
-          return tarn::failure();
+      ConcreteOp concrete(op);
+      if constexpr (requires { concrete.getAllSuccessorOperands(); }) {
+        tarn::SmallVector<SuccessorOperands, 2> operands = concrete.getAllSuccessorOperands();
+        for (unsigned i = 0, e = unsigned(operands.size()); i != e; ++i)
+          if (tarn::failed(detail::verifyBranchSuccessorOperands(op, i, operands[i])))
+            return tarn::failure();
+      } else {
+        for (unsigned i = 0, e = op->getNumSuccessors(); i != e; ++i)
+          if (tarn::failed(detail::verifyBranchSuccessorOperands(op, i, concrete.getSuccessorOperands(i))))
+            return tarn::failure();
+      }
       return tarn::success();
     }
   };
