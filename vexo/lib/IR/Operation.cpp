@@ -77,6 +77,18 @@ std::string Operation::getTooManyPartsMessage(tarn::StringRef opName, Part part,
       .str();
 }
 
+// The part over its limit is named, as the parser and the bytecode reader
+// name it; properties too large are the op definition's fault.
+[[noreturn, gnu::cold, gnu::noinline]] static void reportTooManyParts(OperationName name, size_t numResults,
+                                                                     size_t numOperands, size_t numRegions) {
+  using Part = Operation::Part;
+  for (auto [part, count] :
+       {std::pair{Part::Results, numResults}, std::pair{Part::Operands, numOperands}, std::pair{Part::Regions, numRegions}})
+    if (count > Operation::getMaxParts(part))
+      tarn::report_fatal_error(tarn::StringRef(Operation::getTooManyPartsMessage(name.getStringRef(), part)));
+  tarn::report_fatal_error("operation '" + name.getStringRef() + "' has properties too large to store");
+}
+
 unsigned Operation::getOperandCapacity() const {
   if (operandsOnHeap())
     return unsigned(getHeapHeader(getOperandStorage())->capacity);
@@ -94,15 +106,8 @@ Operation::createParts(Location location, OperationName name, const TypesT &resu
   unsigned numSuccessors = unsigned(successors.size());
   unsigned propertiesSize = name.getPropertiesStorageSize();
   if (numRegions > kMaxRegions || propertiesSize > kMaxPropertiesSize || propertiesSize % 8 ||
-      operands.size() > kMaxOperands || resultTypes.size() > kMaxResults) {
-    // The part over its limit is named, as the parser and the bytecode
-    // reader name it; properties too large are the op definition's fault.
-    for (auto [part, count] : {std::pair{Part::Results, resultTypes.size()}, std::pair{Part::Operands, operands.size()},
-                               std::pair{Part::Regions, size_t(numRegions)}})
-      if (count > getMaxParts(part))
-        tarn::report_fatal_error(tarn::StringRef(getTooManyPartsMessage(name.getStringRef(), part)));
-    tarn::report_fatal_error("operation '" + name.getStringRef() + "' has properties too large to store");
-  }
+      operands.size() > kMaxOperands || resultTypes.size() > kMaxResults)
+    reportTooManyParts(name, resultTypes.size(), operands.size(), numRegions);
   size_t operandAreaWords = numOperands ? size_t(numOperands) * kOperandWords : 1;
   size_t size = getAllocationSize(numResults, operandAreaWords, propertiesSize, numSuccessors, numRegions);
   // The allocator is the context's of the name: the name's description is
