@@ -462,20 +462,28 @@ private:
   // innermost op that may be isolated from above is the one whose isolation
   // check would meet this use of a value defined outside it: such a use is
   // remembered for an op that is isolated (an unregistered op checks nothing).
+  //
+  // Past the user itself the climb depends only on the user's block: the
+  // last climb is remembered, so that the ops of a block nested deep below
+  // the values they use climb once between them, not once each.
   Operation *findAncestorInDefiningRegion(Region *defRegion, Operation *user) {
     if (!defRegion)
       return nullptr;
+    if (user->getParentRegion() == defRegion)
+      return user;
+    Block *useBlock = user->getBlock();
+    if (lastClimb.useBlock == useBlock && lastClimb.defRegion == defRegion)
+      return lastClimb.ancestor;
     Operation *boundary = nullptr;
     Operation *current = user;
-    while (current->getParentRegion() != defRegion) {
+    while (current && current->getParentRegion() != defRegion) {
       current = current->getParentOp();
-      if (!current)
-        return nullptr;
-      if (!boundary && current->mightHaveTrait<OpTrait::IsIsolatedFromAbove>())
+      if (current && !boundary && current->mightHaveTrait<OpTrait::IsIsolatedFromAbove>())
         boundary = current;
     }
-    if (boundary && boundary->hasTrait<OpTrait::IsIsolatedFromAbove>())
+    if (current && boundary && boundary->hasTrait<OpTrait::IsIsolatedFromAbove>())
       usedFromOutside.insert(boundary);
+    lastClimb = {useBlock, defRegion, current};
     return current;
   }
 
@@ -509,6 +517,14 @@ private:
   tarn::SmallDenseMap<Region *, std::unique_ptr<RegionDominance>, 4> dominance;
   // What the walk gathered for the region pass (see verifyNestedOps).
   tarn::SmallDenseSet<Operation *, 4> usedFromOutside;
+  // The last climb of findAncestorInDefiningRegion: from a block to the op
+  // holding it in a region (null when no op does).
+  struct Climb {
+    Block *useBlock = nullptr;
+    Region *defRegion = nullptr;
+    Operation *ancestor = nullptr;
+  };
+  Climb lastClimb;
   tarn::SmallDenseSet<Operation *, 8> isolatedOps;
   // Node-based: the walk keeps a pointer to a table's list while it adds
   // the lists of the tables nested in it.
