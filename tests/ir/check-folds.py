@@ -24,7 +24,7 @@ import subprocess
 import sys
 
 WIDTHS = (8, 16, 32, 64)
-VECTOR_SIZES = (2, 3, 4)
+VECTOR_SIZES = (2, 3, 4, 8, 16)
 CASES_PER_MODULE = 40
 CASES_PER_RUN = 4000
 
@@ -62,6 +62,16 @@ class Ty:
         return (1 << self.w) - 1
 
 
+class RawTy:
+    """A type the model only names (a float type, say)."""
+
+    def __init__(self, text):
+        self._text = text
+
+    def text(self):
+        return self._text
+
+
 def signed(v, w):
     return v - (1 << w) if v >> (w - 1) else v
 
@@ -70,7 +80,7 @@ def is_splat(vals):
     return all(v == vals[0] for v in vals)
 
 
-def const_text(ty, vals):
+def const_text(ty, vals, sparse=False):
     def one(v):
         if ty.w == 1:
             return 'true' if v else 'false'
@@ -79,6 +89,10 @@ def const_text(ty, vals):
         if ty.w == 1:
             return 'spirv.Constant %s' % one(vals[0])
         return 'spirv.Constant %s : %s' % (one(vals[0]), ty.text())
+    if sparse:
+        at = [k for k, v in enumerate(vals) if v]
+        return 'spirv.Constant sparse<[%s], [%s]> : %s' % (
+            ', '.join('[%d]' % k for k in at), ', '.join(one(vals[k]) for k in at), ty.text())
     return 'spirv.Constant dense<[%s]> : %s' % (', '.join(one(v) for v in vals), ty.text())
 
 
@@ -197,8 +211,10 @@ class Operand:
     poison ('poison') or an argument k ('arg'); `ident` names the SSA value,
     so two operands with one ident are the same value."""
 
-    def __init__(self, kind, ty, vals=None, arg=None, ident=None):
+    def __init__(self, kind, ty, vals=None, arg=None, ident=None, sparse=False):
         self.kind, self.ty, self.vals, self.arg, self.ident = kind, ty, vals, arg, ident
+        # A sparse constant is an elements attribute but never a splat.
+        self.sparse = sparse
 
     def answer(self):
         if self.kind == 'const':
@@ -209,7 +225,7 @@ class Operand:
 
     def int_const(self):
         """The integer constant operand test: a scalar or a splat."""
-        if self.kind == 'const' and is_splat(self.vals):
+        if self.kind == 'const' and not self.sparse and is_splat(self.vals):
             return self.vals[0]
         return None
 
@@ -327,10 +343,14 @@ class Case:
         self.poison, self.kind, self.flags = poison, kind, flags
         self.order_args = None
 
+    def root(self):
+        """The operation that defines the result, which stays when nothing folds."""
+        return 'spirv.' + self.body[-1].split('spirv.', 1)[1].split(' ', 1)[0]
+
 
 def operand_text(name, o):
     if o.kind == 'const':
-        return ['%%%s = %s' % (name, const_text(o.ty, o.vals))]
+        return ['%%%s = %s' % (name, const_text(o.ty, o.vals, o.sparse))]
     if o.kind == 'poison':
         return ['%%%s = ub.poison : %s' % (name, o.ty.text())]
     return []
@@ -351,15 +371,15 @@ def make_operands(rng, ty, ty2, allow_arg=True, allow_poison=True):
     if pick < 75 or not allow_arg:
         return (Operand('const', ty, draw_vals(rng, ty), ident='a'),
                 Operand('const', ty2, draw_vals(rng, ty2), ident='b'))
-    if pick < 85:
+    if pick < 83:
         return (Operand('arg', ty, arg=0, ident='x'),
-                Operand('const', ty2, draw_vals(rng, ty2, 'splat'), ident='b'))
-    if pick < 89:
-        return (Operand('const', ty, draw_vals(rng, ty, 'splat'), ident='a'),
+                Operand('const', ty2, draw_vals(rng, ty2, rng.choice(('splat', 'splat', 'mixed'))), ident='b'))
+    if pick < 86:
+        return (Operand('const', ty, draw_vals(rng, ty, rng.choice(('splat', 'splat', 'mixed'))), ident='a'),
                 Operand('arg', ty2, arg=0, ident='x'))
-    if pick < 91:
+    if pick < 87:
         return (Operand('arg', ty, arg=0, ident='x'), Operand('arg', ty2, arg=1, ident='y'))
-    if pick < 95 and ty == ty2:
+    if pick < 90 and ty == ty2:
         o = Operand('arg', ty, arg=0, ident='x') if rng.randrange(2) else \
             Operand('const', ty, draw_vals(rng, ty), ident='a')
         return o, o
@@ -385,6 +405,9 @@ def binary_case(rng, op):
         if op.startswith('Shift') and rng.randrange(6) == 0:
             ty2 = Ty(rng.choice(WIDTHS), ty.n)
     x, y = make_operands(rng, ty, ty2)
+    for o in (x, y):
+        if o.kind == 'const' and ty.n and rng.randrange(8) == 0:
+            o.sparse = True
     lines = operand_text('a', x)
     if y.ident != x.ident:
         lines += operand_text('b', y)
@@ -401,10 +424,11 @@ def binary_case(rng, op):
             arg_types[o.arg] = o.ty
     args = [arg_types[k] for k in sorted(arg_types)]
     poison = 'poison' in (x.kind, y.kind)
-    if x.kind == y.kind and x.kind in ('const', 'poison') and x.ty == y.ty and x.vals == y.vals:
+    if x.kind == y.kind and x.kind in ('const', 'poison') and x.ty == y.ty and x.vals == y.vals \
+            and x.sparse == y.sparse:
         # Canonicalization keeps one constant operation per value: two equal
         # constants become the same value before the operation is folded.
-        y = Operand(y.kind, y.ty, y.vals, ident=x.ident)
+        y = Operand(y.kind, y.ty, y.vals, ident=x.ident, sparse=y.sparse)
     return Case(args, lines, rty, model_binary(op, x, y), poison)
 
 
@@ -422,15 +446,22 @@ def unary_case(rng, op):
     if pick == 2:
         lines = ['%%p = ub.poison : %s' % ty.text(), '%%r = spirv.%s %%p : %s' % (op, ty.text())]
         return Case([], lines, ty, POISON, poison=True)
-    x = Operand('const', ty, draw_vals(rng, ty))
+    x = Operand('const', ty, draw_vals(rng, ty), sparse=bool(ty.n) and rng.randrange(6) == 0)
     lines = operand_text('a', x) + ['%%r = spirv.%s %%a : %s' % (op, ty.text())]
     return Case([], lines, ty, model_unary(op, x))
 
 
 def select_case(rng):
     ty = int_type(rng)
+    if rng.randrange(5) == 0:
+        ty = ty.bool()
     cty = ty.bool()
     pick = rng.randrange(10)
+    if pick == 3:
+        # A poison condition picks nothing.
+        lines = ['%%c = ub.poison : %s' % cty.text(),
+                 '%%r = spirv.Select %%c, %%arg0, %%arg1 : %s, %s' % (cty.text(), ty.text())]
+        return Case([ty, ty], lines, ty, NOFOLD, poison=True)
     cond = draw_vals(rng, cty)
     t = Operand('const', ty, draw_vals(rng, ty))
     f = Operand('const', ty, draw_vals(rng, ty))
@@ -443,19 +474,30 @@ def select_case(rng):
     if pick == 1:
         f = Operand('arg', ty, arg=0)
         args = [ty]
+    if pick == 4:
+        t = Operand('poison', ty)
+    if pick == 5:
+        f = Operand('poison', ty)
     if pick == 2:
         t = Operand('arg', ty, arg=0)
         args = [ty]
-    lines = ['%%c = %s' % const_text(cty, cond)] + operand_text('t', t) + operand_text('f', f)
+    sparse_cond = bool(ty.n) and rng.randrange(6) == 0
+    for o in (t, f):
+        if o.kind == 'const' and ty.n and rng.randrange(6) == 0:
+            o.sparse = True
+    lines = ['%%c = %s' % const_text(cty, cond, sparse_cond)] + operand_text('t', t) + operand_text('f', f)
     lines.append('%%r = spirv.Select %%c, %s, %s : %s, %s'
                  % (ref('t', t), ref('f', f), cty.text(), ty.text()))
-    if is_splat(cond):
+    if t.kind == 'const' and f.kind == 'const' and t.vals == f.vals and t.sparse == f.sparse:
+        # One constant operation for both: the same value.
+        return Case(args, lines, ty, t.answer())
+    if is_splat(cond) and not sparse_cond:
         expect = (t if cond[0] else f).answer()
-    elif t.kind == 'const' and f.kind == 'const':
+    elif t.kind == 'const' and f.kind == 'const' and not (sparse_cond or t.sparse or f.sparse):
         expect = ('val', tuple(tv if c else fv for c, tv, fv in zip(cond, t.vals, f.vals)))
     else:
         expect = NOFOLD
-    return Case(args, lines, ty, expect)
+    return Case(args, lines, ty, expect, poison='poison' in (t.kind, f.kind))
 
 
 def extract_case(rng):
@@ -466,7 +508,7 @@ def extract_case(rng):
     pick = rng.randrange(4)
     if pick == 0:
         vals = draw_vals(rng, ty)
-        lines = ['%%v = %s' % const_text(ty, vals),
+        lines = ['%%v = %s' % const_text(ty, vals, rng.randrange(4) == 0),
                  '%%r = spirv.CompositeExtract %%v[%d : i32] : %s' % (i, ty.text())]
         return Case([], lines, ety, ('val', (vals[i],)))
     # Inserts into a construct of arguments or into a constant.
@@ -474,18 +516,121 @@ def extract_case(rng):
     if pick == 1:
         lines = ['%%v = spirv.CompositeConstruct %s : (%s) -> %s'
                  % (', '.join('%%arg%d' % k for k in range(n)), ', '.join([ety.text()] * n), ty.text())]
-        args = [ety] * (n + 1)
+        args = [ety] * n
         base_answer = ('arg', i)
     else:
         vals = draw_vals(rng, ty)
         lines = ['%%v = %s' % const_text(ty, vals)]
-        args = [ety] * (n + 1)
+        args = []
         base_answer = NOFOLD
-    lines.append('%%w = spirv.CompositeInsert %%arg%d, %%v[%d : i32] : %s into %s'
-                 % (n, j, ety.text(), ty.text()))
-    lines.append('%%r = spirv.CompositeExtract %%w[%d : i32] : %s' % (i, ty.text()))
-    expect = ('arg', n) if i == j else base_answer
+    # A chain of inserts: the last one at the extracted index is the answer.
+    expect = base_answer
+    prev = '%v'
+    for step in range(rng.randrange(1, 4)):
+        j = rng.randrange(n)
+        args.append(ety)
+        lines.append('%%w%d = spirv.CompositeInsert %%arg%d, %s[%d : i32] : %s into %s'
+                     % (step, len(args) - 1, prev, j, ety.text(), ty.text()))
+        prev = '%%w%d' % step
+        if i == j:
+            expect = ('arg', len(args) - 1)
+    lines.append('%%r = spirv.CompositeExtract %s[%d : i32] : %s' % (prev, i, ty.text()))
     return Case(args, lines, ety, expect)
+
+
+def uconvert_mask_case(rng):
+    """BitwiseAnd of a UConvert and a mask: the conversion's result when
+    the mask's low bits cover every bit of the converted value."""
+    n = rng.choice((0, 0) + VECTOR_SIZES)
+    w0, w1 = rng.sample(WIDTHS, 2)
+    src, dst = Ty(w0, n), Ty(w1, n)
+    if rng.randrange(3):
+        k = rng.choice((w0, w0, w0 - 1, w0 + 1, w1))
+        vals = [((1 << min(k, w1)) - 1) | (rng.getrandbits(w1) & ~((1 << w0) - 1) if rng.randrange(2) else 0)]
+        vals = [vals[0] & dst.mask()] * dst.count()
+    else:
+        vals = draw_vals(rng, dst)
+    m = Operand('const', dst, vals)
+    lines = ['%%u = spirv.UConvert %%arg0 : %s to %s' % (src.text(), dst.text())]
+    lines += operand_text('b', m)
+    lines.append('%%r = spirv.BitwiseAnd %%u, %%b : %s' % dst.text())
+    c = m.int_const()
+    if c == 0:
+        expect = m.answer()
+    elif c == dst.mask():
+        expect = ('op', 'spirv.UConvert')
+    elif c is not None and w0 < w1 and c & ((1 << w0) - 1) == (1 << w0) - 1:
+        expect = ('op', 'spirv.UConvert')
+    else:
+        expect = NOFOLD
+    return Case([src], lines, dst, expect)
+
+
+def bitcast_case(rng):
+    """Chains of two casts: back to the start cancel, to a third type the
+    outer one casts the start directly."""
+    chains = [('i32', 'f32', 'i32'), ('vector<2xf32>', 'vector<2xi32>', 'vector<2xf32>'),
+              ('vector<2xf32>', 'vector<2xi32>', 'i64'), ('f32', 'i32', 'vector<2xi16>'),
+              ('i64', 'vector<2xi32>', 'vector<4xi16>'), ('vector<4xi16>', 'i64', 'vector<4xi16>')]
+    a, b, c = rng.choice(chains)
+    if rng.randrange(4) == 0:
+        # A cast of a constant stays a cast.
+        ty = Ty(int(a[1:])) if a.startswith('i') else None
+        if ty:
+            lines = ['%%k = %s' % const_text(ty, draw_vals(rng, ty)),
+                     '%%r = spirv.Bitcast %%k : %s to %s' % (a, b)]
+            return Case([], lines, RawTy(b), NOFOLD)
+    lines = ['%%i = spirv.Bitcast %%arg0 : %s to %s' % (a, b),
+             '%%r = spirv.Bitcast %%i : %s to %s' % (b, c)]
+    expect = ('arg', 0) if a == c else ('op', 'spirv.Bitcast')
+    return Case([RawTy(a)], lines, RawTy(c), expect)
+
+
+def array_extract_case(rng):
+    """An element of a constant array of vectors, of scalars (as an array
+    attribute, a dense or a sparse block), or a member of a struct."""
+    pick = rng.randrange(4)
+    if pick == 0:
+        tys = [Ty(rng.choice(WIDTHS)) for _ in range(rng.randrange(1, 4))]
+        vals = [draw(rng, t.w) for t in tys]
+        sty = '!spirv.struct<(%s)>' % ', '.join(t.text() for t in tys)
+        members = ', '.join('%d : %s' % (signed(v, t.w), t.text()) for v, t in zip(vals, tys))
+        i = rng.randrange(len(tys))
+        lines = ['%%a = spirv.Constant [%s] : %s' % (members, sty),
+                 '%%r = spirv.CompositeExtract %%a[%d : i32] : %s' % (i, sty)]
+        return Case([], lines, tys[i], ('val', (vals[i],)))
+    if pick == 1:
+        k = rng.randrange(1, 6)
+        ety = Ty(rng.choice(WIDTHS))
+        vals = draw_vals(rng, Ty(ety.w, k)) if k > 1 else [draw(rng, ety.w)]
+        aty = '!spirv.array<%d x %s>' % (k, ety.text())
+        tty = 'tensor<%dx%s>' % (k, ety.text())
+        form = rng.randrange(3)
+        if form == 0:
+            value = '[%s]' % ', '.join('%d : %s' % (signed(v, ety.w), ety.text()) for v in vals)
+        elif form == 1:
+            value = 'dense<[%s]> : %s' % (', '.join(str(signed(v, ety.w)) for v in vals), tty)
+        else:
+            at = [j for j, v in enumerate(vals) if v]
+            value = 'sparse<[%s], [%s]> : %s' % (', '.join('[%d]' % j for j in at),
+                                                 ', '.join(str(signed(vals[j], ety.w)) for j in at), tty)
+        i = rng.randrange(k)
+        lines = ['%%a = spirv.Constant %s : %s' % (value, aty),
+                 '%%r = spirv.CompositeExtract %%a[%d : i32] : %s' % (i, aty)]
+        return Case([], lines, ety, ('val', (vals[i],)))
+    n, k = rng.choice(VECTOR_SIZES[:3]), rng.randrange(1, 4)
+    vty = Ty(rng.choice(WIDTHS), n)
+    rows = [draw_vals(rng, vty) for _ in range(k)]
+    aty = '!spirv.array<%d x %s>' % (k, vty.text())
+    body = ', '.join('%s : %s' % (const_text(vty, r).split(' ', 1)[1].rsplit(' : ', 1)[0], vty.text())
+                     for r in rows)
+    i, j = rng.randrange(k), rng.randrange(n)
+    lines = ['%%a = spirv.Constant [%s] : %s' % (body, aty)]
+    if rng.randrange(2):
+        lines.append('%%r = spirv.CompositeExtract %%a[%d : i32, %d : i32] : %s' % (i, j, aty))
+        return Case([], lines, Ty(vty.w), ('val', (rows[i][j],)))
+    lines.append('%%r = spirv.CompositeExtract %%a[%d : i32] : %s' % (i, aty))
+    return Case([], lines, vty, ('val', tuple(rows[i])))
 
 
 def extended_case(rng):
@@ -554,11 +699,13 @@ def umod_case(rng):
 
 
 def negation_case(rng):
-    op = rng.choice(('IEqual', 'INotEqual', 'LogicalEqual', 'LogicalNotEqual'))
+    op = rng.choice(('IEqual', 'INotEqual', 'LogicalEqual', 'LogicalNotEqual', 'SLessThan', 'UGreaterThanEqual'))
     ty = Ty(1, rng.choice((0,) + VECTOR_SIZES)) if op.startswith('Logical') else int_type(rng)
     lines = ['%%i = spirv.%s %%arg0, %%arg1 : %s' % (op, ty.text()),
              '%%r = spirv.LogicalNot %%i : %s' % ty.bool().text()]
-    return Case([ty, ty], lines, ty.bool(), ('count', 'spirv.LogicalNot', 0), kind='eval')
+    # Only the equalities have an opposite that replaces the negation.
+    count = 0 if 'Equal' in op and not op.startswith(('S', 'U')) else 1
+    return Case([ty, ty], lines, ty.bool(), ('count', 'spirv.LogicalNot', count), kind='eval')
 
 
 def clamp_case(rng):
@@ -566,6 +713,9 @@ def clamp_case(rng):
     ty = Ty(rng.choice(WIDTHS), rng.choice((0,) + VECTOR_SIZES))
     b, t = ty.bool().text(), ty.text()
     # arg0 the value, arg1 the lower bound, arg2 the upper bound.
+    # A chain in which one operand is another value is no clamp.
+    wrong = rng.randrange(6) == 0
+    bad = '%arg3' if wrong else None
     if rng.randrange(2):
         lines = ['%%c0 = spirv.%s %%arg1, %%arg0 : %s' % (cmp, t),
                  '%%m = spirv.Select %%c0, %%arg0, %%arg1 : %s, %s' % (b, t),
@@ -576,13 +726,18 @@ def clamp_case(rng):
                  '%%c0 = spirv.%s %%arg0, %%arg1 : %s' % (cmp, t),
                  '%%m = spirv.Select %%c0, %%arg1, %%arg0 : %s, %s' % (b, t),
                  '%%r = spirv.Select %%c1, %%arg2, %%m : %s, %s' % (b, t)]
-    case = Case([ty, ty, ty], lines, ty, ('count', 'spirv.Select', 0), kind='eval',
+    if wrong:
+        k = rng.randrange(len(lines))
+        names = re.findall(r'%arg\d', lines[k])
+        lines[k] = lines[k].replace(rng.choice(names), bad, 1)
+    case = Case([ty, ty, ty, ty], lines, ty, ('count', 'spirv.Select', 2 if wrong else 0), kind='eval',
                 flags=('--gl-clamp',))
     # A clamp's result is not defined for a lower bound above the upper one
     # (where the second shape of selects still gives one): the inputs are
     # drawn in order.
     key = (lambda v: signed(v, ty.w)) if cmp.startswith('S') else (lambda v: v)
-    case.order_args = lambda args: [args[0]] + [list(p) for p in zip(*[sorted(pair, key=key) for pair in zip(args[1], args[2])])]
+    case.order_args = lambda args: [args[0]] + [list(p) for p in zip(
+        *[sorted(pair, key=key) for pair in zip(args[1], args[2])])] + [args[3]]
     return case
 
 
@@ -597,8 +752,12 @@ def make_case(rng):
         return unary_case(rng, rng.choice(list(UNARY)))
     if pick < 82:
         return select_case(rng)
-    if pick < 86:
+    if pick < 84:
         return extract_case(rng)
+    if pick < 85:
+        return array_extract_case(rng)
+    if pick < 86:
+        return (uconvert_mask_case if rng.randrange(2) else bitcast_case)(rng)
     if pick < 93:
         return extended_case(rng)
     if pick < 96:
@@ -616,7 +775,7 @@ def type_text(t):
 
 def func_text(name, case):
     params = ', '.join('%%arg%d: %s' % (k, t.text()) for k, t in enumerate(case.args))
-    rt = type_text(case.rty)
+    rt = case.rty.text() if isinstance(case.rty, RawTy) else type_text(case.rty)
     body = ['  spirv.func @%s(%s) -> %s "None" {' % (name, params, rt)]
     body += ['    ' + line for line in case.body]
     body.append('    spirv.ReturnValue %%r : %s' % rt)
@@ -687,6 +846,13 @@ def parse_value(text, tytext):
         n, w = int(m.group(1)), int(m.group(2))
     else:
         n, w = 1, int(tytext[1:])
+    if text.startswith('sparse<'):
+        at, vals = split_top(text[len('sparse<'):-1])
+        vals = [parse_scalar(v, w) for v in split_top(vals[1:-1]) if v]
+        out = [0] * n
+        for k, v in zip(split_top(at[1:-1]), vals):
+            out[int(k.strip('[]'))] = v
+        return ('val', tuple(out))
     if text.startswith('dense<'):
         inner = text[len('dense<'):-1]
         if inner.startswith('['):
@@ -733,7 +899,7 @@ def resolve(name, defs):
     if rhs.startswith('spirv.CompositeConstruct ') and '!spirv.struct' in rhs:
         ops = rhs[len('spirv.CompositeConstruct '):].split(' : ')[0]
         return ('struct', tuple(resolve(o.strip(), defs) for o in ops.split(',')))
-    return NOFOLD
+    return ('op', rhs.split(' ', 1)[0])
 
 
 def read_results(chunk_text):
@@ -866,7 +1032,7 @@ def run_batch(driver, cases, rng, failures):
                     if problem:
                         failures.append('input:\n%s\nrewritten:\n%s\n%s'
                                         % ('\n'.join(func_text('f%d' % k, case)), ftext, problem))
-                elif answer != case.expect:
+                elif answer != case.expect and not (case.expect == NOFOLD and answer == ('op', case.root())):
                     source = toplevel_text(case) if case.poison else '\n'.join(func_text('f%d' % k, case))
                     failures.append('input:\n%s\nexpected: %s\nprinted:  %s\n%s'
                                     % (source, show(case.expect), show(answer), ftext))
