@@ -550,7 +550,7 @@ def uconvert_mask_case(rng):
         vals = [vals[0] & dst.mask()] * dst.count()
     else:
         vals = draw_vals(rng, dst)
-    m = Operand('const', dst, vals)
+    m = Operand('const', dst, vals, sparse=bool(n) and rng.randrange(6) == 0)
     lines = ['%%u = spirv.UConvert %%arg0 : %s to %s' % (src.text(), dst.text())]
     lines += operand_text('b', m)
     lines.append('%%r = spirv.BitwiseAnd %%u, %%b : %s' % dst.text())
@@ -661,6 +661,9 @@ def extended_case(rng):
         x = Operand('arg', ty, arg=0)
         if rng.randrange(2):
             y = Operand('const', ty, [rng.choice((0, 1))] * ty.count())
+    for o in (x, y):
+        if o.kind == 'const' and ty.n and rng.randrange(6) == 0:
+            o.sparse = True
     lines = operand_text('a', x) + operand_text('b', y)
     lines.append('%%r = spirv.%s %s, %%b : %s' % (op, ref('a', x), sty))
     c2 = y.int_const()
@@ -690,10 +693,12 @@ def umod_case(rng):
         c0 = draw_vals(rng, ty)
     # A divisor of 1 folds the modulo to zero before the pattern has a turn.
     c0, c1 = [[2] * len(c) if c == [1] * len(c) else c for c in (c0, c1)]
-    lines = ['%%c0 = %s' % const_text(ty, c0), '%%c1 = %s' % const_text(ty, c1),
+    # A sparse inner divisor is no dense constant: the pattern declines it.
+    sparse0 = bool(ty.n) and rng.randrange(6) == 0
+    lines = ['%%c0 = %s' % const_text(ty, c0, sparse0), '%%c1 = %s' % const_text(ty, c1),
              '%%i = spirv.UMod %%arg0, %%c0 : %s' % ty.text(),
              '%%r = spirv.UMod %%i, %%c1 : %s' % ty.text()]
-    rewrite = all(v != 0 for v in c1) and all(a % b == 0 for a, b in zip(c0, c1))
+    rewrite = not sparse0 and all(v != 0 for v in c1) and all(a % b == 0 for a, b in zip(c0, c1))
     # After the rewrite the inner modulo is dead and erased.
     return Case([ty], lines, ty, ('count', 'spirv.UMod', 1 if rewrite else 2), kind='eval')
 
@@ -741,6 +746,49 @@ def clamp_case(rng):
     return case
 
 
+def selection_case(rng):
+    """A selection whose two arms store through one pointer: a select of
+    the two values and one store, which the select folder may fold
+    further. Arms that differ in their pointer or memory access stay."""
+    # Pointers to vectors of more than four elements need a capability.
+    ty = Ty(rng.choice(WIDTHS), rng.choice((0, 2, 3, 4)))
+    ptr = '!spirv.ptr<%s, Function>' % ty.text()
+    cond = rng.choice(('arg', 'arg', 'true', 'false'))
+    t = Operand('const', ty, draw_vals(rng, ty), ident='t') if rng.randrange(3) else Operand('arg', ty, arg=3)
+    f = Operand('const', ty, draw_vals(rng, ty), ident='f') if rng.randrange(3) else Operand('arg', ty, arg=4)
+    if rng.randrange(6) == 0:
+        f = t
+    lines = operand_text('t', t) + (operand_text('f', f) if f is not t else [])
+    if cond != 'arg':
+        lines.append('%%c = spirv.Constant %s' % cond)
+    access = ['', ' ["Volatile"]', ' ["Aligned", 4]']
+    same = rng.randrange(4) > 0
+    a1 = rng.choice(access)
+    a2 = a1 if same else rng.choice(access)
+    p2 = '%arg1' if same or rng.randrange(2) else '%arg2'
+    lines += ['spirv.vexo.selection {',
+              '  spirv.BranchConditional %s, ^then, ^else' % ('%arg0' if cond == 'arg' else '%c'),
+              '^then:',
+              '  spirv.Store "Function" %%arg1, %s%s : %s' % (ref('t', t), a1, ty.text()),
+              '  spirv.Branch ^merge',
+              '^else:',
+              '  spirv.Store "Function" %s, %s%s : %s' % (p2, ref('t' if f is t else 'f', f), a2, ty.text()),
+              '  spirv.Branch ^merge',
+              '^merge:',
+              '  spirv.vexo.merge',
+              '}']
+    if a1 != a2 or p2 != '%arg1':
+        expect = ('selection',)
+    elif f is t or (t.kind == 'const' and f.kind == 'const' and t.vals == f.vals):
+        expect = t.answer()
+    elif cond == 'arg':
+        expect = ('op', 'spirv.Select')
+    else:
+        expect = (t if cond == 'true' else f).answer()
+    case = Case([Ty(1), RawTy(ptr), RawTy(ptr), ty, ty], lines, None, expect, kind='store')
+    return case
+
+
 FOLD_OPS = list(BINARY) + list(COMPARE) + ['LogicalAnd', 'LogicalOr']
 
 
@@ -762,8 +810,10 @@ def make_case(rng):
         return extended_case(rng)
     if pick < 96:
         return umod_case(rng)
-    if pick < 98:
+    if pick < 97:
         return negation_case(rng)
+    if pick < 98:
+        return selection_case(rng)
     return clamp_case(rng)
 
 
@@ -775,6 +825,12 @@ def type_text(t):
 
 def func_text(name, case):
     params = ', '.join('%%arg%d: %s' % (k, t.text()) for k, t in enumerate(case.args))
+    if case.kind == 'store':
+        body = ['  spirv.func @%s(%s) "None" {' % (name, params)]
+        body += ['    ' + line for line in case.body]
+        body.append('    spirv.Return')
+        body.append('  }')
+        return body
     rt = case.rty.text() if isinstance(case.rty, RawTy) else type_text(case.rty)
     body = ['  spirv.func @%s(%s) -> %s "None" {' % (name, params, rt)]
     body += ['    ' + line for line in case.body]
@@ -918,6 +974,16 @@ def read_results(chunk_text):
             re.match(r'\s*"test\.keep"\((%[\w$.-]+)\)', line)
         if m:
             results.append((resolve(m.group(1), defs), defs, '\n'.join(lines)))
+        elif re.match(r'\s*spirv\.Return$', line):
+            # A function that stores its answer: the value stored, or the
+            # selection that is still there.
+            text = '\n'.join(lines)
+            m = re.search(r'^\s*spirv\.Store "Function" %arg1, (%[\w$.-]+)', text, re.M)
+            if 'spirv.vexo.selection' in text or not m:
+                answer = ('selection',)
+            else:
+                answer = resolve(m.group(1), defs)
+            results.append((answer, defs, text))
     return results
 
 
