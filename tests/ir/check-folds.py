@@ -456,6 +456,9 @@ def select_case(rng):
     if rng.randrange(5) == 0:
         ty = ty.bool()
     cty = ty.bool()
+    if ty.n and rng.randrange(4) == 0:
+        # One bool picks a whole vector.
+        cty = Ty(1)
     pick = rng.randrange(10)
     if pick == 3:
         # A poison condition picks nothing.
@@ -481,7 +484,7 @@ def select_case(rng):
     if pick == 2:
         t = Operand('arg', ty, arg=0)
         args = [ty]
-    sparse_cond = bool(ty.n) and rng.randrange(6) == 0
+    sparse_cond = bool(cty.n) and rng.randrange(6) == 0
     for o in (t, f):
         if o.kind == 'const' and ty.n and rng.randrange(6) == 0:
             o.sparse = True
