@@ -589,6 +589,56 @@ def bitcast_case(rng):
     return Case([RawTy(a)], lines, RawTy(c), expect)
 
 
+def nested_insert_case(rng):
+    """Extracts at one or two indices through inserts at one or two into an
+    array of vectors: an insert at the same index list is the answer, one
+    that differs somewhere is walked past, one whose list is a prefix of the
+    other (or the other way round) stops the walk."""
+    vty = Ty(rng.choice(WIDTHS), 2)
+    aty = '!spirv.array<2 x %s>' % vty.text()
+
+    def indices():
+        return [rng.randrange(2) for _ in range(rng.choice((1, 2)))]
+
+    def text(idx):
+        return ', '.join('%d : i32' % i for i in idx)
+
+    want = indices()
+    args = [RawTy(aty)]
+    lines = []
+    prev = '%arg0'
+    inserts = []
+    for step in range(rng.randrange(1, 4)):
+        at = indices()
+        args.append(vty if len(at) == 1 else Ty(vty.w))
+        lines.append('%%w%d = spirv.CompositeInsert %%arg%d, %s[%s] : %s into %s'
+                     % (step, len(args) - 1, prev, text(at), args[-1].text(), aty))
+        prev = '%%w%d' % step
+        inserts.append((at, len(args) - 1))
+    lines.append('%%r = spirv.CompositeExtract %s[%s] : %s' % (prev, text(want), aty))
+    expect = NOFOLD
+    for at, arg in reversed(inserts):
+        if at == want:
+            expect = ('arg', arg)
+            break
+        if any(a != b for a, b in zip(at, want)):
+            continue
+        break
+    return Case(args, lines, vty if len(want) == 1 else Ty(vty.w), expect)
+
+
+def poison_cast_case(rng):
+    """Poison is no constant composite to extract from, and a cast of it
+    stays a cast."""
+    ty = Ty(rng.choice(WIDTHS), rng.choice(VECTOR_SIZES))
+    if rng.randrange(2):
+        lines = ['%%p = ub.poison : %s' % ty.text(),
+                 '%%r = spirv.CompositeExtract %%p[%d : i32] : %s' % (rng.randrange(ty.n), ty.text())]
+        return Case([], lines, Ty(ty.w), NOFOLD, poison=True)
+    lines = ['%p = ub.poison : i32', '%r = spirv.Bitcast %p : i32 to f32']
+    return Case([], lines, RawTy('f32'), NOFOLD, poison=True)
+
+
 def array_extract_case(rng):
     """An element of a constant array of vectors, of scalars (as an array
     attribute, a dense or a sparse block), or a member of a struct."""
@@ -806,7 +856,7 @@ def make_case(rng):
     if pick < 84:
         return extract_case(rng)
     if pick < 85:
-        return array_extract_case(rng)
+        return rng.choice((array_extract_case, array_extract_case, nested_insert_case, poison_cast_case))(rng)
     if pick < 86:
         return (uconvert_mask_case if rng.randrange(2) else bitcast_case)(rng)
     if pick < 93:
@@ -845,7 +895,8 @@ def func_text(name, case):
 def toplevel_text(case):
     lines = ['%%arg%d = "test.value%d"() : () -> %s' % (k, k, t.text()) for k, t in enumerate(case.args)]
     lines += case.body
-    lines.append('"test.keep"(%%r) : (%s) -> ()' % type_text(case.rty))
+    rt = case.rty.text() if isinstance(case.rty, RawTy) else type_text(case.rty)
+    lines.append('"test.keep"(%%r) : (%s) -> ()' % rt)
     return '\n'.join(lines) + '\n'
 
 
