@@ -202,6 +202,12 @@ UNARY = {
     'LogicalNot': lambda a, w: 0 if a == 1 else 1,
 }
 
+# The float comparisons of the clamp chains, on values that are no NaN.
+EVAL_ONLY = {
+    'FOrdLessThan': lambda a, b, w: a < b,
+    'FOrdLessThanEqual': lambda a, b, w: a <= b,
+}
+
 COMMUTATIVE = {'IAdd', 'IMul', 'LogicalAnd', 'LogicalOr', 'LogicalEqual', 'LogicalNotEqual',
                'IEqual', 'INotEqual', 'BitwiseAnd', 'BitwiseOr', 'BitwiseXor'}
 
@@ -766,9 +772,33 @@ def negation_case(rng):
     return Case([ty, ty], lines, ty.bool(), ('count', 'spirv.LogicalNot', count), kind='eval')
 
 
+class FloatTy:
+    """f32 or a vector of it, for the float clamps; its values are drawn
+    from a few exact ones."""
+
+    def __init__(self, n):
+        self.n = n
+
+    def count(self):
+        return self.n or 1
+
+    def text(self):
+        return 'f32' if not self.n else 'vector<%dxf32>' % self.n
+
+    def bool(self):
+        return Ty(1, self.n)
+
+    def draw(self, rng):
+        return [rng.choice((-2.5, -1.0, -0.0, 0.0, 0.5, 1.0, 3.0, 1e30)) for _ in range(self.count())]
+
+
 def clamp_case(rng):
-    cmp = rng.choice(('SLessThan', 'SLessThanEqual', 'ULessThan', 'ULessThanEqual'))
-    ty = Ty(rng.choice(WIDTHS), rng.choice((0,) + VECTOR_SIZES))
+    cmp = rng.choice(('SLessThan', 'SLessThanEqual', 'ULessThan', 'ULessThanEqual',
+                      'FOrdLessThan', 'FOrdLessThanEqual'))
+    if cmp.startswith('F'):
+        ty = FloatTy(rng.choice((0, 2, 3, 4)))
+    else:
+        ty = Ty(rng.choice(WIDTHS), rng.choice((0,) + VECTOR_SIZES))
     b, t = ty.bool().text(), ty.text()
     # arg0 the value, arg1 the lower bound, arg2 the upper bound.
     # A chain in which one operand is another value is no clamp.
@@ -1062,11 +1092,11 @@ def eval_function(defs_lines, args, result):
         operands = [env[o.strip()] for o in operands_text.split(',')]
         tlist = tys.split(', ')
         t = tlist[-1]
-        w = int(re.search(r'i(\d+)', t).group(1))
+        w = int(re.search(r'i(\d+)', t).group(1)) if re.search(r'i\d', t) else None
         kind = op.split('.')[-1]
         n = len(operands[0])
-        if kind in COMPARE:
-            f = COMPARE[kind][0]
+        if kind in COMPARE or kind in EVAL_ONLY:
+            f = COMPARE[kind][0] if kind in COMPARE else EVAL_ONLY[kind]
             env[name] = [int(f(a, b, w)) for a, b in zip(*operands)]
         elif kind == 'UMod':
             env[name] = [a % b if a is not None and b else None for a, b in zip(*operands)]
@@ -1079,7 +1109,7 @@ def eval_function(defs_lines, args, result):
             if len(c) == 1 and n > 1:
                 c = c * n
             env[name] = [x if k else y for k, x, y in zip(c, tv, fv)]
-        elif kind in ('SClamp', 'UClamp'):
+        elif kind in ('SClamp', 'UClamp', 'FClamp'):
             key = (lambda v: signed(v, w)) if kind == 'SClamp' else (lambda v: v)
             env[name] = [min(max(x, lo, key=key), hi, key=key) for x, lo, hi in zip(*operands)]
         else:
@@ -1099,7 +1129,7 @@ def check_eval(rng, case, printed_defs, printed_text):
     ret = re.search(r'spirv\.ReturnValue (%[\w$.-]+)', printed_text).group(1)
     orig = ['%s = %s' % (l.split(' = ', 1)[0], l.split(' = ', 1)[1]) for l in case.body]
     for _ in range(8):
-        args = [draw_vals(rng, t) for t in case.args]
+        args = [t.draw(rng) if isinstance(t, FloatTy) else draw_vals(rng, t) for t in case.args]
         if case.order_args:
             args = case.order_args(args)
         want = eval_function(orig, args, '%r')
