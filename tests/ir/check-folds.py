@@ -4,16 +4,20 @@
 From a seeded random source it writes many small functions, each applying
 one foldable operation to constants (or to arguments, where a rule looks
 at values rather than constants) of 8, 16, 32 and 64 bits and of the bool
-type, as scalars, splats and vectors of differing elements, with values
-drawn from the edges (0, 1, -1, the signed minimum and maximum, powers of
-two, shift amounts around the width) and uniformly. The driver folds them
-with --canonicalize, one process per batch; each function's returned
-value is read back from the printed output and compared with what the
-model below computes from the rules: a constant, an argument, poison, or
-no fold. The rewrite patterns (extended arithmetic, nested modulo, negated
-comparisons, clamps) are checked by evaluating the function before and
-after the rewrite on random inputs. Every printed batch is also read back
-and canonicalized once more, which must change nothing.
+type, as scalars, splats, dense and sparse vectors of differing elements,
+with values drawn from the edges (0, 1, -1, the signed minimum and maximum,
+powers of two, shift amounts around the width) and uniformly. The driver
+folds them with --canonicalize, one process per batch; each function's
+returned (or, for a selection, stored) value is read back from the printed
+output and compared with what the model below computes from the rules: a
+constant, a struct of members, an argument, poison, or no fold. The
+extended-arithmetic patterns are compared the same way; the nested-modulo,
+negated-comparison and clamp patterns are checked by evaluating the
+function before and after the rewrite on random inputs, and by counting
+the operations that the rewrite removes. Every printed batch is also read
+back and canonicalized once more, which must change nothing.
+
+A mismatch prints the input function, the expected and the printed answer.
 
 Usage: check-folds.py DRIVER [--cases N] [--seed S]
 """
@@ -370,11 +374,11 @@ def int_type(rng):
     return Ty(rng.choice(WIDTHS), rng.choice((0, 0) + VECTOR_SIZES))
 
 
-def make_operands(rng, ty, ty2, allow_arg=True, allow_poison=True):
+def make_operands(rng, ty, ty2):
     """Two operands: constants mostly, else arguments, the same value, or
     poison on either side."""
     pick = rng.randrange(100)
-    if pick < 75 or not allow_arg:
+    if pick < 75:
         return (Operand('const', ty, draw_vals(rng, ty), ident='a'),
                 Operand('const', ty2, draw_vals(rng, ty2), ident='b'))
     if pick < 83:
@@ -389,8 +393,6 @@ def make_operands(rng, ty, ty2, allow_arg=True, allow_poison=True):
         o = Operand('arg', ty, arg=0, ident='x') if rng.randrange(2) else \
             Operand('const', ty, draw_vals(rng, ty), ident='a')
         return o, o
-    if not allow_poison:
-        return (Operand('arg', ty, arg=0, ident='x'), Operand('arg', ty2, arg=1, ident='y'))
     sides = rng.choice(('l', 'r', 'lr'))
     def side(s, t, ident):
         if s in sides:
@@ -903,6 +905,7 @@ def make_case(rng):
 # ---------------------------------------------------------------- text
 
 def type_text(t):
+    """The text of a result type: a struct is kept as its text."""
     return t[1] if isinstance(t, tuple) else t.text()
 
 
@@ -914,7 +917,7 @@ def func_text(name, case):
         body.append('    spirv.Return')
         body.append('  }')
         return body
-    rt = case.rty.text() if isinstance(case.rty, RawTy) else type_text(case.rty)
+    rt = type_text(case.rty)
     body = ['  spirv.func @%s(%s) -> %s "None" {' % (name, params, rt)]
     body += ['    ' + line for line in case.body]
     body.append('    spirv.ReturnValue %%r : %s' % rt)
@@ -925,7 +928,7 @@ def func_text(name, case):
 def toplevel_text(case):
     lines = ['%%arg%d = "test.value%d"() : () -> %s' % (k, k, t.text()) for k, t in enumerate(case.args)]
     lines += case.body
-    rt = case.rty.text() if isinstance(case.rty, RawTy) else type_text(case.rty)
+    rt = type_text(case.rty)
     lines.append('"test.keep"(%%r) : (%s) -> ()' % rt)
     return '\n'.join(lines) + '\n'
 
@@ -1077,7 +1080,6 @@ def eval_function(defs_lines, args, result):
     """Evaluates the operations of a printed function body on the given
     arguments (lists of elements); returns the elements of `result`."""
     env = {'%%arg%d' % k: v for k, v in enumerate(args)}
-    width = {}
     for line in defs_lines:
         m = DEF.match(line)
         if not m:
@@ -1114,11 +1116,10 @@ def eval_function(defs_lines, args, result):
             env[name] = [min(max(x, lo, key=key), hi, key=key) for x, lo, hi in zip(*operands)]
         else:
             raise ValueError('cannot evaluate %s' % op)
-        width[name] = w
     return env[result]
 
 
-def check_eval(rng, case, printed_defs, printed_text):
+def check_eval(rng, case, printed_text):
     """The rewritten function computes what the original does, on random
     inputs, and holds the expected number of the rewritten operation."""
     _, opname, count = case.expect
@@ -1178,7 +1179,7 @@ def run_batch(driver, cases, rng, failures):
                 continue
             for k, (case, (answer, defs, ftext)) in enumerate(zip(ccases, results)):
                 if case.kind == 'eval':
-                    problem = check_eval(rng, case, defs, ftext)
+                    problem = check_eval(rng, case, ftext)
                     if problem:
                         failures.append('input:\n%s\nrewritten:\n%s\n%s'
                                         % ('\n'.join(func_text('f%d' % k, case)), ftext, problem))
