@@ -764,6 +764,42 @@ def umod_case(rng):
     return Case([ty], lines, ty, ('count', 'spirv.UMod', 1 if rewrite else 2), kind='eval')
 
 
+CHAIN_LEVELS = ['!spirv.array<4 x !spirv.array<4 x !spirv.array<4 x vector<4xi32>>>>',
+                '!spirv.array<4 x !spirv.array<4 x vector<4xi32>>>',
+                '!spirv.array<4 x vector<4xi32>>', 'vector<4xi32>', 'i32']
+
+
+def chain_case(rng):
+    """Access chains through the result of another: one chain from the
+    first base with all the indices, the inner ones first."""
+    def ptr(level):
+        return '!spirv.ptr<%s, Function>' % CHAIN_LEVELS[level]
+
+    args = [RawTy(ptr(0))]
+    lines, want = [], []
+    level, prev = 0, '%arg0'
+    for step in range(rng.randrange(2, 4)):
+        names, types = [], []
+        for _ in range(rng.randrange(0, 5 - level if step else 4 - level)):
+            if rng.randrange(2):
+                args.append(Ty(32))
+                names.append('%%arg%d' % (len(args) - 1))
+                want.append(('arg', len(args) - 1))
+            else:
+                v = rng.randrange(4)
+                names.append('%%k%d_%d' % (step, len(names)))
+                lines.append('%s = spirv.Constant %d : i32' % (names[-1], v))
+                want.append(('val', (v,)))
+            types.append('i32')
+        lines.append('%%c%d = spirv.AccessChain %s[%s] : %s, %s -> %s'
+                     % (step, prev, ', '.join(names), ptr(level), ', '.join(types), ptr(level + len(names))))
+        prev = '%%c%d' % step
+        level += len(names)
+    lines.append('%%r = spirv.Load "Function" %s : %s' % (prev, CHAIN_LEVELS[level]))
+    rty = RawTy(CHAIN_LEVELS[level])
+    return Case(args, lines, rty, ('load', ('chain', ('arg', 0), tuple(want))))
+
+
 def negation_case(rng):
     op = rng.choice(('IEqual', 'INotEqual', 'LogicalEqual', 'LogicalNotEqual', 'SLessThan', 'UGreaterThanEqual'))
     ty = Ty(1, rng.choice((0,) + VECTOR_SIZES)) if op.startswith('Logical') else int_type(rng)
@@ -898,7 +934,7 @@ def make_case(rng):
     if pick < 97:
         return negation_case(rng)
     if pick < 98:
-        return selection_case(rng)
+        return (selection_case if rng.randrange(2) else chain_case)(rng)
     return clamp_case(rng)
 
 
@@ -1039,6 +1075,13 @@ def resolve(name, defs):
         return POISON
     if rhs.startswith('spirv.Constant '):
         return parse_constant(rhs[len('spirv.Constant '):])
+    m = re.match(r'spirv\.Load "Function" (%[\w$.-]+)', rhs)
+    if m:
+        return ('load', resolve(m.group(1), defs))
+    m = re.match(r'spirv\.AccessChain (%[\w$.-]+)\[([^\]]*)\]', rhs)
+    if m:
+        indices = [i.strip() for i in m.group(2).split(',') if i.strip()]
+        return ('chain', resolve(m.group(1), defs), tuple(resolve(i, defs) for i in indices))
     if rhs.startswith('spirv.CompositeConstruct ') and '!spirv.struct' in rhs:
         ops = rhs[len('spirv.CompositeConstruct '):].split(' : ')[0]
         return ('struct', tuple(resolve(o.strip(), defs) for o in ops.split(',')))
