@@ -255,6 +255,20 @@ struct ParserState {
   tarn::DenseMap<tarn::StringRef, GenericOperationName> operationNames;
   CustomOperationNameCache customOperationNames;
 
+  // Where the `<` brackets inside the outermost dialect type or attribute
+  // being read close, by position, found when its body was skipped: a
+  // dialect symbol nested in it takes its body's end from here instead of
+  // lexing its body once more at every level. `maxOpen` is the most
+  // brackets open at once inside, its own counted, for the check of how
+  // deep a body may nest. Sorted by `open`; emptied when the outermost
+  // symbol is read.
+  struct BodyEnd {
+    const char *open;
+    const char *end;
+    size_t maxOpen;
+  };
+  tarn::SmallVector<BodyEnd, 16> bodyEnds;
+
   unsigned nestingDepth = 0;
   // The types being parsed by `tryStartCyclicParse`, outermost first.
   tarn::SmallVector<const void *, 4> cyclicParseStack;
@@ -446,7 +460,12 @@ private:
                                  tarn::function_ref<ResultT(tarn::StringRef dialectNamespace,
                                                             tarn::SMLoc startLoc)> parseBody);
   // Skips a balanced `<...>` at the current token; gives the end pointer.
-  tarn::ParseResult skipBalancedBody(const char *&end);
+  // With `recordEnds`, adds where each `<` inside closes to `bodyEnds`.
+  tarn::ParseResult skipBalancedBody(const char *&end, bool recordEnds);
+  // The end of the body whose `<` is the current token, from `bodyEnds`,
+  // when it is there and the body may nest as deep as it does from the
+  // current depth; else null.
+  const char *findRecordedBodyEnd() const;
 };
 
 // Where the bracketed body that opens at `open` (a `<`) likely ends, found

@@ -392,10 +392,25 @@ Type Parser::parseGraphType() {
 // (`<(` for a struct, say).
 static constexpr size_t kMaxBracketsPerLevel = 4;
 
-ParseResult Parser::skipBalancedBody(const char *&end) {
+ParseResult Parser::skipBalancedBody(const char *&end, bool recordEnds) {
   // Tracks every bracket kind so that `>` inside `(...)` or `[...]` does not
   // close the body early; `->` is a token of its own.
-  tarn::SmallVector<Token::Kind, 8> open;
+  struct OpenBracket {
+    Token::Kind kind;
+    // The most brackets open at once since this one opened, it included.
+    size_t maxOpen;
+    // Its entry in `bodyEnds`, when it is a recorded `<`.
+    size_t recordIndex;
+  };
+  static constexpr size_t kNotRecorded = ~size_t(0);
+  tarn::SmallVector<OpenBracket, 8> open;
+  auto &records = state.bodyEnds;
+  size_t recordsBefore = records.size();
+  // A body that fails leaves no ends behind, some of them unknown.
+  auto fail = [&](ParseResult result) {
+    records.truncate(recordsBefore);
+    return result;
+  };
   SMLoc start = getLoc();
   do {
     Token::Kind kind = getToken().getKind();
@@ -403,13 +418,19 @@ ParseResult Parser::skipBalancedBody(const char *&end) {
     case Token::less:
     case Token::l_paren:
     case Token::l_square:
-    case Token::l_brace:
+    case Token::l_brace: {
       // A body nested deeper than the parser may go fails anyway: stop
       // here instead of scanning the rest of it at every level.
       if (open.size() >= kMaxBracketsPerLevel * (ParserState::kMaxNestingDepth - state.nestingDepth))
-        return emitNestingTooDeep();
-      open.push_back(kind);
+        return fail(emitNestingTooDeep());
+      size_t recordIndex = kNotRecorded;
+      if (recordEnds && kind == Token::less) {
+        recordIndex = records.size();
+        records.push_back({getToken().getLocPointer(), nullptr, 0});
+      }
+      open.push_back({kind, open.size() + 1, recordIndex});
       break;
+    }
     case Token::greater:
     case Token::r_paren:
     case Token::r_square:
@@ -418,15 +439,21 @@ ParseResult Parser::skipBalancedBody(const char *&end) {
                              : kind == Token::r_paren ? Token::l_paren
                              : kind == Token::r_square ? Token::l_square
                                                        : Token::l_brace;
-      if (open.back() != expected)
-        return emitWrongTokenError("unbalanced '" + Token::getTokenSpelling(kind) + "' in dialect type or attribute");
-      open.pop_back();
+      if (open.back().kind != expected)
+        return fail(
+            emitWrongTokenError("unbalanced '" + Token::getTokenSpelling(kind) + "' in dialect type or attribute"));
+      OpenBracket closed = open.pop_back_val();
+      if (closed.recordIndex != kNotRecorded)
+        records[closed.recordIndex] = {records[closed.recordIndex].open, getToken().getEndPointer(),
+                                       closed.maxOpen - open.size()};
+      if (!open.empty())
+        open.back().maxOpen = std::max(open.back().maxOpen, closed.maxOpen);
       break;
     }
     case Token::eof:
-      return emitError(start, "unbalanced '<' in dialect type or attribute");
+      return fail(emitError(start, "unbalanced '<' in dialect type or attribute"));
     case Token::error:
-      return failure();
+      return fail(failure());
     default:
       break;
     }
@@ -434,6 +461,20 @@ ParseResult Parser::skipBalancedBody(const char *&end) {
     consumeToken();
   } while (!open.empty());
   return success();
+}
+
+const char *Parser::findRecordedBodyEnd() const {
+  const char *open = getToken().getLocPointer();
+  auto &records = state.bodyEnds;
+  auto found = std::partition_point(records.begin(), records.end(),
+                                    [&](const ParserState::BodyEnd &record) { return record.open < open; });
+  if (found == records.end() || found->open != open)
+    return nullptr;
+  // Skipped from here, the body would stop where it nests too deep: that
+  // is for skipBalancedBody to report.
+  if (found->maxOpen > kMaxBracketsPerLevel * (ParserState::kMaxNestingDepth - state.nestingDepth))
+    return nullptr;
+  return found->end;
 }
 
 template <typename ResultT>
@@ -530,6 +571,11 @@ static const char *guessSpellingEnd(const char *identifierEnd, const char *buffe
   return guessBodyEnd(p, bufferEnd);
 }
 
+// The longest spelling of a symbol nested in another that is looked up and
+// remembered: a spelling is hashed whole, and one nested D deep, hashed at
+// every level, would cost D times its length.
+static constexpr size_t kMaxNestedSpellingSize = 256;
+
 template <typename ResultT>
 ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &aliases,
                                     tarn::function_ref<ParseResult()> parseAfterBody,
@@ -538,15 +584,18 @@ ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &al
   SMLoc startLoc = getLoc();
   StringRef identifier = getTokenSpelling().drop_front();
   const char *bodyEnd = getToken().getEndPointer();
+  // Inside the outermost symbol, the ends of the bodies nested in it are
+  // known from when its body was skipped.
+  bool outermost = state.bodyEnds.empty();
 
   // A spelling read before means the same symbol again, unless this one
   // lies deeper than the earlier one (it may then be too deep) or inside a
   // cyclic parse (where `struct<name>` refers to an enclosing struct). Most
-  // symbols are met again, so the spelling is first looked up where the
-  // characters say it ends, before any lexing of the body.
+  // symbols are met again, so the outermost spelling is first looked up
+  // where the characters say it ends, before any lexing of the body.
   bool remember = readBefore && state.cyclicParseStack.empty() && identifier.contains('.');
   StringRef guessed;
-  if (remember) {
+  if (remember && outermost) {
     if (const char *guessedEnd = guessSpellingEnd(bodyEnd, state.lex.getBufferEnd())) {
       guessed = StringRef(startLoc.getPointer(), size_t(guessedEnd - startLoc.getPointer()));
       if (ResultT found = readBefore->find(guessed, state.nestingDepth)) {
@@ -563,37 +612,44 @@ ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &al
       emitError(startLoc) << "undefined symbol alias id '" << identifier << "'";
     return alias;
   }
-  if (getToken().is(Token::less) && skipBalancedBody(bodyEnd))
-    return nullptr;
-
-  StringRef spelling(startLoc.getPointer(), size_t(bodyEnd - startLoc.getPointer()));
-  if (remember && spelling.data() + spelling.size() != guessed.data() + guessed.size()) {
-    if (ResultT found = readBefore->find(spelling, state.nestingDepth))
-      return found;
-  }
-  if ((parseAfterBody && parseAfterBody()) || enterNesting())
-    return nullptr;
-
-  auto parseBody = [&](StringRef dialectNamespace, SMLoc loc) -> ResultT {
-    Dialect *dialect = getContext()->getOrLoadDialect(dialectNamespace);
-    if (!dialect) {
-      emitError(loc) << "dialect '" << dialectNamespace << "' is unknown";
+  ResultT result = nullptr;
+  if (getToken().is(Token::less)) {
+    if (const char *recordedEnd = outermost ? nullptr : findRecordedBodyEnd()) {
+      bodyEnd = recordedEnd;
+      resumeAfter(bodyEnd);
+    } else if (skipBalancedBody(bodyEnd, outermost || getToken().getLocPointer() > state.bodyEnds.back().open)) {
       return nullptr;
     }
-    unsigned errorsBefore = state.errorCount;
-    DialectAsmParser parser(*this, loc);
-    ResultT result = callHook(*dialect, parser);
-    if (!result && state.errorCount == errorsBefore)
-      (void)emitError(loc, "failed to parse dialect type/attribute");
-    // A hook that reported an error has failed, whatever it returned.
-    if (state.errorCount != errorsBefore)
-      return nullptr;
-    return result;
-  };
-  ResultT result = parseDialectSymbolBody<ResultT>(identifier, startLoc, bodyEnd, parseBody);
-  exitNesting();
-  if (result && remember)
-    readBefore->remember(spelling, result, state.nestingDepth);
+  }
+
+  StringRef spelling(startLoc.getPointer(), size_t(bodyEnd - startLoc.getPointer()));
+  remember = remember && (outermost || spelling.size() <= kMaxNestedSpellingSize);
+  if (remember && spelling.data() + spelling.size() != guessed.data() + guessed.size())
+    result = readBefore->find(spelling, state.nestingDepth);
+  if (!result && !(parseAfterBody && parseAfterBody()) && succeeded(enterNesting())) {
+    auto parseBody = [&](StringRef dialectNamespace, SMLoc loc) -> ResultT {
+      Dialect *dialect = getContext()->getOrLoadDialect(dialectNamespace);
+      if (!dialect) {
+        emitError(loc) << "dialect '" << dialectNamespace << "' is unknown";
+        return nullptr;
+      }
+      unsigned errorsBefore = state.errorCount;
+      DialectAsmParser parser(*this, loc);
+      ResultT result = callHook(*dialect, parser);
+      if (!result && state.errorCount == errorsBefore)
+        (void)emitError(loc, "failed to parse dialect type/attribute");
+      // A hook that reported an error has failed, whatever it returned.
+      if (state.errorCount != errorsBefore)
+        return nullptr;
+      return result;
+    };
+    result = parseDialectSymbolBody<ResultT>(identifier, startLoc, bodyEnd, parseBody);
+    exitNesting();
+    if (result && remember)
+      readBefore->remember(spelling, result, state.nestingDepth);
+  }
+  if (outermost)
+    state.bodyEnds.clear();
   return result;
 }
 
