@@ -11,7 +11,9 @@ forwarding a value to its block (the verifier's walk over the cases'
 operands); an
 integer of a million hexadecimal digits, printed in decimal from text and
 from bytecode, and that decimal text read back; an integer of five million
-decimal digits, read, and read and printed. Each run has a limit of CPU
+decimal digits, read, and read and printed; and 2,000 distinct dialect
+types each nested 250 deep (a body's end found once, not once per level
+around it). Each run has a limit of CPU
 time, not of wall-clock time (the machine may be shared), that only a cost
 of that kind exceeds; what the runs print is checked too."""
 import os
@@ -38,6 +40,12 @@ FORWARD_BLOCKS_CPU_SECONDS = 5
 SWITCH_CPU_SECONDS = 5
 # The largest group an op may have.
 GROUP_RESULTS = 262143
+# 2,000 types nested 250 deep (9 MB of text) took 12 s to read when every
+# body was lexed and hashed again at each level around it; they take half
+# a second.
+DEEP_TYPES = 2000
+TYPE_DEPTH = 250
+DEEP_TYPES_CPU_SECONDS = 4
 
 
 def run(driver, args, cpu_seconds=CPU_SECONDS):
@@ -114,6 +122,19 @@ def switch_cases(cases):
     return '\n'.join(lines) + '\n'
 
 
+def deep_types(count, depth):
+    """`count` globals, each of a distinct type: arrays nested `depth` deep
+    in a pointer, the innermost array's length telling the types apart."""
+    lines = ['spirv.module Logical GLSL450 requires #spirv.vce<v1.0, [Shader, Linkage], []> {']
+    for i in range(count):
+        text = '!spirv.array<%d x f32>' % (i + 1)
+        for level in range(depth - 1):
+            text = '!spirv.array<%d x %s>' % (level % 7 + 1, text)
+        lines.append('  spirv.GlobalVariable @g%d : !spirv.ptr<%s, Private>' % (i, text))
+    lines.append('}')
+    return '\n'.join(lines) + '\n'
+
+
 def constant(value, width):
     return '"test.wide"() {value = %s : i%d} : () -> ()\n' % (value, width)
 
@@ -138,13 +159,14 @@ def check_decimal(digits, value):
 
 
 def main():
-    global BLOCKS, HEX_DIGITS, DECIMAL_DIGITS
+    global BLOCKS, HEX_DIGITS, DECIMAL_DIGITS, DEEP_TYPES
     driver = sys.argv[1]
     # An unoptimized or sanitized driver is ten to forty times slower: it
     # runs the same checks on a tenth of the sizes, for what the sanitizers
     # find; the costs are for an optimized build to show.
     if '--unoptimized' in sys.argv[2:]:
         BLOCKS, HEX_DIGITS, DECIMAL_DIGITS = BLOCKS // 10, HEX_DIGITS // 10, DECIMAL_DIGITS // 10
+        DEEP_TYPES //= 10
     sys.set_int_max_str_digits(0)
     failures = []
     rng = random.Random(1)
@@ -173,6 +195,11 @@ def main():
         out, error = run(driver, ['--check', write('switch.vexo', switch_cases(BLOCKS))], SWITCH_CPU_SECONDS)
         if error or out:
             failures.append('a switch of %d cases: %s' % (BLOCKS, error or 'printed something'))
+
+        out, error = run(driver, ['--check', write('deep-types.vexo', deep_types(DEEP_TYPES, TYPE_DEPTH))],
+                         DEEP_TYPES_CPU_SECONDS)
+        if error or out:
+            failures.append('%d types nested %d deep: %s' % (DEEP_TYPES, TYPE_DEPTH, error or 'printed something'))
 
         # The top digit makes the value negative in its signless type, as
         # it prints.
