@@ -441,7 +441,8 @@ private:
   // dialect's hook: "dialect 'x' is unknown" when no dialect has the
   // namespace, one "failed to parse dialect type/attribute" when the hook
   // fails without a word, and null whenever the hook reported an error.
-  // With `readBefore`, symbols read are kept there by spelling, and a
+  // With `readBefore`, symbols read are kept there by spelling (those
+  // nested in another symbol only when their spelling is short), and a
   // spelling kept is not read again.
   template <typename ResultT>
   ResultT parseExtendedSymbol(const tarn::DenseMap<tarn::StringRef, ResultT> &aliases,

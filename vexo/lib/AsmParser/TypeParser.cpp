@@ -612,6 +612,9 @@ ResultT Parser::parseExtendedSymbol(const tarn::DenseMap<StringRef, ResultT> &al
       emitError(startLoc) << "undefined symbol alias id '" << identifier << "'";
     return alias;
   }
+  // A nested body missing from `bodyEnds` (one after the outermost body,
+  // such as an attribute's trailing type) is recorded when it lies after
+  // every body recorded, which keeps them sorted.
   ResultT result = nullptr;
   if (getToken().is(Token::less)) {
     if (const char *recordedEnd = outermost ? nullptr : findRecordedBodyEnd()) {
