@@ -46,18 +46,32 @@ GROUP_RESULTS = 262143
 DEEP_TYPES = 2000
 TYPE_DEPTH = 250
 DEEP_TYPES_CPU_SECONDS = 4
+# Printing them kept the text of every type nested in another as well as the
+# outer one's: 2.3 GB at the peak; 76 MB now.
+DEEP_TYPES_PRINT_PEAK_MB = 400
 
 
-def run(driver, args, cpu_seconds=CPU_SECONDS):
+def run(driver, args, cpu_seconds=CPU_SECONDS, peak_mb=None):
+    """The driver's standard output, or an error: killed at `cpu_seconds`
+    of CPU time, or (with `peak_mb`) a peak resident size above that."""
     def limit_cpu():
         resource.setrlimit(resource.RLIMIT_CPU, (cpu_seconds, cpu_seconds + 5))
 
-    proc = subprocess.run([driver] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=limit_cpu)
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen([driver] + args, stdout=out, stderr=err, preexec_fn=limit_cpu)
+        _, status, usage = os.wait4(proc.pid, 0)
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        stdout, stderr = out.read(), err.read()
     if proc.returncode < 0:
         return None, 'killed by signal %d (more than %d s of CPU time?)' % (-proc.returncode, cpu_seconds)
     if proc.returncode != 0:
-        return None, 'status %d: %s' % (proc.returncode, proc.stderr.decode()[:500])
-    return proc.stdout.decode(), None
+        return None, 'status %d: %s' % (proc.returncode, stderr.decode()[:500])
+    # ru_maxrss is in KiB on Linux.
+    if peak_mb is not None and usage.ru_maxrss > peak_mb * 1024:
+        return None, 'a peak of %d MB (more than %d MB)' % (usage.ru_maxrss // 1024, peak_mb)
+    return stdout.decode(), None
 
 
 def branch_chain(blocks):
@@ -196,10 +210,15 @@ def main():
         if error or out:
             failures.append('a switch of %d cases: %s' % (BLOCKS, error or 'printed something'))
 
-        out, error = run(driver, ['--check', write('deep-types.vexo', deep_types(DEEP_TYPES, TYPE_DEPTH))],
-                         DEEP_TYPES_CPU_SECONDS)
+        deep_text = deep_types(DEEP_TYPES, TYPE_DEPTH)
+        deep_path = write('deep-types.vexo', deep_text)
+        out, error = run(driver, ['--check', deep_path], DEEP_TYPES_CPU_SECONDS)
         if error or out:
             failures.append('%d types nested %d deep: %s' % (DEEP_TYPES, TYPE_DEPTH, error or 'printed something'))
+        out, error = run(driver, [deep_path], DEEP_TYPES_CPU_SECONDS, DEEP_TYPES_PRINT_PEAK_MB)
+        if error or out != deep_text:
+            failures.append('%d types nested %d deep, printed: %s' % (DEEP_TYPES, TYPE_DEPTH,
+                                                                      error or 'printed otherwise'))
 
         # The top digit makes the value negative in its signless type, as
         # it prints.

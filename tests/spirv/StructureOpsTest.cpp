@@ -361,8 +361,9 @@ TEST_F(StructureOpsTest, VariableDictionaryMergesInherentAndDiscardableNamesOnce
 }
 
 // Prints that name one table of type texts leave the texts of the dialect
-// types and vectors they printed there, and write a type found there from
-// its text.
+// types and vectors they printed there (not those of the types nested in
+// them, which the outer text holds), and write a type found there from its
+// text, at any depth.
 TEST_F(StructureOpsTest, PrintsGivenTypeTextsShareThem) {
   Type vector = VectorType::get({4}, b.getF32Type());
   Type pointer = PointerType::get(vector, StorageClass::Uniform);
@@ -380,11 +381,9 @@ TEST_F(StructureOpsTest, PrintsGivenTypeTextsShareThem) {
   auto knownPointer = texts.texts.find(pointer.getAsOpaquePointer());
   ASSERT_NE(knownPointer, texts.texts.end());
   EXPECT_EQ(knownPointer->second, "!spirv.ptr<vector<4xf32>, Uniform>");
-  auto knownVector = texts.texts.find(vector.getAsOpaquePointer());
-  ASSERT_NE(knownVector, texts.texts.end());
-  EXPECT_EQ(knownVector->second, "vector<4xf32>");
+  EXPECT_EQ(texts.texts.count(vector.getAsOpaquePointer()), 0u);
   EXPECT_EQ(printWith(&texts), alone);
-  knownVector->second = "vector<from the table>";
+  texts.texts[vector.getAsOpaquePointer()] = "vector<from the table>";
   EXPECT_EQ(printWith(&texts), alone);
   texts.texts.erase(pointer.getAsOpaquePointer());
   EXPECT_EQ(printWith(&texts), "spirv.GlobalVariable @v : !spirv.ptr<vector<from the table>, Uniform>\n");

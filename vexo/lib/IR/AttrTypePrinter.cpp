@@ -191,7 +191,9 @@ namespace {
 // keeping the text: outside the body of a cyclic type (where a type may
 // print shorter) it is kept for the rest of the print, and for the prints
 // that share the state's table, and written again from there. The types
-// that ops name are few and printed again and again.
+// that ops name are few and printed again and again. A type nested in one
+// whose text is being kept is written from the table when its text is
+// there, else printed into the outer text and not kept itself.
 template <typename PrintFn> void printKeptTypeText(AsmPrinter &printer, Type type, PrintFn print) {
   detail::AsmPrinterState &state = printer.getState();
   if (!state.cyclicStack.empty()) {
@@ -203,12 +205,17 @@ template <typename PrintFn> void printKeptTypeText(AsmPrinter &printer, Type typ
     state.os << known->second;
     return;
   }
-  // Printed into a string by a state like this one, which keeps the texts
-  // of the types nested in it in the same table.
+  if (state.insideKeptText) {
+    print(state);
+    return;
+  }
+  // Printed into a string by a state like this one, which reads the texts
+  // kept in the same table.
   std::string text;
   tarn::raw_string_ostream textOs(text);
   detail::AsmPrinterState textState(textOs, state.typeTexts);
   textState.indent = state.indent;
+  textState.insideKeptText = true;
   print(textState);
   textOs.flush();
   state.os << text;

@@ -45,6 +45,11 @@ struct AsmPrinterState {
   tarn::SmallVector<const void *, 4> cyclicStack;
   TypeTexts ownTypeTexts;
   TypeTexts *typeTexts;
+  // Set while the text of a type is printed to be kept: the types nested in
+  // it print into that text, and only texts kept before are taken from the
+  // table (keeping each nested text too would keep a type nested D deep D
+  // times over).
+  bool insideKeptText = false;
 };
 } // namespace detail
 
