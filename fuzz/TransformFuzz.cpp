@@ -6,6 +6,7 @@
 // either fault stops the run (a trap), as a crash does.
 #include "FuzzSupport.h"
 
+#include "vexo/IR/OpAsmPrinter.h"
 #include "vexo/Interfaces/CallInterfaces.h"
 #include "vexo/Parser/Parser.h"
 #include "vexo/Transforms/Canonicalize.h"
@@ -38,10 +39,17 @@ unsigned countCalls(Operation *top) {
   return calls;
 }
 
-std::string print(Operation *top, OpPrintingFlags flags) {
+// Prints `top` as the driver prints what it read: the ops of the implicit
+// module one per line, without a `module` around them (which would nest
+// everything one level deeper than it was read, past the nesting limit for
+// input at the limit), or the one module the text held.
+std::string print(ModuleOp module, Operation *top, OpPrintingFlags flags) {
   std::string text;
   tarn::raw_string_ostream os(text);
-  top->print(os, flags);
+  if (top == module.getOperation())
+    printTopLevelOperations(*module.getBody(), os, flags);
+  else
+    top->print(os, flags);
   return os.str();
 }
 
@@ -79,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Operation *top = fuzz::getTopOp(module);
     transform(top, context);
     if (tarn::failed(verify(top)))
-      fault("the transforms made valid IR invalid:", print(top, OpPrintingFlags().printGenericOpForm()));
-    std::string printed = print(top, OpPrintingFlags().assumeVerified(true));
+      fault("the transforms made valid IR invalid:", print(module, top, OpPrintingFlags().printGenericOpForm()));
+    std::string printed = print(module, top, OpPrintingFlags().assumeVerified(true));
     if (tarn::failed(parseSourceString(printed, reread.getBody(), config, "transformed")) ||
         tarn::failed(verify(fuzz::getTopOp(reread))))
       fault("the transformed IR does not read back:", printed);
