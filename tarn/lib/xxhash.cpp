@@ -3,6 +3,7 @@
 // the reference implementation for every input length.
 #include "tarn/Hashing.h"
 
+#include <bit>
 #include <cstring>
 
 namespace tarn {
@@ -47,11 +48,24 @@ constexpr uint8_t defaultSecret[192] = {
 };
 constexpr size_t secretSize = sizeof(defaultSecret);
 
-// Byte-order independent little-endian loads.
+// Little-endian loads, on a host of either byte order. Written as one load
+// rather than as bytes shifted together: the compiler merges the bytes into
+// one load only after it has decided what to inline, and left calls to
+// one-instruction functions in every mixing step.
 uint32_t readLE32(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  uint32_t value;
+  std::memcpy(&value, p, sizeof(value));
+  if constexpr (std::endian::native == std::endian::big)
+    value = __builtin_bswap32(value);
+  return value;
 }
-uint64_t readLE64(const uint8_t *p) { return uint64_t(readLE32(p)) | uint64_t(readLE32(p + 4)) << 32; }
+uint64_t readLE64(const uint8_t *p) {
+  uint64_t value;
+  std::memcpy(&value, p, sizeof(value));
+  if constexpr (std::endian::native == std::endian::big)
+    value = __builtin_bswap64(value);
+  return value;
+}
 
 uint64_t rotl64(uint64_t x, unsigned r) { return (x << r) | (x >> (64 - r)); }
 uint64_t swap64(uint64_t x) { return __builtin_bswap64(x); }
