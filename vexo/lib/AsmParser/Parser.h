@@ -222,6 +222,9 @@ struct ParserState {
   Type integerTypes[3][129] = {};
   tarn::SmallVector<Type, 4> lastFunctionInputs, lastFunctionResults;
   Type lastFunctionType;
+  // The type of the last literal of an integer type of at most 64 bits: the
+  // guess for the next literal's type, whose `: T` follows the literal.
+  IntegerType lastLiteralType;
   // The location whose lookup the last op started (the next line at its
   // column), with its hash: an op at that place is looked up with the hash
   // instead of hashing again.
@@ -230,6 +233,13 @@ struct ParserState {
     unsigned line = 0, column = 0;
     uint64_t hash = 0;
   } startedLocation;
+  // The key whose lookup the literal being read started (the last literal's
+  // type and the literal's word), with its hash: the literal's attribute, if
+  // it has that key, is looked up with the hash instead of hashing again.
+  struct StartedLiteral {
+    IntegerType type;
+    uint64_t word = 0, hash = 0;
+  } startedLiteral;
   // How often the properties of a generic-form op were looked up by their
   // spelling and found, or not: an op whose properties differ op after op
   // (a constant's value, a symbol's name) is not looked up for long.

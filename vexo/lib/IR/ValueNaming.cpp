@@ -388,6 +388,20 @@ void ValueNaming::numberBlock(Block &block) {
     slots.arguments[i] = argName;
   }
   bool namesReserved = false;
+  // The op whose hints are collected but whose results are not named yet:
+  // it is named once the next op's hints are collected, so that the slot of
+  // its hint in the set of taken names loads meanwhile, and before an op
+  // that is named at once. Names are still given in the order of the ops;
+  // the hooks only run one op ahead. The set outgrows the caches in large
+  // functions: printing 800,000 distinct constants takes about 7% longer
+  // when each op is named as soon as its hints are collected.
+  Operation *pending = nullptr;
+  Hints *pendingHints = &hints, *nextHints = &hintsAhead;
+  auto namePending = [&] {
+    if (pending)
+      nameResults(pending, *pendingHints);
+    pending = nullptr;
+  };
   for (Operation &op : block) {
     // An op without regions, the usual op of a large function: its results
     // numbered here, one result without a naming hook without a call. It
@@ -396,20 +410,27 @@ void ValueNaming::numberBlock(Block &block) {
       if (unsigned numResults = op.getNumResults()) {
         const AsmConcept *asmInterface = asmInterfaceOf(&op);
         if (numResults == 1 && !asmInterface) {
+          namePending();
           ValueName name;
           name.id = scopes.back().nextValue++;
           slots.ops[op.getOrderIndex()] = name;
         } else {
-          collectHints(&op, asmInterface, hints);
-          if (!namesReserved && !hints.empty()) {
+          collectHints(&op, asmInterface, *nextHints);
+          if (!namesReserved && !nextHints->empty()) {
             reserveNames(slots.numOps - op.getOrderIndex());
             namesReserved = true;
           }
-          nameResults(&op, hints);
+          namePending();
+          std::swap(pendingHints, nextHints);
+          pending = &op;
+          if (pendingHints->size() == 1)
+            scopes.back().usedNames.prefetch(pendingHints->front().hash);
         }
       }
       continue;
     }
+    namePending();
     numberOperation(&op);
   }
+  namePending();
 }

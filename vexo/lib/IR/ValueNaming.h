@@ -216,6 +216,14 @@ public:
   // `hash` (hashOf); false when it was there already.
   bool insert(tarn::StringRef name, uint32_t hash, NameArena::Handle handle);
 
+  // Starts loading the slot where a lookup of the name of hash `hash`
+  // begins: the set of a large function is far larger than the caches, and
+  // nearly every hint is new to it. Always inline, as above.
+  [[gnu::always_inline]] void prefetch(uint32_t hash) const {
+    if (!slots.empty())
+      __builtin_prefetch(&slots[home(hash)]);
+  }
+
   static uint32_t hashOf(tarn::StringRef name);
 
 private:
@@ -467,9 +475,11 @@ private:
   static constexpr size_t kAsmInterfaceCacheSize = 64;
   AsmInterfaceEntry asmInterfaces[kAsmInterfaceCacheSize];
   size_t asmInterfaceCount = 0;
-  // The hints of the op being numbered, kept across ops so that naming one
-  // allocates nothing.
+  // The hints of the op being numbered, and of the op whose results a
+  // block's loop names next (see numberBlock); kept across ops so that
+  // naming one allocates nothing.
   Hints hints;
+  Hints hintsAhead;
 
   std::vector<Scope> scopes;
   // The blocks named in this print, and the last one a lookup asked for.
